@@ -1,0 +1,28 @@
+#pragma once
+
+// Common part of the waiters that wait on several sync objects at once. While a waiter
+// waits, each of its objects calls Unlock on the wake object (a semaphore in practice)
+// whenever its state changes, so the waiter sleeps on the wake object alone.
+
+#include "foundation/XpSyncObject.h"
+
+class XpMultiWaiterBase
+{
+public:
+    XpMultiWaiterBase(XpSyncObject* wakeObject, bool unlockOnDestruction = false)
+        : m_wakeObject(wakeObject), m_unlockOnDestruction(unlockOnDestruction)
+    {
+    }
+    virtual ~XpMultiWaiterBase() = default;
+
+    XpMultiWaiterBase(const XpMultiWaiterBase&) = delete;
+    XpMultiWaiterBase& operator=(const XpMultiWaiterBase&) = delete;
+
+    XpSyncObject* GetWakeObject() const { return m_wakeObject; }
+    int GetResult() const { return m_result; }
+
+protected:
+    XpSyncObject* m_wakeObject;
+    int m_result = XP_S_OK;
+    bool m_unlockOnDestruction;
+};

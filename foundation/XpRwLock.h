@@ -1,0 +1,29 @@
+#pragma once
+
+// Reader-writer lock: many readers or one writer; the writer may nest. A waiting writer
+// holds back new readers, so writers are not starved.
+
+#include <cstdint>
+
+#include "foundation/XpComboSyncObject.h"
+#include "foundation/XpThread.h"
+
+class XpRwLock : public XpComboSyncObject
+{
+public:
+    XpRwLock() = default;
+
+    // Exclusive.
+    int TimedLock(int seconds) override;
+    virtual int TimedLockShared(int seconds);
+    virtual int TryLockShared() { return TimedLockShared(0); }
+    // Releases the calling thread's write when it writes, else one read. XP_E_NOT_OWNER
+    // when there is nothing to release.
+    int Unlock() override;
+
+private:
+    int32_t m_readers = 0;
+    int32_t m_writerRecursion = 0;
+    int32_t m_waitingWriters = 0;
+    XpThreadId m_writer = 0;
+};

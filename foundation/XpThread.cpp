@@ -1,0 +1,110 @@
+#include "foundation/XpThread.h"
+
+#include <cerrno>
+#include <future>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "foundation/XpError.h"
+
+XpThreadId XpGetCurrentThreadId()
+{
+    thread_local const XpThreadId id = static_cast<XpThreadId>(gettid());
+    return id;
+}
+
+// Shared by the object and its thread, so that a thread whose object was deleted
+// without a join still has somewhere to leave its result.
+struct XpThread::ExitState
+{
+    int exitCode = 0;
+};
+
+struct XpThread::StartRecord
+{
+    ThreadFunction function = nullptr;
+    void* argument = nullptr;
+    std::shared_ptr<ExitState> exit;
+    std::promise<XpThreadId> started;
+};
+
+XpThread::XpThread() = default;
+
+XpThread::~XpThread()
+{
+    if (m_thread.joinable())
+        m_thread.detach();
+}
+
+void XpThread::ThreadEntry(std::unique_ptr<StartRecord> record)
+{
+    record->started.set_value(XpGetCurrentThreadId());
+    const int exitCode = record->function(record->argument);
+    record->exit->exitCode = exitCode;
+}
+
+XpThread* XpThread::Create(ThreadFunction function, void* argument)
+{
+    auto thread = std::make_unique<XpThread>();
+    auto record = std::make_unique<StartRecord>();
+    record->function = function;
+    record->argument = argument;
+    record->exit = std::make_shared<ExitState>();
+    thread->m_exit = record->exit;
+    std::future<XpThreadId> started = record->started.get_future();
+    try
+    {
+        thread->m_thread = std::thread(&XpThread::ThreadEntry, std::move(record));
+    }
+    catch (const std::system_error&)
+    {
+        return nullptr;
+    }
+    thread->m_threadId = started.get();
+    return thread.release();
+}
+
+int XpThread::Join(XpThread* thread)
+{
+    if (thread == nullptr)
+        return XP_E_INVALID_HANDLE;
+    if (IsCurrentThread(thread))
+        return XP_E_WAIT_FOR_SELF;
+    if (thread->m_thread.joinable())
+        thread->m_thread.join();
+    const int exitCode = thread->m_exit ? thread->m_exit->exitCode : 0;
+    delete thread;
+    return exitCode;
+}
+
+int XpThread::LowerPriority()
+{
+    // Linux keeps a nice value per thread; one step lower priority is one nice step up.
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(m_threadId));
+    if (current == -1 && errno != 0)
+        return XP_E_PRIORITY_NOT_CHANGED;
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(m_threadId), current + 1) != 0)
+        return XP_E_PRIORITY_NOT_CHANGED;
+    return XP_S_OK;
+}
+
+bool XpThread::IsCurrentThread(const XpThread* thread)
+{
+    return thread != nullptr && thread->m_threadId == XpGetCurrentThreadId();
+}
+
+void XpThread::Sleep(unsigned int milliseconds)
+{
+    timespec remaining{static_cast<time_t>(milliseconds / 1000),
+                       static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
+    {
+    }
+}
+
+void XpThread::Yield()
+{
+    std::this_thread::yield();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// Worker threads: a plain function with one argument on a thread of its own, whose
+// result the starter collects with Join.
+//
+// The locale is process-wide on Linux and set once by each program's main, so a new
+// thread does not set it again; nor does it change the floating-point rounding mode.
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+// The kernel's id of a thread (never 0 for a running thread). Posts to a thread's
+// message queue and the owner of a mutex are named by it.
+using XpThreadId = uint32_t;
+
+XpThreadId XpGetCurrentThreadId();
+
+class XpThread
+{
+public:
+    using ThreadFunction = int (*)(void* argument);
+
+    XpThread();
+    // Without a Join the thread runs on by itself; only the object goes.
+    virtual ~XpThread();
+
+    XpThread(const XpThread&) = delete;
+    XpThread& operator=(const XpThread&) = delete;
+
+    // Starts function(argument) on a new thread; the thread id is known on return.
+    // Null when no thread can be started.
+    static XpThread* Create(ThreadFunction function, void* argument);
+
+    // Waits for the thread to end, deletes the object and returns the function's result.
+    // A null thread gives 0x8206; joining the calling thread itself gives 0x8205 at once
+    // and leaves the object alone.
+    static int Join(XpThread* thread);
+
+    // One step below the thread's current scheduling priority; 0x8207 when refused.
+    int LowerPriority();
+
+    XpThreadId GetThreadId() const { return m_threadId; }
+    static bool IsCurrentThread(const XpThread* thread);
+
+    static void Sleep(unsigned int milliseconds);
+    static void Yield();
+
+private:
+    struct StartRecord;
+    struct ExitState;
+
+    static void ThreadEntry(std::unique_ptr<StartRecord> record);
+
+    std::thread m_thread;
+    XpThreadId m_threadId = 0;
+    std::shared_ptr<ExitState> m_exit;
+};

@@ -1,0 +1,391 @@
+#include "foundation/XpFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "foundation/XpFileOperation.h"
+#include "foundation/XpFileSys.h"
+#include "foundation/XpPath.h"
+#include "foundation/XpWin32Error.h"
+
+namespace {
+
+constexpr uint64_t kReadBufferSize = 64 * 1024;
+
+const XpDateTime* OrNull(const std::optional<XpDateTime>& time)
+{
+    return time ? &*time : nullptr;
+}
+
+// The open failure of the system: a vague result says whether reading or writing failed.
+XpError OpenFailure(XpError mapped, bool writing)
+{
+    if (mapped == XP_E_GENERIC || mapped == XP_E_FILE_OTHER)
+        return writing ? XP_E_CANNOT_WRITE : XP_E_CANNOT_READ;
+    return mapped;
+}
+
+} // namespace
+
+XpFile::XpFile(const XpString& path)
+{
+    XpAbstractFSObj::SetPath(path);
+}
+
+XpFile::~XpFile()
+{
+    if (IsOpen())
+        Close();
+}
+
+XpString XpFile::GetName() const
+{
+    return XpPathGetFileTitle(path_);
+}
+
+XpError XpFile::CreateIfMissing(const XpString& path)
+{
+    int fd = -1;
+    const int failure = XpFileSys::Open(XpFileSys::Native(path), O_RDWR | O_CREAT, 0666, &fd);
+    if (failure != 0)
+        return XpErrnoValueToXpError(failure);
+    XpFileSys::Close(fd);
+    return XP_S_OK;
+}
+
+XpError XpFile::Open(int flags)
+{
+    if (IsOpen())
+        return XP_E_ALREADY_OPEN;
+    openFlags_ = flags;
+    const bool reading = (flags & XP_FILE_READ) != 0;
+    const bool writing = (flags & XP_FILE_WRITE) != 0;
+    if (!reading && !writing)
+        return XP_E_INVALID_ARG;
+    const std::string native = XpFileSys::Native(path_);
+    struct stat info {};
+    if (writing && XpFileSys::Stat(native, &info) == 0 && S_ISREG(info.st_mode) &&
+        XpFileSys::IsReadOnlyMode(info.st_mode))
+        return XP_E_ACCESS_DENIED;
+    if (reading && writing) {
+        const XpError created = CreateIfMissing(path_);
+        if (created != XP_S_OK)
+            return created;
+    } else if (writing) {
+        const XpError created = XpCreateNewFile(path_);
+        if (created != XP_S_OK && created != XP_E_ALREADY_EXISTS)
+            return created;
+    }
+    return OpenDescriptor(flags);
+}
+
+XpError XpFile::OpenDescriptor(int flags)
+{
+    const bool reading = (flags & XP_FILE_READ) != 0;
+    const bool writing = (flags & XP_FILE_WRITE) != 0;
+    int mode = reading && writing ? O_RDWR : (writing ? O_WRONLY | O_TRUNC : O_RDONLY);
+    // Non-blocking first, so that a pipe does not hang the open; refused below.
+    mode |= O_NONBLOCK;
+    openPath_ = XpFileSys::Native(path_);
+    const std::string& native = openPath_;
+    int fd = -1;
+    const int failure = XpFileSys::Open(native, mode, 0666, &fd);
+    if (failure != 0)
+        return OpenFailure(XpFileSys::ErrorOf(failure, native), writing);
+    fd_ = fd;
+    const XpError checked = CheckOpened();
+    if (checked != XP_S_OK) {
+        XpFileSys::Close(fd_);
+        fd_ = -1;
+        return checked;
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    if (!writing)
+        readBuffer_ = std::make_unique<char[]>(kReadBufferSize);
+    if (flags & XP_FILE_SEQUENTIAL)
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    else if (flags & XP_FILE_RANDOM)
+        ::posix_fadvise(fd_, 0, 0, POSIX_FADV_RANDOM);
+    return XP_S_OK;
+}
+
+// Only regular files are files here: a folder opens on this system but not as a file.
+XpError XpFile::CheckOpened()
+{
+    struct stat info {};
+    const int failure = XpFileSys::FStat(fd_, openPath_, &info);
+    if (failure != 0)
+        return XpFileSys::ErrorOf(failure, openPath_);
+    return S_ISREG(info.st_mode) ? XP_S_OK : XP_E_ACCESS_DENIED;
+}
+
+XpError XpFile::Close()
+{
+    if (!IsOpen())
+        return XP_E_FILE_NOT_OPEN;
+    const int result = ::close(fd_);
+    const int failure = result == 0 ? 0 : errno;
+    fd_ = -1;
+    DropBuffer();
+    readBuffer_.reset();
+    if (failure != 0 && failure != EINTR)
+        return XpFileSys::ErrorOf(failure, openPath_);
+    if (pendingCreation_ || pendingModification_ || pendingAccess_)
+        return WriteTimes(OrNull(pendingCreation_), OrNull(pendingModification_), OrNull(pendingAccess_));
+    return XP_S_OK;
+}
+
+XpError XpFile::Read(void* buffer, uint64_t count, uint64_t* countRead)
+{
+    if (countRead != nullptr)
+        *countRead = 0;
+    if (buffer == nullptr || count == 0)
+        return XP_E_INVALID_ARG;
+    if (!IsOpen())
+        return XP_E_INVALID_STATE;
+    uint64_t done = 0;
+    if (IsBuffered()) {
+        const XpError result = ReadBuffered(static_cast<char*>(buffer), count, &done);
+        if (result != XP_S_OK)
+            return result;
+    } else {
+        const std::string& native = openPath_;
+        const int failure = XpFileSys::ReadFully(fd_, native, buffer, count, &done);
+        if (failure != 0)
+            return XpFileSys::ErrorOf(failure, native);
+    }
+    if (countRead != nullptr)
+        *countRead = done;
+    return done < count ? XP_E_END_OF_DATA : XP_S_OK;
+}
+
+// Serves what the buffer holds, then reads large requests directly and small ones
+// through a refilled buffer.
+XpError XpFile::ReadBuffered(char* buffer, uint64_t count, uint64_t* done)
+{
+    const std::string& native = openPath_;
+    *done = 0;
+    while (*done < count) {
+        if (Unread() > 0) {
+            const uint64_t take = std::min(Unread(), count - *done);
+            std::memcpy(buffer + *done, readBuffer_.get() + bufferPos_, take);
+            bufferPos_ += take;
+            *done += take;
+            continue;
+        }
+        uint64_t got = 0;
+        if (count - *done >= kReadBufferSize) {
+            const int failure = XpFileSys::ReadFully(fd_, native, buffer + *done, count - *done, &got);
+            if (failure != 0)
+                return XpFileSys::ErrorOf(failure, native);
+            *done += got;
+            return XP_S_OK;
+        }
+        const int failure = XpFileSys::ReadFully(fd_, native, readBuffer_.get(), kReadBufferSize, &got);
+        if (failure != 0)
+            return XpFileSys::ErrorOf(failure, native);
+        if (got == 0)
+            return XP_S_OK;
+        bufferPos_ = 0;
+        bufferEnd_ = got;
+    }
+    return XP_S_OK;
+}
+
+void XpFile::DropBuffer()
+{
+    bufferPos_ = bufferEnd_ = 0;
+}
+
+XpError XpFile::Write(const void* buffer, uint64_t count, uint64_t* countWritten)
+{
+    if (countWritten != nullptr)
+        *countWritten = 0;
+    if (buffer == nullptr || count == 0)
+        return XP_E_INVALID_ARG;
+    if (!IsOpen())
+        return XP_E_INVALID_STATE;
+    uint64_t done = 0;
+    const std::string& native = openPath_;
+    const int failure = XpFileSys::WriteFully(fd_, native, buffer, count, &done);
+    if (countWritten != nullptr)
+        *countWritten = done;
+    return failure == 0 ? XP_S_OK : XpFileSys::ErrorOf(failure, native);
+}
+
+XpError XpFile::Flush()
+{
+    if (!IsOpen())
+        return XP_S_OK;
+    const std::string& native = openPath_;
+    const int failure = XpFileSys::Sync(fd_, native);
+    return failure == 0 ? XP_S_OK : XpFileSys::ErrorOf(failure, native);
+}
+
+XpError XpFile::Seek(int64_t offset, int origin)
+{
+    if (!IsOpen())
+        return XP_E_INVALID_STATE;
+    const int whence = origin == XP_SEEK_CURRENT ? SEEK_CUR : (origin == XP_SEEK_END ? SEEK_END : SEEK_SET);
+    if (IsBuffered() && whence == SEEK_CUR) {
+        // Small steps (the text layer stepping back over a character) stay in the buffer.
+        const auto target = static_cast<int64_t>(bufferPos_) + offset;
+        if (target >= 0 && target <= static_cast<int64_t>(bufferEnd_)) {
+            bufferPos_ = static_cast<uint64_t>(target);
+            return XP_S_OK;
+        }
+    }
+    if (IsBuffered() && Unread() > 0) {
+        // The descriptor stands behind the buffered bytes; bring it back to the reader's
+        // position first, so a refused seek leaves that position as it was.
+        XpFileSys::Seek(fd_, -static_cast<int64_t>(Unread()), SEEK_CUR, nullptr);
+    }
+    DropBuffer();
+    const int failure = XpFileSys::Seek(fd_, offset, whence, nullptr);
+    return failure == 0 ? XP_S_OK : XpWin32ErrorToXpError(XpPosixToWin32(failure, false, true));
+}
+
+int64_t XpFile::Tell()
+{
+    if (!IsOpen())
+        return -1;
+    int64_t position = -1;
+    if (XpFileSys::Seek(fd_, 0, SEEK_CUR, &position) != 0)
+        return -1;
+    return position - static_cast<int64_t>(Unread());
+}
+
+XpError XpFile::SetSize(int64_t size)
+{
+    if (!IsOpen())
+        return XP_E_INVALID_STATE;
+    if (size < 0)
+        return XP_E_INVALID_ARG;
+    const int64_t remembered = Tell();
+    DropBuffer();
+    const std::string& native = openPath_;
+    const int failure = XpFileSys::Truncate(fd_, native, size);
+    if (failure != 0)
+        return XpFileSys::ErrorOf(failure, native);
+    XpFileSys::Seek(fd_, remembered >= 0 && remembered < size ? remembered : size, SEEK_SET, nullptr);
+    return XP_S_OK;
+}
+
+XpError XpFile::GetStat(XpDateTime* creation, XpDateTime* modification, XpDateTime* access, int64_t* size)
+{
+    const std::string native = XpFileSys::Native(path_);
+    struct stat info {};
+    const int failure = IsOpen() ? XpFileSys::FStat(fd_, native, &info) : XpFileSys::Stat(native, &info);
+    if (failure != 0) {
+        if (size != nullptr)
+            *size = -1;
+        return XpFileSys::ErrorOf(failure, native);
+    }
+    // A folder cannot be opened as a file, so it has no file size or times either.
+    if (S_ISDIR(info.st_mode)) {
+        if (size != nullptr)
+            *size = -1;
+        return XP_E_ACCESS_DENIED;
+    }
+    if (size != nullptr)
+        *size = info.st_size;
+    if (creation != nullptr) {
+        struct timespec birth = info.st_mtim;
+        XpFileSys::BirthTime(native, fd_, &birth);
+        FileTimeToDateTime(&birth, creation);
+    }
+    if (modification != nullptr)
+        FileTimeToDateTime(&info.st_mtim, modification);
+    if (access != nullptr)
+        FileTimeToDateTime(&info.st_atim, access);
+    return XP_S_OK;
+}
+
+int64_t XpFile::GetSize()
+{
+    int64_t size = -1;
+    return GetStat(nullptr, nullptr, nullptr, &size) == XP_S_OK ? size : -1;
+}
+
+XpError XpFile::GetTimes(XpDateTime* creation, XpDateTime* modification, XpDateTime* access)
+{
+    return GetStat(creation, modification, access, nullptr);
+}
+
+XpError XpFile::SetTimes(const XpDateTime* creation, const XpDateTime* modification, const XpDateTime* access)
+{
+    if (!IsOpen())
+        return WriteTimes(creation, modification, access);
+    if (creation != nullptr)
+        pendingCreation_ = *creation;
+    if (modification != nullptr)
+        pendingModification_ = *modification;
+    if (access != nullptr)
+        pendingAccess_ = *access;
+    return XP_S_OK;
+}
+
+XpError XpFile::WriteTimes(const XpDateTime*, const XpDateTime* modification, const XpDateTime* access)
+{
+    const std::string native = XpFileSys::Native(path_);
+    struct stat info {};
+    const int failure = XpFileSys::Stat(native, &info);
+    if (failure != 0)
+        return XpFileSys::ErrorOf(failure, native);
+    // Changing times needs the file opened for writing where the system came from.
+    if (S_ISDIR(info.st_mode) || XpFileSys::IsReadOnlyMode(info.st_mode))
+        return XP_E_ACCESS_DENIED;
+    struct timespec times[2];
+    times[0].tv_nsec = times[1].tv_nsec = UTIME_OMIT;
+    times[0].tv_sec = times[1].tv_sec = 0;
+    if (access == nullptr || !access->ToFileTimeUtc(&times[0]))
+        times[0].tv_nsec = UTIME_OMIT;
+    if (modification == nullptr || !modification->ToFileTimeUtc(&times[1]))
+        times[1].tv_nsec = UTIME_OMIT;
+    // As with the original call, a failure to set the times is not reported.
+    XpFileSys::SetTimes(native, times);
+    return XP_S_OK;
+}
+
+XpError XpFile::FileTimeToDateTime(const struct timespec* fileTime, XpDateTime* dateTime)
+{
+    if (fileTime == nullptr || dateTime == nullptr)
+        return XP_E_INVALID_ARG;
+    *dateTime = XpDateTime::FromTime64(fileTime->tv_sec);
+    return dateTime->IsValid() ? XP_S_OK : XP_E_INVALID_FILE_OR_DATE;
+}
+
+bool XpFile::IsReadOnly()
+{
+    struct stat info {};
+    return XpFileSys::Stat(XpFileSys::Native(path_), &info) == 0 && XpFileSys::IsReadOnlyMode(info.st_mode);
+}
+
+bool XpFile::IsHidden()
+{
+    const XpString name = XpPathGetFileName(path_);
+    return !name.IsEmpty() && name[0] == L'.';
+}
+
+XpError XpFile::OpenPath(const XpString& path, int flags)
+{
+    SetFilePath(path);
+    return Open(flags);
+}
+
+XpError XpFile::SetFilePath(const XpString& path)
+{
+    if (IsOpen())
+        Close();
+    return XpAbstractFSObj::SetPath(path);
+}
+
+XpString XpFile::GetFilePath() const
+{
+    return GetPath();
+}

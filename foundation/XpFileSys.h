@@ -1,0 +1,57 @@
+#pragma once
+// The system calls of the file layer in one place. Each wrapper asks the failure seam
+// (XpFileFault.h) first, opens every descriptor close-on-exec, retries calls that a
+// signal interrupted, and moves whole buffers even when the kernel takes them in parts.
+// Each returns 0 or the errno of the failure, so callers map it once (ErrorOf).
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "foundation/XpError.h"
+#include "foundation/XpFileFault.h"
+#include "foundation/XpString.h"
+
+namespace XpFileSys {
+
+// A path as the system takes it: UTF-8, with escaped bytes restored.
+std::string Native(const XpString& path);
+XpString FromNative(const char* path);
+
+// The result code of a failed call on `path`. ENOENT tells "file not found" from "path
+// not found" by whether the path's folder exists, as the Win32 calls do.
+XpError ErrorOf(int errnoValue, const std::string& path);
+bool ParentFolderExists(const std::string& path);
+
+// open(2) with O_CLOEXEC added; the descriptor comes back in *fd.
+int Open(const std::string& path, int flags, mode_t mode, int* fd);
+void Close(int fd);
+// Reads until `count` bytes arrived or the file ends; *done tells how many arrived.
+int ReadFully(int fd, const std::string& path, void* buffer, uint64_t count, uint64_t* done);
+int WriteFully(int fd, const std::string& path, const void* buffer, uint64_t count, uint64_t* done);
+int Sync(int fd, const std::string& path);
+int Truncate(int fd, const std::string& path, int64_t size);
+int Seek(int fd, int64_t offset, int whence, int64_t* position);
+
+int Stat(const std::string& path, struct stat* info);
+int StatNoFollow(const std::string& path, struct stat* info);
+int FStat(int fd, const std::string& path, struct stat* info);
+// The birth time where the file system keeps one, else the modification time.
+int BirthTime(const std::string& path, int fd, struct timespec* birth);
+int SetTimes(const std::string& path, const struct timespec times[2]);
+int Chmod(const std::string& path, mode_t mode);
+int Rename(const std::string& from, const std::string& to);
+int Unlink(const std::string& path);
+int MakeDir(const std::string& path, mode_t mode);
+int OpenDir(const std::string& path, int* fd);
+// The names in a folder, without "." and "..".
+int ListNames(const std::string& path, std::vector<std::string>* names);
+
+// Read-only here means the owner's write bit is clear, whoever asks (also root).
+bool IsReadOnlyMode(mode_t mode);
+
+} // namespace XpFileSys

@@ -1,0 +1,17 @@
+#pragma once
+// Saving a file that the system owns (registry hives, property lists, databases): the
+// new bytes go to a temporary file beside the target, are flushed to the disk, and only
+// then renamed over the target. A failure at any step leaves the old file as it was and
+// removes the temporary file; the caller hears the failure, never a success.
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "foundation/XpError.h"
+
+// Replaces (or creates) the file at `nativePath` with `bytes`. An existing file keeps its
+// permission bits; a new one gets `newFileMode` (less the umask).
+XpError XpWriteFileAtomically(const std::string& nativePath, std::string_view bytes,
+                              mode_t newFileMode = 0644);

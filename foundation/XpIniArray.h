@@ -1,0 +1,26 @@
+#pragma once
+#include <vector>
+
+#include "foundation/XpIniElement.h"
+
+// An ordered list of owned nodes; path parts name items by decimal index (text that is
+// not a number counts as 0).
+class XpIniArray : public XpIniElement {
+public:
+    XpIniArray() = default;
+    ~XpIniArray() override;
+    int GetKind() const override { return XP_INI_ARRAY; }
+    int GetCount() const override { return static_cast<int>(items_.size()); }
+    XpIniElement* GetElement(const XpString& path) override;
+    XpIniElement* GetAt(int index) override;
+    XpError RemoveElement(const XpString& path) override;
+    XpError RemoveAt(int index) override;
+    // Index -1 or the count appends; above the count gives 0x8502.
+    XpError AddElement(const XpString& path, int kind, XpIniInit init = {}) override;
+    XpError InsertAt(int index, int kind, XpIniInit init = {}) override;
+
+    static int IndexOf(const XpString& part);
+
+private:
+    std::vector<XpIniElement*> items_;
+};

@@ -1,0 +1,550 @@
+#include "foundation/XpRegistryHive.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cwctype>
+#include <locale.h>
+
+#include "foundation/XpAtomicWrite.h"
+#include "foundation/XpFileSys.h"
+#include "foundation/XpUtf16.h"
+#include "foundation/XpUtf8.h"
+
+namespace {
+
+constexpr std::string_view kHeader = "TRAILMARK REGISTRY 1";
+
+// ---- names -----------------------------------------------------------------------
+
+locale_t FoldingLocale()
+{
+    static locale_t loc = [] {
+        locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+        return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
+    }();
+    return loc;
+}
+
+// ---- text form: writing ----------------------------------------------------------
+
+void AppendQuoted(std::string& out, std::wstring_view text)
+{
+    out += '"';
+    for (wchar_t ch : text) {
+        switch (ch) {
+        case L'\\': out += "\\\\"; break;
+        case L'"': out += "\\\""; break;
+        case L'\n': out += "\\n"; break;
+        case L'\r': out += "\\r"; break;
+        case L'\t': out += "\\t"; break;
+        case L'\0': out += "\\0"; break;
+        default: XpUtf8::EncodeAppend(out, std::wstring_view(&ch, 1));
+        }
+    }
+    out += '"';
+}
+
+void AppendHex(std::string& out, const std::vector<uint8_t>& data)
+{
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < data.size(); ++i) {
+        if (i)
+            out += ',';
+        out += digits[data[i] >> 4];
+        out += digits[data[i] & 15];
+    }
+}
+
+// A REG_SZ value can be written as a quoted text when its bytes are exactly UTF-16 text
+// followed by one terminator and that text has no inner terminator.
+bool AsPlainText(const XpRegistryValue& value, std::wstring& text)
+{
+    const auto& d = value.data;
+    if (value.type != XP_REG_SZ || d.size() < 2 || d.size() % 2 != 0)
+        return false;
+    if (d[d.size() - 1] != 0 || d[d.size() - 2] != 0)
+        return false;
+    text = XpUtf16::DecodeLE(d.data(), d.size() - 2);
+    return text.find(L'\0') == std::wstring::npos && XpUtf16::EncodeLE(text).size() == d.size() - 2;
+}
+
+void AppendValue(std::string& out, const XpRegistryHive::NamedValue& nv)
+{
+    if (nv.name.empty())
+        out += '@';
+    else
+        AppendQuoted(out, nv.name);
+    out += '=';
+    const XpRegistryValue& v = nv.value;
+    std::wstring text;
+    char number[32];
+    if (AsPlainText(v, text)) {
+        AppendQuoted(out, text);
+    } else if (v.type == XP_REG_DWORD && v.data.size() == 4) {
+        uint32_t n = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | uint32_t(v.data[3]) << 24;
+        snprintf(number, sizeof number, "dword:%08x", n);
+        out += number;
+    } else {
+        if (v.type == XP_REG_BINARY) {
+            out += "hex:";
+        } else {
+            snprintf(number, sizeof number, "hex(%x):", v.type);
+            out += number;
+        }
+        AppendHex(out, v.data);
+    }
+    out += '\n';
+}
+
+void AppendKey(std::string& out, const XpRegistryHive::Key& key, const std::wstring& path)
+{
+    if (!path.empty()) {
+        out += '[';
+        XpUtf8::EncodeAppend(out, path);
+        out += "]\n";
+        for (const auto& [folded, nv] : key.values)
+            AppendValue(out, nv);
+        out += '\n';
+    }
+    for (const auto& [folded, sub] : key.subKeys)
+        AppendKey(out, sub, path.empty() ? sub.name : path + L'\\' + sub.name);
+}
+
+// ---- text form: reading ----------------------------------------------------------
+
+// Reads a quoted text starting at line[pos] == '"'; pos ends after the closing quote.
+bool ReadQuoted(std::string_view line, size_t& pos, std::wstring& text)
+{
+    if (pos >= line.size() || line[pos] != '"')
+        return false;
+    std::string bytes;
+    for (++pos; pos < line.size(); ++pos) {
+        char ch = line[pos];
+        if (ch == '"') {
+            ++pos;
+            text = XpUtf8::Decode(bytes);
+            return true;
+        }
+        if (ch == '\\') {
+            if (++pos >= line.size())
+                return false;
+            switch (line[pos]) {
+            case 'n': ch = '\n'; break;
+            case 'r': ch = '\r'; break;
+            case 't': ch = '\t'; break;
+            case '0': ch = '\0'; break;
+            default: ch = line[pos];
+            }
+        }
+        bytes += ch;
+    }
+    return false;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ReadHexList(std::string_view text, std::vector<uint8_t>& out)
+{
+    size_t pos = 0;
+    while (pos < text.size()) {
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (pos + 2 > text.size())
+            return false;
+        int hi = HexDigit(text[pos]), lo = HexDigit(text[pos + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out.push_back(static_cast<uint8_t>(hi << 4 | lo));
+        pos += 2;
+        while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        if (pos < text.size()) {
+            if (text[pos] != ',')
+                return false;
+            ++pos;
+        }
+    }
+    return true;
+}
+
+bool ReadHexNumber(std::string_view text, uint32_t& out)
+{
+    if (text.empty() || text.size() > 8)
+        return false;
+    out = 0;
+    for (char c : text) {
+        int d = HexDigit(c);
+        if (d < 0)
+            return false;
+        out = out << 4 | static_cast<uint32_t>(d);
+    }
+    return true;
+}
+
+bool ReadData(std::string_view text, XpRegistryValue& value)
+{
+    size_t pos = 0;
+    std::wstring str;
+    if (!text.empty() && text[0] == '"') {
+        if (!ReadQuoted(text, pos, str) || pos != text.size())
+            return false;
+        value.type = XP_REG_SZ;
+        value.data = XpUtf16::EncodeLE(str);
+        value.data.push_back(0);
+        value.data.push_back(0);
+        return true;
+    }
+    uint32_t number = 0;
+    if (text.starts_with("dword:")) {
+        if (!ReadHexNumber(text.substr(6), number))
+            return false;
+        value.type = XP_REG_DWORD;
+        value.data = {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16), uint8_t(number >> 24)};
+        return true;
+    }
+    if (text.starts_with("hex:")) {
+        value.type = XP_REG_BINARY;
+        return ReadHexList(text.substr(4), value.data);
+    }
+    if (text.starts_with("hex(")) {
+        size_t close = text.find("):");
+        if (close == std::string_view::npos || !ReadHexNumber(text.substr(4, close - 4), number))
+            return false;
+        value.type = number;
+        return ReadHexList(text.substr(close + 2), value.data);
+    }
+    return false;
+}
+
+bool ReadValueLine(std::string_view line, XpRegistryHive::Key& key)
+{
+    XpRegistryHive::NamedValue nv;
+    size_t pos = 0;
+    if (line[0] == '@') {
+        pos = 1;
+    } else if (!ReadQuoted(line, pos, nv.name)) {
+        return false;
+    }
+    if (pos >= line.size() || line[pos] != '=')
+        return false;
+    if (!ReadData(line.substr(pos + 1), nv.value))
+        return false;
+    key.values[XpRegistryHive::Fold(nv.name)] = std::move(nv);
+    return true;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
+        s.remove_suffix(1);
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    return s;
+}
+
+std::string DefaultUserHivePath()
+{
+    const char* config = getenv("XDG_CONFIG_HOME");
+    std::string base;
+    if (config && *config == '/') {
+        base = config;
+    } else {
+        const char* home = getenv("HOME");
+        base = std::string(home ? home : "") + "/.config";
+    }
+    return base + "/trailmark/user.reg";
+}
+
+std::string DefaultMachineHivePath()
+{
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0)
+        return "machine.reg";
+    std::string path(exe, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + "machine.reg";
+}
+
+// Creates the folders that lead to a hive file, so a first write can succeed.
+void MakeParentFolders(const std::string& file)
+{
+    for (size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1))
+        XpFileSys::MakeDir(file.substr(0, slash), 0700);
+}
+
+// An advisory lock held across one read-change-save of the hive file.
+class HiveLock {
+public:
+    explicit HiveLock(const std::string& hivePath)
+    {
+        MakeParentFolders(hivePath);
+        fd_ = ::open((hivePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0)
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+    }
+    ~HiveLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+bool ReadWholeFile(const std::string& path, std::string& out)
+{
+    int fd = -1;
+    if (XpFileSys::Open(path, O_RDONLY, 0, &fd) != 0)
+        return false;
+    struct stat info {};
+    bool ok = XpFileSys::FStat(fd, path, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        out.resize(static_cast<size_t>(info.st_size));
+        uint64_t done = 0;
+        ok = XpFileSys::ReadFully(fd, path, out.data(), out.size(), &done) == 0;
+        out.resize(static_cast<size_t>(done));
+    }
+    XpFileSys::Close(fd);
+    return ok;
+}
+
+} // namespace
+
+// ---- Key ---------------------------------------------------------------------------
+
+XpRegistryHive::Key* XpRegistryHive::Key::Find(const std::vector<std::wstring>& levels)
+{
+    Key* key = this;
+    for (const auto& level : levels) {
+        auto it = key->subKeys.find(Fold(level));
+        if (it == key->subKeys.end())
+            return nullptr;
+        key = &it->second;
+    }
+    return key;
+}
+
+XpRegistryHive::Key& XpRegistryHive::Key::FindOrCreate(const std::vector<std::wstring>& levels)
+{
+    Key* key = this;
+    for (const auto& level : levels) {
+        Key& sub = key->subKeys[Fold(level)];
+        if (sub.name.empty())
+            sub.name = level;
+        key = &sub;
+    }
+    return *key;
+}
+
+// ---- static helpers ----------------------------------------------------------------
+
+std::wstring XpRegistryHive::Fold(std::wstring_view name)
+{
+    std::wstring folded(name);
+    for (wchar_t& ch : folded)
+        ch = static_cast<wchar_t>(towupper_l(static_cast<wint_t>(ch), FoldingLocale()));
+    return folded;
+}
+
+std::vector<std::wstring> XpRegistryHive::SplitPath(std::wstring_view keyPath)
+{
+    std::vector<std::wstring> levels;
+    std::wstring level;
+    for (wchar_t ch : keyPath) {
+        if (ch == L'\\' || ch == L'/') {
+            if (!level.empty())
+                levels.push_back(std::move(level));
+            level.clear();
+        } else {
+            level += ch;
+        }
+    }
+    if (!level.empty())
+        levels.push_back(std::move(level));
+    return levels;
+}
+
+std::string XpRegistryHive::Serialize(const Key& root)
+{
+    std::string out(kHeader);
+    out += "\n; Trailmark settings. One [key] section per key; see the program's documentation.\n\n";
+    AppendKey(out, root, std::wstring());
+    return out;
+}
+
+bool XpRegistryHive::Parse(std::string_view text, Key& root)
+{
+    Key* current = nullptr;
+    bool sawHeader = false;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (!sawHeader) {
+            if (line != kHeader)
+                return false;
+            sawHeader = true;
+            continue;
+        }
+        if (line.front() == '[' && line.back() == ']') {
+            current = &root.FindOrCreate(SplitPath(XpUtf8::Decode(line.substr(1, line.size() - 2))));
+            continue;
+        }
+        if (!current || !ReadValueLine(line, *current))
+            return false;
+    }
+    return sawHeader || text.empty();
+}
+
+// ---- the hive ----------------------------------------------------------------------
+
+XpRegistryHive::XpRegistryHive(std::string nativePath) : path_(std::move(nativePath)) {}
+
+std::shared_ptr<XpRegistryHive> XpRegistryHive::ForRoot(int root)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::shared_ptr<XpRegistryHive>> hives;
+    const char* overridePath = getenv(root == 1 ? "TRAILMARK_REG_MACHINE" : "TRAILMARK_REG_USER");
+    std::string path = overridePath && *overridePath ? overridePath
+                       : root == 1                  ? DefaultMachineHivePath()
+                                                    : DefaultUserHivePath();
+    std::lock_guard guard(lock);
+    auto& hive = hives[path];
+    if (!hive)
+        hive = std::make_shared<XpRegistryHive>(path);
+    return hive;
+}
+
+XpRegistryHive::FileStamp XpRegistryHive::CurrentStamp() const
+{
+    FileStamp stamp;
+    struct stat info {};
+    if (::stat(path_.c_str(), &info) == 0) {
+        stamp.device = info.st_dev;
+        stamp.inode = info.st_ino;
+        stamp.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        stamp.size = info.st_size;
+    }
+    return stamp;
+}
+
+// Re-reads the file when it is not the one read last. A file that cannot be read or
+// parsed leaves the hive as read so far, so a damaged edit never wipes the settings
+// in memory; the next successful save writes them back.
+void XpRegistryHive::RefreshLocked()
+{
+    FileStamp now = CurrentStamp();
+    if (now == loaded_)
+        return;
+    loaded_ = now;
+    if (now.size < 0) {
+        root_ = Key();
+        return;
+    }
+    std::string text;
+    Key fresh;
+    if (ReadWholeFile(path_, text) && Parse(text, fresh))
+        root_ = std::move(fresh);
+}
+
+template <class Change>
+bool XpRegistryHive::ModifyLocked(Change change)
+{
+    HiveLock fileLock(path_);
+    RefreshLocked();
+    Key before = root_;
+    if (!change(root_)) {
+        root_ = std::move(before);
+        return false;
+    }
+    if (XpWriteFileAtomically(path_, Serialize(root_), 0600) != XP_S_OK) {
+        root_ = std::move(before);
+        return false;
+    }
+    loaded_ = CurrentStamp();
+    return true;
+}
+
+bool XpRegistryHive::KeyExists(std::wstring_view keyPath)
+{
+    std::lock_guard guard(mutex_);
+    RefreshLocked();
+    return root_.Find(SplitPath(keyPath)) != nullptr;
+}
+
+bool XpRegistryHive::CreateKey(std::wstring_view keyPath)
+{
+    std::lock_guard guard(mutex_);
+    RefreshLocked();
+    auto levels = SplitPath(keyPath);
+    if (root_.Find(levels))
+        return true;
+    return ModifyLocked([&](Key& root) {
+        root.FindOrCreate(levels);
+        return true;
+    });
+}
+
+bool XpRegistryHive::GetValue(std::wstring_view keyPath, std::wstring_view name, XpRegistryValue& out)
+{
+    std::lock_guard guard(mutex_);
+    RefreshLocked();
+    Key* key = root_.Find(SplitPath(keyPath));
+    if (!key)
+        return false;
+    auto it = key->values.find(Fold(name));
+    if (it == key->values.end())
+        return false;
+    out = it->second.value;
+    return true;
+}
+
+bool XpRegistryHive::SetValue(std::wstring_view keyPath, std::wstring_view name, const XpRegistryValue& value)
+{
+    std::lock_guard guard(mutex_);
+    auto levels = SplitPath(keyPath);
+    return ModifyLocked([&](Key& root) {
+        Key* key = root.Find(levels);
+        if (!key)
+            return false;
+        auto& slot = key->values[Fold(name)];
+        if (slot.name.empty())
+            slot.name = name;
+        slot.value = value;
+        return true;
+    });
+}
+
+std::vector<std::wstring> XpRegistryHive::EnumSubKeys(std::wstring_view keyPath)
+{
+    std::lock_guard guard(mutex_);
+    RefreshLocked();
+    std::vector<std::wstring> names;
+    if (Key* key = root_.Find(SplitPath(keyPath)))
+        for (const auto& [folded, sub] : key->subKeys)
+            names.push_back(sub.name);
+    return names;
+}

@@ -1,0 +1,275 @@
+#include "foundation/XpRegistry.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "foundation/XpFileFault.h"
+#include "foundation/XpRegistryHive.h"
+#include "foundation/XpSystemInfo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class XpRegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/xpreg-XXXXXX";
+        dir_ = mkdtemp(pattern);
+        userHive_ = dir_ / "user.reg";
+        machineHive_ = dir_ / "machine.reg";
+        setenv("TRAILMARK_REG_USER", userHive_.c_str(), 1);
+        setenv("TRAILMARK_REG_MACHINE", machineHive_.c_str(), 1);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    static XpRegistry* OpenUser(const wchar_t* path, int access = 3)
+    {
+        return XpRegistry::OpenKey(XpString(path), XP_REG_ROOT_USER, access);
+    }
+
+    fs::path dir_, userHive_, machineHive_;
+};
+
+TEST_F(XpRegistryTest, OpenWithoutAccessBitsFailsAndLeavesNoKeyOpen)
+{
+    XpRegistry reg;
+    ASSERT_EQ(reg.Open(XpString(L"Software/A"), XP_REG_ROOT_USER, 3), XP_S_OK);
+    EXPECT_TRUE(reg.IsOpen());
+    EXPECT_EQ(reg.Open(XpString(L"Software/A"), XP_REG_ROOT_USER, 0), XP_E_GENERIC);
+    EXPECT_FALSE(reg.IsOpen());
+    EXPECT_EQ(reg.Close(), XP_E_GENERIC);
+}
+
+TEST_F(XpRegistryTest, ReadOnlyOpenNeedsAnExistingKeyWhileWriteOpenCreatesIt)
+{
+    XpRegistry reg;
+    EXPECT_EQ(reg.Open(XpString(L"Software/Missing"), XP_REG_ROOT_USER, 1), XP_E_GENERIC);
+    EXPECT_EQ(reg.Open(XpString(L"Software/Missing"), XP_REG_ROOT_USER, 3), XP_S_OK);
+    EXPECT_NE(ReadText(userHive_).find("[Software\\Missing]"), std::string::npos);
+    EXPECT_EQ(reg.Open(XpString(L"Software/Missing"), XP_REG_ROOT_USER, 1), XP_S_OK);
+}
+
+TEST_F(XpRegistryTest, SlashAndBackslashNameTheSameKeyAndCaseIsIgnored)
+{
+    XpRegistry* a = OpenUser(L"Software/Vemo/Settings");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->SetDword(XpString(L"MaxImageCount"), 20), XP_S_OK);
+    XpRegistry* b = OpenUser(L"SOFTWARE\\vemo\\settings", 1);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->GetDword(XpString(L"maximagecount"), 0), 20u);
+    EXPECT_EQ(a->GetPath(), XpString(L"Software/Vemo/Settings"));
+    XpRegistry::Release(a);
+    XpRegistry::Release(b);
+}
+
+TEST_F(XpRegistryTest, ValuesKeepTheirTypes)
+{
+    XpRegistry* reg = OpenUser(L"Software/T");
+    ASSERT_NE(reg, nullptr);
+    ASSERT_EQ(reg->SetString(XpString(L"Text"), XpString(L"Grüße \"quoted\" \\ end")), XP_S_OK);
+    ASSERT_EQ(reg->SetDword(XpString(L"Number"), 0xFFFFFFC4u), XP_S_OK);
+    const uint8_t blob[5] = {0, 1, 0xAB, 0xFF, 7};
+    ASSERT_EQ(reg->SetBinary(XpString(L"Blob"), blob, sizeof blob), XP_S_OK);
+    ASSERT_EQ(reg->SetString(XpString(L"Empty"), XpString(L"")), XP_S_OK);
+
+    EXPECT_EQ(reg->GetString(XpString(L"Text"), XpString(L"x")), XpString(L"Grüße \"quoted\" \\ end"));
+    EXPECT_EQ(reg->GetDword(XpString(L"Number"), 0), 0xFFFFFFC4u);
+    uint8_t out[8] = {};
+    uint32_t size = sizeof out;
+    ASSERT_TRUE(reg->GetBinary(XpString(L"Blob"), out, &size));
+    EXPECT_EQ(size, 5u);
+    EXPECT_EQ(0, memcmp(out, blob, 5));
+    size = 4;
+    EXPECT_FALSE(reg->GetBinary(XpString(L"Blob"), out, &size)) << "too small a buffer";
+
+    // The wrong type, or a missing value, gives the caller's default.
+    EXPECT_EQ(reg->GetString(XpString(L"Number"), XpString(L"def")), XpString(L"def"));
+    EXPECT_EQ(reg->GetDword(XpString(L"Text"), 99), 99u);
+    EXPECT_EQ(reg->GetDword(XpString(L"Nothing"), 98), 98u);
+    EXPECT_FALSE(reg->GetBinary(XpString(L"Text"), out, &size));
+    // An empty text still has its terminator, so the value exists.
+    EXPECT_TRUE(reg->HasValue(XpString(L"Empty")));
+    EXPECT_FALSE(reg->HasValue(XpString(L"Nothing")));
+    XpRegistry::Release(reg);
+}
+
+TEST_F(XpRegistryTest, ExpandableTextReadsAsTheDefault)
+{
+    std::ofstream(machineHive_) << "TRAILMARK REGISTRY 1\n[Software\\M]\n\"Path\"=hex(2):25,00,00,00\n"
+                                   "\"Plain\"=\"yes\"\n";
+    XpRegistry* reg = XpRegistry::OpenKey(XpString(L"Software/M"), XP_REG_ROOT_MACHINE, 1);
+    ASSERT_NE(reg, nullptr);
+    EXPECT_EQ(reg->GetString(XpString(L"Path"), XpString(L"default")), XpString(L"default"));
+    EXPECT_TRUE(reg->HasValue(XpString(L"Path")));
+    EXPECT_EQ(reg->GetString(XpString(L"Plain"), XpString(L"")), XpString(L"yes"));
+    XpRegistry::Release(reg);
+}
+
+TEST_F(XpRegistryTest, AccessRightsOfEachObjectHold)
+{
+    XpRegistry* parent = OpenUser(L"Software/P");
+    ASSERT_NE(parent, nullptr);
+    XpRegistry* child = parent->OpenSubKey(XpString(L"Child"), 0);
+    ASSERT_NE(child, nullptr) << "a sub-key opened without access bits takes the parent's";
+    EXPECT_EQ(child->GetAccess(), 3);
+    EXPECT_EQ(child->SetDword(XpString(L"v"), 1), XP_S_OK);
+
+    XpRegistry* reader = parent->OpenSubKey(XpString(L"Child"), 1);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->SetDword(XpString(L"v"), 2), XP_E_GENERIC);
+    EXPECT_EQ(reader->GetDword(XpString(L"v"), 0), 1u);
+    EXPECT_EQ(parent->OpenSubKey(XpString(L"Absent"), 1), nullptr);
+
+    std::vector<XpString> names = parent->EnumSubKeys();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], XpString(L"Child"));
+    XpRegistry::Release(reader);
+    XpRegistry::Release(child);
+    XpRegistry::Release(parent);
+}
+
+TEST_F(XpRegistryTest, SubKeysEnumerateInCaseInsensitiveOrder)
+{
+    XpRegistry* root = OpenUser(L"Software/E");
+    for (const wchar_t* name : {L"beta", L"Alpha", L"gamma", L"Delta"})
+        XpRegistry::Release(root->OpenSubKey(XpString(name), 3));
+    std::vector<XpString> names = root->EnumSubKeys();
+    ASSERT_EQ(names.size(), 4u);
+    EXPECT_EQ(names[0], XpString(L"Alpha"));
+    EXPECT_EQ(names[1], XpString(L"beta"));
+    EXPECT_EQ(names[2], XpString(L"Delta"));
+    EXPECT_EQ(names[3], XpString(L"gamma"));
+    XpRegistry::Release(root);
+}
+
+TEST_F(XpRegistryTest, AFailedSaveLeavesTheFileAndReportsTheFailure)
+{
+    XpRegistry* reg = OpenUser(L"Software/S");
+    ASSERT_EQ(reg->SetDword(XpString(L"Kept"), 7), XP_S_OK);
+    const std::string before = ReadText(userHive_);
+    for (XpFileCall call : {XpFileCall::Write, XpFileCall::Sync, XpFileCall::Rename}) {
+        XpFileFault fault(call, ENOSPC);
+        EXPECT_EQ(reg->SetDword(XpString(L"Lost"), 8), XP_E_GENERIC);
+        EXPECT_GT(fault.Hits(), 0);
+    }
+    EXPECT_EQ(ReadText(userHive_), before);
+    EXPECT_EQ(reg->GetDword(XpString(L"Lost"), 0), 0u) << "memory must not keep an unsaved value";
+    int leftovers = 0;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        leftovers += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    EXPECT_EQ(leftovers, 0);
+    XpRegistry::Release(reg);
+}
+
+// Several processes share the hive: each sees the others' writes and none loses them.
+TEST_F(XpRegistryTest, WritesOfOtherProcessesAreSeenAndKept)
+{
+    XpRegistry* reg = OpenUser(L"Software/Shared");
+    ASSERT_EQ(reg->SetDword(XpString(L"Before"), 1), XP_S_OK);
+    ASSERT_EQ(reg->GetDword(XpString(L"Writer0-0"), 0), 0u);
+
+    constexpr int kWriters = 4, kValues = 15;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            XpRegistry* mine = OpenUser(L"Software/Shared");
+            bool ok = mine != nullptr;
+            for (int i = 0; ok && i < kValues; ++i) {
+                XpString name;
+                name.Format(L"Writer%d-%d", w, i);
+                ok = mine->SetDword(name, static_cast<uint32_t>(w * 100 + i)) == XP_S_OK;
+            }
+            _exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kValues; ++i) {
+            XpString name;
+            name.Format(L"Writer%d-%d", w, i);
+            EXPECT_EQ(reg->GetDword(name, 9999), static_cast<uint32_t>(w * 100 + i));
+        }
+    EXPECT_EQ(reg->GetDword(XpString(L"Before"), 0), 1u);
+    XpRegistry::Release(reg);
+}
+
+TEST(XpRegistryHiveText, RoundTripsEveryKindOfValue)
+{
+    const std::string text = "TRAILMARK REGISTRY 1\n"
+                             "[Software\\A b]\n"
+                             "@=\"default\"\n"
+                             "\"Esc\"=\"a\\\"b\\\\c\\nd\"\n"
+                             "\"D\"=dword:0000001e\n"
+                             "\"Bin\"=hex:00,ff,10\n"
+                             "\"NoTerm\"=hex(1):41,00\n"
+                             "\"Odd\"=hex(7):01\n";
+    XpRegistryHive::Key root;
+    ASSERT_TRUE(XpRegistryHive::Parse(text, root));
+    XpRegistryHive::Key again;
+    ASSERT_TRUE(XpRegistryHive::Parse(XpRegistryHive::Serialize(root), again));
+    EXPECT_EQ(XpRegistryHive::Serialize(again), XpRegistryHive::Serialize(root));
+
+    XpRegistryHive::Key* key = again.Find({L"SOFTWARE", L"a B"});
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->values.size(), 6u);
+    EXPECT_EQ(key->values[XpRegistryHive::Fold(L"NoTerm")].value.data, (std::vector<uint8_t>{0x41, 0}));
+    EXPECT_EQ(key->values[XpRegistryHive::Fold(L"Odd")].value.type, 7u);
+    EXPECT_EQ(key->values[XpRegistryHive::Fold(L"D")].value.data, (std::vector<uint8_t>{30, 0, 0, 0}));
+}
+
+TEST(XpRegistryHiveText, RejectsTextThatIsNotAHive)
+{
+    for (const char* bad : {"hello\n", "TRAILMARK REGISTRY 1\n\"v\"=\"no key\"\n",
+                            "TRAILMARK REGISTRY 1\n[K]\n\"v\"=hex:0g\n", "TRAILMARK REGISTRY 1\n[K]\n\"v\"=dword:123456789\n",
+                            "TRAILMARK REGISTRY 1\n[K]\n\"unterminated=1\n"}) {
+        XpRegistryHive::Key root;
+        EXPECT_FALSE(XpRegistryHive::Parse(bad, root)) << bad;
+    }
+}
+
+TEST(XpSystemInfo, AnswersAboutTheRunningProgram)
+{
+    std::string guid;
+    for (wchar_t ch : std::wstring(XpCreateGuidString().GetString()))
+        guid += static_cast<char>(ch);
+    EXPECT_TRUE(std::regex_match(guid, std::regex(R"(\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\})"))) << guid;
+    EXPECT_NE(XpCreateGuidString(), XpCreateGuidString());
+
+    const XpString self = XpGetModulePath();
+    EXPECT_FALSE(self.IsEmpty());
+    EXPECT_EQ(XpGetModuleFolder().Right(1), XpString(L"/"));
+    EXPECT_EQ(XpGetModuleFileVersion(nullptr), XpString(L"2.1.0.0"));
+    EXPECT_TRUE(XpGetFileVersionString(XpString(L"/nonexistent/file")).IsEmpty());
+
+    int platform = -1, major = -1;
+    EXPECT_EQ(XpGetOSVersion(&platform, &major), XP_S_OK);
+    EXPECT_EQ(platform, 2);
+    EXPECT_GT(XpGetTime64(), 1600000000);
+}
+
+} // namespace

@@ -1,0 +1,64 @@
+#include "cartela/CMapEngine.h"
+
+#include "cartela/MapResult.h"
+
+namespace Cartela::Map
+{
+
+CMapEngine::CMapEngine()
+{
+    m_relations.SetMarkerManager(&m_markerManager);
+    m_markerManager.SetRelationSet(&m_relations);
+    m_markerManager.SetLogTrackManager(&m_logTrackManager);
+    m_logTrackManager.SetRelationSet(&m_relations);
+    SetMapManager(&m_mapManager);
+    m_markerManager.SetEventHandler(&m_eventHandler);
+    m_logTrackManager.SetEventHandler(&m_eventHandler);
+}
+
+// The event thread runs listeners against the managers, so it ends before anything it
+// uses goes, whether or not the caller stopped it first.
+CMapEngine::~CMapEngine()
+{
+    m_eventHandler.Stop();
+    m_logTrackManager.Clear();
+    m_markerManager.Clear();
+}
+
+void CMapEngine::Release()
+{
+    delete this;
+}
+
+void CMapEngine::Shutdown()
+{
+    m_eventHandler.Stop();
+}
+
+int32_t CMapEngine::GetManager(int32_t kind, void** out)
+{
+    if (out == nullptr)
+        return kMapFail;
+    m_eventHandler.Start();
+    switch (kind)
+    {
+    case kMarkerManager:
+        *out = static_cast<Marker::IMarkerManager*>(&m_markerManager);
+        return kMapOk;
+    case kLogTrackManager:
+        *out = static_cast<LogTrack::ILogTrackManager*>(&m_logTrackManager);
+        return kMapOk;
+    default:
+        // The map manager (kind 0) comes with the views, which this build does not have.
+        *out = nullptr;
+        return kMapFail;
+    }
+}
+
+void CMapEngine::SetMapManager(MapView::IInternalMapManager* page)
+{
+    m_markerManager.SetMapManager(page);
+    m_logTrackManager.SetMapManager(page);
+}
+
+} // namespace Cartela::Map

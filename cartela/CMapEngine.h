@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+#include "cartela/CDetachedMapManager.h"
+#include "cartela/CEventHandler.h"
+#include "cartela/CLogTrackManager.h"
+#include "cartela/CMarkerManager.h"
+#include "cartela/CRelationSet.h"
+#include "cartela/IMapEngine.h"
+
+namespace Cartela::Map
+{
+
+// The engine owns everything the library makes. Its managers are its members: the same
+// pointers for every GetManager call, living exactly as long as the engine.
+class CMapEngine : public IMapEngine
+{
+public:
+    CMapEngine();
+    ~CMapEngine() override;
+
+    CMapEngine(const CMapEngine&) = delete;
+    CMapEngine& operator=(const CMapEngine&) = delete;
+
+    void Release() override;
+    void Shutdown() override;
+    int32_t GetManager(int32_t kind, void** out) override;
+
+    // Routes the managers' page requests to another map manager (the views, or a test's
+    // recording page). Call it before the managers are used.
+    void SetMapManager(MapView::IInternalMapManager* page);
+    CEventHandler& GetEventHandler() { return m_eventHandler; }
+
+private:
+    // Constructed in this order, destroyed in the reverse.
+    MachingRelation::CRelationSet m_relations;
+    Marker::CMarkerManager m_markerManager;
+    LogTrack::CLogTrackManager m_logTrackManager;
+    MapView::CDetachedMapManager m_mapManager;
+    CEventHandler m_eventHandler;
+};
+
+} // namespace Cartela::Map

@@ -1,0 +1,23 @@
+#include "cartela/CMapEngineCreator.h"
+
+#include <new>
+
+#include "cartela/CMapEngine.h"
+
+namespace Cartela::Map
+{
+
+IMapEngine* CMapEngineCreator::CreateEngine()
+{
+    // Nothing may leave the library as an exception.
+    try
+    {
+        return new (std::nothrow) CMapEngine();
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
+
+} // namespace Cartela::Map

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "cartela/CRefCounted.h"
+#include "cartela/IMarker.h"
+#include "cartela/IMarkerEvent.h"
+#include "cartela/ListenerSet.h"
+
+namespace Cartela::Map::MachingRelation
+{
+class CRelationship;
+}
+
+namespace Cartela::Map::Marker
+{
+
+class CMarkerManager;
+
+// One marker: its description, its three positions, its status and its page state. Its
+// fields are guarded by the manager's state lock; the operations below marked "locked"
+// expect the caller to hold it.
+// The counted base comes first, so the object is freed at its own address.
+class CMarker : public CRefCounted, public IMarker
+{
+public:
+    CMarker(CMarkerManager& owner, const MarkerCreateInfo& info, const GeoPosition& position,
+            bool isCurrent);
+
+    // IMarker
+    int32_t AddListener(IMarkerEvent* listener) override;
+    int32_t RemoveListener(IMarkerEvent* listener) override;
+    int32_t GetId(int32_t* id) override;
+    int32_t GetStatus(int32_t* status, bool previous) override;
+    int32_t SetStatus(int32_t status) override;
+    int32_t GetPosition(GeoPosition* position) override;
+    int32_t GetLastPosition(GeoPosition* position) override;
+    int32_t GetAssignedPosition(GeoPosition* position) override;
+    int32_t SetPosition(const GeoPosition* position) override;
+    int32_t GetInfo(MarkerCreateInfo* info) override;
+    int32_t RevertPosition(int32_t source) override;
+    int32_t CommitPosition() override;
+
+    int32_t Id() const { return m_id; }
+    bool IsCurrent() const { return m_isCurrent; }
+    const ListenerSet<IMarkerEvent>& Listeners() const { return m_listeners; }
+
+    // Locked: the page rules of the marker.
+    void PlaceOnPage(const GeoPosition& position);
+    void MoveTo(const void* sender, const GeoPosition& position);
+    int32_t Revert(const void* sender, int32_t source);
+    void NotifySelect(const void* sender, bool select, bool scroll);
+    void SetFilePosition(const GeoPosition& position);
+    void SetFileTime(double time);
+    GeoPosition AssignedPosition() const { return m_assignedPosition; }
+    bool IsOnPage() const { return m_onPage; }
+    void SetOnPage(bool onPage) { m_onPage = onPage; }
+    // Locked: claims the marker for one remover, so two threads never both remove it.
+    bool ClaimRemoval();
+    bool IsBeingRemoved() const { return m_removing; }
+
+    // The relation is read without the state lock by the relation that retires, so it
+    // is atomic; Detach clears it only when it still names that relation.
+    MachingRelation::CRelationship* GetRelation() const { return m_relation.load(); }
+    void SetRelation(MachingRelation::CRelationship* relation) { m_relation.store(relation); }
+    void DetachRelation(MachingRelation::CRelationship* relation);
+
+private:
+    ~CMarker() override = default;
+
+    bool HasNoPosition() const;
+    void PostPositionChanged(const void* sender, const MarkerPositionEvent& payload);
+
+    CMarkerManager& m_owner;
+    const int32_t m_id;
+    const bool m_isCurrent;
+    std::atomic<MachingRelation::CRelationship*> m_relation{nullptr};
+    ListenerSet<IMarkerEvent> m_listeners{ListenerSet<IMarkerEvent>::Order::Ascending};
+    bool m_onPage = false;
+    bool m_removing = false;
+    int32_t m_previousStatus;
+    bool m_selected = false;
+    MarkerCreateInfo m_info;
+    GeoPosition m_assignedPosition;
+    GeoPosition m_lastPosition;
+};
+
+} // namespace Cartela::Map::Marker

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "cartela/CRelationship.h"
+
+namespace Cartela::Map::MachingRelation
+{
+
+// The relations of the engine, by track id. Only track creation makes relations.
+class CRelationSet
+{
+public:
+    CRelationSet() = default;
+    CRelationSet(const CRelationSet&) = delete;
+    CRelationSet& operator=(const CRelationSet&) = delete;
+
+    void SetMarkerManager(Marker::IInternalMarkerManager* markerManager)
+    {
+        m_markerManager = markerManager;
+    }
+
+    // The live relation of the track, or null.
+    CRelationship* Find(int32_t trackId);
+    // Null for -1 or when no relation can be made.
+    CRelationship* GetOrCreate(int32_t trackId);
+    // Retires the track's relation (see CRelationship::Retire).
+    void Remove(int32_t trackId);
+
+private:
+    Marker::IInternalMarkerManager* m_markerManager = nullptr;
+    std::recursive_mutex m_lock;
+    std::map<int32_t, std::unique_ptr<CRelationship>> m_relations;
+    std::vector<std::unique_ptr<CRelationship>> m_retired;
+};
+
+} // namespace Cartela::Map::MachingRelation

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Cartela::Map::LogTrack
+{
+
+// What the page handlers and the marker manager ask of the log-track manager.
+class IInternalLogTrackManager
+{
+public:
+    virtual ~IInternalLogTrackManager() = default;
+    // select with an id that names no track deselects the selected track.
+    virtual void SetLogTrackSelection(const void* sender, int32_t id, bool select, bool scroll) = 0;
+};
+
+} // namespace Cartela::Map::LogTrack

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Cartela::Map
+{
+
+// Results of the library's interface operations, in the manner of COM: callers test for
+// 0; 1 means a null argument or an id the manager does not hold.
+inline constexpr int32_t kMapOk = 0;
+inline constexpr int32_t kMapNotFound = 1;
+inline constexpr int32_t kMapFail = static_cast<int32_t>(0x80004005u);
+
+} // namespace Cartela::Map

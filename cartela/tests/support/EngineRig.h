@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+
+#include "FakeMapPage.h"
+#include "cartela/CMapEngine.h"
+#include "cartela/ILogTrackManager.h"
+#include "cartela/IMarkerManager.h"
+
+namespace CartelaTest
+{
+
+// A whole engine whose page requests go to a recording page, with its event thread
+// running and a way to wait until every event posted so far has run.
+class EngineRig
+{
+public:
+    explicit EngineRig(bool pageLoaded = true);
+    ~EngineRig();
+
+    Cartela::Map::Marker::IMarkerManager& Markers() { return *m_markers; }
+    Cartela::Map::LogTrack::ILogTrackManager& Tracks() { return *m_tracks; }
+    Cartela::Map::CMapEngine& Engine() { return *m_engine; }
+    FakeMapPage& Page() { return m_page; }
+
+    // Returns once the event thread has run every event posted before the call.
+    void Flush();
+
+    // Conveniences.
+    Cartela::Map::Marker::IMarker* CreateMarker(const GeoPosition& position, int32_t status = 2,
+                                                int32_t trackId = -1);
+    Cartela::Map::LogTrack::ILogTrack* CreateTrack(int points = 0);
+
+private:
+    FakeMapPage m_page;
+    Cartela::Map::CMapEngine* m_engine = nullptr;
+    Cartela::Map::Marker::IMarkerManager* m_markers = nullptr;
+    Cartela::Map::LogTrack::ILogTrackManager* m_tracks = nullptr;
+};
+
+} // namespace CartelaTest

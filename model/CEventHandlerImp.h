@@ -1,0 +1,97 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "foundation/XpMessageQueue.h"
+#include "foundation/XpThread.h"
+#include "model/IEventHandler.h"
+#include "model/IFCommand.h"
+
+// One handler thread with a message loop over its own thread message queue. A command
+// travels as the message kCommandMessage with the command in wParam and the pool flag
+// in lParam.
+//
+// Owner's order: construct, Start, any number of Posts, Stop, destroy. A handler is
+// started once; after Stop it takes no commands again.
+//
+// Ownership of a command is handed over exactly once: Post either queues it (the
+// handler side deletes it, after it ran, after it threw, or unrun when stopping, also
+// when it is still queued as the thread ends) or refuses it (the caller keeps it).
+class CEventHandlerImp : public IEventHandler {
+public:
+    static constexpr unsigned int kCommandMessage = XP_WM_USER + 100;
+    // The longest single wait of Stop, so that a caller that serves its own messages
+    // between waits never goes unserved for longer.
+    static constexpr int kLongestStopWaitMs = 5000;
+
+    // Serves one pending message of the calling thread. The UI thread installs one so
+    // that its windows keep working while it waits for a handler to stop.
+    using CallerPump = void (*)();
+
+    CEventHandlerImp();
+    // Neither stops the thread nor waits for it: the owner calls Stop first.
+    ~CEventHandlerImp() override;
+
+    CEventHandlerImp(const CEventHandlerImp&) = delete;
+    CEventHandlerImp& operator=(const CEventHandlerImp&) = delete;
+
+    // False, leaving the command with the caller, while no thread runs or once the
+    // handler is stopping.
+    bool Post(IFCommand* command, bool toPool) override;
+    // Returns once the new thread takes posts and OnThreadStart has run. Does nothing while a thread is held, or
+    // for a handler that has been stopped.
+    virtual void Start();
+    // Ends the thread and waits until it has ended; returns at once when no thread runs.
+    // Commands still queued are deleted unrun.
+    virtual void Stop();
+
+    // Sets the pump that Stop calls between its waits on the calling thread (null: the
+    // default, which just waits), and how long each of those waits lasts (at most
+    // kLongestStopWaitMs).
+    static void SetCallerPump(CallerPump pump, int waitMs);
+
+    // 0 while no thread runs.
+    XpThreadId GetThreadId() const { return threadId_.load(); }
+    bool IsStopping() const { return stopping_.load(); }
+
+    // Lowers the scheduling priority of the running thread by this many steps.
+    void LowerPriority(int steps);
+
+    // Pool handlers only, before Start: the flag that says the handler sits between two
+    // commands. It is cleared while a command message is handled.
+    void SetIdleFlag(std::atomic<bool>* idle) { idle_ = idle; }
+
+protected:
+    // On the new thread, before its message loop.
+    virtual void OnThreadStart() = 0;
+    // One command message.
+    virtual void OnMessage(const XpMsg& msg) = 0;
+    // After the loop on the handler thread, and once more on the thread that called Stop.
+    virtual void OnThreadEnd() = 0;
+    // Runs the command unless the handler is stopping, and deletes it in every case.
+    virtual void Execute(IFCommand* command);
+
+private:
+    static int ThreadProc(void* self);
+    static void DeleteLeftCommand(const XpMsg& msg);
+
+    void RunMessageLoop();
+    void HandleCommandMessage(const XpMsg& msg);
+    void WaitUntilEnded();
+    bool WaitForEnd(int waitMs);
+    void Announce(bool* flag);
+    void WaitUntilReady();
+
+    XpThread* thread_ = nullptr;
+    std::atomic<XpThreadId> threadId_{0};
+    std::atomic<bool>* idle_ = nullptr;
+    std::atomic<bool> stopping_{false};
+
+    // The thread's start and end, as the starter and the stopper wait for them.
+    std::mutex lifeMutex_;
+    std::condition_variable lifeChanged_;
+    bool ready_ = false;
+    bool ended_ = false;
+};

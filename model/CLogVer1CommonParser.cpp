@@ -1,0 +1,317 @@
+#include "model/CLogVer1CommonParser.h"
+
+#include <charconv>
+#include <string>
+
+#include "foundation/XpDateTime.h"
+#include "foundation/XpFile.h"
+#include "model/LogFileCheck.h"
+#include "model/LogLineReader.h"
+#include "model/NmeaNumber.h"
+#include "model/NmeaTokens.h"
+
+namespace {
+
+enum class Sentence { None, Gga, Gsa, Gsv, Rmc, Vtg };
+
+// The sentence a line holds, by its first six characters (case matters here).
+Sentence SentenceOf(std::string_view line)
+{
+    const std::string_view name = line.substr(0, 6);
+    if (name == "$GPGGA") {
+        return Sentence::Gga;
+    }
+    if (name == "$GPGSA") {
+        return Sentence::Gsa;
+    }
+    if (name == "$GPGSV") {
+        return Sentence::Gsv;
+    }
+    if (name == "$GPRMC") {
+        return Sentence::Rmc;
+    }
+    if (name == "$GPVTG") {
+        return Sentence::Vtg;
+    }
+    return Sentence::None;
+}
+
+// Why reading stopped; only the end of the file is a success.
+enum class Stop {
+    EndOfFile,    // all points kept
+    NotASentence, // the points so far stay in the list
+    BadField,     // a field could not be converted: the list is cleared
+    ReadFailure,  // the file could not be read on: the list is cleared
+};
+
+XpString WidenAscii(std::string_view text)
+{
+    std::wstring wide(text.begin(), text.end());
+    return XpString(wide.c_str(), static_cast<int>(wide.size()));
+}
+
+void AppendNumber(std::string& text, int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    text.append(digits, end);
+}
+
+// ddmm.mmmm or dddmm.mmmm to unsigned arc-minutes with its hemisphere flag. Any letter
+// but the two expected ones gives 0 and leaves the flag alone.
+void SetCoordinate(double value, std::string_view letter, char positive, char negative, double& minutes,
+                   uint8_t& flag)
+{
+    const int64_t degrees = static_cast<int64_t>(value) / 100;
+    const double converted = static_cast<double>(degrees) * 60 + (value - static_cast<double>(degrees) * 100);
+    if (letter.size() == 1 && letter[0] == positive) {
+        flag = 0;
+        minutes = converted;
+    } else if (letter.size() == 1 && letter[0] == negative) {
+        flag = 1;
+        minutes = converted;
+    } else {
+        minutes = 0.0;
+    }
+}
+
+// hhmmss(.sss) and ddmmyy to a UTC day number; 0 when they form no valid date. The
+// fraction of a second is dropped and a leap second counts as 59.
+double PointTime(double timeValue, int64_t ddmmyy)
+{
+    const int64_t hhmmss = static_cast<int64_t>(timeValue);
+    // Beyond six digits the hour or day alone is already impossible.
+    if (hhmmss < 0 || hhmmss > 999999 || ddmmyy < 0 || ddmmyy > 999999) {
+        return 0.0;
+    }
+    const int second = static_cast<int>(hhmmss % 100);
+    XpDateTime time;
+    if (!time.SetParts(static_cast<int>(ddmmyy % 100) + 2000, static_cast<int>(ddmmyy / 100 % 100),
+                       static_cast<int>(ddmmyy / 10000), static_cast<int>(hhmmss / 10000),
+                       static_cast<int>(hhmmss % 10000 / 100), second >= 60 ? 59 : second)) {
+        return 0.0;
+    }
+    return time.GetDays();
+}
+
+// The DOP stands near the end of a GSA sentence: the fix mode says how many fields from
+// the end (PDOP for 3D, HDOP for 2D).
+bool ReadDop(std::string_view line, int fieldsFromEnd, double& dop)
+{
+    std::string_view rest = line;
+    std::size_t comma = std::string_view::npos;
+    for (int cut = 1; cut <= fieldsFromEnd; ++cut) {
+        comma = rest.rfind(',');
+        if (comma == std::string_view::npos) {
+            return false;
+        }
+        if (cut < fieldsFromEnd) {
+            rest = rest.substr(0, comma);
+        }
+    }
+    // The field is read with a leading 0 in place of its comma.
+    const std::string_view field = rest.substr(comma + 1);
+    if (field.size() + 1 > NmeaNumber::kMaxFieldLength) {
+        return false;
+    }
+    char text[NmeaNumber::kMaxFieldLength];
+    text[0] = '0';
+    field.copy(text + 1, field.size());
+    return NmeaNumber::ToReal(std::string_view(text, field.size() + 1), dop);
+}
+
+// One pass over the sentences of a log. The working point is never reset: every sentence
+// overwrites only what it carries, and each VTG appends a copy.
+class PointReading {
+public:
+    PointReading(LogLineReader& lines, std::vector<GPSLogPoint>& points) : lines_(lines), points_(points) {}
+
+    Stop Run();
+
+private:
+    bool ReadSentence(Sentence sentence, std::string_view line);
+    bool ReadGga(std::string_view line);
+    bool ReadGsa(std::string_view line);
+    bool ReadGsv(std::string_view line);
+    bool ReadRmc(std::string_view line);
+    bool ReadVtg(std::string_view line);
+    void CollectSatellites(std::string_view line, int64_t lineCount, int64_t inView);
+
+    LogLineReader& lines_;
+    std::vector<GPSLogPoint>& points_;
+    GPSLogPoint point_;
+    std::string satellites_;
+};
+
+Stop PointReading::Run()
+{
+    std::string_view line;
+    for (;;) {
+        const LogLineReader::Result read = lines_.Next(line);
+        if (read == LogLineReader::Result::End) {
+            return Stop::EndOfFile;
+        }
+        if (read == LogLineReader::Result::Failure) {
+            return Stop::ReadFailure;
+        }
+        const Sentence sentence = SentenceOf(line);
+        if (sentence == Sentence::None) {
+            return Stop::NotASentence;
+        }
+        if (!ReadSentence(sentence, line)) {
+            return Stop::BadField;
+        }
+    }
+}
+
+bool PointReading::ReadSentence(Sentence sentence, std::string_view line)
+{
+    switch (sentence) {
+    case Sentence::Gga:
+        return ReadGga(line);
+    case Sentence::Gsa:
+        return ReadGsa(line);
+    case Sentence::Gsv:
+        return ReadGsv(line);
+    case Sentence::Rmc:
+        return ReadRmc(line);
+    case Sentence::Vtg:
+        return ReadVtg(line);
+    case Sentence::None:
+        break;
+    }
+    return false;
+}
+
+bool PointReading::ReadGga(std::string_view line)
+{
+    // Without a fix the position fields are empty, so the altitude moves up a place.
+    return NmeaNumber::ToReal(NmeaTokens::SkippingEmpty(line)[9], point_.altitude);
+}
+
+bool PointReading::ReadGsa(std::string_view line)
+{
+    const std::string_view fix = NmeaTokens::SkippingEmpty(line)[2];
+    if (fix == "2") {
+        point_.fixMode = GPSLogPoint::kFix2D;
+        point_.position.status = 1;
+    } else if (fix == "3") {
+        point_.fixMode = GPSLogPoint::kFix3D;
+        point_.position.status = 1;
+    } else {
+        point_.fixMode = GPSLogPoint::kNoFix;
+        return true;
+    }
+    return ReadDop(line, point_.fixMode, point_.dop);
+}
+
+bool PointReading::ReadGsv(std::string_view line)
+{
+    const NmeaTokens fields = NmeaTokens::SkippingEmpty(line);
+    const int64_t inView = NmeaNumber::LeadingInteger(fields[3]);
+    if (inView > 0) {
+        CollectSatellites(line, NmeaNumber::LeadingInteger(fields[1]), inView);
+    }
+    return true;
+}
+
+// A satellite set spans up to the announced number of GSV lines of four satellites each.
+// Only a complete set replaces the point's text. A set that ends short is dropped, and
+// the line after it is left for the main loop, so a fix's RMC is never swallowed.
+void PointReading::CollectSatellites(std::string_view line, int64_t lineCount, int64_t inView)
+{
+    constexpr std::size_t kFirstSatelliteField = 4; // after name, lines, line number, in view
+    constexpr int kSatellitesPerLine = 4;
+    satellites_.clear();
+    AppendNumber(satellites_, inView);
+    int64_t appended = 0;
+    for (int64_t lineNumber = 1;; ++lineNumber) {
+        // Empty fields keep their place: a satellite without a signal reads as 0.
+        const NmeaTokens fields = NmeaTokens::ByPosition(line);
+        int onLine = 0;
+        for (std::size_t i = kFirstSatelliteField; i + 4 <= fields.Count() && onLine < kSatellitesPerLine;
+             i += 4, ++onLine) {
+            for (std::size_t k = 0; k < 4; ++k) {
+                satellites_ += ',';
+                AppendNumber(satellites_, NmeaNumber::LeadingInteger(fields[i + k]));
+            }
+            if (++appended == inView) {
+                point_.satellites = WidenAscii(satellites_);
+                return;
+            }
+        }
+        if (lineNumber >= lineCount || lines_.Next(line) != LogLineReader::Result::Line) {
+            return;
+        }
+        if (SentenceOf(line) != Sentence::Gsv) {
+            lines_.PutBack();
+            return;
+        }
+    }
+}
+
+bool PointReading::ReadRmc(std::string_view line)
+{
+    const NmeaTokens fields = NmeaTokens::ByPosition(line);
+    double time = 0.0;
+    double latitude = 0.0;
+    double longitude = 0.0;
+    if (!NmeaNumber::ToReal(fields[1], time) || !NmeaNumber::ToReal(fields[3], latitude)
+        || !NmeaNumber::ToReal(fields[5], longitude)) {
+        return false;
+    }
+    GPSLogPosition& position = point_.position;
+    SetCoordinate(latitude, fields[4], 'N', 'S', position.latitude, position.south);
+    SetCoordinate(longitude, fields[6], 'E', 'W', position.longitude, position.west);
+    position.time = PointTime(time, NmeaNumber::LeadingInteger(fields[9]));
+    return true;
+}
+
+bool PointReading::ReadVtg(std::string_view line)
+{
+    const NmeaTokens fields = NmeaTokens::ByPosition(line);
+    double course = 0.0;
+    double speed = 0.0;
+    if ((!fields[1].empty() && !NmeaNumber::ToReal(fields[1], course)) || !NmeaNumber::ToReal(fields[7], speed)) {
+        return false;
+    }
+    point_.course = static_cast<float>(course);
+    point_.speed = static_cast<float>(speed);
+    points_.push_back(point_);
+    return true;
+}
+
+} // namespace
+
+HRESULT CLogVer1CommonParser::CheckFile(const XpString& path, LogHeader* header)
+{
+    return CheckLogFile(path, header);
+}
+
+int CLogVer1CommonParser::ReadPoints(const XpString& path, std::vector<GPSLogPoint>* points)
+{
+    if (points == nullptr) {
+        return kLogReadNotALog;
+    }
+    points->clear();
+    XpFile file(path);
+    if (file.Open(XP_FILE_READ | XP_FILE_SEQUENTIAL) != XP_S_OK) {
+        return kLogReadNoFile;
+    }
+    LogLineReader lines(file);
+    std::string_view header;
+    if (lines.Next(header) != LogLineReader::Result::Line || !StartsWithNoCase(header, kLogHeaderText)) {
+        return kLogReadNotALog;
+    }
+    switch (PointReading(lines, *points).Run()) {
+    case Stop::EndOfFile:
+        return kLogReadOk;
+    case Stop::NotASentence:
+        return kLogReadNotALog;
+    case Stop::BadField:
+    case Stop::ReadFailure:
+        break;
+    }
+    points->clear();
+    return kLogReadNotALog;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The reader of the logger's text logs: a header line, then NMEA sentences, one group per
+// fix closed by $GPVTG. All reading state lives on the stack of one call.
+
+#include "model/ILogVersionParser.h"
+
+class CLogVer1CommonParser : public ILogVersionParser {
+public:
+    static constexpr int kVersion = 2;
+
+    HRESULT CheckFile(const XpString& path, LogHeader* header) override;
+    int ReadPoints(const XpString& path, std::vector<GPSLogPoint>* points) override;
+    int GetVersion() override { return kVersion; }
+};

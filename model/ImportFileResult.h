@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/XpString.h"
+
+// Why a file chosen for import was not taken.
+struct ImportFileResult {
+    enum Code : int32_t {
+        kListEmpty = 1,
+        kMissing = 2,
+        kNotALog = 3,
+        kAccessDenied = 4,
+    };
+
+    int32_t code = 0;
+    XpString fileName;
+    // For kMissing: 1 when even the file's folder is gone.
+    int32_t flag = 0;
+};

@@ -1,0 +1,79 @@
+#include "model/LogLineReader.h"
+
+bool LogLineReader::Fill()
+{
+    if (atEnd_ || failed_) {
+        return false;
+    }
+    uint64_t got = 0;
+    const XpError result = file_.Read(buffer_.data(), buffer_.size(), &got);
+    if (result != XP_S_OK && result != XP_E_END_OF_DATA) {
+        failed_ = true;
+        return false;
+    }
+    if (result == XP_E_END_OF_DATA || got < buffer_.size()) {
+        atEnd_ = true;
+    }
+    position_ = 0;
+    filled_ = static_cast<std::size_t>(got);
+    return filled_ > 0;
+}
+
+bool LogLineReader::PeekByte(unsigned char& byte)
+{
+    if (position_ == filled_ && !Fill()) {
+        return false;
+    }
+    byte = buffer_[position_];
+    return true;
+}
+
+bool LogLineReader::NextByte(unsigned char& byte)
+{
+    if (!PeekByte(byte)) {
+        return false;
+    }
+    ++position_;
+    return true;
+}
+
+LogLineReader::Result LogLineReader::Next(std::string_view& line)
+{
+    if (putBack_) {
+        putBack_ = false;
+        line = std::string_view(line_.data(), lineLength_);
+        return Result::Line;
+    }
+    lineLength_ = 0;
+    hadBreak_ = false;
+    bool any = false;
+    unsigned char byte = 0;
+    while (lineLength_ < kLineLimit && NextByte(byte)) {
+        any = true;
+        unsigned char next = 0;
+        if (byte == '\r' && PeekByte(next) && next == '\n') {
+            continue; // the LF that follows ends the line
+        }
+        if (byte == '\n') {
+            hadBreak_ = true;
+            break;
+        }
+        line_[lineLength_++] = static_cast<char>(byte);
+    }
+    if (failed_) {
+        return Result::Failure;
+    }
+    if (!any) {
+        return Result::End;
+    }
+    line_[lineLength_] = '\0';
+    line = std::string_view(line_.data(), lineLength_);
+    return Result::Line;
+}
+
+XpError LogLineReader::MoveTo(int64_t offset)
+{
+    position_ = filled_ = 0;
+    atEnd_ = failed_ = putBack_ = false;
+    return file_.Seek(offset, XP_SEEK_BEGIN);
+}

@@ -1,0 +1,6 @@
+#include "model/ThumbnailMonitorSet.h"
+
+void ThumbnailMonitorSet::FireThumbnailLoaded(int contentId)
+{
+    listeners_.Fire([&](IThumbnailMonitor* l) { l->OnThumbnailLoaded(contentId); });
+}

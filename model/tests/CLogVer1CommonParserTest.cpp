@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include "foundation/XpDateTime.h"
+#include "model/CLogVer1CommonParser.h"
+#include "model/tests/support/NmeaLogWriter.h"
+
+using logtest::Fix;
+using logtest::FixGroup;
+using logtest::Sentence;
+
+namespace {
+
+double Utc(int year, int month, int day, int hour, int minute, int second)
+{
+    return XpDateTime(year, month, day, hour, minute, second).GetDays();
+}
+
+std::string Header(const char* eol = "\n")
+{
+    return std::string(logtest::kHeaderTq3) + eol;
+}
+
+Fix FixAt(int second, long long latitudeUnits)
+{
+    Fix fix;
+    fix.second = second;
+    fix.latitudeUnits = latitudeUnits;
+    return fix;
+}
+
+class ParserTest : public testing::Test {
+protected:
+    int Read(const std::string& content)
+    {
+        return parser.ReadPoints(folder.Write("track.log", content), &points);
+    }
+
+    logtest::TempFolder folder;
+    CLogVer1CommonParser parser;
+    std::vector<GPSLogPoint> points;
+};
+
+TEST_F(ParserTest, ExampleFixGroupGivesOnePointWithEveryField)
+{
+    ASSERT_EQ(Read(Header() + FixGroup(Fix())), kLogReadOk);
+    ASSERT_EQ(points.size(), 1u);
+    const GPSLogPoint& point = points[0];
+    EXPECT_EQ(point.kind, GPSLogPoint::kRead);
+    EXPECT_EQ(point.position.time, Utc(2008, 3, 5, 10, 15, 32));
+    EXPECT_DOUBLE_EQ(point.position.latitude, 2139.1234);
+    EXPECT_EQ(point.position.south, 0);
+    EXPECT_DOUBLE_EQ(point.position.longitude, 8385.6789);
+    EXPECT_EQ(point.position.west, 0);
+    EXPECT_EQ(point.position.status, 1);
+    EXPECT_DOUBLE_EQ(point.altitude, 45.2);
+    EXPECT_EQ(point.fixMode, GPSLogPoint::kFix3D);
+    EXPECT_DOUBLE_EQ(point.dop, 2.1);
+    EXPECT_FLOAT_EQ(point.speed, 10.2f);
+    EXPECT_FLOAT_EQ(point.course, 54.7f);
+    EXPECT_EQ(point.differential, 0);
+    EXPECT_TRUE(point.satellites == L"11,1,11,101,31,2,12,102,32,3,13,103,33,4,14,104,34,5,15,105,35,6,16,106,36,"
+                                    L"7,17,107,37,8,18,108,38,9,19,109,39,10,20,110,40,11,21,111,41");
+}
+
+TEST_F(ParserTest, CrLfLogReadsLikeLfLog)
+{
+    const std::string lf = Header() + FixGroup(FixAt(1, 100)) + FixGroup(FixAt(2, 200));
+    const std::string crlf = Header("\r\n") + FixGroup(FixAt(1, 100), "\r\n") + FixGroup(FixAt(2, 200), "\r\n");
+    ASSERT_EQ(Read(lf), kLogReadOk);
+    const std::vector<GPSLogPoint> fromLf = points;
+    ASSERT_EQ(Read(crlf), kLogReadOk);
+    ASSERT_EQ(points.size(), 2u);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(points[i].position.time, fromLf[i].position.time);
+        EXPECT_EQ(points[i].position.latitude, fromLf[i].position.latitude);
+        EXPECT_TRUE(points[i].satellites == fromLf[i].satellites);
+    }
+}
+
+TEST_F(ParserTest, SouthAndWestSetTheirFlags)
+{
+    Fix fix;
+    fix.latitudeUnits = -21305000; // 3530.5 S
+    fix.longitudeUnits = -600000;  // 00100.0000 W
+    ASSERT_EQ(Read(Header() + FixGroup(fix)), kLogReadOk);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].position.south, 1);
+    EXPECT_DOUBLE_EQ(points[0].position.latitude, 2130.5);
+    EXPECT_DOUBLE_EQ(points[0].position.SignedLatitude(), -2130.5);
+    EXPECT_EQ(points[0].position.west, 1);
+    EXPECT_DOUBLE_EQ(points[0].position.SignedLongitude(), -60.0);
+}
+
+// Each stop reason, with the result and what stays in the list.
+struct StopCase {
+    const char* name;
+    std::string content;
+    int result;
+    std::size_t pointsKept;
+};
+
+class StopReasonTest : public ParserTest, public testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopReasonTest, ResultAndPointsKept)
+{
+    const StopCase& c = GetParam();
+    EXPECT_EQ(Read(c.content), c.result);
+    EXPECT_EQ(points.size(), c.pointsKept);
+}
+
+const std::string kTwoFixes = FixGroup(FixAt(1, 100)) + FixGroup(FixAt(2, 200));
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, StopReasonTest,
+    testing::Values(
+        StopCase{"EndOfFile", Header() + kTwoFixes, kLogReadOk, 2},
+        StopCase{"EmptyFile", "", kLogReadNotALog, 0},
+        StopCase{"HeaderOnly", Header(), kLogReadOk, 0},
+        StopCase{"HeaderInCapitals", "@DODIDOR/VER1.0/WGS-84\n" + kTwoFixes, kLogReadOk, 2},
+        StopCase{"WrongHeader", "@Dodidor/ver1.0/wgs-83\n" + kTwoFixes, kLogReadNotALog, 0},
+        StopCase{"BlankLineKeepsPointsSoFar", Header() + kTwoFixes + "\n" + FixGroup(FixAt(3, 300)),
+                 kLogReadNotALog, 2},
+        StopCase{"OtherSentenceKeepsPointsSoFar",
+                 Header() + kTwoFixes + Sentence("GPZDA,101532.00,05,03,2008,00,00") + "\n", kLogReadNotALog, 2},
+        StopCase{"LowerCaseRmcIsNoSentence", Header() + "$gprmc,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A\n",
+                 kLogReadNotALog, 0},
+        StopCase{"UnconvertibleFieldClearsList",
+                 Header() + kTwoFixes + Sentence("GPRMC,101533.000,V,,,,,,,050308,,,N") + "\n", kLogReadNotALog, 0},
+        StopCase{"EmptySpeedClearsList", Header() + kTwoFixes + Sentence("GPVTG,54.7,T,,M,5.5,N,,K,A") + "\n",
+                 kLogReadNotALog, 0},
+        StopCase{"TwentyCharacterFieldClearsList",
+                 Header() + kTwoFixes + Sentence("GPVTG,54.7,T,,M,5.5,N,1234567890.123456789,K,A") + "\n",
+                 kLogReadNotALog, 0},
+        StopCase{"NoFinalVtgLosesLastFix",
+                 Header() + kTwoFixes + Sentence("GPRMC,101503.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A")
+                     + "\n",
+                 kLogReadOk, 2},
+        // A line is read with at most 99 characters counting its line break; the rest
+        // of a longer one comes back as a line that is no sentence.
+        StopCase{"OverlongLineSplits",
+                 Header() + kTwoFixes + "$GPGGA,101503.000,3539.1234,N,13945.6789,E,1,08,1.2,45.2,M,39.5,M,,0000"
+                     + std::string(40, ',') + "*00\n",
+                 kLogReadNotALog, 2}),
+    [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ParserTest, MissingFileIsResultOne)
+{
+    points.resize(3);
+    EXPECT_EQ(parser.ReadPoints(logtest::Wide(folder.Path("gone.log")), &points), kLogReadNoFile);
+    EXPECT_TRUE(points.empty());
+}
+
+TEST_F(ParserTest, LineOfNinetyEightCharactersStillFits)
+{
+    std::string gga = "$GPGGA,101532.000,3539.1234,N,13945.6789,E,1,08,1.2,45.2,M,39.5,M,,0000*00";
+    gga.insert(gga.size() - 3, std::string(98 - gga.size(), '0'));
+    ASSERT_EQ(gga.size(), 98u);
+    EXPECT_EQ(Read(Header() + gga + "\r\n" + FixGroup(Fix())), kLogReadOk);
+    EXPECT_EQ(points.size(), 1u);
+}
+
+// Date and time fields: the date as ddmmyy in this century, leap seconds as 59, and a
+// date that does not exist as time 0.
+struct TimeCase {
+    const char* name;
+    const char* time;
+    const char* date;
+    double expected;
+};
+
+class PointTimeTest : public ParserTest, public testing::WithParamInterface<TimeCase> {};
+
+TEST_P(PointTimeTest, RmcTimeAndDate)
+{
+    const TimeCase& c = GetParam();
+    const std::string rmc = Sentence(std::string("GPRMC,") + c.time + ",A,3539.1234,N,13945.6789,E,5.5,54.7," + c.date
+                                     + ",,,A");
+    ASSERT_EQ(Read(Header() + rmc + "\n" + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n"), kLogReadOk);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_EQ(points[0].position.time, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, PointTimeTest,
+    testing::Values(TimeCase{"Example", "101532.000", "050308", Utc(2008, 3, 5, 10, 15, 32)},
+                    TimeCase{"FractionDropped", "101532.999", "050308", Utc(2008, 3, 5, 10, 15, 32)},
+                    TimeCase{"LeapSecondIs59", "235960.000", "311208", Utc(2008, 12, 31, 23, 59, 59)},
+                    TimeCase{"Midnight", "000000.000", "010100", Utc(2000, 1, 1, 0, 0, 0)},
+                    TimeCase{"LeapDay", "120000.000", "290208", Utc(2008, 2, 29, 12, 0, 0)},
+                    TimeCase{"NoLeapDay", "120000.000", "290209", 0.0},
+                    TimeCase{"ThirteenthMonth", "101532.000", "311308", 0.0},
+                    TimeCase{"Hour24", "240000.000", "050308", 0.0},
+                    TimeCase{"EmptyDate", "101532.000", "", 0.0}),
+    [](const testing::TestParamInfo<TimeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ParserTest, WorkingPointCarriesFieldsOfEarlierSentences)
+{
+    // The second group has no GGA, GSA or GSV: altitude, fix and satellites carry over.
+    const std::string second = Sentence("GPRMC,101533.000,A,3539.2234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n"
+        + Sentence("GPVTG,,T,,M,5.5,N,11.0,K,A") + "\n";
+    ASSERT_EQ(Read(Header() + FixGroup(Fix()) + second), kLogReadOk);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_DOUBLE_EQ(points[1].altitude, 45.2);
+    EXPECT_EQ(points[1].fixMode, GPSLogPoint::kFix3D);
+    EXPECT_TRUE(points[1].satellites == points[0].satellites);
+    EXPECT_FLOAT_EQ(points[1].course, 0.0f); // an empty course reads as 0
+    EXPECT_FLOAT_EQ(points[1].speed, 11.0f);
+}
+
+TEST_F(ParserTest, GgaWithoutFixShiftsTheAltitudeField)
+{
+    const std::string rmcVtg = Sentence("GPRMC,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n"
+        + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
+    // Empty position fields move the ninth non-empty field onto the age of the DGPS data.
+    ASSERT_EQ(Read(Header() + Sentence("GPGGA,101532.000,,,,,0,00,99.9,12.5,M,39.5,M,1.0,0000") + "\n" + rmcVtg),
+              kLogReadOk);
+    EXPECT_DOUBLE_EQ(points.at(0).altitude, 1.0);
+    // With too few fields left there is no ninth one to read.
+    EXPECT_EQ(Read(Header() + Sentence("GPGGA,101532.000,,,,,0,00,,,M,,M,,0000") + "\n" + rmcVtg), kLogReadNotALog);
+    EXPECT_TRUE(points.empty());
+}
+
+TEST_F(ParserTest, GsaFixDecidesModeAndDop)
+{
+    const std::string rmcVtg = Sentence("GPRMC,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n"
+        + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
+    const std::string gsa3 = Sentence("GPGSA,A,3,04,05,09,12,,,,,,,,,2.1,1.2,1.7") + "\n";
+    const std::string gsa2 = Sentence("GPGSA,A,2,04,05,09,,,,,,,,,,3.5,2.5,9.9") + "\n";
+    const std::string gsa1 = Sentence("GPGSA,A,1,,,,,,,,,,,,,9.9,9.9,9.9") + "\n";
+
+    ASSERT_EQ(Read(Header() + gsa2 + rmcVtg), kLogReadOk);
+    EXPECT_EQ(points.at(0).fixMode, GPSLogPoint::kFix2D);
+    EXPECT_DOUBLE_EQ(points.at(0).dop, 2.5); // HDOP for a 2D fix
+
+    // A void RMC status is not read; fix 1 sets mode 0 and keeps DOP and status.
+    ASSERT_EQ(Read(Header() + gsa3 + rmcVtg + gsa1 + rmcVtg), kLogReadOk);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].fixMode, GPSLogPoint::kNoFix);
+    EXPECT_DOUBLE_EQ(points[1].dop, 2.1);
+    EXPECT_EQ(points[1].position.status, 1);
+}
+
+TEST_F(ParserTest, GsvSets)
+{
+    const std::string rmcVtg = Sentence("GPRMC,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n"
+        + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
+    const std::string gsvFirst = Sentence("GPGSV,2,1,05,01,40,083,46,02,17,308,,03,07,344,,04,77,106,22") + "\n";
+
+    // Complete over two lines; an empty signal field reads as 0, leading zeros go.
+    ASSERT_EQ(Read(Header() + gsvFirst + Sentence("GPGSV,2,2,05,05,01,002,09") + "\n" + rmcVtg), kLogReadOk);
+    EXPECT_TRUE(points.at(0).satellites == L"5,1,40,83,46,2,17,308,0,3,7,344,0,4,77,106,22,5,1,2,9");
+
+    // Announced lines used up before the announced count: the text stays empty and the
+    // RMC after the set is still read.
+    const std::string gsvSix = Sentence("GPGSV,2,1,06,01,40,083,46,02,17,308,,03,07,344,,04,77,106,22") + "\n";
+    ASSERT_EQ(Read(Header() + gsvSix + Sentence("GPGSV,2,2,06,05,01,002,09") + "\n" + rmcVtg), kLogReadOk);
+    ASSERT_EQ(points.size(), 1u);
+    EXPECT_TRUE(points[0].satellites.IsEmpty());
+    EXPECT_EQ(points[0].position.time, Utc(2008, 3, 5, 10, 15, 32));
+
+    // A set cut short by another sentence keeps the previous fix's text; the sentence
+    // that cut it is read as usual.
+    const std::string cut = Sentence("GPGSV,3,1,09,01,40,083,46,02,17,308,,03,07,344,,04,77,106,22") + "\n";
+    const std::string secondFix = Sentence("GPRMC,101533.000,A,3539.2234,N,13945.6789,E,5.5,54.7,050308,,,A")
+        + "\n" + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
+    ASSERT_EQ(Read(Header() + gsvFirst + Sentence("GPGSV,2,2,05,05,01,002,09") + "\n" + rmcVtg + cut + secondFix),
+              kLogReadOk);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_TRUE(points[1].satellites == points[0].satellites);
+    EXPECT_EQ(points[1].position.time, Utc(2008, 3, 5, 10, 15, 33));
+    EXPECT_DOUBLE_EQ(points[1].position.latitude, 2139.2234);
+}
+
+TEST_F(ParserTest, CoordinateWithUnknownHemisphereReadsAsZero)
+{
+    const std::string content = Header() + FixGroup(Fix())
+        + Sentence("GPRMC,101533.000,A,3539.1234,X,13945.6789,E,5.5,54.7,050308,,,A") + "\n"
+        + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
+    ASSERT_EQ(Read(content), kLogReadOk);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(points[1].position.latitude, 0.0);
+    EXPECT_DOUBLE_EQ(points[1].position.longitude, 8385.6789);
+}
+
+} // namespace

@@ -1,0 +1,223 @@
+#include "model/KeyedList.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+namespace {
+
+// An entry that knows its sort key and counts how often it was destroyed.
+struct Entry {
+    Entry(int key, int* deaths) : key(key), deaths(deaths) {}
+    virtual ~Entry()
+    {
+        if (deaths != nullptr) {
+            ++*deaths;
+        }
+    }
+    int key;
+    int* deaths;
+};
+
+bool StartsLater(const Entry* added, const Entry* existing) { return existing->key > added->key; }
+
+// Every id must be found at the position the id vector gives it, and the id vector
+// must match the expected order exactly.
+void ExpectConsistent(const KeyedList<Entry>& list, const std::vector<int>& expectedIds)
+{
+    ASSERT_EQ(list.GetCount(), static_cast<int>(expectedIds.size()));
+    for (int i = 0; i < list.GetCount(); ++i) {
+        int id = expectedIds[static_cast<std::size_t>(i)];
+        EXPECT_EQ(list.GetIdAt(i), id) << "position " << i;
+        EXPECT_EQ(list.GetIndex(id), i) << "id " << id;
+        Entry* byPosition = nullptr;
+        Entry* byId = nullptr;
+        ASSERT_TRUE(list.GetAt(i, &byPosition));
+        ASSERT_TRUE(list.Get(id, &byId));
+        EXPECT_EQ(byPosition, byId);
+    }
+}
+
+TEST(KeyedListTest, OutOfRangeAndNoneGiveNone)
+{
+    KeyedList<Entry> list(false);
+    Entry a(1, nullptr);
+    Entry b(2, nullptr);
+    ASSERT_TRUE(list.InsertAt(0, 10, &a));
+    ASSERT_TRUE(list.InsertAt(1, 20, &b));
+
+    struct Case {
+        int position;
+        int id;
+    };
+    const Case outside[] = {{-1, -1}, {2, 30}, {100, 12345}, {-7, -7}};
+    for (const Case& c : outside) {
+        Entry* object = &a;
+        EXPECT_EQ(list.GetIdAt(c.position), -1) << c.position;
+        EXPECT_EQ(list.GetIndex(c.id), -1) << c.id;
+        EXPECT_FALSE(list.GetAt(c.position, &object)) << c.position;
+        EXPECT_FALSE(list.Get(c.id, &object)) << c.id;
+        EXPECT_EQ(object, &a) << "a failed lookup leaves the out alone";
+    }
+}
+
+TEST(KeyedListTest, InsertSortedKeepsEqualKeysInInsertionOrder)
+{
+    KeyedList<Entry> list(true);
+    EXPECT_EQ(list.InsertSorted(100, new Entry(5, nullptr), StartsLater), 0);
+
+    struct Step {
+        int id;
+        int key;
+        int expectedPosition;
+    };
+    const Step steps[] = {
+        {101, 9, 1},  // later than all: appended
+        {102, 1, 0},  // earlier than all: first
+        {103, 5, 2},  // equal to 100: after it
+        {104, 5, 3},  // equal again: after 103
+        {105, 7, 4},  // between the fives and the nine
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(list.InsertSorted(s.id, new Entry(s.key, nullptr), StartsLater), s.expectedPosition)
+            << "id " << s.id;
+    }
+    ExpectConsistent(list, {102, 100, 103, 104, 105, 101});
+}
+
+TEST(KeyedListTest, RemovingRenumbersTheRest)
+{
+    struct Case {
+        int removedId;
+        std::vector<int> remaining;
+    };
+    const Case cases[] = {
+        {1, {2, 3}},
+        {2, {1, 3}},
+        {3, {1, 2}},
+        {99, {1, 2, 3}},
+        {-1, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.removedId);
+        KeyedList<Entry> list(true);
+        for (int id = 1; id <= 3; ++id) {
+            ASSERT_TRUE(list.InsertAt(id - 1, id, new Entry(id, nullptr)));
+        }
+        list.Remove(c.removedId);
+        ExpectConsistent(list, c.remaining);
+    }
+}
+
+TEST(KeyedListTest, InsertAtRefusesWhatWouldBreakTheIndex)
+{
+    KeyedList<Entry> list(false);
+    Entry a(1, nullptr);
+    Entry other(2, nullptr);
+    ASSERT_TRUE(list.InsertAt(0, 7, &a));
+
+    EXPECT_FALSE(list.InsertAt(0, 7, &other)) << "duplicate id";
+    EXPECT_FALSE(list.InsertAt(0, -1, &other)) << "the none id";
+    EXPECT_FALSE(list.InsertAt(2, 8, &other)) << "past the end";
+    EXPECT_FALSE(list.InsertAt(-1, 8, &other)) << "negative position";
+    EXPECT_EQ(list.InsertSorted(7, &other, StartsLater), -1);
+    ExpectConsistent(list, {7});
+
+    Entry* found = nullptr;
+    ASSERT_TRUE(list.Get(7, &found));
+    EXPECT_EQ(found, &a) << "a refused insert must not replace the listed object";
+}
+
+TEST(KeyedListTest, RandomInsertsAndRemovalsStayConsistent)
+{
+    KeyedList<Entry> list(true);
+    std::vector<int> reference;
+    std::mt19937 random(20261217);
+    int nextId = 1 << 16;
+    for (int step = 0; step < 2000; ++step) {
+        bool insert = reference.empty() || random() % 3 != 0;
+        if (insert) {
+            int position = static_cast<int>(random() % (reference.size() + 1));
+            int id = nextId++;
+            ASSERT_TRUE(list.InsertAt(position, id, new Entry(id, nullptr)));
+            reference.insert(reference.begin() + position, id);
+        } else {
+            int id = reference[random() % reference.size()];
+            list.Remove(id);
+            std::erase(reference, id);
+        }
+    }
+    ExpectConsistent(list, reference);
+}
+
+TEST(KeyedListTest, OwningListDeletesEachObjectExactlyOnce)
+{
+    int deaths = 0;
+    {
+        KeyedList<Entry> list(true);
+        for (int id = 1; id <= 4; ++id) {
+            list.InsertAt(0, id, new Entry(id, &deaths));
+        }
+        list.Remove(2);
+        EXPECT_EQ(deaths, 1);
+        list.Remove(2);
+        EXPECT_EQ(deaths, 1) << "a second removal of the same id deletes nothing";
+    }
+    EXPECT_EQ(deaths, 4) << "destroying the list deletes the three left";
+}
+
+TEST(KeyedListTest, NonOwningListAndClearDeleteNothing)
+{
+    int deaths = 0;
+    Entry a(1, &deaths);
+    Entry b(2, &deaths);
+    {
+        KeyedList<Entry> list(false);
+        list.InsertAt(0, 1, &a);
+        list.InsertAt(1, 2, &b);
+        list.Remove(1);
+    }
+    EXPECT_EQ(deaths, 0);
+
+    Entry* c = new Entry(3, &deaths);
+    {
+        KeyedList<Entry> list(true);
+        list.InsertAt(0, 3, c);
+        list.Clear();
+        EXPECT_EQ(list.GetCount(), 0);
+        EXPECT_EQ(list.GetIndex(3), -1);
+    }
+    EXPECT_EQ(deaths, 0) << "after Clear the caller holds the object";
+    delete c;
+}
+
+TEST(KeyedListTest, SetOrderAcceptsOnlyARearrangement)
+{
+    KeyedList<Entry> list(true);
+    for (int id = 1; id <= 3; ++id) {
+        list.InsertAt(id - 1, id, new Entry(id, nullptr));
+    }
+    struct Case {
+        std::vector<int> order;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {{3, 1, 2}, true},
+        {{1, 2}, false},
+        {{1, 2, 3, 4}, false},
+        {{1, 1, 2}, false},
+        {{1, 2, 9}, false},
+    };
+    std::vector<int> current = {1, 2, 3};
+    for (const Case& c : cases) {
+        EXPECT_EQ(list.SetOrder(c.order), c.accepted);
+        if (c.accepted) {
+            current = c.order;
+        }
+        ExpectConsistent(list, current);
+    }
+}
+
+}  // namespace

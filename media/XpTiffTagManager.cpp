@@ -1,0 +1,582 @@
+#include "media/XpTiffTagManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "foundation/XpAbstractFile.h"
+#include "media/TExifTag.h"
+#include "media/XpTiffIo.h"
+#include "media/XpTiffTagData.h"
+#include "media/XpTiffTagDataIFD.h"
+#include "media/XpTiffTagIFD.h"
+#include "media/icc_profile.h"
+
+namespace {
+
+constexpr uint16_t kTagMakerPreview = 8193;
+constexpr uint16_t kTagMakerDate = 12288;
+constexpr uint16_t kTagMakerVariant = 4096;
+constexpr uint16_t kTagDateTime = 306;
+constexpr uint16_t kTagColorSpace = 40961;
+constexpr uint16_t kTagIccProfile = 34675;
+
+constexpr size_t kMakerHeaderSize = 12;
+const uint8_t kMakerHeaders[2][kMakerHeaderSize] = {
+    {'V', 'E', 'M', 'O', ' ', 'D', 'S', 'C', ' ', 0, 0, 0},
+    {'V', 'E', 'M', 'O', ' ', 'C', 'A', 'M', ' ', 0, 0, 0},
+};
+
+// A crafted block must not make parsing exponential, recurse without end or allocate
+// far more than it holds: every IFD is parsed at most once per load, nesting is bounded,
+// and so are the number of IFDs and the bytes of values read.
+constexpr int kMaxDepth = 16;
+constexpr int kMaxIfds = 1024;
+constexpr uint64_t kValueSlack = 1 << 20;
+
+int RecognisedMakerHeader(const uint8_t* bytes) {
+    for (int kind = 0; kind < 2; ++kind) {
+        if (std::memcmp(bytes, kMakerHeaders[kind], kMakerHeaderSize) == 0)
+            return kind;
+    }
+    return -1;
+}
+
+XpTiffTagIFD* FirstChildOf(const XpTiffTagIFD* ifd, uint16_t tag) {
+    if (!ifd)
+        return nullptr;
+    XpTiffTagDataBase* entry = ifd->FindTag(tag, false);
+    if (!entry || entry->GetType() != XP_TIFF_IFD_POINTER)
+        return nullptr;
+    return static_cast<XpTiffTagDataIFD*>(entry)->GetChild(0);
+}
+
+void NormalizeTree(XpTiffTagIFD& ifd) {
+    ifd.Normalize();
+    for (size_t i = 0; i < ifd.GetEntryCount(); ++i) {
+        XpTiffTagDataBase* entry = ifd.GetEntry(i);
+        if (entry->GetType() != XP_TIFF_IFD_POINTER)
+            continue;
+        auto* pointer = static_cast<XpTiffTagDataIFD*>(entry);
+        for (size_t c = 0; c < pointer->GetChildCount(); ++c)
+            NormalizeTree(*pointer->GetChild(c));
+    }
+}
+
+bool EqualNoCaseAscii(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        const unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+        const int la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
+        const int lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
+        if (la != lb)
+            return false;
+        if (ca == 0)
+            return true;
+    }
+}
+
+}  // namespace
+
+// ---- parsing -------------------------------------------------------------------------
+
+class XpTiffTagManager::Parser {
+public:
+    Parser(XpTiffTagManager& manager, XpAbstractFile& file, int64_t base, int mode)
+        : manager(manager), file(file), base(base), mode(mode), fileSize(XpTiffIo::Size(file)),
+          valueBudget(2 * uint64_t(std::max<int64_t>(fileSize, 0)) + kValueSlack) {}
+
+    // Parses the chain of top-level IFDs from IFD0's position.
+    // IFD0 is always parsed (even when the header's offset 0 puts it on the header);
+    // a next-IFD offset of 0 ends the chain.
+    void ParseChain(int64_t position) {
+        do {
+            if (visited.count(position) != 0)
+                break;  // a chain that loops back ends; every IFD on it was read
+            auto* ifd = new XpTiffTagIFD;
+            manager.rootEntry->AddChild(ifd);
+            int64_t next = 0;
+            if (!ParseIfd(*ifd, position, 0, &next)) {
+                manager.complete = false;
+                break;
+            }
+            position = next;
+        } while (position != 0);
+    }
+
+private:
+    struct MakerInfo {
+        bool pointer = false;
+        int kind = -1;  // recognised header, -1 when none
+    };
+
+    bool Claim(int64_t position, int depth) {
+        if (depth > kMaxDepth || ifdCount >= kMaxIfds || visited.count(position) != 0)
+            return false;
+        visited.insert(position);
+        ++ifdCount;
+        return true;
+    }
+
+    bool ReadEntryHead(int64_t at, uint16_t* tag, uint16_t* type, uint32_t* count) {
+        uint8_t head[8];
+        if (XpTiffIo::ReadAt(file, at, head, sizeof head) != XP_S_OK)
+            return false;
+        *tag = XpTiffIo::Get16(head, manager.bigEndian);
+        *type = XpTiffIo::Get16(head + 2, manager.bigEndian);
+        *count = XpTiffIo::Get32(head + 4, manager.bigEndian);
+        return true;
+    }
+
+    bool Plausible(uint16_t type, uint32_t count) {
+        const uint32_t typeSize = XpTiffTagDataBase::TypeSizeOf(type);
+        if (typeSize == 0)
+            return false;
+        const uint64_t length = uint64_t(count) * typeSize;
+        if (uint64_t(std::max<int64_t>(base, 0)) + length > uint64_t(std::max<int64_t>(fileSize, 0)))
+            return false;
+        if (length > 4) {
+            if (length > valueBudget)
+                return false;
+            valueBudget -= length;
+        }
+        return true;
+    }
+
+    bool ReadField(int64_t fieldPos, uint32_t* value) {
+        uint8_t field[4];
+        if (XpTiffIo::ReadAt(file, fieldPos, field, 4) != XP_S_OK)
+            return false;
+        *value = XpTiffIo::Get32(field, manager.bigEndian);
+        return true;
+    }
+
+    // Decides whether a MakerNote becomes an IFD pointer (type LONG, count 1).
+    MakerInfo ExamineMakerNote(int64_t fieldPos, uint64_t noteLength) {
+        MakerInfo info;
+        if (mode == XP_TIFF_LOAD_KEEP_MAKER)
+            return info;
+        // A note too short to hold the header is never compared with bytes beyond it.
+        uint32_t offset = 0;
+        uint8_t header[kMakerHeaderSize];
+        if (noteLength >= kMakerHeaderSize && ReadField(fieldPos, &offset) &&
+            XpTiffIo::ReadAt(file, base + int64_t(offset), header, sizeof header) == XP_S_OK)
+            info.kind = RecognisedMakerHeader(header);
+        info.pointer = mode == XP_TIFF_LOAD_ANY_MAKER || info.kind >= 0;
+        return info;
+    }
+
+    bool ParseEntries(XpTiffTagIFD& ifd, int64_t q, uint16_t n, MakerInfo* maker) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const int64_t entryPos = q + 2 + 12 * int64_t(i);
+            const int64_t fieldPos = entryPos + 8;
+            uint16_t tag = 0, type = 0;
+            uint32_t count = 0;
+            if (!ReadEntryHead(entryPos, &tag, &type, &count) || !Plausible(type, count))
+                return false;
+            if (ifd.hasMakerHeader && tag == kTagMakerPreview) {
+                if (!ReadField(fieldPos, &manager.makerPreviewOffset))
+                    return false;
+                manager.makerPreviewLength = count;
+            }
+            if (tag == XP_TAG_MAKER_NOTE) {
+                if (count == 0)
+                    continue;
+                *maker = ExamineMakerNote(fieldPos, uint64_t(count) * XpTiffTagDataBase::TypeSizeOf(type));
+                if (maker->pointer) {
+                    type = XP_TIFF_LONG;
+                    count = 1;
+                }
+            }
+            if (file.Seek(fieldPos, XP_SEEK_BEGIN) != XP_S_OK)
+                return false;
+            XpTiffTagDataBase* entry =
+                XpTiffTagDataBase::CreateFromFile(tag, type, count, base, file, manager.bigEndian);
+            if (!entry)
+                return false;
+            ifd.InsertOrReplace(entry);
+        }
+        return true;
+    }
+
+    void ParseChildren(XpTiffTagIFD& ifd, int64_t q, int depth, const MakerInfo& maker) {
+        for (size_t i = 0; i < ifd.GetEntryCount(); ++i) {
+            XpTiffTagDataBase* entry = ifd.GetEntry(i);
+            if (entry->GetType() != XP_TIFF_IFD_POINTER)
+                continue;
+            auto* pointer = static_cast<XpTiffTagDataIFD*>(entry);
+            const bool isMaker = pointer->GetTag() == XP_TAG_MAKER_NOTE;
+            for (uint32_t v = 0; v < pointer->GetCount(); ++v) {
+                const uint32_t value = pointer->Values()[v];
+                if (value == 0)
+                    continue;
+                int64_t position = base + int64_t(value);
+                if (position == q) {
+                    manager.complete = false;
+                    break;
+                }
+                auto child = std::make_unique<XpTiffTagIFD>();
+                if (isMaker) {
+                    child->hasMakerHeader = true;
+                    child->makerHeaderKind = uint8_t(maker.kind >= 0 ? maker.kind : 0);
+                    if (maker.kind >= 0)
+                        position += kMakerHeaderSize;
+                }
+                int64_t ignoredNext = 0;
+                const bool parsed = ParseIfd(*child, position, depth + 1, &ignoredNext);
+                if (!parsed)
+                    manager.complete = false;
+                if (parsed || (isMaker && mode != XP_TIFF_LOAD_ANY_MAKER))
+                    pointer->AddChild(child.release());
+                if (isMaker)
+                    break;  // a maker note is one block: its first offset is the note
+            }
+        }
+    }
+
+    bool ParseIfd(XpTiffTagIFD& ifd, int64_t q, int depth, int64_t* next) {
+        *next = 0;
+        if (!Claim(q, depth))
+            return false;
+        uint8_t countBytes[2];
+        if (q + 2 >= fileSize || XpTiffIo::ReadAt(file, q, countBytes, 2) != XP_S_OK)
+            return false;
+        const uint16_t n = XpTiffIo::Get16(countBytes, manager.bigEndian);
+        MakerInfo maker;
+        if (!ParseEntries(ifd, q, n, &maker))
+            return false;
+        uint32_t nextOffset = 0;
+        if (ReadField(q + 2 + 12 * int64_t(n), &nextOffset) && nextOffset != 0) {
+            *next = base + int64_t(nextOffset);
+            if (*next == q)
+                *next = 0;
+        }
+        ParseChildren(ifd, q, depth, maker);
+        return true;
+    }
+
+    XpTiffTagManager& manager;
+    XpAbstractFile& file;
+    const int64_t base;
+    const int mode;
+    const int64_t fileSize;
+    uint64_t valueBudget;
+    std::set<int64_t> visited;
+    int ifdCount = 0;
+};
+
+// ---- writing -------------------------------------------------------------------------
+
+class XpTiffTagManager::Writer {
+public:
+    Writer(XpAbstractFile& file, bool bigEndian) : file(file), bigEndian(bigEndian) {}
+
+    // Writes the IFD at block offset `offset`, then its sub-IFDs depth-first.
+    bool Write(const XpTiffTagIFD& ifd, uint32_t offset, uint32_t nextOffset) {
+        const uint32_t n = uint32_t(ifd.GetEntryCount());
+        std::vector<uint8_t> head;
+        std::vector<uint8_t> values;
+        std::vector<std::pair<const XpTiffTagIFD*, uint32_t>> queue;
+        if (ifd.hasMakerHeader)
+            head.insert(head.end(), kMakerHeaders[ifd.makerHeaderKind ? 1 : 0],
+                        kMakerHeaders[ifd.makerHeaderKind ? 1 : 0] + kMakerHeaderSize);
+        Append16(head, uint16_t(n));
+        uint32_t v = offset + 2 + 12 * n + 4 + (ifd.hasMakerHeader ? 12 : 0);
+        uint32_t s = offset + ifd.GetSize(false);
+        for (uint32_t i = 0; i < n; ++i) {
+            const XpTiffTagDataBase& entry = *ifd.GetEntry(i);
+            if (entry.GetType() == XP_TIFF_IFD_POINTER)
+                WritePointer(static_cast<const XpTiffTagDataIFD&>(entry), head, values, v, s, queue);
+            else
+                WriteValue(entry, head, values, v);
+        }
+        Append32(head, nextOffset);
+        if (!Put(head) || !Put(values))
+            return false;
+        for (const auto& [child, childOffset] : queue) {
+            if (!Write(*child, childOffset, 0))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    void Append16(std::vector<uint8_t>& out, uint16_t value) {
+        uint8_t b[2];
+        XpTiffIo::Put16(b, value, bigEndian);
+        out.insert(out.end(), b, b + 2);
+    }
+    void Append32(std::vector<uint8_t>& out, uint32_t value) {
+        uint8_t b[4];
+        XpTiffIo::Put32(b, value, bigEndian);
+        out.insert(out.end(), b, b + 4);
+    }
+    void AppendEntryHead(std::vector<uint8_t>& head, uint16_t tag, uint16_t type, uint32_t count) {
+        Append16(head, tag);
+        Append16(head, type);
+        Append32(head, count);
+    }
+
+    void WriteValue(const XpTiffTagDataBase& entry, std::vector<uint8_t>& head, std::vector<uint8_t>& values,
+                    uint32_t& v) {
+        AppendEntryHead(head, entry.GetTag(), entry.GetType(), entry.GetCount());
+        const uint32_t length = entry.GetDataSize();
+        const uint32_t padded = (length + 1) & ~1u;
+        // The array holds count + 1 elements, so the padding byte is always inside it.
+        std::vector<uint8_t> data(entry.GetBytes(), entry.GetBytes() + length);
+        if (bigEndian)
+            XpTiffIo::SwapUnits(data.data(), length, entry.GetSwapUnit());
+        if (length <= 4) {
+            data.resize(4, 0);
+            head.insert(head.end(), data.begin(), data.end());
+            return;
+        }
+        data.resize(padded, 0);
+        Append32(head, v);
+        values.insert(values.end(), data.begin(), data.end());
+        v += padded;
+    }
+
+    void WritePointer(const XpTiffTagDataIFD& pointer, std::vector<uint8_t>& head, std::vector<uint8_t>& values,
+                      uint32_t& v, uint32_t& s, std::vector<std::pair<const XpTiffTagIFD*, uint32_t>>& queue) {
+        const uint32_t children = uint32_t(pointer.GetChildCount());
+        if (pointer.GetTag() == XP_TAG_MAKER_NOTE) {
+            // The maker note travels as one UNDEFINED block holding header, IFD and sub-IFDs.
+            uint32_t blockSize = 0;
+            for (uint32_t c = 0; c < children; ++c)
+                blockSize += pointer.GetChild(c)->GetSize(true);
+            AppendEntryHead(head, pointer.GetTag(), XP_TIFF_UNDEFINED, blockSize);
+            Append32(head, s);
+            for (uint32_t c = 0; c < children; ++c) {
+                queue.emplace_back(pointer.GetChild(c), s);
+                s += pointer.GetChild(c)->GetSize(true);
+            }
+            return;
+        }
+        AppendEntryHead(head, pointer.GetTag(), XP_TIFF_LONG, children);
+        Append32(head, children == 1 ? s : v);
+        for (uint32_t c = 0; c < children; ++c) {
+            if (children != 1) {
+                Append32(values, s);
+                v += 4;
+            }
+            queue.emplace_back(pointer.GetChild(c), s);
+            s += pointer.GetChild(c)->GetSize(true);
+        }
+    }
+
+    bool Put(const std::vector<uint8_t>& bytes) {
+        return XpTiffIo::Write(file, bytes.data(), bytes.size()) == XP_S_OK;
+    }
+
+    XpAbstractFile& file;
+    const bool bigEndian;
+};
+
+// ---- the manager -----------------------------------------------------------------------
+
+XpTiffTagManager::XpTiffTagManager() = default;
+
+XpTiffTagManager::~XpTiffTagManager() = default;
+
+bool XpTiffTagManager::Create() {
+    rootEntry = std::make_unique<XpTiffTagDataIFD>(0);
+    complete = true;
+    return true;
+}
+
+void XpTiffTagManager::Clear() {
+    rootEntry.reset();
+    complete = true;
+}
+
+bool XpTiffTagManager::HasIFD() const {
+    return rootEntry && rootEntry->GetChildCount() > 0;
+}
+
+bool XpTiffTagManager::ReadHeader(XpAbstractFile& file, int64_t headerPos, int64_t* ifd0Pos) {
+    uint8_t header[8];
+    if (XpTiffIo::ReadAt(file, headerPos, header, sizeof header) != XP_S_OK)
+        return false;
+    if (header[0] == 'I' && header[1] == 'I')
+        bigEndian = false;
+    else if (header[0] == 'M' && header[1] == 'M')
+        bigEndian = true;
+    else
+        return false;
+    if (XpTiffIo::Get16(header + 2, bigEndian) != 42)
+        return false;
+    const int64_t position = headerPos + int64_t(XpTiffIo::Get32(header + 4, bigEndian));
+    if (position >= XpTiffIo::Size(file))
+        return false;
+    *ifd0Pos = position;
+    return true;
+}
+
+bool XpTiffTagManager::Load(XpAbstractFile& file, int mode) {
+    Clear();
+    const int64_t base = file.Tell();
+    int64_t ifd0 = 0;
+    if (base < 0 || !ReadHeader(file, base, &ifd0))
+        return false;
+    rootEntry = std::make_unique<XpTiffTagDataIFD>(0);
+    Parser(*this, file, base, mode).ParseChain(ifd0);
+    return true;
+}
+
+XpError XpTiffTagManager::CanStore() const {
+    if (!rootEntry)
+        return XP_E_IMAGE_ITEM_MISSING;
+    return complete ? XP_S_OK : XP_E_IMAGE_DATA;
+}
+
+uint32_t XpTiffTagManager::Store(XpAbstractFile& file) {
+    if (CanStore() != XP_S_OK)
+        return 0;
+    for (size_t k = 0; k < rootEntry->GetChildCount(); ++k)
+        NormalizeTree(*rootEntry->GetChild(k));
+    uint64_t total = 8;
+    for (size_t k = 0; k < rootEntry->GetChildCount(); ++k)
+        total += rootEntry->GetChild(k)->GetSize64(true);
+    if (total > UINT32_MAX)
+        return 0;  // offsets of a TIFF block are 32-bit
+
+    const int64_t start = file.Tell();
+    uint8_t header[8] = {uint8_t(bigEndian ? 'M' : 'I'), uint8_t(bigEndian ? 'M' : 'I')};
+    XpTiffIo::Put16(header + 2, 42, bigEndian);
+    XpTiffIo::Put32(header + 4, 8, bigEndian);
+    if (XpTiffIo::Write(file, header, sizeof header) == XP_S_OK) {
+        Writer writer(file, bigEndian);
+        uint32_t offset = 8;
+        const size_t count = rootEntry->GetChildCount();
+        for (size_t k = 0; k < count; ++k) {
+            const XpTiffTagIFD& ifd = *rootEntry->GetChild(k);
+            const uint32_t next = k + 1 < count ? offset + ifd.GetSize(true) : 0;
+            if (!writer.Write(ifd, offset, next))
+                break;
+            offset += ifd.GetSize(true);
+        }
+    }
+    const int64_t end = file.Tell();
+    return end > start ? uint32_t(end - start) : 0;
+}
+
+uint32_t XpTiffTagManager::WriteIFD(XpAbstractFile& file, XpTiffTagIFD& ifd, uint32_t offset, uint32_t nextOffset) {
+    for (size_t i = 0; i < ifd.GetEntryCount(); ++i) {
+        XpTiffTagDataBase* entry = ifd.GetEntry(i);
+        if (entry->GetType() != XP_TIFF_IFD_POINTER)
+            continue;
+        auto* pointer = static_cast<XpTiffTagDataIFD*>(entry);
+        for (size_t c = 0; c < pointer->GetChildCount(); ++c)
+            NormalizeTree(*pointer->GetChild(c));
+    }
+    const int64_t start = file.Tell();
+    Writer(file, bigEndian).Write(ifd, offset, nextOffset);
+    const int64_t end = file.Tell();
+    return end > start ? uint32_t(end - start) : 0;
+}
+
+XpTiffTagManager* XpTiffTagManager::Clone() const {
+    auto copy = std::make_unique<XpTiffTagManager>();
+    copy->bigEndian = bigEndian;
+    copy->complete = complete;
+    copy->makerPreviewOffset = makerPreviewOffset;
+    copy->makerPreviewLength = makerPreviewLength;
+    if (rootEntry) {
+        XpTiffTagDataBase* root = rootEntry->Clone();
+        if (!root)
+            return nullptr;
+        copy->rootEntry.reset(static_cast<XpTiffTagDataIFD*>(root));
+    }
+    const int64_t xmpSize = const_cast<XpMemoryFile&>(xmpData).GetSize();
+    if (xmpSize > 0) {
+        copy->xmpData.Write(xmpData.GetBufferConst(), uint64_t(xmpSize));
+        copy->xmpData.Seek(0, XP_SEEK_BEGIN);
+    }
+    return copy.release();
+}
+
+XpTiffTagIFD* XpTiffTagManager::GetIFD(size_t index) const {
+    return rootEntry ? rootEntry->GetChild(index) : nullptr;
+}
+
+XpTiffTagIFD* XpTiffTagManager::GetExifIFD() const {
+    return FirstChildOf(GetIFD(0), XP_TAG_EXIF_IFD);
+}
+
+XpTiffTagIFD* XpTiffTagManager::GetGPSIFD() const {
+    return FirstChildOf(GetIFD(0), XP_TAG_GPS_IFD);
+}
+
+XpTiffTagIFD* XpTiffTagManager::GetMakerNoteIFD() const {
+    return FirstChildOf(GetExifIFD(), XP_TAG_MAKER_NOTE);
+}
+
+XpTiffTagIFD* XpTiffTagManager::GetMakerSubIFD() const {
+    return FirstChildOf(GetMakerNoteIFD(), XP_TAG_MAKER_SUB_IFD);
+}
+
+bool XpTiffTagManager::IsMakerTag4096Set() const {
+    const XpTiffTagIFD* maker = GetMakerNoteIFD();
+    if (!maker)
+        return false;
+    const XpTiffTagDataBase* entry = maker->FindTag(kTagMakerVariant, true);
+    return entry && entry->GetType() == XP_TIFF_UNDEFINED && entry->GetCount() >= 1 && entry->GetBytes()[0] != 0;
+}
+
+bool XpTiffTagManager::CheckMakerNoteDate(bool* matches) const {
+    *matches = false;
+    const XpTiffTagIFD* maker = GetMakerNoteIFD();
+    if (!maker)
+        return false;
+    const XpTiffTagDataBase* entry = maker->FindTag(kTagMakerDate, false);
+    if (!entry)
+        return false;
+    // The maker's copy of the date starts at byte 6; an entry too short to hold any of
+    // it matches nothing (and is never read past its end).
+    const uint32_t length = entry->GetDataSize();
+    if (length <= 6)
+        return true;
+    const char* makerText = reinterpret_cast<const char*>(entry->GetBytes()) + 6;
+    const XpStringA makerDate(makerText, int(strnlen(makerText, length - 6)));
+    const XpTiffTagIFD* ifd0 = GetIFD(0);
+    const XpStringA dateTime = ifd0 ? TExifTag::FindAscii(*ifd0, kTagDateTime, false) : XpStringA();
+    *matches = EqualNoCaseAscii(dateTime.GetString(), makerDate.GetString());
+    return true;
+}
+
+bool XpTiffTagManager::IsAdobeRGB() const {
+    const XpTiffTagIFD* exif = GetExifIFD();
+    bool result = false;
+    if (exif) {
+        const XpTiffTagDataBase* space = exif->FindTag(kTagColorSpace, false);
+        result = space && space->GetType() == XP_TIFF_SHORT && space->GetCount() >= 1 &&
+                 static_cast<const XpTiffTagShort*>(space)->Values()[0] == 0xFFFF;
+    }
+    const XpTiffTagIFD* ifd0 = GetIFD(0);
+    const XpTiffTagDataBase* profileEntry = ifd0 ? ifd0->FindTag(kTagIccProfile, false) : nullptr;
+    if (!profileEntry)
+        return result;
+    XpMemoryFile profileFile(reinterpret_cast<char*>(const_cast<uint8_t*>(profileEntry->GetBytes())),
+                             profileEntry->GetDataSize(), false);
+    icc_profile profile;
+    if (profile.Read(profileFile) != XP_S_OK)
+        return result;
+    // Only a profile of another name overrules the colour-space entry.
+    const XpString text = profile.GetTag("desc").GetTextDescription().GetText().ToWide();
+    if (text.CompareNoCase(L"Adobe RGB 1998 (Vemo Corporation)") != 0)
+        result = false;
+    return result;
+}
+
+XpStringA XpTiffFormatDateTime(const XpDateTime& time) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", time.GetYear(), time.GetMonth(), time.GetDay(),
+                  time.GetHour(), time.GetMinute(), time.GetSecond());
+    return XpStringA(text);
+}
+
+XpStringA XpTiffCurrentDateTime() {
+    return XpTiffFormatDateTime(XpDateTime::Now());
+}

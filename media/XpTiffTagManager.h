@@ -1,0 +1,89 @@
+#pragma once
+// Turns one TIFF block (a TIFF file, the TIFF structure of a raw still, or the Exif
+// segment of a JPEG) into a tree of IFDs and back. Offsets inside the block, also inside
+// the maker's own MakerNote, count from the block's first byte.
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/XpDateTime.h"
+#include "foundation/XpError.h"
+#include "foundation/XpMemoryFile.h"
+#include "foundation/XpString.h"
+
+class XpAbstractFile;
+class XpTiffTagDataIFD;
+class XpTiffTagIFD;
+
+// Load modes, chosen by the image reader.
+enum : int {
+    XP_TIFF_LOAD_NORMAL = 0,        // JPEG and TIFF files
+    XP_TIFF_LOAD_KEEP_MAKER = 1,    // the MakerNote stays an UNDEFINED value
+    XP_TIFF_LOAD_ANY_MAKER = 2,     // any MakerNote is parsed as an IFD
+};
+
+class XpTiffTagManager {
+public:
+    XpTiffTagManager();
+    XpTiffTagManager(const XpTiffTagManager&) = delete;
+    XpTiffTagManager& operator=(const XpTiffTagManager&) = delete;
+    virtual ~XpTiffTagManager();
+
+    virtual bool Create();
+    // The block starts at the file's current position. False (and no tree) only when the
+    // header is unusable; a damaged IFD keeps what was read before it and marks the
+    // tree incomplete.
+    virtual bool Load(XpAbstractFile& file, int mode);
+    // Writes the block at the file's current position; returns the bytes written. A tree
+    // that could not be read whole is never written (see CanStore).
+    virtual uint32_t Store(XpAbstractFile& file);
+    virtual void Clear();
+    virtual XpTiffTagManager* Clone() const;
+    virtual bool HasIFD() const;
+
+    // 0 when Store would write the tree; XP_E_IMAGE_ITEM_MISSING without a tree;
+    // XP_E_IMAGE_DATA when the loaded block could not be read whole (an entry of an
+    // unknown type, a damaged or unreachable IFD), since writing it back would silently
+    // drop the Exif IFD, the thumbnail IFD or the maker note.
+    XpError CanStore() const;
+    bool IsComplete() const { return complete; }
+
+    XpTiffTagIFD* GetIFD(size_t index) const;
+    XpTiffTagIFD* GetExifIFD() const;
+    XpTiffTagIFD* GetGPSIFD() const;
+    XpTiffTagIFD* GetMakerNoteIFD() const;
+    XpTiffTagIFD* GetMakerSubIFD() const;
+    XpTiffTagDataIFD* GetRootEntry() const { return rootEntry.get(); }
+
+    bool IsMakerTag4096Set() const;
+    bool CheckMakerNoteDate(bool* matches) const;
+    // Writes one IFD with all its sub-IFDs at the file's current position, which lies
+    // `offset` bytes after the block's first byte. Sub-IFDs are normalised here; the
+    // given IFD's own entries are written in their current order.
+    uint32_t WriteIFD(XpAbstractFile& file, XpTiffTagIFD& ifd, uint32_t offset, uint32_t nextOffset);
+    bool IsAdobeRGB() const;
+
+    // Reads the 8-byte header at headerPos: sets bigEndian and gives IFD0's position.
+    bool ReadHeader(XpAbstractFile& file, int64_t headerPos, int64_t* ifd0Pos);
+
+    bool IsBigEndian() const { return bigEndian; }
+    void SetBigEndian(bool value) { bigEndian = value; }
+    uint32_t GetMakerPreviewOffset() const { return makerPreviewOffset; }
+    uint32_t GetMakerPreviewLength() const { return makerPreviewLength; }
+    XpMemoryFile& GetXmpData() { return xmpData; }
+
+private:
+    class Parser;
+    class Writer;
+
+    std::unique_ptr<XpTiffTagDataIFD> rootEntry;
+    bool bigEndian = false;
+    uint32_t makerPreviewOffset = 0;
+    uint32_t makerPreviewLength = 0;
+    XpMemoryFile xmpData;
+    bool complete = true;
+};
+
+// The EXIF date form "YYYY:MM:DD hh:mm:ss" (19 characters).
+XpStringA XpTiffFormatDateTime(const XpDateTime& time);
+XpStringA XpTiffCurrentDateTime();

@@ -1,0 +1,391 @@
+// Whole TIFF blocks: loading hand-laid blocks, storing trees with exact sizes, the
+// camera-like layout round trip, maker notes, and damaged blocks that must load without
+// harm and refuse to be written back.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "media/TExifTag.h"
+#include "media/XpGPSInfo.h"
+#include "media/XpTiffTagData.h"
+#include "media/XpTiffTagDataIFD.h"
+#include "media/XpTiffTagIFD.h"
+#include "media/XpTiffTagManager.h"
+#include "support/IccTestData.h"
+#include "support/TiffTestData.h"
+
+namespace {
+
+uint16_t Get16(const std::vector<uint8_t>& b, size_t at, bool big) {
+    return big ? uint16_t(b[at] << 8 | b[at + 1]) : uint16_t(b[at + 1] << 8 | b[at]);
+}
+
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at, bool big) {
+    return big ? uint32_t(Get16(b, at, true)) << 16 | Get16(b, at + 2, true)
+               : uint32_t(Get16(b, at + 2, false)) << 16 | Get16(b, at, false);
+}
+
+// The raw entry of `tag` in the IFD at `ifd` of stored bytes: {type, count, field}.
+struct RawEntry {
+    uint16_t type = 0;
+    uint32_t count = 0;
+    uint32_t field = 0;
+    bool found = false;
+};
+RawEntry FindRaw(const std::vector<uint8_t>& b, uint32_t ifd, uint16_t tag, bool big) {
+    const uint16_t n = Get16(b, ifd, big);
+    for (uint16_t i = 0; i < n; ++i) {
+        const size_t at = ifd + 2 + 12 * i;
+        if (Get16(b, at, big) == tag)
+            return {Get16(b, at + 2, big), Get32(b, at + 4, big), Get32(b, at + 8, big), true};
+    }
+    return {};
+}
+
+std::unique_ptr<XpTiffTagManager> LoadBytes(const std::vector<uint8_t>& bytes, int mode = XP_TIFF_LOAD_NORMAL,
+                                            bool* loaded = nullptr) {
+    TiffMemoryFile memory(bytes);
+    auto manager = std::make_unique<XpTiffTagManager>();
+    const bool ok = manager->Load(memory.file, mode);
+    if (loaded)
+        *loaded = ok;
+    return manager;
+}
+
+TEST(XpTiffTagManager, BigEndianBlockRoundTripsByteForByte) {
+    const std::vector<uint8_t> block = {'M', 'M', 0, 0x2A, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
+                                        0,   0,   0, 1,    0, 6, 0, 0, 0, 0, 0,    0};
+    bool loaded = false;
+    auto manager = LoadBytes(block, XP_TIFF_LOAD_NORMAL, &loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(manager->IsBigEndian());
+    EXPECT_TRUE(manager->IsComplete());
+    EXPECT_EQ(TExifTag::FindShort(*manager->GetIFD(0), 274), 6);
+    const StoredBlock stored = StoreTree(*manager);
+    EXPECT_EQ(stored.bytes, block);
+    EXPECT_EQ(stored.reported, block.size());
+}
+
+TEST(XpTiffTagManager, EmptyTreeStoresOnlyTheHeader) {
+    XpTiffTagManager manager;
+    EXPECT_EQ(StoreTree(manager).reported, 0u);  // no tree: nothing written
+    EXPECT_EQ(manager.CanStore(), XP_E_IMAGE_ITEM_MISSING);
+    ASSERT_TRUE(manager.Create());
+    const StoredBlock stored = StoreTree(manager);
+    EXPECT_EQ(stored.bytes, (std::vector<uint8_t>{'I', 'I', 0x2A, 0, 8, 0, 0, 0}));
+    EXPECT_FALSE(manager.HasIFD());
+}
+
+TEST(XpTiffTagManager, UnusableHeadersFailToLoad) {
+    const std::vector<std::vector<uint8_t>> blocks = {
+        {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0},           // magic 43
+        {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0},           // mixed signature
+        {'I', 'I', 42, 0, 8, 0},                       // shorter than the header
+        {'I', 'I', 42, 0, 0x40, 0, 0, 0, 0, 0, 0, 0},  // IFD0 beyond the file
+        {},
+    };
+    for (const auto& block : blocks) {
+        bool loaded = true;
+        auto manager = LoadBytes(block, XP_TIFF_LOAD_NORMAL, &loaded);
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(manager->HasIFD());
+        EXPECT_EQ(manager->GetIFD(0), nullptr);
+    }
+}
+
+class CameraTree : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CameraTree, StoresWithExactSizesAndReadsBack) {
+    const bool big = GetParam();
+    XpTiffTagManager manager;
+    BuildCameraTree(manager, big);
+    const StoredBlock first = StoreTree(manager);
+    const XpTiffTagIFD& ifd0 = *manager.GetIFD(0);
+    const uint32_t ifd0Size = ifd0.GetSize(true);
+    EXPECT_EQ(first.reported, first.bytes.size());
+    EXPECT_EQ(first.bytes.size(), 8u + ifd0Size + manager.GetIFD(1)->GetSize(true));
+
+    // IFD0 sorted; the Exif IFD right after IFD0's own out-of-line values; IFD1 after
+    // all of IFD0's sub-IFDs.
+    const std::vector<uint8_t>& b = first.bytes;
+    uint16_t previous = 0;
+    for (uint16_t i = 0; i < Get16(b, 8, big); ++i) {
+        const uint16_t tag = Get16(b, 8 + 2 + 12 * i, big);
+        EXPECT_LT(previous, tag);
+        previous = tag;
+    }
+    const RawEntry exifPointer = FindRaw(b, 8, XP_TAG_EXIF_IFD, big);
+    ASSERT_TRUE(exifPointer.found);
+    EXPECT_EQ(exifPointer.type, XP_TIFF_LONG);
+    EXPECT_EQ(exifPointer.field, 8u + ifd0.GetSize(false));
+    const uint32_t ifd1Offset = Get32(b, 8 + 2 + 12 * Get16(b, 8, big), big);
+    EXPECT_EQ(ifd1Offset, 8u + ifd0Size);
+    const RawEntry makerNote = FindRaw(b, exifPointer.field, XP_TAG_MAKER_NOTE, big);
+    ASSERT_TRUE(makerNote.found);
+    EXPECT_EQ(makerNote.type, XP_TIFF_UNDEFINED);
+    EXPECT_EQ(makerNote.count, manager.GetMakerNoteIFD()->GetSize(true));
+    EXPECT_EQ(std::memcmp(b.data() + makerNote.field, "VEMO DSC \0\0\0", 12), 0);
+
+    // Loaded again: complete, the same lookups, and the same bytes when stored.
+    auto loaded = LoadBytes(b);
+    ASSERT_TRUE(loaded->IsComplete());
+    EXPECT_EQ(loaded->IsBigEndian(), big);
+    ASSERT_NE(loaded->GetExifIFD(), nullptr);
+    ASSERT_NE(loaded->GetGPSIFD(), nullptr);
+    ASSERT_NE(loaded->GetMakerNoteIFD(), nullptr);
+    ASSERT_NE(loaded->GetMakerSubIFD(), nullptr);
+    EXPECT_EQ(loaded->GetMakerNoteIFD()->makerHeaderKind, 0);
+    EXPECT_TRUE(loaded->IsMakerTag4096Set());
+    bool matches = false;
+    EXPECT_TRUE(loaded->CheckMakerNoteDate(&matches));
+    EXPECT_TRUE(matches);
+    EXPECT_STREQ(TExifTag::FindAscii(*loaded->GetIFD(0), 272).GetString(), "Trailcam X100");
+    EXPECT_STREQ(TExifTag::FindAscii(*loaded->GetIFD(0), 1, true).GetString(), "R98");  // interoperability IFD
+    EXPECT_STREQ(TExifTag::FindAscii(*loaded->GetMakerSubIFD(), 2).GetString(), "serial 0042");
+    EXPECT_STREQ(loaded->GetExifIFD()->FindTag(37380, false)->ToString(0).GetString(), L"-1/3");
+    EXPECT_EQ(TExifTag::FindShort(*loaded->GetIFD(1), 259), 6);
+    XpGPSInfo gps;
+    gps.ReadFromIFD(*loaded->GetGPSIFD());
+    uint32_t n1 = 0, d1 = 0, n2 = 0, d2 = 0, n3 = 0, d3 = 0;
+    ASSERT_TRUE(gps.GPSLongitude.Get(&n1, &d1, &n2, &d2, &n3, &d3));
+    EXPECT_EQ(n3, 2886u);
+    const StoredBlock second = StoreTree(*loaded);
+    EXPECT_EQ(second.bytes, b);
+
+    // A clone is a tree of its own that stores the same bytes.
+    std::unique_ptr<XpTiffTagManager> clone(loaded->Clone());
+    loaded->GetIFD(0)->SetAscii(272, "changed afterwards");
+    EXPECT_EQ(StoreTree(*clone).bytes, b);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByteOrders, CameraTree, ::testing::Values(false, true));
+
+TEST(XpTiffTagManager, OutOfLineValuesArePaddedToEvenOffsets) {
+    XpTiffTagManager manager;
+    manager.Create();
+    auto* ifd0 = new XpTiffTagIFD;
+    manager.GetRootEntry()->AddChild(ifd0);
+    ifd0->SetAscii(270, "SIXCHR");  // 7 bytes
+    ifd0->SetAscii(271, "VEMO!");   // 6 bytes
+    const StoredBlock stored = StoreTree(manager);
+    const RawEntry a = FindRaw(stored.bytes, 8, 270, false);
+    const RawEntry b = FindRaw(stored.bytes, 8, 271, false);
+    EXPECT_EQ(a.field, 8u + 2 + 24 + 4);
+    EXPECT_EQ(b.field, a.field + 8);
+    EXPECT_EQ(stored.bytes.size(), 8u + 30 + 8 + 6);
+}
+
+TEST(XpTiffTagManager, IfdChainsThatLoopEnd) {
+    // IFD0 at 8 points at itself; in the second block IFD0 -> IFD1 -> IFD0.
+    TiffBytes self;
+    self.Header().U16(1).Entry(274, 3, 1, 1).U32(8);
+    auto manager = LoadBytes(self.Bytes());
+    EXPECT_EQ(manager->GetRootEntry()->GetChildCount(), 1u);
+    EXPECT_TRUE(manager->IsComplete());
+
+    TiffBytes loop;
+    loop.Header().U16(1).Entry(274, 3, 1, 1).U32(26);
+    loop.U16(1).Entry(259, 3, 1, 6).U32(8);
+    manager = LoadBytes(loop.Bytes());
+    EXPECT_EQ(manager->GetRootEntry()->GetChildCount(), 2u);
+    EXPECT_EQ(TExifTag::FindShort(*manager->GetIFD(1), 259), 6);
+}
+
+struct DamagedCase {
+    const char* name;
+    TiffBytes block;
+    size_t ifd0Entries;  // entries IFD0 keeps
+};
+
+TiffBytes WithExifAt(uint32_t exifOffset, uint16_t exifCount, std::initializer_list<std::vector<uint32_t>> entries) {
+    TiffBytes b;
+    b.Header().U16(2).Entry(274, 3, 1, 1).Entry(XP_TAG_EXIF_IFD, 4, 1, exifOffset).U32(0);
+    b.U16(exifCount);
+    for (const auto& e : entries)
+        b.Entry(uint16_t(e[0]), uint16_t(e[1]), e[2], e[3]);
+    return b.U32(0);
+}
+
+TEST(XpTiffTagManager, DamagedBlocksLoadPartlyAndRefuseStoring) {
+    const uint32_t exif = 8 + 2 + 24 + 4;
+    TiffBytes truncatedIfd0;
+    truncatedIfd0.Header().U16(5).Entry(274, 3, 1, 1).Entry(296, 3, 1, 2);
+    TiffBytes deep;
+    deep.Header().U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, 8 + 18);
+    deep.U32(0);
+    for (int level = 0; level < 40; ++level)
+        deep.U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, uint32_t(deep.Size() + 18)).U32(0);
+    deep.U16(0).U32(0);
+    TiffBytes fanOut;  // SubIFDs with 2000 offsets to one IFD
+    fanOut.Header().U16(1).Entry(XP_TAG_SUB_IFDS, 4, 2000, 8 + 18).U32(0);
+    for (int i = 0; i < 2000; ++i)
+        fanOut.U32(8 + 18 + 8000);
+    fanOut.U16(1).Entry(XP_TAG_SUB_IFDS, 4, 1, 8 + 18 + 8000).U32(0);
+
+    DamagedCase cases[] = {
+        {"unknown type in the Exif IFD", WithExifAt(exif, 2, {{33434, 5, 1, 60}, {9999, 0, 1, 0}}), 2},
+        {"Exif entries cut off by the end", WithExifAt(exif, 30, {{33434, 3, 1, 1}}), 2},
+        {"Exif pointer out of range", WithExifAt(0x7FFFFFF0, 0, {}), 2},
+        {"Exif IFD pointing at IFD0", WithExifAt(8, 0, {}), 2},
+        {"huge count", WithExifAt(exif, 1, {{270, 2, 0xFFFFFFF0, 8}}), 2},
+        {"count times size wraps", WithExifAt(exif, 1, {{270, 12, 0x20000001, 8}}), 2},
+        {"IFD0 cut off", truncatedIfd0, 2},
+        {"nesting without end", deep, 1},
+        {"one IFD reached from many offsets", fanOut, 1},
+    };
+    for (DamagedCase& c : cases) {
+        bool loaded = false;
+        auto manager = LoadBytes(c.block.Bytes(), XP_TIFF_LOAD_NORMAL, &loaded);
+        EXPECT_TRUE(loaded) << c.name;
+        ASSERT_NE(manager->GetIFD(0), nullptr) << c.name;
+        EXPECT_EQ(manager->GetIFD(0)->GetEntryCount(), c.ifd0Entries) << c.name;
+        EXPECT_FALSE(manager->IsComplete()) << c.name;
+        EXPECT_EQ(manager->CanStore(), XP_E_IMAGE_DATA) << c.name;
+        const StoredBlock stored = StoreTree(*manager);
+        EXPECT_EQ(stored.reported, 0u) << c.name;
+        EXPECT_TRUE(stored.bytes.empty()) << c.name;
+        std::unique_ptr<XpTiffTagManager> clone(manager->Clone());
+        EXPECT_EQ(clone->CanStore(), XP_E_IMAGE_DATA) << c.name;
+    }
+}
+
+TEST(XpTiffTagManager, Utf8EntriesAreKeptLikeAscii) {
+    TiffBytes b;
+    b.Header().U16(1).Entry(270, XP_TIFF_UTF8, 7, 26).U32(0).Text("Caf\xC3\xA9!").U8(0);
+    auto manager = LoadBytes(b.Bytes());
+    ASSERT_TRUE(manager->IsComplete());
+    EXPECT_STREQ(TExifTag::FindAsciiString(*manager->GetIFD(0), 270).GetString(), L"Caf\u00e9!");
+    const StoredBlock stored = StoreTree(*manager);
+    std::vector<uint8_t> expected = b.Bytes();
+    expected.push_back(0);  // the 7-byte value is padded to 8
+    EXPECT_EQ(stored.bytes, expected);
+}
+
+// An Exif IFD holding only a MakerNote whose bytes follow at offset 52.
+TiffBytes MakerBlock(const std::vector<uint8_t>& note) {
+    TiffBytes b;
+    b.Header().U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, 26).U32(0);
+    b.U16(1).Entry(XP_TAG_MAKER_NOTE, 7, uint32_t(note.size()), 44).U32(0);
+    return b.Raw(note);
+}
+
+// A maker note whose IFD holds only values that fit their entries.
+std::vector<uint8_t> MakerNoteBytes(const char* header) {
+    TiffBytes note;
+    note.Text(std::string(header, 12));
+    note.U16(2).InlineEntry(4096, 7, 4, {1, 0, 0, 0}).Entry(8194, 4, 1, 77).U32(0);
+    return note.Bytes();
+}
+
+TEST(XpTiffTagManager, MakerNotes) {
+    const std::vector<uint8_t> own = MakerNoteBytes("VEMO DSC \0\0\0");
+    const std::vector<uint8_t> cam = MakerNoteBytes("VEMO CAM \0\0\0");
+    const std::vector<uint8_t> other = MakerNoteBytes("OTHERMAKER\0\0");
+    const std::vector<uint8_t> nearly = MakerNoteBytes("VEMO DSC \0\0\1");
+
+    {  // recognised: parsed as an IFD 12 bytes on, written back as one UNDEFINED block
+        auto manager = LoadBytes(MakerBlock(own).Bytes());
+        ASSERT_NE(manager->GetMakerNoteIFD(), nullptr);
+        EXPECT_TRUE(manager->IsMakerTag4096Set());
+        EXPECT_EQ(TExifTag::FindLong(*manager->GetMakerNoteIFD(), 8194), 77u);
+        const StoredBlock stored = StoreTree(*manager);
+        const RawEntry note = FindRaw(stored.bytes, 26, XP_TAG_MAKER_NOTE, false);
+        EXPECT_EQ(note.type, XP_TIFF_UNDEFINED);
+        EXPECT_EQ(note.count, 12u + 2 + 24 + 4);
+        EXPECT_EQ(stored.bytes, MakerBlock(own).Bytes());
+    }
+    {
+        auto manager = LoadBytes(MakerBlock(cam).Bytes());
+        ASSERT_NE(manager->GetMakerNoteIFD(), nullptr);
+        EXPECT_EQ(manager->GetMakerNoteIFD()->makerHeaderKind, 1);
+        EXPECT_EQ(StoreTree(*manager).bytes, MakerBlock(cam).Bytes());
+    }
+    for (const auto* bytes : {&other, &nearly}) {  // unrecognised: copied unchanged
+        auto manager = LoadBytes(MakerBlock(*bytes).Bytes());
+        EXPECT_EQ(manager->GetMakerNoteIFD(), nullptr);
+        const XpTiffTagDataBase* entry = manager->GetExifIFD()->FindTag(XP_TAG_MAKER_NOTE, false);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetType(), XP_TIFF_UNDEFINED);
+        EXPECT_EQ(StoreTree(*manager).bytes, MakerBlock(*bytes).Bytes());
+    }
+    {  // mode 1 keeps even the maker's own note as bytes
+        auto manager = LoadBytes(MakerBlock(own).Bytes(), XP_TIFF_LOAD_KEEP_MAKER);
+        EXPECT_EQ(manager->GetMakerNoteIFD(), nullptr);
+        EXPECT_EQ(manager->GetExifIFD()->FindTag(XP_TAG_MAKER_NOTE, false)->GetType(), XP_TIFF_UNDEFINED);
+    }
+    {  // mode 2 parses any note as an IFD at its offset; a failed parse leaves no child
+        TiffBytes bare;
+        bare.U16(1).Entry(8194, 4, 1, 5).U32(0);
+        auto manager = LoadBytes(MakerBlock(bare.Bytes()).Bytes(), XP_TIFF_LOAD_ANY_MAKER);
+        ASSERT_NE(manager->GetMakerNoteIFD(), nullptr);
+        EXPECT_EQ(TExifTag::FindLong(*manager->GetMakerNoteIFD(), 8194), 5u);
+        auto failed = LoadBytes(MakerBlock(other).Bytes(), XP_TIFF_LOAD_ANY_MAKER);
+        EXPECT_EQ(failed->GetMakerNoteIFD(), nullptr);
+        EXPECT_FALSE(failed->IsComplete());
+    }
+    {  // a MakerNote of count 0 disappears
+        auto manager = LoadBytes(MakerBlock({}).Bytes());
+        EXPECT_FALSE(manager->GetExifIFD()->HasTag(XP_TAG_MAKER_NOTE, false));
+        EXPECT_TRUE(manager->IsComplete());
+    }
+}
+
+TEST(XpTiffTagManager, MakerPreviewEntryIsRemembered) {
+    TiffBytes note;
+    note.Text(std::string("VEMO DSC \0\0\0", 12)).U16(1).Entry(8193, 7, 5000, 1234).U32(0);
+    TiffBytes block = MakerBlock(note.Bytes());
+    block.PadTo(1234 + 5000);  // the preview lies inside the file
+    auto manager = LoadBytes(block.Bytes());
+    ASSERT_NE(manager->GetMakerNoteIFD(), nullptr);
+    EXPECT_EQ(manager->GetMakerPreviewOffset(), 1234u);
+    EXPECT_EQ(manager->GetMakerPreviewLength(), 5000u);
+}
+
+TEST(XpTiffTagManager, MakerDateEntryTooShortMatchesNothing) {
+    XpTiffTagManager manager;
+    BuildCameraTree(manager, false);
+    static const uint8_t shortDate[] = {1, 2, 3};
+    manager.GetMakerNoteIFD()->SetUndefined(12288, shortDate, sizeof shortDate);
+    bool matches = true;
+    EXPECT_TRUE(manager.CheckMakerNoteDate(&matches));
+    EXPECT_FALSE(matches);
+    manager.GetMakerNoteIFD()->RemoveEntryAt(0);
+    XpTiffTagManager empty;
+    EXPECT_FALSE(empty.CheckMakerNoteDate(&matches));
+    EXPECT_FALSE(empty.IsMakerTag4096Set());
+}
+
+TEST(XpTiffTagManager, AdobeRgbDecision) {
+    struct Case {
+        const char* name;
+        uint16_t colorSpace;
+        bool withProfile;
+        std::string description;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"sRGB", 1, false, "", false},
+        {"uncalibrated, no profile", 0xFFFF, false, "", true},
+        {"uncalibrated, the Adobe profile", 0xFFFF, true, "adobe rgb 1998 (VEMO Corporation)", true},
+        {"uncalibrated, another profile", 0xFFFF, true, "sRGB IEC61966-2.1", false},
+    };
+    for (const Case& c : cases) {
+        XpTiffTagManager manager;
+        BuildCameraTree(manager, false);
+        manager.GetExifIFD()->SetShort(40961, c.colorSpace);
+        if (c.withProfile) {
+            const std::vector<uint8_t> profile = MakeIccProfile({c.description});
+            manager.GetIFD(0)->SetUndefined(34675, profile.data(), uint32_t(profile.size()));
+        }
+        EXPECT_EQ(manager.IsAdobeRGB(), c.expected) << c.name;
+    }
+}
+
+TEST(XpTiffTagManager, ExifDateText) {
+    EXPECT_STREQ(XpTiffFormatDateTime(XpDateTime(2009, 3, 7, 14, 5, 9)).GetString(), "2009:03:07 14:05:09");
+    EXPECT_EQ(XpTiffCurrentDateTime().GetLength(), 19);
+}
+
+}  // namespace

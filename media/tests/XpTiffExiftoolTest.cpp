@@ -30,12 +30,7 @@ std::vector<uint8_t> CameraJpeg(bool big) {
     std::vector<uint8_t> block = StoreTree(manager).bytes;
     EXPECT_EQ(block.size(), blockSize);
     block.insert(block.end(), kThumbnail.begin(), kThumbnail.end());
-    const size_t length = 2 + 6 + block.size();
-    std::vector<uint8_t> file = {0xFF, 0xD8, 0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
-    file.insert(file.end(), block.begin(), block.end());
-    file.push_back(0xFF);
-    file.push_back(0xD9);
-    return file;
+    return ExifBlockInJpeg(block);
 }
 
 class Exiftool : public ::testing::TestWithParam<bool> {

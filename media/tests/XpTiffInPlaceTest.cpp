@@ -25,15 +25,6 @@ namespace {
 const XpDateTime kNewDate(2010, 12, 24, 18, 30, 5);
 const char kNewText[] = "2010:12:24 18:30:05";
 
-// The block inside a JPEG's Exif segment; its TIFF header lies at file offset 12.
-std::vector<uint8_t> InJpeg(const std::vector<uint8_t>& block) {
-    const size_t length = 2 + 6 + block.size();
-    std::vector<uint8_t> file = {0xFF, 0xD8, 0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
-    file.insert(file.end(), block.begin(), block.end());
-    file.push_back(0xFF);
-    file.push_back(0xD9);
-    return file;
-}
 
 std::vector<uint8_t> CameraBlock(bool big) {
     XpTiffTagManager manager;
@@ -82,7 +73,7 @@ TEST(XpTiffInPlace, RotateOrientation) {
 
 TEST(XpTiffInPlace, SetDateTimeInBothIfdsAndTheMakerCopy) {
     for (bool big : {false, true}) {
-        TiffMemoryFile memory(InJpeg(CameraBlock(big)));
+        TiffMemoryFile memory(ExifBlockInJpeg(CameraBlock(big)));
         const int64_t size = memory.file.GetSize();
         // IFD1 of the camera tree has no DateTime: not an error for the second IFD.
         ASSERT_EQ(XpTiffInPlaceSetDateTime(memory.file, 12, kNewDate, false), XP_S_OK);
@@ -144,7 +135,7 @@ protected:
 };
 
 TEST_F(TempFolder, TouchFileSetsTheModificationTimeOnlyAfterAWrite) {
-    const std::string with = WriteFile("with.jpg", InJpeg(CameraBlock(false)));
+    const std::string with = WriteFile("with.jpg", ExifBlockInJpeg(CameraBlock(false)));
     TiffBytes noDate;
     noDate.Header().U16(1).Entry(274, 3, 1, 1).U32(0);
     const std::string without = WriteFile("without.tif", noDate.Bytes());
@@ -167,7 +158,7 @@ TEST_F(TempFolder, TouchFileSetsTheModificationTimeOnlyAfterAWrite) {
 
 TEST(XpTiffInPlace, RemovingTheGpsPointerLeavesNoPosition) {
     for (bool big : {false, true}) {
-        const std::vector<uint8_t> original = InJpeg(CameraBlock(big));
+        const std::vector<uint8_t> original = ExifBlockInJpeg(CameraBlock(big));
         const std::vector<uint8_t> datum = {'W', 'G', 'S', '-', '8', '4', 0};
         ASSERT_TRUE(Contains(original, datum));
         TiffMemoryFile memory(original);
@@ -232,7 +223,7 @@ TEST(XpTiffInPlace, MakerNoteValues) {
     BuildCameraTree(manager, false);
     static const uint8_t preview[4] = {};
     manager.GetMakerNoteIFD()->SetUndefined(8193, preview, 4);
-    TiffMemoryFile memory(InJpeg(StoreTree(manager).bytes));
+    TiffMemoryFile memory(ExifBlockInJpeg(StoreTree(manager).bytes));
 
     ASSERT_EQ(XpTiffInPlaceSetMakerNoteValue(memory.file, 12, 0xCAFEF00D, true), XP_S_OK);
     ASSERT_EQ(XpTiffInPlaceSetMakerPreview(memory.file, 20, 30), XP_S_OK);

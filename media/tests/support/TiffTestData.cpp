@@ -172,3 +172,17 @@ void BuildCameraTree(XpTiffTagManager& manager, bool bigEndian) {
     ifd1->SetLong(513, 0);  // set once the block's size is known
     ifd1->SetLong(514, 0);
 }
+
+std::vector<uint8_t> ExifBlockInJpeg(const std::vector<uint8_t>& block)
+{
+    const size_t length = 2 + 6 + block.size();
+    const uint8_t header[] = {0xFF, 0xD8, 0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
+    // Sized once and filled with memcpy: gcc 12 -O2 misreads vector::insert here.
+    std::vector<uint8_t> file(sizeof header + block.size() + 2);
+    std::memcpy(file.data(), header, sizeof header);
+    if (!block.empty())
+        std::memcpy(file.data() + sizeof header, block.data(), block.size());
+    file[file.size() - 2] = 0xFF;
+    file[file.size() - 1] = 0xD9;
+    return file;
+}

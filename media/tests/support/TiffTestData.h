@@ -57,6 +57,9 @@ StoredBlock StoreTree(XpTiffTagManager& manager);
 // pointers), an Exif IFD with an interoperability IFD and the maker's MakerNote (an IFD
 // with a sub-IFD), a GPS IFD, and IFD1 describing a JPEG thumbnail.
 void BuildCameraTree(XpTiffTagManager& manager, bool bigEndian);
+
+// A minimal JPEG holding the block in its Exif segment (the TIFF header at offset 12).
+std::vector<uint8_t> ExifBlockInJpeg(const std::vector<uint8_t>& block);
 // The GPS values the camera tree carries: 35 deg 39' 29.16" N, 139 deg 44' 28.86" E,
 // 42.5 m below sea level, WGS-84, 2009:03:07 05:04:03, processing method "GPS".
 void FillCameraGps(class XpGPSInfo& gps);

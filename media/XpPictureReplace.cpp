@@ -1,0 +1,131 @@
+#include "media/XpPictureReplace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "foundation/XpFile.h"
+#include "foundation/XpFileOperation.h"
+#include "foundation/XpFileSys.h"
+
+namespace
+{
+
+// Writes, checks and flushes the target, then closes both files.
+XpError WriteAndFlush(XpFile& source, const XpString& targetPath, const XpPictureWriter& writer)
+{
+    XpFile target;
+    XpError error = target.OpenPath(targetPath, XP_FILE_READ | XP_FILE_WRITE);
+    if (error == XP_S_OK)
+        error = writer(source, target);
+    if (error == XP_S_OK)
+        error = target.Flush();
+    const XpError closed = target.IsOpen() ? target.Close() : XP_S_OK;
+    return error != XP_S_OK ? error : closed;
+}
+
+// Creates a free temporary name exclusively, so a concurrent writer cannot take it too.
+XpError CreateTemporary(const XpString& path, XpString* name)
+{
+    for (int n = 0; n < 10000; ++n)
+    {
+        XpString candidate;
+        candidate.Format(L"%s-%d", path, n);
+        if (XpFileOperation::FindFile(candidate))
+            continue;
+        const XpError error = XpCreateNewFile(candidate);
+        if (error == XP_E_ALREADY_EXISTS)
+            continue;
+        *name = candidate;
+        return error;
+    }
+    return XP_E_ALREADY_EXISTS;
+}
+
+// Makes the rename itself durable; a folder that cannot be flushed loses nothing that
+// the rename had not already made safe.
+void FlushFolder(const std::string& nativePath)
+{
+    const size_t slash = nativePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : nativePath.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& writer)
+{
+    // A link is followed to the picture itself: the new file must take the picture's
+    // place, not the link's.
+    std::string nativePath = XpFileSys::Native(givenPath);
+    if (char* real = ::realpath(nativePath.c_str(), nullptr))
+    {
+        nativePath = real;
+        std::free(real);
+    }
+    const XpString path = XpFileSys::FromNative(nativePath.c_str());
+    struct stat info = {};
+    if (const int failure = XpFileSys::Stat(nativePath, &info))
+        return XpFileSys::ErrorOf(failure, nativePath);
+    if (!S_ISREG(info.st_mode))
+        return XP_E_FILE_NOT_FOUND;
+    if ((info.st_mode & S_IWUSR) == 0)
+        return XP_E_ACCESS_DENIED;
+
+    XpFile source;
+    XpError error = source.OpenPath(path, XP_FILE_READ);
+    if (error != XP_S_OK)
+        return error;
+    XpString temporary;
+    if ((error = CreateTemporary(path, &temporary)) != XP_S_OK)
+        return error;
+    const std::string nativeTemporary = XpFileSys::Native(temporary);
+    // The picture's own permission bits from the start, so the copy is never readable by
+    // more people than the picture.
+    if (const int failure = XpFileSys::Chmod(nativeTemporary, info.st_mode & 07777))
+        error = XpFileSys::ErrorOf(failure, nativeTemporary);
+    if (error == XP_S_OK)
+        error = WriteAndFlush(source, temporary, writer);
+    source.Close();
+    if (error == XP_S_OK)
+    {
+        // Ownership follows where the caller may give it (root); elsewhere it is the
+        // caller's own, as for any file the caller writes.
+        (void)::chown(nativeTemporary.c_str(), info.st_uid, info.st_gid);
+        if (const int failure = XpFileSys::Rename(nativeTemporary, nativePath))
+            error = XpFileSys::ErrorOf(failure, nativePath);
+    }
+    if (error != XP_S_OK)
+    {
+        (void)XpFileSys::Unlink(nativeTemporary);
+        return error;
+    }
+    FlushFolder(nativePath);
+    return XP_S_OK;
+}
+
+XpError XpPictureWriteNew(const XpString& target, const XpString& sourcePath,
+                          const XpPictureWriter& writer)
+{
+    bool isFolder = false;
+    if (XpFileOperation::FindFile(target, &isFolder))
+        return XP_E_ALREADY_EXISTS;
+    XpFile source;
+    XpError error = source.OpenPath(sourcePath, XP_FILE_READ);
+    if (error != XP_S_OK)
+        return error;
+    if ((error = XpCreateNewFile(target)) != XP_S_OK)
+        return error;
+    error = WriteAndFlush(source, target, writer);
+    if (error != XP_S_OK)
+        (void)XpFileSys::Unlink(XpFileSys::Native(target));
+    return error;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// Replacing a picture without ever risking it: the complete new file is written beside
+// the source under the first free name "<path>-<n>", checked, flushed to the disk, given
+// the source's permission bits and renamed onto the source's name (atomic, so there is no
+// moment without a picture). The source is never written; on any failure the temporary
+// file is removed and the source stays byte for byte as it was.
+#include <functional>
+
+#include "foundation/XpError.h"
+#include "foundation/XpString.h"
+
+class XpAbstractFile;
+
+// Writes the new picture into `target` (open for reading and writing, empty) from
+// `source` (open read-only), and checks what it wrote.
+using XpPictureWriter = std::function<XpError(XpAbstractFile& source, XpAbstractFile& target)>;
+
+// XP_E_ACCESS_DENIED for a picture whose owner write bit is clear (refused as the
+// platform the system came from refuses to replace a read-only file).
+XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer);
+// Writes a new file that must not exist yet (XP_E_ALREADY_EXISTS, nothing created);
+// a failed write removes it again.
+XpError XpPictureWriteNew(const XpString& target, const XpString& source,
+                          const XpPictureWriter& writer);

@@ -1,0 +1,465 @@
+#include "JpegTestData.h"
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/XpMemoryFile.h"
+#include "media/XpTiffTagData.h"
+#include "media/XpTiffTagDataIFD.h"
+#include "media/XpTiffTagIFD.h"
+#include "media/XpTiffTagManager.h"
+
+namespace
+{
+
+// A picture with edges, gradients and noise, so that every kind of coefficient occurs.
+uint8_t Sample(int x, int y, int channel, unsigned seed)
+{
+    unsigned h =
+        unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^ (seed + unsigned(channel)) * 83492791u;
+    h ^= h >> 13;
+    const int gradient = (x * (channel + 1) * 3 + y * (3 - channel) * 2 + int(seed) * 17) & 0xFF;
+    const int block = ((x / 9 + y / 7 + int(seed)) % 3) * 60;
+    return uint8_t((gradient + block + int(h % 23)) & 0xFF);
+}
+
+void Append16(std::string& s, int value)
+{
+    s.push_back(char(value >> 8));
+    s.push_back(char(value & 0xFF));
+}
+
+uint32_t Read32(const std::string& s, size_t at, bool little)
+{
+    const auto b = [&](size_t i) { return uint32_t(uint8_t(s[at + i])); };
+    return little ? b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24
+                  : b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+void Write32(std::string& s, size_t at, uint32_t v, bool little)
+{
+    for (int i = 0; i < 4; ++i)
+        s[at + size_t(i)] = char(little ? v >> (8 * i) : v >> (8 * (3 - i)));
+}
+
+} // namespace
+
+std::string EncodeJpeg(const JpegSpec& spec)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    error.emit_message = [](j_common_ptr, int) {}; // the coarse-table caution is expected
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(spec.width);
+    info.image_height = JDIMENSION(spec.height);
+    info.input_components = spec.grayscale ? 1 : 3;
+    info.in_color_space = spec.grayscale ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, spec.quality, spec.forceBaseline ? TRUE : FALSE);
+    if (!spec.grayscale)
+    {
+        const int h = spec.lumaSampling == 21 ? 2 : spec.lumaSampling;
+        const int v = spec.lumaSampling == 21 ? 1 : spec.lumaSampling;
+        info.comp_info[0].h_samp_factor = h;
+        info.comp_info[0].v_samp_factor = v;
+    }
+    info.write_JFIF_header = spec.jfif ? TRUE : FALSE;
+    info.optimize_coding = spec.optimize ? TRUE : FALSE;
+    info.restart_interval = unsigned(spec.restartInterval);
+    if (spec.progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    for (const auto& [code, data] : spec.markers)
+        jpeg_write_marker(&info, code, reinterpret_cast<const JOCTET*>(data.data()),
+                          unsigned(data.size()));
+    std::vector<uint8_t> row(size_t(spec.width) * 3);
+    while (info.next_scanline < info.image_height)
+    {
+        const int y = int(info.next_scanline);
+        for (int x = 0; x < spec.width; ++x)
+            for (int c = 0; c < info.input_components; ++c)
+                row[size_t(x * info.input_components + c)] = Sample(x, y, c, spec.seed);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string bytes(reinterpret_cast<char*>(buffer), size);
+    free(buffer);
+    return bytes;
+}
+
+DecodedJpeg DecodeJpeg(const std::string& bytes, int scaleDenominator)
+{
+    DecodedJpeg out;
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    error.output_message = [](j_common_ptr) {};
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    info.dct_method = JDCT_ISLOW;
+    if (scaleDenominator > 1)
+    {
+        info.scale_num = 1;
+        info.scale_denom = unsigned(scaleDenominator);
+        info.do_fancy_upsampling = FALSE;
+        info.do_block_smoothing = FALSE;
+    }
+    jpeg_start_decompress(&info);
+    out.width = int(info.output_width);
+    out.height = int(info.output_height);
+    out.rgb.resize(size_t(out.width) * size_t(out.height) * 3);
+    while (info.output_scanline < info.output_height)
+    {
+        JSAMPROW row = out.rgb.data() + size_t(info.output_scanline) * size_t(out.width) * 3;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return out;
+}
+
+std::vector<std::pair<int, std::string>> ListSegments(const std::string& jpeg)
+{
+    std::vector<std::pair<int, std::string>> out;
+    size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && uint8_t(jpeg[pos]) == 0xFF)
+    {
+        const int code = uint8_t(jpeg[pos + 1]);
+        if (!((code >= 0xE0 && code <= 0xEF) || code == 0xFE))
+            break;
+        const size_t length = size_t(uint8_t(jpeg[pos + 2])) << 8 | uint8_t(jpeg[pos + 3]);
+        out.emplace_back(code, jpeg.substr(pos + 4, length - 2));
+        pos += 2 + length;
+    }
+    return out;
+}
+
+int RestartIntervalOf(const std::string& jpeg)
+{
+    size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && uint8_t(jpeg[pos]) == 0xFF)
+    {
+        const int code = uint8_t(jpeg[pos + 1]);
+        const size_t length = size_t(uint8_t(jpeg[pos + 2])) << 8 | uint8_t(jpeg[pos + 3]);
+        if (code == 0xDD)
+            return uint8_t(jpeg[pos + 4]) << 8 | uint8_t(jpeg[pos + 5]);
+        if (code == 0xDA)
+            return 0;
+        pos += 2 + length;
+    }
+    return 0;
+}
+
+ExifSpec OrientedExif(int orientation, const std::string& thumbnail)
+{
+    ExifSpec spec;
+    spec.orientation = orientation;
+    spec.thumbnail = thumbnail;
+    return spec;
+}
+
+std::string ExifSegment(const ExifSpec& spec)
+{
+    XpTiffTagManager tree;
+    tree.Create();
+    tree.SetBigEndian(spec.bigEndian);
+    auto* ifd0 = new XpTiffTagIFD;
+    tree.GetRootEntry()->AddChild(ifd0);
+    ifd0->SetAscii(271, "VEMO");
+    ifd0->SetAscii(272, "Trailcam X100");
+    if (spec.orientation != 0)
+        ifd0->SetShort(274, uint16_t(spec.orientation));
+    ifd0->SetAscii(306, "2009:03:07 14:05:09");
+    if (spec.padding > 0)
+    {
+        std::string pad(spec.padding, 'p');
+        ifd0->SetUndefined(50000, pad.data(), uint32_t(pad.size()));
+    }
+    auto* exifPointer = new XpTiffTagDataIFD(XP_TAG_EXIF_IFD);
+    ifd0->InsertOrReplace(exifPointer);
+    auto* exif = new XpTiffTagIFD;
+    exifPointer->AddChild(exif);
+    exif->SetUndefined(36864, "0230", 4);
+    exif->SetAscii(36867, "2009:03:07 14:05:09");
+    exif->SetShort(34855, 200);
+    if (spec.makerNote)
+    {
+        auto* makerPointer = new XpTiffTagDataIFD(XP_TAG_MAKER_NOTE);
+        exif->InsertOrReplace(makerPointer);
+        auto* maker = new XpTiffTagIFD;
+        makerPointer->AddChild(maker);
+        maker->hasMakerHeader = true;
+        maker->makerHeaderKind = 0;
+        maker->SetLong(8194, 0x12345678);
+        // A placeholder that the test patches into a pointer behind the picture.
+        maker->SetLong(0x2001, 0);
+    }
+    XpTiffTagIFD* ifd1 = nullptr;
+    if (!spec.thumbnail.empty())
+    {
+        ifd1 = new XpTiffTagIFD;
+        tree.GetRootEntry()->AddChild(ifd1);
+        ifd1->SetShort(259, 6);
+        ifd1->SetRational(282, 72, 1);
+        ifd1->SetRational(283, 72, 1);
+        ifd1->SetShort(296, 2);
+        ifd1->SetLong(513, 0);
+        ifd1->SetLong(514, uint32_t(spec.thumbnail.size()));
+    }
+    XpMemoryFile first;
+    const uint32_t size = tree.Store(first);
+    if (ifd1 != nullptr)
+        ifd1->SetLong(513, size);
+    XpMemoryFile out;
+    out.Write("Exif\0\0", 6);
+    tree.Store(out);
+    std::string data(out.GetBufferConst(), size_t(out.GetSize()));
+    data += spec.thumbnail;
+    if (spec.makerNote)
+    {
+        // Turn the maker's LONG 0x2001 into an UNDEFINED pointer: find the entry.
+        const bool little = !spec.bigEndian;
+        for (size_t at = 6; at + 12 <= data.size(); at += 2)
+        {
+            const uint16_t tag = little ? uint16_t(uint8_t(data[at]) | uint8_t(data[at + 1]) << 8)
+                                        : uint16_t(uint8_t(data[at]) << 8 | uint8_t(data[at + 1]));
+            const uint16_t type =
+                little ? uint16_t(uint8_t(data[at + 2]) | uint8_t(data[at + 3]) << 8)
+                       : uint16_t(uint8_t(data[at + 2]) << 8 | uint8_t(data[at + 3]));
+            if (tag == 0x2001 && type == 4 && Read32(data, at + 4, little) == 1)
+            {
+                data[at + (little ? 2 : 3)] = 7;
+                Write32(data, at + 4, spec.makerPreviewLength, little);
+                Write32(data, at + 8, spec.makerPreviewOffset, little);
+                break;
+            }
+        }
+    }
+    return data;
+}
+
+std::string XmpSegment()
+{
+    std::string data("http://ns.adobe.com/xap/1.0/", 29);
+    data += "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+            "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+            "<rdf:Description xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+            "xmp:Rating=\"4\"/></rdf:RDF></x:xmpmeta>";
+    return data;
+}
+
+std::string PhotoshopSegment(const std::string& thumbnailJpeg)
+{
+    std::string data("Photoshop 3.0", 14);
+    // A resource before the thumbnail, with a name, so the walk has to step over it.
+    data += "8BIM";
+    Append16(data, 0x0404);
+    data += std::string("\x03"
+                        "abc",
+                        4);
+    data += std::string("\0\0\0\x02", 4);
+    data += "xy";
+    data += "8BIM";
+    Append16(data, 0x040C);
+    data += std::string("\0\0", 2);
+    std::string resource(28, '\0');
+    resource[3] = 1; // format 1: JPEG
+    resource += thumbnailJpeg;
+    const uint32_t size = uint32_t(resource.size());
+    data += std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)};
+    data += resource;
+    if (size % 2 != 0)
+        data.push_back('\0');
+    return data;
+}
+
+std::vector<std::string> IccSegments(const std::string& profile, int parts)
+{
+    std::vector<std::string> out;
+    const size_t step = (profile.size() + size_t(parts) - 1) / size_t(parts);
+    for (int i = 0; i < parts; ++i)
+    {
+        std::string data("ICC_PROFILE", 12);
+        data.push_back(char(i + 1));
+        data.push_back(char(parts));
+        data += profile.substr(size_t(i) * step, step);
+        out.push_back(data);
+    }
+    return out;
+}
+
+std::string BuildMpFile(const JpegSpec& primarySpec, const std::vector<std::string>& dependents,
+                        const std::vector<uint32_t>& attributes)
+{
+    const uint32_t count = uint32_t(dependents.size() + 1);
+    std::string mpf("MPF", 4);
+    mpf += std::string("II*\0\x08\0\0\0", 8);
+    auto put16 = [&](int v)
+    {
+        mpf.push_back(char(v & 0xFF));
+        mpf.push_back(char(v >> 8));
+    };
+    auto put32 = [&](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            mpf.push_back(char(v >> (8 * i)));
+    };
+    put16(3);
+    put16(45056);
+    put16(7);
+    put32(4);
+    mpf += "0100";
+    put16(45057);
+    put16(4);
+    put32(1);
+    put32(count);
+    const uint32_t tableOffset = 8 + 2 + 36 + 4;
+    put16(45058);
+    put16(7);
+    put32(16 * count);
+    put32(tableOffset);
+    put32(0);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        put32(i == 0 ? 0x20030000u : attributes[i - 1]);
+        put32(0);
+        put32(0);
+        put32(0);
+    }
+    JpegSpec spec = primarySpec;
+    spec.markers.insert(spec.markers.begin() + std::min<size_t>(1, spec.markers.size()),
+                        {0xE2, mpf});
+    std::string file = EncodeJpeg(spec);
+    const int64_t header = MpHeaderPosition(file);
+    const size_t table = size_t(header) + tableOffset;
+    Write32(file, table + 4, uint32_t(file.size()), true);
+    uint32_t at = uint32_t(file.size());
+    for (size_t i = 0; i < dependents.size(); ++i)
+    {
+        Write32(file, table + 16 * (i + 1) + 4, uint32_t(dependents[i].size()), true);
+        Write32(file, table + 16 * (i + 1) + 8, at - uint32_t(header), true);
+        at += uint32_t(dependents[i].size());
+    }
+    for (const std::string& d : dependents)
+        file += d;
+    return file;
+}
+
+int64_t MpHeaderPosition(const std::string& jpeg)
+{
+    size_t pos = 2;
+    while (pos + 4 <= jpeg.size() && uint8_t(jpeg[pos]) == 0xFF)
+    {
+        const int code = uint8_t(jpeg[pos + 1]);
+        if (code < 0xE0 || code > 0xEF)
+            break;
+        const size_t length = size_t(uint8_t(jpeg[pos + 2])) << 8 | uint8_t(jpeg[pos + 3]);
+        if (code == 0xE2 && jpeg.compare(pos + 4, 4, std::string("MPF", 4)) == 0)
+            return int64_t(pos + 8);
+        pos += 2 + length;
+    }
+    return -1;
+}
+
+std::vector<std::vector<uint32_t>> MpEntries(const std::string& jpeg)
+{
+    std::vector<std::vector<uint32_t>> out;
+    const int64_t header = MpHeaderPosition(jpeg);
+    if (header < 0)
+        return out;
+    const size_t h = size_t(header);
+    const bool little = jpeg[h] == 'I';
+    const size_t ifd = h + Read32(jpeg, h + 4, little);
+    const int n = little ? uint8_t(jpeg[ifd]) | uint8_t(jpeg[ifd + 1]) << 8
+                         : uint8_t(jpeg[ifd]) << 8 | uint8_t(jpeg[ifd + 1]);
+    for (int i = 0; i < n; ++i)
+    {
+        const size_t e = ifd + 2 + 12 * size_t(i);
+        const int tag = little ? uint8_t(jpeg[e]) | uint8_t(jpeg[e + 1]) << 8
+                               : uint8_t(jpeg[e]) << 8 | uint8_t(jpeg[e + 1]);
+        if (tag != 45058)
+            continue;
+        const uint32_t bytes = Read32(jpeg, e + 4, little);
+        const size_t table = h + Read32(jpeg, e + 8, little);
+        for (uint32_t k = 0; k < bytes / 16; ++k)
+            out.push_back({Read32(jpeg, table + 16 * k, little),
+                           Read32(jpeg, table + 16 * k + 4, little),
+                           Read32(jpeg, table + 16 * k + 8, little)});
+    }
+    return out;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string MakeTempFolder()
+{
+    std::string pattern = testing::TempDir() + "jpegXXXXXX";
+    char* made = mkdtemp(pattern.data());
+    return made != nullptr ? std::string(made) : std::string();
+}
+
+std::vector<std::string> FolderNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str()))
+    {
+        while (dirent* entry = readdir(dir))
+        {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool HaveExiftool()
+{
+    return access("/usr/bin/exiftool", X_OK) == 0;
+}
+
+std::string RunExiftool(const std::string& arguments)
+{
+    const std::string command = "exiftool " + arguments + " 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r"))
+    {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, got);
+        pclose(pipe);
+    }
+    return out;
+}

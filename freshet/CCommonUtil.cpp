@@ -1,0 +1,219 @@
+#include "freshet/CCommonUtil.h"
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "foundation/XpFileFault.h"
+#include "foundation/XpFileSys.h"
+#include "foundation/XpPath.h"
+#include "foundation/XpSpecialFolder.h"
+
+namespace {
+
+// Owner-only write: other accounts may read the templates, never change them.
+constexpr mode_t kStoreFolderMode = 0755;
+constexpr mode_t kStoreFileMode = 0644;
+
+bool IsFolder(const std::string& native)
+{
+    struct stat info;
+    return XpFileSys::StatNoFollow(native, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+int RemoveFolder(const std::string& native)
+{
+    if (int injected = XpFileFaultCheck(XpFileCall::Unlink, native.c_str()))
+        return injected;
+    return ::rmdir(native.c_str()) == 0 ? 0 : errno;
+}
+
+// Reads one decimal integer as swscanf's "%d" would, clamped to the int range.
+bool ReadNumber(const wchar_t*& cursor, int64_t* value)
+{
+    while (*cursor == L' ' || *cursor == L'\t' || *cursor == L'\r' || *cursor == L'\n')
+        ++cursor;
+    bool negative = false;
+    if (*cursor == L'+' || *cursor == L'-')
+        negative = *cursor++ == L'-';
+    if (*cursor < L'0' || *cursor > L'9')
+        return false;
+    int64_t number = 0;
+    for (; *cursor >= L'0' && *cursor <= L'9'; ++cursor)
+        if (number <= INT_MAX)
+            number = number * 10 + (*cursor - L'0');
+    if (number > INT_MAX)
+        number = INT_MAX;
+    *value = negative ? -number : number;
+    return true;
+}
+
+} // namespace
+
+bool CCommonUtil::MakeStoreFolder(const XpString& path)
+{
+    const std::string native = XpFileSys::Native(path);
+    if (IsFolder(native))
+        return true;
+    if (XpFileSys::MakeDir(native, kStoreFolderMode) != 0)
+        return false;
+    // The umask may only take bits away; the mode is set explicitly all the same.
+    XpFileSys::Chmod(native, kStoreFolderMode);
+    return true;
+}
+
+bool CCommonUtil::GetBaseDirPath(XpString* path)
+{
+    const XpString data = XpGetSpecialFolder(XP_FOLDER_APPDATA, true);
+    if (data.IsEmpty())
+        return false;
+    XpString base = data;
+    for (const wchar_t* level : {L"Vemo Corporation", L"Lumenade", L"Trailkit"}) {
+        base = XpPathCombine(base, XpString(level));
+        MakeStoreFolder(base);
+    }
+    *path = base;
+    return true;
+}
+
+bool CCommonUtil::GetStoreFolder(const wchar_t* name, XpString* path)
+{
+    XpString base;
+    if (!GetBaseDirPath(&base))
+        return false;
+    *path = XpPathCombine(base, XpString(name));
+    MakeStoreFolder(*path);
+    return true;
+}
+
+bool CCommonUtil::GetTemplateDirPath(XpString* path)
+{
+    return GetStoreFolder(L"Template", path);
+}
+
+bool CCommonUtil::CreateUpdateDirectory(XpString* path)
+{
+    return GetStoreFolder(L"Update", path);
+}
+
+bool CCommonUtil::GetBackupDirPath(XpString* path)
+{
+    return GetStoreFolder(L"Backup", path);
+}
+
+bool CCommonUtil::GetVersionFilePath(XpString* path)
+{
+    path->Empty();
+    XpString folder;
+    if (!GetTemplateDirPath(&folder))
+        return false;
+    const XpString file = XpPathCombine(folder, XpString(L"Version.txt"));
+    if (!PathExists(file))
+        return false;
+    *path = file;
+    return true;
+}
+
+bool CCommonUtil::PathExists(const XpString& path)
+{
+    struct stat info;
+    return !path.IsEmpty() && XpFileSys::StatNoFollow(XpFileSys::Native(path), &info) == 0;
+}
+
+bool CCommonUtil::MoveFolder(const XpString& from, const XpString& to)
+{
+    return XpFileSys::Rename(XpFileSys::Native(from), XpFileSys::Native(to)) == 0;
+}
+
+bool CCommonUtil::ExchangeFolders(const XpString& first, const XpString& second)
+{
+    const std::string a = XpFileSys::Native(first);
+    const std::string b = XpFileSys::Native(second);
+    if (XpFileFaultCheck(XpFileCall::Rename, a.c_str()) != 0 || XpFileFaultCheck(XpFileCall::Rename, b.c_str()) != 0)
+        return false;
+    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+bool CCommonUtil::RemoveDirectoryTree(const XpString& path)
+{
+    const std::string native = XpFileSys::Native(path);
+    struct stat info;
+    if (XpFileSys::StatNoFollow(native, &info) != 0)
+        return true;
+    if (!S_ISDIR(info.st_mode))
+        return XpFileSys::Unlink(native) == 0;
+    std::vector<std::string> names;
+    if (XpFileSys::ListNames(native, &names) != 0)
+        return false;
+    for (const std::string& name : names) {
+        const std::string child = native + "/" + name;
+        // Failures inside are left to the removal of the folder itself to report.
+        if (IsFolder(child))
+            RemoveDirectoryTree(XpFileSys::FromNative(child.c_str()));
+        else
+            XpFileSys::Unlink(child);
+    }
+    return RemoveFolder(native) == 0;
+}
+
+bool CCommonUtil::IsMissingOrEmptyFolder(const XpString& path)
+{
+    const std::string native = XpFileSys::Native(path);
+    struct stat info;
+    if (XpFileSys::StatNoFollow(native, &info) != 0)
+        return true;
+    std::vector<std::string> names;
+    return S_ISDIR(info.st_mode) && XpFileSys::ListNames(native, &names) == 0 && names.empty();
+}
+
+bool CCommonUtil::CreateEmptyFile(const XpString& path)
+{
+    int fd = -1;
+    const std::string native = XpFileSys::Native(path);
+    if (XpFileSys::Open(native, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, kStoreFileMode, &fd) != 0)
+        return false;
+    XpFileSys::Close(fd);
+    return true;
+}
+
+int64_t CCommonUtil::ParseVersionNumber(const XpString& text)
+{
+    int64_t parts[4] = {0, 0, 0, 0};
+    const wchar_t* cursor = text.GetString();
+    for (int i = 0; i < 4; ++i) {
+        if (!ReadNumber(cursor, &parts[i]))
+            break;
+        if (i < 3 && *cursor++ != L'.')
+            break;
+    }
+    return parts[0] * 1000000 + parts[1] * 10000 + parts[2] * 100 + parts[3];
+}
+
+bool CCommonUtil::ListPathBelowFolder(const XpString& listPath, XpString* relative)
+{
+    const std::wstring_view text = listPath.View();
+    if (text.size() < 2 || text.front() != L'/')
+        return false;
+    const std::wstring_view rest = text.substr(1);
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = rest.find(L'/', start);
+        if (end == std::wstring_view::npos)
+            end = rest.size();
+        const std::wstring_view segment = rest.substr(start, end - start);
+        if (segment.empty() || segment == L"." || segment == L"..")
+            return false;
+        for (wchar_t ch : segment)
+            if (ch < 0x20 || ch == 0x7F || ch == L'\\')
+                return false;
+        start = end + 1;
+    }
+    *relative = XpString(rest.data(), static_cast<int>(rest.size()));
+    return true;
+}

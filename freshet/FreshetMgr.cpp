@@ -1,0 +1,13 @@
+#include "freshet/FreshetMgr.h"
+
+#include "freshet/CFreshet.h"
+
+IFreshet* FreshetMgr::CreateFreshet()
+{
+    // Nothing may leave the library as an exception.
+    try {
+        return new CFreshet();
+    } catch (...) {
+        return nullptr;
+    }
+}

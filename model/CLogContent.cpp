@@ -55,7 +55,11 @@ void CLogContent::GetLoadState(bool* loaded, bool* hasPoints)
 int CLogContent::LoadPoints(std::vector<GPSLogPoint>* points)
 {
     if (reader_ == nullptr || points == nullptr) {
+        // A log without reader has failed for good; it must not be offered again.
         loadResult_.store(kLogReadNotALog);
+        if (reader_ == nullptr) {
+            loaded_.store(true);
+        }
         return kLogReadNotALog;
     }
     if (points == &cache_) {

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/XpFileFault.h"
+#include "model/LogImporter.h"
+#include "model/tests/support/NmeaLogWriter.h"
+#include "model/tests/support/RecordingImportSink.h"
+
+using logtest::TempFolder;
+using logtest::Wide;
+
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ino_t InodeOf(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+class LogImporterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("HOME", folder.Path("home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", folder.Path("config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", folder.Path("data").c_str(), 1);
+        std::filesystem::create_directories(folder.Path("source"));
+        logText = std::string(logtest::kHeaderTq3) + "\n" + logtest::FixGroup(logtest::Fix());
+    }
+
+    std::string LogFolder() const { return folder.Path("home/Documents/Trailmark/Log"); }
+
+    XpString Source(const std::string& name, const std::string& content)
+    {
+        return folder.Write("source/" + name, content);
+    }
+
+    // What the sink heard, without the watcher's report: whether a copy counts as slow
+    // depends on how busy the machine is.
+    std::vector<std::string> Heard(RecordingImportSink& heard)
+    {
+        std::vector<std::string> calls = heard.Calls();
+        calls.erase(std::remove(calls.begin(), calls.end(), "Slow"), calls.end());
+        return calls;
+    }
+
+    void Import(const std::vector<XpString>& files, int bias = -540)
+    {
+        LogImporter importer(nullptr);
+        importer.SetFiles(files, bias, true);
+        importer.SetNotify(&sink, nullptr);
+        ASSERT_TRUE(importer.StartImport());
+        importer.Wait();
+        EXPECT_FALSE(importer.IsCopyRunning());
+    }
+
+    TempFolder folder;
+    std::string logText;
+    RecordingImportSink sink;
+};
+
+TEST_F(LogImporterTest, CopiesTheLogsAndReportsTheFileThatIsNotALog)
+{
+    const XpString first = Source("one.log", logText);
+    const XpString notes = Source("notes.log", "shopping list\n");
+    const XpString second = Source("two.log", logText);
+    Import({first, notes, second});
+
+    EXPECT_EQ((std::vector<std::string>{"Begin", "Result 3 notes.log 0", "Imported 1/2", "Imported 2/2",
+                                        "End -540 one.log two.log"}),
+              Heard(sink));
+    EXPECT_EQ(logText, ReadBytes(LogFolder() + "/one.log"));
+    EXPECT_EQ(logText, ReadBytes(LogFolder() + "/two.log"));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("source/one.log")));
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("source/notes.log")));
+    EXPECT_GT(sink.progressCalls, 0);
+}
+
+TEST_F(LogImporterTest, AFileAlreadyInTheLogFolderIsTakenAsItIs)
+{
+    std::filesystem::create_directories(LogFolder());
+    const XpString inPlace = folder.Write("home/Documents/Trailmark/Log/kept.log", logText);
+    const ino_t inode = InodeOf(LogFolder() + "/kept.log");
+    // The same file reached through another path is the same file.
+    std::filesystem::create_directory_symlink(LogFolder(), folder.Path("alias"));
+    Import({inPlace, Wide(folder.Path("alias/kept.log"))});
+
+    EXPECT_EQ((std::vector<std::string>{"Begin", "Imported 1/2", "Imported 2/2", "End -540 kept.log kept.log"}),
+              Heard(sink));
+    EXPECT_EQ(inode, InodeOf(LogFolder() + "/kept.log"));
+    EXPECT_EQ(logText, ReadBytes(LogFolder() + "/kept.log"));
+}
+
+TEST_F(LogImporterTest, AnOlderLogOfTheSameNameGoesOnlyWhenTheCopyIsComplete)
+{
+    std::filesystem::create_directories(LogFolder());
+    folder.Write("home/Documents/Trailmark/Log/trip.log", "older log");
+    const XpString source = Source("trip.log", logText);
+    {
+        XpFileFault diskFull(XpFileCall::Write, ENOSPC, L"Trailmark/Log");
+        Import({source});
+    }
+    EXPECT_EQ((std::vector<std::string>{"Begin", "Error 8109 trip.log done 0 missing 0"}), Heard(sink));
+    EXPECT_EQ("older log", ReadBytes(LogFolder() + "/trip.log"));
+    EXPECT_EQ(logText, ReadBytes(folder.Path("source/trip.log")));
+
+    RecordingImportSink again;
+    LogImporter importer(nullptr);
+    importer.SetFiles({source}, 0, true);
+    importer.SetNotify(&again, nullptr);
+    importer.StartImport();
+    importer.Wait();
+    EXPECT_EQ(logText, ReadBytes(LogFolder() + "/trip.log"));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(LogFolder()), {}));
+}
+
+TEST_F(LogImporterTest, ChecksThatFindNothingToCopy)
+{
+    struct Case {
+        std::vector<XpString> files;
+        std::vector<std::string> heard;
+    };
+    const Case cases[] = {
+        {{}, {"Begin", "Result 1  0", "End 7"}},
+        {{Wide(folder.Path("gone/a.log")), Wide(folder.Path("gone/b.log"))}, {"Begin", "Result 2 a.log 1", "End 7"}},
+        {{Wide(folder.Path("source/missing.log"))}, {"Begin", "Result 2 missing.log 0", "End 7"}},
+        {{Source("locked.log", logText)}, {"Begin", "Result 4 locked.log 0", "End 7"}},
+    };
+    XpFileFault denied(XpFileCall::Open, EACCES, L"locked.log");
+    for (const Case& c : cases) {
+        RecordingImportSink heard;
+        LogImporter importer(nullptr);
+        importer.SetFiles(c.files, 7, true);
+        importer.SetNotify(&heard, nullptr);
+        importer.StartImport();
+        importer.Wait();
+        EXPECT_EQ(c.heard, Heard(heard));
+    }
+}
+
+TEST_F(LogImporterTest, TheStartupMoveTakesEveryLogOfTheDataFolder)
+{
+    const std::string startup = folder.Path("data/Vemo Corporation/Lumenade/Trailkit/Log");
+    std::filesystem::create_directories(startup);
+    RecordingImportSink second;
+    {
+        LogImporter importer;
+        importer.SetNotify(&sink, &second);
+        importer.StartStartupMove();
+    }
+    EXPECT_TRUE(Heard(sink).empty());
+    EXPECT_TRUE(Heard(second).empty());
+
+    folder.Write("data/Vemo Corporation/Lumenade/Trailkit/Log/a.log", logText);
+    folder.Write("data/Vemo Corporation/Lumenade/Trailkit/Log/B.LOG", logText);
+    folder.Write("data/Vemo Corporation/Lumenade/Trailkit/Log/readme.txt", "x");
+    {
+        LogImporter importer;
+        importer.SetNotify(&sink, &second);
+        importer.StartStartupMove();
+    }
+    EXPECT_EQ((std::vector<std::string>{"Imported 1/2", "Imported 2/2", "End 0 B.LOG a.log"}), Heard(sink));
+    EXPECT_EQ(std::vector<std::string>{"End 0 B.LOG a.log"}, Heard(second));
+    EXPECT_EQ(logText, ReadBytes(LogFolder() + "/a.log"));
+    EXPECT_FALSE(std::filesystem::exists(startup + "/a.log"));
+    EXPECT_TRUE(std::filesystem::exists(startup + "/readme.txt"));
+}
+
+} // namespace

@@ -1,12 +1,12 @@
 #include "foundation/XpStorageDevice.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <mutex>
 
 #include "devprobe/Devprobe.h"
 #include "foundation/XpFileSys.h"
+#include "foundation/XpLibrary.h"
 #include "foundation/XpSystemInfo.h"
 
 namespace {
@@ -18,22 +18,17 @@ XpString g_libraryPath;
 class LoadedLibrary {
 public:
     explicit LoadedLibrary(const XpString& path)
-        : handle_(::dlopen(XpFileSys::Native(path).c_str(), RTLD_NOW | RTLD_LOCAL))
+        : handle_(XpLibrary::Load(path))
     {
     }
-    ~LoadedLibrary()
-    {
-        if (handle_ != nullptr)
-            ::dlclose(handle_);
-    }
+    ~LoadedLibrary() { XpLibrary::Free(handle_); }
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;
 
     XpStgDevGetVenIdAndProdIdFunction Export() const
     {
-        if (handle_ == nullptr)
-            return nullptr;
-        return reinterpret_cast<XpStgDevGetVenIdAndProdIdFunction>(::dlsym(handle_, "XpStgDevGetVenIdAndProdId"));
+        return reinterpret_cast<XpStgDevGetVenIdAndProdIdFunction>(
+            XpLibrary::Symbol(handle_, "XpStgDevGetVenIdAndProdId"));
     }
 
 private:

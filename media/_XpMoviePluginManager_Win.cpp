@@ -1,12 +1,10 @@
 #include "media/_XpMoviePluginManager_Win.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cwctype>
 
 #include "foundation/XpDir.h"
-#include "foundation/XpFileSys.h"
+#include "foundation/XpLibrary.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"
 #include "foundation/XpSystemInfo.h"
@@ -42,7 +40,7 @@ std::vector<XpString> ListPluginFiles(const XpString& folder)
 
 void* FindExport(void* module, const char* name)
 {
-    return dlsym(module, name);
+    return XpLibrary::Symbol(module, name);
 }
 
 } // namespace
@@ -57,7 +55,7 @@ _XpMoviePluginManager_Win::~_XpMoviePluginManager_Win()
         for (IMoviePropertyReader* reserved : entry.reserved)
             if (reserved != nullptr)
                 reserved->Release();
-        dlclose(entry.module);
+        XpLibrary::Free(entry.module);
     }
 }
 
@@ -79,18 +77,18 @@ void _XpMoviePluginManager_Win::LoadPlugins()
 void _XpMoviePluginManager_Win::TryLoad(const XpString& path)
 {
     // Loaded by full path, with the library's own rpath for its dependencies. The library
-    // stays mapped after dlclose: the main program loads and frees the plug-ins every time
+    // stays mapped after it is freed: the main program loads and frees the plug-ins every time
     // it builds its list of supported types, and unloading libraries that pull in the
     // codec stack is not safe (their dependencies leave destructors and thread-local
     // cleanups behind).
-    void* module = dlopen(XpFileSys::Native(path).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    void* module = XpLibrary::Load(path, true);
     if (module == nullptr)
         return;
     auto isSupported = reinterpret_cast<XpMoviePluginIsSupportedType>(FindExport(module, "IsSupportedType"));
     auto getMerit = reinterpret_cast<XpMoviePluginGetMeritValue>(FindExport(module, "GetMeritValue"));
     auto isAnalyzable = reinterpret_cast<XpMoviePluginIsAnalyzableType>(FindExport(module, "IsAnalyzableType"));
     if (isSupported == nullptr || getMerit == nullptr) {
-        dlclose(module);
+        XpLibrary::Free(module);
         return;
     }
     MoviePluginEntry entry;

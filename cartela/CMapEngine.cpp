@@ -11,6 +11,10 @@ CMapEngine::CMapEngine()
     m_markerManager.SetRelationSet(&m_relations);
     m_markerManager.SetLogTrackManager(&m_logTrackManager);
     m_logTrackManager.SetRelationSet(&m_relations);
+    m_mapManager.SetManagers(&m_markerManager, &m_logTrackManager);
+    m_mapManager.SetEventHandler(&m_eventHandler);
+    m_markerManager.AddListener(&m_mapManager.MarkerSink());
+    m_logTrackManager.AddListener(&m_mapManager.TrackSink());
     SetMapManager(&m_mapManager);
     m_markerManager.SetEventHandler(&m_eventHandler);
     m_logTrackManager.SetEventHandler(&m_eventHandler);
@@ -21,6 +25,7 @@ CMapEngine::CMapEngine()
 CMapEngine::~CMapEngine()
 {
     m_eventHandler.Stop();
+    m_mapManager.Teardown();
     m_logTrackManager.Clear();
     m_markerManager.Clear();
 }
@@ -48,8 +53,10 @@ int32_t CMapEngine::GetManager(int32_t kind, void** out)
     case kLogTrackManager:
         *out = static_cast<LogTrack::ILogTrackManager*>(&m_logTrackManager);
         return kMapOk;
+    case kMapManager:
+        *out = static_cast<MapView::IMapManager*>(&m_mapManager);
+        return kMapOk;
     default:
-        // The map manager (kind 0) comes with the views, which this build does not have.
         *out = nullptr;
         return kMapFail;
     }

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "cartela/CDetachedMapManager.h"
 #include "cartela/CEventHandler.h"
 #include "cartela/CLogTrackManager.h"
+#include "cartela/CMapManager.h"
 #include "cartela/CMarkerManager.h"
 #include "cartela/CRelationSet.h"
 #include "cartela/IMapEngine.h"
@@ -31,13 +31,14 @@ public:
     // recording page). Call it before the managers are used.
     void SetMapManager(MapView::IInternalMapManager* page);
     CEventHandler& GetEventHandler() { return m_eventHandler; }
+    MapView::CMapManager& GetMapManager() { return m_mapManager; }
 
 private:
     // Constructed in this order, destroyed in the reverse.
     MachingRelation::CRelationSet m_relations;
     Marker::CMarkerManager m_markerManager;
     LogTrack::CLogTrackManager m_logTrackManager;
-    MapView::CDetachedMapManager m_mapManager;
+    MapView::CMapManager m_mapManager;
     CEventHandler m_eventHandler;
 };
 

@@ -21,8 +21,7 @@ public:
     // Stops the event thread; events still queued are dropped unrun. Harmless twice.
     virtual void Shutdown() = 0;
     // kind 0 IMapManager*, 1 IMarkerManager*, 2 ILogTrackManager*; starts the event
-    // thread. kMapFail (and *out null) for a null out, an unknown kind or a manager that
-    // this build does not have.
+    // thread. kMapFail (and *out null) for a null out or an unknown kind.
     virtual int32_t GetManager(int32_t kind, void** out) = 0;
 };
 

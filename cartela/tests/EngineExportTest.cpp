@@ -152,14 +152,15 @@ TEST(EngineExportTest, GetManagerHandsOutEachManagerOnceAndRefusesTheRest)
     {
         int32_t kind;
         int32_t result;
-    } refused[] = {{3, kMapFail}, {-1, kMapFail}, {IMapEngine::kMapManager, kMapFail}};
+    } refused[] = {{3, kMapFail}, {-1, kMapFail}};
     for (const auto& c : refused)
     {
         void* out = &out;
         EXPECT_EQ(engine->GetManager(c.kind, &out), c.result) << c.kind;
         EXPECT_EQ(out, nullptr) << c.kind;
     }
-    for (int32_t kind : {IMapEngine::kMarkerManager, IMapEngine::kLogTrackManager})
+    for (int32_t kind :
+         {IMapEngine::kMapManager, IMapEngine::kMarkerManager, IMapEngine::kLogTrackManager})
     {
         void* first = nullptr;
         void* second = nullptr;

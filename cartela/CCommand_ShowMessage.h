@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+#include <string>
+
+#include "cartela/GeoPosition.h"
+#include "cartela/ICommandImp.h"
+#include "cartela/LogTrackInfo.h"
+#include "cartela/MarkerCreateInfo.h"
+#include "cartela/PageScript.h"
+
+namespace Cartela::Map::MapView
+{
+
+// Shows a text in the page's message area, or hides the area.
+class CCommand_ShowMessage : public ICommandImp
+{
+public:
+    // Null when it cannot be allocated; a null command is neither posted nor run.
+    static CCommand_ShowMessage* Create(PageScript& script, const std::wstring& text, bool show)
+    {
+        return new (std::nothrow) CCommand_ShowMessage(script, text, show);
+    }
+
+    int32_t Execute() override
+    {
+        return m_show ? m_script.ShowInformation(m_text) : m_script.HideInformation();
+    }
+
+private:
+    CCommand_ShowMessage(PageScript& script, const std::wstring& text, bool show)
+        : m_script(script), m_text(text), m_show(show)
+    {
+    }
+
+    PageScript& m_script;
+    const std::wstring m_text;
+    const bool m_show;
+};
+
+} // namespace Cartela::Map::MapView

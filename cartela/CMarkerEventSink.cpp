@@ -1,0 +1,77 @@
+#include "cartela/CMarkerEventSink.h"
+
+#include "cartela/CCommand_ChangeStatus.h"
+#include "cartela/CCommand_SelectMarker.h"
+#include "cartela/CMapView.h"
+#include "cartela/IMarker.h"
+
+namespace Cartela::Map::MapView
+{
+
+void CMarkerEventSink::Init(PageScript* script, CMapView* view, XpThreadId viewThread)
+{
+    m_script.store(script);
+    m_view.store(view);
+    m_viewThread.store(viewThread);
+}
+
+bool CMarkerEventSink::FromPage(const void* sender) const
+{
+    CMapView* view = m_view.load();
+    return view != nullptr && sender == view->Sender();
+}
+
+int32_t CMarkerEventSink::IdOf(Marker::IMarker* marker)
+{
+    int32_t id = -1;
+    if (marker != nullptr)
+        marker->GetId(&id);
+    return id;
+}
+
+void CMarkerEventSink::OnMarkerCreated(const void* sender, Marker::IMarker* marker)
+{
+    if (!FromPage(sender) && marker != nullptr)
+        marker->AddListener(this);
+}
+
+// A removed marker leaves the page through the marker manager itself.
+void CMarkerEventSink::OnMarkerRemoved(const void* /*sender*/, Marker::IMarker* /*marker*/) {}
+
+void CMarkerEventSink::OnAllMarkersRemoved(const void* /*sender*/) {}
+
+// Moves reach the page through the marker itself.
+void CMarkerEventSink::OnPositionChanged(const void* /*sender*/,
+                                         const MarkerPositionEvent* /*event*/)
+{
+}
+
+void CMarkerEventSink::OnStatusChanged(const void* sender, const void* payload)
+{
+    const auto* change = static_cast<const MarkerStatusPayload*>(payload);
+    CMapView* view = m_view.load();
+    PageScript* script = m_script.load();
+    if (FromPage(sender) || change == nullptr || change->marker == nullptr || view == nullptr ||
+        script == nullptr)
+        return;
+    const int32_t id = IdOf(change->marker);
+    if (id != -1)
+        view->RunOnViewThread(CCommand_ChangeStatus::Create(*script, id, change->status),
+                              m_viewThread.load());
+}
+
+void CMarkerEventSink::OnSelected(const void* sender, const MarkerSelectEvent* event)
+{
+    CMapView* view = m_view.load();
+    PageScript* script = m_script.load();
+    if (FromPage(sender) || event == nullptr || event->marker == nullptr || view == nullptr ||
+        script == nullptr)
+        return;
+    const int32_t id = IdOf(event->marker);
+    if (id != -1)
+        view->RunOnViewThread(
+            CCommand_SelectMarker::Create(*script, id, event->selected != 0, event->scroll != 0),
+            m_viewThread.load());
+}
+
+} // namespace Cartela::Map::MapView

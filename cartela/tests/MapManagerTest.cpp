@@ -1,0 +1,339 @@
+// The map manager with browser panes that record what they are asked: views, loading,
+// the page protocol both ways, and the sinks that keep the page in step.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cartela/CMapEngine.h"
+#include "cartela/IFCommand.h"
+#include "cartela/ILogTrack.h"
+#include "cartela/ILogTrackPointSet.h"
+#include "cartela/IMapViewEvent.h"
+#include "cartela/MapResult.h"
+#include "support/FakeWebPane.h"
+
+namespace
+{
+
+using namespace Cartela::Map;
+using CartelaTest::FakeWebPane;
+using Calls = std::vector<std::string>;
+
+class Barrier : public IFCommand
+{
+public:
+    explicit Barrier(std::promise<void>& done) : m_done(done) {}
+    int32_t Execute() override
+    {
+        m_done.set_value();
+        return 0;
+    }
+
+private:
+    std::promise<void>& m_done;
+};
+
+class ViewListener : public MapView::IMapViewEvent
+{
+public:
+    void OnLoadComplete(const void* sender, int32_t result) override
+    {
+        Add(sender, "load " + std::to_string(result));
+    }
+    void OnConnectResult(const void* sender, int32_t result) override
+    {
+        Add(sender, "connect " + std::to_string(result));
+    }
+    void OnNavigate(const void*, int32_t) override {}
+    void OnZoomChanged(const void*, int32_t zoom) override
+    {
+        Add(nullptr, "zoom " + std::to_string(zoom));
+    }
+    void OnScopeChanged(const void*, int32_t, const GeoPosition*, const GeoPosition*) override {}
+
+    std::vector<std::pair<const void*, std::string>> Heard()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_heard;
+    }
+
+private:
+    void Add(const void* sender, const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_heard.emplace_back(sender, what);
+    }
+
+    std::mutex m_lock;
+    std::vector<std::pair<const void*, std::string>> m_heard;
+};
+
+class MapManagerTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        FakeWebPane::Panes().clear();
+        m_engine = new CMapEngine();
+        m_manager = &m_engine->GetMapManager();
+        m_manager->SetPaneFactory(&FakeWebPane::Make);
+        void* out = nullptr;
+        m_engine->GetManager(IMapEngine::kMapManager, &out);
+        m_map = static_cast<MapView::IMapManager*>(out);
+        m_engine->GetManager(IMapEngine::kMarkerManager, &out);
+        m_markers = static_cast<Marker::IMarkerManager*>(out);
+        m_engine->GetManager(IMapEngine::kLogTrackManager, &out);
+        m_tracks = static_cast<LogTrack::ILogTrackManager*>(out);
+        m_map->AddListener(&m_listener);
+    }
+
+    void TearDown() override
+    {
+        m_engine->Shutdown();
+        m_engine->Release();
+    }
+
+    int32_t CreateViews(wxWindow* parent = FakeWebPane::Parent())
+    {
+        MapView::MapViewParams params;
+        params.parent = parent;
+        params.rectangle = {0, 0, 400, 300};
+        params.guidePage = L"/guide/Guide.html";
+        params.pageTexts = L"{\"ReturnFormerPosition\":\"Back\"}";
+        return m_map->Create(&params);
+    }
+
+    FakeWebPane* MapPane() { return static_cast<FakeWebPane*>(m_manager->MapView().Pane()); }
+    FakeWebPane* GuidePane() { return static_cast<FakeWebPane*>(m_manager->GuideView().Pane()); }
+
+    // Views made, map page asked for and reported loaded, nothing called yet.
+    void OpenLoadedPage(int32_t result = 0)
+    {
+        ASSERT_EQ(CreateViews(), kMapOk);
+        const std::wstring pages[2] = {L"/template/cartela.html", L""};
+        ASSERT_EQ(m_map->Navigate(pages, 2), kMapOk);
+        MapPane()->Post(L"http://app@onmapviewloadcompletenotify@" + std::to_wstring(result) +
+                        L"/");
+        MapPane()->TakeCalls();
+    }
+
+    // Runs every event posted so far (twice: events may post events), then the page
+    // commands waiting for the view thread, which is this test's thread.
+    void Flush()
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            std::promise<void> done;
+            m_engine->GetEventHandler().Post(new Barrier(done), 0);
+            done.get_future().wait();
+        }
+        m_manager->MapView().RunQueuedCommands();
+    }
+
+    void RunElsewhere(const std::function<void()>& work) { std::thread(work).join(); }
+
+    CMapEngine* m_engine = nullptr;
+    MapView::CMapManager* m_manager = nullptr;
+    MapView::IMapManager* m_map = nullptr;
+    Marker::IMarkerManager* m_markers = nullptr;
+    LogTrack::ILogTrackManager* m_tracks = nullptr;
+    ViewListener m_listener;
+};
+
+TEST_F(MapManagerTest, WithoutAParentWindowThereAreNoViewsToShowOrLoad)
+{
+    EXPECT_EQ(CreateViews(nullptr), kMapOk);
+    EXPECT_FALSE(m_manager->MapView().HasWindow());
+    EXPECT_FALSE(m_manager->GuideView().HasWindow());
+    const std::wstring pages[2] = {L"/template/cartela.html", L""};
+    EXPECT_EQ(m_map->Navigate(pages, 2), kMapFail);
+    EXPECT_EQ(m_map->ShowView(2), kMapFail);
+}
+
+TEST_F(MapManagerTest, NavigateLoadsTheMapPageOnceAndTheGuidePageComesWithCreate)
+{
+    const std::wstring pages[2] = {L"/template/cartela.html", L"second"};
+    // Before Create there is nothing to wait for: refused rather than waiting for ever.
+    EXPECT_EQ(m_map->Navigate(pages, 2), kMapFail);
+
+    ASSERT_EQ(CreateViews(), kMapOk);
+    EXPECT_EQ(GuidePane()->Loads(), std::vector<std::wstring>{L"/guide/Guide.html"});
+    EXPECT_EQ(GuidePane()->GetKind(), MapView::IWebPane::Kind::GuidePage);
+    EXPECT_EQ(MapPane()->GetKind(), MapView::IWebPane::Kind::MapPage);
+
+    const struct
+    {
+        int32_t kind;
+        int32_t result;
+    } kinds[] = {{1, kMapOk}, {3, kMapFail}, {2, kMapOk}};
+    for (const auto& c : kinds)
+        EXPECT_EQ(m_map->Navigate(pages, c.kind), c.result) << c.kind;
+    MapPane()->Post(L"http://app@onmapviewloadcompletenotify@0/");
+    EXPECT_EQ(m_map->Navigate(pages, 2), kMapOk);
+    EXPECT_EQ(MapPane()->Loads(), std::vector<std::wstring>{L"/template/cartela.html"});
+
+    int32_t view = -1;
+    for (int32_t shown : {2, 1, 2})
+    {
+        EXPECT_EQ(m_map->ShowView(shown), kMapOk);
+        m_map->GetVisibleView(&view);
+        EXPECT_EQ(view, shown);
+    }
+}
+
+TEST_F(MapManagerTest, PageCommandsWaitForTheLoadReportWhichPassesTheTextsAndTheResult)
+{
+    ASSERT_EQ(CreateViews(), kMapOk);
+    // Before the page has loaded, a command from another thread is dropped unrun.
+    RunElsewhere([this] { m_map->ShowMessage(L"early", true); });
+    Flush();
+    EXPECT_EQ(MapPane()->TakeCalls(), Calls{});
+    EXPECT_FALSE(m_manager->IsPageLoaded());
+
+    // Any result marks the page loaded and reaches the listeners with it.
+    MapPane()->Post(L"http://app@onmapviewloadcompletenotify@5/");
+    EXPECT_TRUE(m_manager->IsPageLoaded());
+    EXPECT_EQ(MapPane()->TakeScripts(),
+              Calls{"cartelaInvoke(\"OnSetLanguage\",[\"{\\\"ReturnFormerPosition\\\":"
+                    "\\\"Back\\\"}\"]);"});
+    Flush();
+    const auto heard = m_listener.Heard();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, static_cast<const void*>(m_map));
+    EXPECT_EQ(heard[0].second, "load 5");
+
+    // From another thread the command waits for the view thread; on it, it runs at once.
+    RunElsewhere([this] { m_map->ShowMessage(L"later", true); });
+    EXPECT_EQ(MapPane()->TakeCalls(), Calls{});
+    Flush();
+    EXPECT_EQ(MapPane()->TakeCalls(), Calls{"OnShowInfomation"});
+    m_map->ShowMessage(nullptr, false);
+    EXPECT_EQ(MapPane()->TakeCalls(), Calls{"OnHideInfomation"});
+}
+
+TEST_F(MapManagerTest, MoveTellsThePageItsSizeOnlyOnceItHasLoaded)
+{
+    ASSERT_EQ(CreateViews(), kMapOk);
+    const MapView::MapRect rect{10, 20, 410, 320};
+    m_map->Move(&rect);
+    EXPECT_EQ(MapPane()->TakeCalls(), Calls{});
+
+    MapPane()->Post(L"http://app@onmapviewloadcompletenotify@0/");
+    MapPane()->TakeCalls();
+    m_map->Move(&rect);
+    EXPECT_EQ(MapPane()->TakeScripts(),
+              Calls{"cartelaInvoke(\"OnResizeMapView\",[\"403\",\"303\"]);"});
+}
+
+TEST_F(MapManagerTest, AnAreaIsAskedForOnceUntilThePageReportsItsNewArea)
+{
+    OpenLoadedPage();
+    const GeoPosition northWest(8340, 2160);
+    const GeoPosition southEast(8400, 2100);
+    // Nothing reported yet: every valid box lies outside.
+    EXPECT_TRUE(m_manager->IsOutsideScope(&northWest, &southEast));
+
+    m_manager->AdjustScope(0, &northWest, &southEast);
+    m_manager->AdjustScope(0, &northWest, &southEast);
+    EXPECT_EQ(MapPane()->TakeCalls(), Calls{"OnAdjustMapViewScope"});
+
+    // The report is in degrees: 34.9..36.1 north, 138.9..140.1 east.
+    MapPane()->Post(L"http://app@onmapviewscopechangednotify@9@34.9@138.9@36.1@140.1/");
+    EXPECT_FALSE(m_manager->IsOutsideScope(&northWest, &southEast));
+    const GeoPosition farEast(8500, 2100);
+    EXPECT_TRUE(m_manager->IsOutsideScope(&northWest, &farEast));
+
+    m_manager->AdjustScope(0, &northWest, &southEast);
+    EXPECT_EQ(MapPane()->TakeCalls(), Calls{"OnAdjustMapViewScope"});
+}
+
+TEST_F(MapManagerTest, ProgramChangesReachThePageAndPageChangesAreNotEchoed)
+{
+    OpenLoadedPage();
+    MarkerCreateInfo info;
+    info.status = 2;
+    Marker::IMarker* first = nullptr;
+    Marker::IMarker* second = nullptr;
+    const GeoPosition where(8340.25, 2100.5);
+    ASSERT_EQ(m_markers->CreateMarker(&first, &info, &where, -1), kMapOk);
+    const int32_t firstId = info.id;
+    ASSERT_EQ(m_markers->CreateMarker(&second, &info, &where, -1), kMapOk);
+    const int32_t secondId = info.id;
+    Flush();
+    const Calls placed = MapPane()->TakeCalls();
+    EXPECT_EQ(std::count(placed.begin(), placed.end(), "OnCreateMarker"), 2);
+
+    // The user clicks the first marker: the page shows that already.
+    MapPane()->Post(L"http://app@selectmarkernotify@" + std::to_wstring(firstId) + L"/");
+    Flush();
+    EXPECT_EQ(MapPane()->TakeCalls(), Calls{});
+
+    // The program selects the second: the page hears it once, and the first let go.
+    m_markers->SelectMarker(secondId, true);
+    Flush();
+    const Calls scripts = MapPane()->TakeScripts();
+    const std::string selectSecond =
+        "cartelaInvoke(\"OnSelectMarker\",[\"" + std::to_string(secondId) + "\",\"1\",\"1\"]);";
+    const std::string releaseFirst =
+        "cartelaInvoke(\"OnSelectMarker\",[\"" + std::to_string(firstId) + "\",\"0\",\"0\"]);";
+    EXPECT_EQ(std::count(scripts.begin(), scripts.end(), selectSecond), 1);
+    EXPECT_EQ(std::count(scripts.begin(), scripts.end(), releaseFirst), 1);
+}
+
+TEST_F(MapManagerTest, CountsFollowWhatIsOnThePage)
+{
+    OpenLoadedPage();
+    MarkerCreateInfo info;
+    info.status = 2;
+    Marker::IMarker* marker = nullptr;
+    const GeoPosition where(8340.25, 2100.5);
+    ASSERT_EQ(m_markers->CreateMarker(&marker, &info, &where, -1), kMapOk);
+    const int32_t placedId = info.id;
+    info.status = 4; // no position: never placed
+    ASSERT_EQ(m_markers->CreateMarker(&marker, &info, &where, -1), kMapOk);
+    const int32_t unplacedId = info.id;
+
+    LogTrack::ILogTrack* track = nullptr;
+    int32_t reserved = 0;
+    const std::wstring name = L"log";
+    ASSERT_EQ(m_tracks->CreateLogTrack(&track, &reserved, 0, &name), kMapOk);
+    const GeoPosition points[] = {{8340, 2100}, {8341, 2101}};
+    track->GetPointSet()->AddPoint(1.0, &points[0], false);
+    track->GetPointSet()->AddPoint(2.0, &points[1], true);
+    int32_t trackId = 0;
+    track->GetId(&trackId);
+    ASSERT_EQ(m_tracks->ShowLogTracks({trackId}, true, false), kMapOk);
+    Flush();
+
+    int32_t markers = -1;
+    int32_t tracks = -1;
+    m_map->GetItemCounts(&markers, &tracks);
+    EXPECT_EQ(markers, 1);
+    EXPECT_EQ(tracks, 1);
+
+    // Removing what was never placed leaves the counts alone.
+    m_markers->RemoveMarkerById(unplacedId);
+    m_map->GetItemCounts(&markers, nullptr);
+    EXPECT_EQ(markers, 1);
+    m_markers->RemoveMarkerById(placedId);
+    m_map->GetItemCounts(&markers, nullptr);
+    EXPECT_EQ(markers, 0);
+
+    // A track removed on another thread leaves the page on the view thread.
+    MapPane()->TakeCalls();
+    RunElsewhere([&] { m_tracks->RemoveLogTrackById(trackId); });
+    m_map->GetItemCounts(nullptr, &tracks);
+    EXPECT_EQ(tracks, 0);
+    EXPECT_EQ(MapPane()->TakeCalls(), Calls{});
+    Flush();
+    EXPECT_EQ(MapPane()->TakeScripts(),
+              Calls{"cartelaInvoke(\"OnDeleteLogTrack\",[\"" + std::to_string(trackId) + "\"]);"});
+}
+
+} // namespace

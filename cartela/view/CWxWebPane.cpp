@@ -1,0 +1,178 @@
+#include "cartela/view/CWxWebPane.h"
+
+#include <memory>
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/thread.h>
+#include <wx/webview.h>
+
+#include "cartela/IWebPaneClient.h"
+
+namespace Cartela::Map::MapView
+{
+
+std::unique_ptr<IWebPane> CreateBrowserPane(IWebPaneClient& client)
+{
+    return std::make_unique<CWxWebPane>(client);
+}
+
+CWxWebPane::~CWxWebPane()
+{
+    Destroy();
+}
+
+// wx's default log target answers a script error with a modal box; the map page runs
+// unattended, so errors go to the standard error stream instead.
+void CWxWebPane::UseQuietLog()
+{
+    if (dynamic_cast<wxLogGui*>(wxLog::GetActiveTarget()) != nullptr)
+        delete wxLog::SetActiveTarget(new wxLogStderr());
+}
+
+bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
+{
+    if (parent == nullptr || !wxIsMainThread() || m_web)
+        return false;
+    UseQuietLog();
+    wxWebView* web = wxWebView::New(
+        parent, wxID_ANY, wxWebViewDefaultURLStr, wxPoint(rectangle.left, rectangle.top),
+        wxSize(rectangle.right - rectangle.left, rectangle.bottom - rectangle.top));
+    if (web == nullptr)
+        return false;
+    m_web = web;
+    if (kind == Kind::MapPage)
+        web->EnableContextMenu(false);
+    web->AddScriptMessageHandler(kMessageChannel);
+    web->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
+    web->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
+    // Results of page calls are not used; an error in one is the page's own affair.
+    web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [](wxWebViewEvent& event) { event.Skip(); });
+    web->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {});
+    web->Bind(wxEVT_DESTROY,
+              [this, web](wxWindowDestroyEvent& event)
+              {
+                  if (event.GetEventObject() == web)
+                      m_hasWindow.store(false);
+                  event.Skip();
+              });
+    m_shown.store(web->IsShown());
+    m_hasWindow.store(true);
+    return true;
+}
+
+wxString CWxWebPane::ToAddress(const std::wstring& address)
+{
+    const wxString text(address);
+    if (text.Find(wxS("://")) != wxNOT_FOUND || text.StartsWith(wxS("about:")))
+        return text;
+    return wxFileName::FileNameToURL(wxFileName(text));
+}
+
+void CWxWebPane::Load(const std::wstring& address)
+{
+    const wxString url = ToAddress(address);
+    OnUiThread(
+        [this, url]
+        {
+            if (!m_web)
+                return;
+            m_expectedAddress = WithoutFragment(url);
+            m_web->LoadURL(url);
+        });
+}
+
+void CWxWebPane::OnNavigating(wxWebViewEvent& event)
+{
+    const wxString target = WithoutFragment(event.GetURL());
+    if (!m_expectedAddress.empty() && target == m_expectedAddress)
+    {
+        m_pageAddress = target;
+        m_expectedAddress.clear();
+        return;
+    }
+    // The blank page the browser starts with, and the page itself (its own reload).
+    if (m_pageAddress.empty() ? target == wxWebViewDefaultURLStr : target == m_pageAddress)
+        return;
+    event.Veto();
+}
+
+void CWxWebPane::OnScriptMessage(wxWebViewEvent& event)
+{
+    m_client.OnPageMessage(event.GetString().ToStdWstring());
+}
+
+wxString CWxWebPane::WithoutFragment(const wxString& address)
+{
+    return address.BeforeFirst(wxS('#'));
+}
+
+void CWxWebPane::Show(bool show)
+{
+    m_shown.store(show);
+    OnUiThread(
+        [this, show]
+        {
+            if (m_web)
+                m_web->Show(show);
+        });
+}
+
+void CWxWebPane::Move(const MapRect& rectangle)
+{
+    OnUiThread(
+        [this, rectangle]
+        {
+            if (m_web)
+                m_web->SetSize(rectangle.left, rectangle.top, rectangle.right - rectangle.left,
+                               rectangle.bottom - rectangle.top);
+        });
+}
+
+void CWxWebPane::Refresh()
+{
+    OnUiThread(
+        [this]
+        {
+            if (m_web)
+                m_web->Refresh();
+        });
+}
+
+void CWxWebPane::RunScript(const std::string& script)
+{
+    const wxString source = wxString::FromUTF8(script);
+    OnUiThread(
+        [this, source]
+        {
+            if (m_web)
+                m_web->RunScriptAsync(source);
+        });
+}
+
+void CWxWebPane::RequestWake()
+{
+    m_relay.CallAfter([this] { m_client.OnWake(); });
+}
+
+void CWxWebPane::Destroy()
+{
+    m_hasWindow.store(false);
+    if (wxWebView* web = m_web.get())
+    {
+        web->Unbind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
+        web->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
+        web->Destroy();
+    }
+    m_web = nullptr;
+}
+
+void CWxWebPane::OnUiThread(std::function<void()> work)
+{
+    if (wxIsMainThread())
+        work();
+    else
+        m_relay.CallAfter(std::move(work));
+}
+
+} // namespace Cartela::Map::MapView

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include <wx/event.h>
+#include <wx/weakref.h>
+
+#include "cartela/IWebPane.h"
+
+class wxWebView;
+class wxWebViewEvent;
+
+namespace Cartela::Map::MapView
+{
+
+// A view's browser: wxWebView on WebKitGTK.
+//
+// The page speaks to the library only through its script message channel ("cartela"):
+// WebKit's address parser rewrites the page's pseudo-addresses before any navigation
+// event could see them. Every navigation other than the library's own load of the page
+// is vetoed, so neither a link, a script nor a dropped file can replace the page that
+// the library trusts.
+class CWxWebPane : public IWebPane
+{
+public:
+    static constexpr const char* kMessageChannel = "cartela";
+
+    explicit CWxWebPane(IWebPaneClient& client) : m_client(client) {}
+    ~CWxWebPane() override;
+
+    bool Create(wxWindow* parent, const MapRect& rectangle, Kind kind) override;
+    bool HasWindow() const override { return m_hasWindow.load(); }
+    void Load(const std::wstring& address) override;
+    void Show(bool show) override;
+    bool IsShown() const override { return m_shown.load(); }
+    void Move(const MapRect& rectangle) override;
+    void Refresh() override;
+    void RunScript(const std::string& script) override;
+    void RequestWake() override;
+    void Destroy() override;
+
+    // For tests that read the page's own state back.
+    wxWebView* GetWebView() const { return m_web.get(); }
+
+    // A file path becomes a file address; an address stays as it is.
+    static wxString ToAddress(const std::wstring& address);
+
+private:
+    void OnUiThread(std::function<void()> work);
+    void OnNavigating(wxWebViewEvent& event);
+    void OnScriptMessage(wxWebViewEvent& event);
+    static wxString WithoutFragment(const wxString& address);
+    static void UseQuietLog();
+
+    IWebPaneClient& m_client;
+    // Carries work from other threads; pending work goes with it.
+    wxEvtHandler m_relay;
+    wxWeakRef<wxWebView> m_web;
+    std::atomic<bool> m_hasWindow{false};
+    std::atomic<bool> m_shown{true};
+    // The address the library asked for and has not seen yet; the page's own address.
+    wxString m_expectedAddress;
+    wxString m_pageAddress;
+};
+
+} // namespace Cartela::Map::MapView

@@ -128,4 +128,93 @@ inline void BmffReadFullHeader(BmffContext& ctx, uint8_t& version, uint32_t& fla
     flags = word & 0xFFFFFF;
 }
 
+// A box too small for the fields its kind must hold: the fields after it cannot be found,
+// so the whole parse fails.
+inline BmffStep BmffTooSmall(BmffContext& ctx)
+{
+    ctx.SetError(kFlagBadSize);
+    return {kFatalParse, true};
+}
+
+// Allocates a record that may occur once and gives it the box's size and type; null for a
+// second box of the kind (flagged as a duplicate, the caller skips it).
+template <class T>
+T* BmffOpenBoxOnce(BmffContext& ctx, std::unique_ptr<T>& slot, const BmffBox& box)
+{
+    T* record = BmffAllocOnce(ctx, slot);
+    if (record)
+    {
+        record->size = box.Size32();
+        record->type = box.type;
+    }
+    return record;
+}
+
+// The opening of a full box read only in version 0: room for version and flags, the
+// version, then room for the fixed fields (`minimum` bytes, header included). False means
+// the reader returns `step` at once: too small fails the parse, another version is skipped
+// as unsupported.
+inline bool BmffOpenFullBox(BmffContext& ctx, const BmffBox& box, uint64_t minimum,
+                            uint8_t& version, uint32_t& flags, BmffStep& step)
+{
+    if (box.size < 12)
+    {
+        step = BmffTooSmall(ctx);
+        return false;
+    }
+    BmffReadFullHeader(ctx, version, flags);
+    if (version != 0)
+    {
+        step = BmffSkip(ctx, box, kFlagUnsupported);
+        return false;
+    }
+    if (box.size < minimum)
+    {
+        step = BmffTooSmall(ctx);
+        return false;
+    }
+    return true;
+}
+
+// Claims the record of a box that may occur once: an allocated one, or one held in place
+// in its parent (present once its size is set). Null for a duplicate, flagged as such.
+template <class T> T* BmffClaimOnce(BmffContext& ctx, std::unique_ptr<T>& slot)
+{
+    return BmffAllocOnce(ctx, slot);
+}
+
+template <class T> T* BmffClaimOnce(BmffContext& ctx, T& record)
+{
+    if (record.size != 0)
+    {
+        ctx.SetError(kFlagDuplicate);
+        return nullptr;
+    }
+    return &record;
+}
+
+// Opens a version-0 full box kept in a record that may occur once and fills the record's
+// header fields. Null means the reader returns `step` at once (a duplicate is skipped).
+template <class Slot>
+auto* BmffOpenFullBoxOnce(BmffContext& ctx, Slot& slot, const BmffBox& box, uint64_t minimum,
+                          BmffStep& step)
+{
+    uint8_t version;
+    uint32_t flags;
+    decltype(BmffClaimOnce(ctx, slot)) record = nullptr;
+    if (!BmffOpenFullBox(ctx, box, minimum, version, flags, step))
+        return record;
+    record = BmffClaimOnce(ctx, slot);
+    if (!record)
+    {
+        step = BmffSkip(ctx, box);
+        return record;
+    }
+    record->size = box.Size32();
+    record->type = box.type;
+    record->version = version;
+    record->flags = flags;
+    return record;
+}
+
 } // namespace atomline

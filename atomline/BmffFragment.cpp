@@ -25,16 +25,10 @@ constexpr uint32_t kTrunFlags = 0x400;
 constexpr uint32_t kTrunComposition = 0x800;
 constexpr uint32_t kNonSync = 0x10000;
 
-BmffStep TooSmall(BmffContext& ctx)
-{
-    ctx.SetError(kFlagBadSize);
-    return {kFatalParse, true};
-}
-
 BmffStep ReadTrex(BmffContext& ctx, BmffMvex& mvex, const BmffBox& box)
 {
     if (box.size < 32)
-        return TooSmall(ctx);
+        return BmffTooSmall(ctx);
     if (mvex.trex.size() >= kMaxPerParent)
         return BmffSkip(ctx, box, kFlagLimit);
     BmffTrex t;
@@ -52,48 +46,29 @@ BmffStep ReadTrex(BmffContext& ctx, BmffMvex& mvex, const BmffBox& box)
 
 BmffStep ReadMehd(BmffContext& ctx, BmffMvex& mvex, const BmffBox& box)
 {
-    if (box.size <= 11)
-        return TooSmall(ctx);
-    uint8_t version;
-    uint32_t flags;
-    BmffReadFullHeader(ctx, version, flags);
-    if (version != 0)
-        return BmffSkip(ctx, box, kFlagUnsupported);
-    if (mvex.mehd.size != 0)
-        return BmffSkip(ctx, box, kFlagDuplicate);
-    mvex.mehd.size = box.Size32();
-    mvex.mehd.type = box.type;
-    mvex.mehd.version = version;
-    mvex.mehd.flags = flags;
-    mvex.mehd.duration = ctx.ReadU32();
+    BmffStep step;
+    auto* mehd = BmffOpenFullBoxOnce(ctx, mvex.mehd, box, 12, step);
+    if (!mehd)
+        return step;
+    mehd->duration = ctx.ReadU32();
     return {};
 }
 
 BmffStep ReadTfhd(BmffContext& ctx, BmffTrackFragment& traf, const BmffBox& box)
 {
-    if (box.size <= 11)
-        return TooSmall(ctx);
-    uint8_t version;
-    uint32_t flags;
-    BmffReadFullHeader(ctx, version, flags);
-    if (version != 0)
-        return BmffSkip(ctx, box, kFlagUnsupported);
-    if (box.size <= 15)
-        return TooSmall(ctx);
-    auto& t = traf.tfhd;
-    if (t.size != 0)
-        return BmffSkip(ctx, box, kFlagDuplicate);
-    t.size = box.Size32();
-    t.type = box.type;
-    t.version = version;
-    t.flags = flags;
+    BmffStep step;
+    auto* tfhd = BmffOpenFullBoxOnce(ctx, traf.tfhd, box, 16, step);
+    if (!tfhd)
+        return step;
+    auto& t = *tfhd;
+    uint32_t flags = t.flags;
     t.trackId = ctx.ReadU32();
     uint64_t need = 16;
     need += (flags & kTfhdBaseOffset) ? 8 : 0;
     for (uint32_t bit : {kTfhdDescription, kTfhdDuration, kTfhdSize, kTfhdFlags})
         need += (flags & bit) ? 4 : 0;
     if (need > box.size)
-        return TooSmall(ctx);
+        return BmffTooSmall(ctx);
     if (flags & kTfhdBaseOffset)
         t.baseDataOffset = ctx.ReadU64();
     if (flags & kTfhdDescription)
@@ -109,21 +84,17 @@ BmffStep ReadTfhd(BmffContext& ctx, BmffTrackFragment& traf, const BmffBox& box)
 
 BmffStep ReadTrun(BmffContext& ctx, BmffTrackFragment& traf, const BmffBox& box)
 {
-    if (box.size <= 11)
-        return TooSmall(ctx);
+    BmffStep step;
     BmffTrackRun run;
-    BmffReadFullHeader(ctx, run.version, run.flags);
-    if (run.version != 0)
-        return BmffSkip(ctx, box, kFlagUnsupported);
-    if (box.size <= 15)
-        return TooSmall(ctx);
+    if (!BmffOpenFullBox(ctx, box, 16, run.version, run.flags, step))
+        return step;
     run.size = box.Size32();
     run.type = box.type;
     run.sampleCount = ctx.ReadU32();
     uint64_t need =
         16 + ((run.flags & kTrunDataOffset) ? 4 : 0) + ((run.flags & kTrunFirstFlags) ? 4 : 0);
     if (need > box.size)
-        return TooSmall(ctx);
+        return BmffTooSmall(ctx);
     if (run.flags & kTrunDataOffset)
         run.dataOffset = int32_t(ctx.ReadU32());
     if (run.flags & kTrunFirstFlags)
@@ -174,22 +145,11 @@ int ReadMoof(BmffContext& ctx, BmffFragment& fragment, uint64_t R)
                        {
                            if (box.type == FourCC("mfhd"))
                            {
-                               if (box.size <= 11)
-                                   return TooSmall(ctx);
-                               uint8_t version;
-                               uint32_t flags;
-                               BmffReadFullHeader(ctx, version, flags);
-                               if (version != 0)
-                                   return BmffSkip(ctx, box, kFlagUnsupported);
-                               if (box.size < 16)
-                                   return TooSmall(ctx);
-                               if (fragment.mfhd.size != 0)
-                                   return BmffSkip(ctx, box, kFlagDuplicate);
-                               fragment.mfhd.size = box.Size32();
-                               fragment.mfhd.type = box.type;
-                               fragment.mfhd.version = version;
-                               fragment.mfhd.flags = flags;
-                               fragment.mfhd.sequence = ctx.ReadU32();
+                               BmffStep step;
+                               auto* mfhd = BmffOpenFullBoxOnce(ctx, fragment.mfhd, box, 16, step);
+                               if (!mfhd)
+                                   return step;
+                               mfhd->sequence = ctx.ReadU32();
                                return {};
                            }
                            if (box.type == FourCC("traf"))

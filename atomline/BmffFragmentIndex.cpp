@@ -21,10 +21,7 @@ uint32_t ReadNumber(BmffContext& ctx, uint8_t lengthCode)
 BmffStep ReadMfro(BmffContext& ctx, BmffFragmentIndex& index, const BmffBox& box)
 {
     if (box.size - (box.dataStart - box.start) < 4)
-    {
-        ctx.SetError(kFlagBadSize);
-        return {kFatalParse, true};
-    }
+        return BmffTooSmall(ctx);
     if (index.mfro.size != 0)
         return BmffSkip(ctx, box, kFlagDuplicate);
     index.mfro.size = box.Size32();
@@ -47,10 +44,7 @@ BmffTfra* TfraFor(BmffFragmentIndex& index, uint32_t trackId)
 BmffStep ReadTfra(BmffContext& ctx, BmffFragmentIndex& index, const BmffBox& box)
 {
     if (box.end - box.dataStart < 16)
-    {
-        ctx.SetError(kFlagBadSize);
-        return {kFatalParse, true};
-    }
+        return BmffTooSmall(ctx);
     uint8_t version;
     uint32_t flags;
     BmffReadFullHeader(ctx, version, flags);

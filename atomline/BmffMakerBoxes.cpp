@@ -266,14 +266,12 @@ int ReadMtsm(BmffContext& ctx, BmffUserMeta& meta, const BmffBox& box)
 {
     if (box.size <= 7)
         return Fatal(ctx);
-    BmffMtsm* mtsm = BmffAllocOnce(ctx, meta.mtsm);
+    BmffMtsm* mtsm = BmffOpenBoxOnce(ctx, meta.mtsm, box);
     if (!mtsm)
     {
         ctx.SeekFailed(box.end);
         return kOk;
     }
-    mtsm->size = box.Size32();
-    mtsm->type = box.type;
     uint64_t R = box.end - box.dataStart;
     return BmffBoxLoop(
         ctx, R, {},
@@ -287,11 +285,9 @@ int ReadMtsm(BmffContext& ctx, BmffUserMeta& meta, const BmffBox& box)
                 return {ReadMthd(ctx, *mtsm, child), false};
             case FourCC("dinf"):
             {
-                BmffDinf* dinf = BmffAllocOnce(ctx, mtsm->dinf);
+                BmffDinf* dinf = BmffOpenBoxOnce(ctx, mtsm->dinf, child);
                 if (!dinf)
                     return BmffSkip(ctx, child);
-                dinf->size = child.Size32();
-                dinf->type = child.type;
                 return {BmffParseDinf(ctx, *dinf, child.end - child.dataStart), false};
             }
             case FourCC("stsd"):

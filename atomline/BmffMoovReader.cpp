@@ -18,41 +18,12 @@ constexpr uint64_t Left(const BmffBox& box)
     return box.end - box.dataStart;
 }
 
-// Full boxes that are read only in version 0: false means the box was skipped.
-bool VersionZero(BmffContext& ctx, const BmffBox& box, uint8_t& version, uint32_t& flags)
-{
-    BmffReadFullHeader(ctx, version, flags);
-    if (version != 0)
-    {
-        BmffSkip(ctx, box, kFlagUnsupported);
-        return false;
-    }
-    return true;
-}
-
-BmffStep TooSmall(BmffContext& ctx)
-{
-    ctx.SetError(kFlagBadSize);
-    return {kFatalParse, true};
-}
-
 BmffStep ReadMvhd(BmffContext& ctx, BmffMovie& movie, const BmffBox& box)
 {
-    if (box.size <= 11)
-        return TooSmall(ctx);
-    uint8_t version;
-    uint32_t flags;
-    if (!VersionZero(ctx, box, version, flags))
-        return {};
-    if (box.size <= 107)
-        return TooSmall(ctx);
-    BmffMvhd* m = BmffAllocOnce(ctx, movie.mvhd);
+    BmffStep step;
+    BmffMvhd* m = BmffOpenFullBoxOnce(ctx, movie.mvhd, box, 108, step);
     if (!m)
-        return BmffSkip(ctx, box);
-    m->size = box.Size32();
-    m->type = box.type;
-    m->version = version;
-    m->flags = flags;
+        return step;
     m->creationTime = ctx.ReadU32();
     m->modificationTime = ctx.ReadU32();
     m->timeScale = ctx.ReadU32();
@@ -69,21 +40,10 @@ BmffStep ReadMvhd(BmffContext& ctx, BmffMovie& movie, const BmffBox& box)
 
 BmffStep ReadTkhd(BmffContext& ctx, BmffTrack& track, const BmffBox& box)
 {
-    if (box.size <= 11)
-        return TooSmall(ctx);
-    uint8_t version;
-    uint32_t flags;
-    if (!VersionZero(ctx, box, version, flags))
-        return {};
-    if (box.size < 92)
-        return TooSmall(ctx);
-    BmffTkhd* t = BmffAllocOnce(ctx, track.tkhd);
+    BmffStep step;
+    BmffTkhd* t = BmffOpenFullBoxOnce(ctx, track.tkhd, box, 92, step);
     if (!t)
-        return BmffSkip(ctx, box);
-    t->size = box.Size32();
-    t->type = box.type;
-    t->version = version;
-    t->flags = flags;
+        return step;
     t->creationTime = ctx.ReadU32();
     t->modificationTime = ctx.ReadU32();
     t->trackId = ctx.ReadU32();
@@ -102,21 +62,10 @@ BmffStep ReadTkhd(BmffContext& ctx, BmffTrack& track, const BmffBox& box)
 
 BmffStep ReadElst(BmffContext& ctx, BmffEdts& edts, const BmffBox& box)
 {
-    if (box.size <= 11)
-        return TooSmall(ctx);
-    uint8_t version;
-    uint32_t flags;
-    if (!VersionZero(ctx, box, version, flags))
-        return {};
-    if (box.size <= 15)
-        return TooSmall(ctx);
-    BmffElst* e = BmffAllocOnce(ctx, edts.elst);
+    BmffStep step;
+    BmffElst* e = BmffOpenFullBoxOnce(ctx, edts.elst, box, 16, step);
     if (!e)
-        return BmffSkip(ctx, box);
-    e->size = box.Size32();
-    e->type = box.type;
-    e->version = version;
-    e->flags = flags;
+        return step;
     e->count = ctx.ReadU32();
     uint64_t room = (box.size - 16) / 12;
     if (e->count > room)
@@ -131,11 +80,9 @@ BmffStep ReadElst(BmffContext& ctx, BmffEdts& edts, const BmffBox& box)
 
 BmffStep ReadEdts(BmffContext& ctx, BmffTrack& track, const BmffBox& box)
 {
-    BmffEdts* edts = BmffAllocOnce(ctx, track.edts);
+    BmffEdts* edts = BmffOpenBoxOnce(ctx, track.edts, box);
     if (!edts)
         return BmffSkip(ctx, box);
-    edts->size = box.Size32();
-    edts->type = box.type;
     uint64_t R = Left(box);
     int r = BmffBoxLoop(ctx, R, {},
                         [&](const BmffBox& child, uint64_t&) -> BmffStep
@@ -149,11 +96,9 @@ BmffStep ReadEdts(BmffContext& ctx, BmffTrack& track, const BmffBox& box)
 
 BmffStep ReadTref(BmffContext& ctx, BmffTrack& track, const BmffBox& box)
 {
-    BmffTref* tref = BmffAllocOnce(ctx, track.tref);
+    BmffTref* tref = BmffOpenBoxOnce(ctx, track.tref, box);
     if (!tref)
         return BmffSkip(ctx, box);
-    tref->size = box.Size32();
-    tref->type = box.type;
     uint64_t R = Left(box);
     int r = BmffBoxLoop(ctx, R, {},
                         [&](const BmffBox& child, uint64_t&) -> BmffStep
@@ -182,21 +127,10 @@ BmffStep ReadTref(BmffContext& ctx, BmffTrack& track, const BmffBox& box)
 
 BmffStep ReadHdlr(BmffContext& ctx, BmffMdia& mdia, const BmffBox& box)
 {
-    if (box.size <= 11)
-        return TooSmall(ctx);
-    uint8_t version;
-    uint32_t flags;
-    if (!VersionZero(ctx, box, version, flags))
-        return {};
-    if (box.size <= 32)
-        return TooSmall(ctx);
-    BmffHdlr* h = BmffAllocOnce(ctx, mdia.hdlr);
+    BmffStep step;
+    BmffHdlr* h = BmffOpenFullBoxOnce(ctx, mdia.hdlr, box, 33, step);
     if (!h)
-        return BmffSkip(ctx, box);
-    h->size = box.Size32();
-    h->type = box.type;
-    h->version = version;
-    h->flags = flags;
+        return step;
     h->preDefined = ctx.ReadU32();
     h->handlerType = ctx.ReadU32();
     ctx.ReadU32Array(h->reserved, 3);
@@ -218,21 +152,10 @@ BmffStep ReadHdlr(BmffContext& ctx, BmffMdia& mdia, const BmffBox& box)
 
 BmffStep ReadMdhd(BmffContext& ctx, BmffMdia& mdia, const BmffBox& box)
 {
-    if (box.size <= 11)
-        return TooSmall(ctx);
-    uint8_t version;
-    uint32_t flags;
-    if (!VersionZero(ctx, box, version, flags))
-        return {};
-    if (box.size < 32)
-        return TooSmall(ctx);
-    BmffMdhd* m = BmffAllocOnce(ctx, mdia.mdhd);
+    BmffStep step;
+    BmffMdhd* m = BmffOpenFullBoxOnce(ctx, mdia.mdhd, box, 32, step);
     if (!m)
-        return BmffSkip(ctx, box);
-    m->size = box.Size32();
-    m->type = box.type;
-    m->version = version;
-    m->flags = flags;
+        return step;
     m->creationTime = ctx.ReadU32();
     m->modificationTime = ctx.ReadU32();
     m->timeScale = ctx.ReadU32();
@@ -245,21 +168,10 @@ BmffStep ReadMdhd(BmffContext& ctx, BmffMdia& mdia, const BmffBox& box)
 BmffStep ReadMediaHeader(BmffContext& ctx, std::unique_ptr<BmffMediaHeader>& slot,
                          const BmffBox& box, uint64_t minimum, int values)
 {
-    if (box.size < 12)
-        return TooSmall(ctx);
-    uint8_t version;
-    uint32_t flags;
-    if (!VersionZero(ctx, box, version, flags))
-        return {};
-    if (box.size < minimum)
-        return TooSmall(ctx);
-    BmffMediaHeader* m = BmffAllocOnce(ctx, slot);
+    BmffStep step;
+    BmffMediaHeader* m = BmffOpenFullBoxOnce(ctx, slot, box, minimum, step);
     if (!m)
-        return BmffSkip(ctx, box);
-    m->size = box.Size32();
-    m->type = box.type;
-    m->version = version;
-    m->flags = flags;
+        return step;
     for (int i = 0; i < values; ++i)
         m->values[i] = ctx.ReadU16();
     return {};
@@ -267,13 +179,11 @@ BmffStep ReadMediaHeader(BmffContext& ctx, std::unique_ptr<BmffMediaHeader>& slo
 
 BmffStep ReadUrl(BmffContext& ctx, BmffDref& dref, const BmffBox& box)
 {
-    if (box.size <= 11)
-        return TooSmall(ctx);
+    BmffStep step;
     uint8_t version;
     uint32_t flags;
-    BmffReadFullHeader(ctx, version, flags);
-    if (version != 0)
-        return BmffSkip(ctx, box, kFlagUnsupported);
+    if (!BmffOpenFullBox(ctx, box, 12, version, flags, step))
+        return step;
     BmffUrl url;
     url.size = box.Size32();
     url.type = box.type;
@@ -293,21 +203,10 @@ BmffStep ReadUrl(BmffContext& ctx, BmffDref& dref, const BmffBox& box)
 
 BmffStep ReadDref(BmffContext& ctx, BmffDinf& dinf, const BmffBox& box)
 {
-    if (box.size <= 11)
-        return TooSmall(ctx);
-    uint8_t version;
-    uint32_t flags;
-    if (!VersionZero(ctx, box, version, flags))
-        return {};
-    if (box.size < 16)
-        return TooSmall(ctx);
-    BmffDref* d = BmffAllocOnce(ctx, dinf.dref);
+    BmffStep step;
+    BmffDref* d = BmffOpenFullBoxOnce(ctx, dinf.dref, box, 16, step);
     if (!d)
-        return BmffSkip(ctx, box);
-    d->size = box.Size32();
-    d->type = box.type;
-    d->version = version;
-    d->flags = flags;
+        return step;
     d->count = ctx.ReadU32();
     uint64_t room = (box.size - 16) / 12;
     if (d->count > room)
@@ -343,11 +242,9 @@ BmffStep ReadDref(BmffContext& ctx, BmffDinf& dinf, const BmffBox& box)
 BmffStep ReadStbl(BmffContext& ctx, BmffTrack& track, BmffMinf& minf, const BmffBox& box)
 {
     bool windowed = BmffSessionWantsWindows(ctx.session);
-    BmffSampleTable* table = BmffAllocOnce(ctx, minf.stbl);
+    BmffSampleTable* table = BmffOpenBoxOnce(ctx, minf.stbl, box);
     if (!table)
         return BmffSkip(ctx, box);
-    table->size = box.Size32();
-    table->type = box.type;
     table->windowed = windowed;
     table->track = &track;
     uint32_t handler = track.HandlerType();
@@ -389,11 +286,9 @@ BmffStep ReadStbl(BmffContext& ctx, BmffTrack& track, BmffMinf& minf, const Bmff
 
 BmffStep ReadMinf(BmffContext& ctx, BmffTrack& track, BmffMdia& mdia, const BmffBox& box)
 {
-    BmffMinf* minf = BmffAllocOnce(ctx, mdia.minf);
+    BmffMinf* minf = BmffOpenBoxOnce(ctx, mdia.minf, box);
     if (!minf)
         return BmffSkip(ctx, box);
-    minf->size = box.Size32();
-    minf->type = box.type;
     uint64_t R = Left(box);
     int r = BmffBoxLoop(ctx, R, {},
                         [&](const BmffBox& child, uint64_t&) -> BmffStep
@@ -408,11 +303,9 @@ BmffStep ReadMinf(BmffContext& ctx, BmffTrack& track, BmffMdia& mdia, const Bmff
                                 return ReadMediaHeader(ctx, minf->nmhd, child, 12, 0);
                             case FourCC("dinf"):
                             {
-                                BmffDinf* dinf = BmffAllocOnce(ctx, minf->dinf);
+                                BmffDinf* dinf = BmffOpenBoxOnce(ctx, minf->dinf, child);
                                 if (!dinf)
                                     return BmffSkip(ctx, child);
-                                dinf->size = child.Size32();
-                                dinf->type = child.type;
                                 return {BmffParseDinf(ctx, *dinf, Left(child)), false};
                             }
                             case FourCC("stbl"):
@@ -426,11 +319,9 @@ BmffStep ReadMinf(BmffContext& ctx, BmffTrack& track, BmffMdia& mdia, const Bmff
 
 BmffStep ReadMdia(BmffContext& ctx, BmffTrack& track, const BmffBox& box)
 {
-    BmffMdia* mdia = BmffAllocOnce(ctx, track.mdia);
+    BmffMdia* mdia = BmffOpenBoxOnce(ctx, track.mdia, box);
     if (!mdia)
         return BmffSkip(ctx, box);
-    mdia->size = box.Size32();
-    mdia->type = box.type;
     uint64_t R = Left(box);
     int r = BmffBoxLoop(ctx, R, {},
                         [&](const BmffBox& child, uint64_t&) -> BmffStep
@@ -557,11 +448,9 @@ int BmffParseMoov(BmffContext& ctx, BmffMovie& movie, uint64_t R)
                                return ReadTrak(ctx, movie, child);
                            case FourCC("mvex"):
                            {
-                               BmffMvex* mvex = BmffAllocOnce(ctx, movie.mvex);
+                               BmffMvex* mvex = BmffOpenBoxOnce(ctx, movie.mvex, child);
                                if (!mvex)
                                    return BmffSkip(ctx, child);
-                               mvex->size = child.Size32();
-                               mvex->type = child.type;
                                return {BmffParseMvex(ctx, *mvex, Left(child)), false};
                            }
                            case FourCC("uuid"):

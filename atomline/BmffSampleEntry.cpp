@@ -24,12 +24,6 @@ BmffAvcConfig::~BmffAvcConfig()
 namespace
 {
 
-BmffStep TooSmall(BmffContext& ctx)
-{
-    ctx.SetError(kFlagBadSize);
-    return {kFatalParse, true};
-}
-
 void ReadVisual(BmffContext& ctx, BmffVisualFields& v)
 {
     v.preDefined = ctx.ReadU16();
@@ -118,15 +112,13 @@ bool ReadParameterSets(BmffContext& ctx, BmffArray& list, uint8_t& count, uint64
 BmffStep ReadAvcC(BmffContext& ctx, BmffSampleEntry& entry, const BmffBox& box)
 {
     if (box.size <= 14)
-        return TooSmall(ctx);
+        return BmffTooSmall(ctx);
     uint8_t version = ctx.ReadU8();
     if (version != 1)
         return BmffSkip(ctx, box, kFlagUnsupported);
-    BmffAvcConfig* c = BmffAllocOnce(ctx, entry.avcC);
+    BmffAvcConfig* c = BmffOpenBoxOnce(ctx, entry.avcC, box);
     if (!c)
         return BmffSkip(ctx, box);
-    c->size = box.Size32();
-    c->type = box.type;
     c->configurationVersion = version;
     c->profile = ctx.ReadU8();
     c->profileCompatibility = ctx.ReadU8();
@@ -140,10 +132,7 @@ BmffStep ReadAvcC(BmffContext& ctx, BmffSampleEntry& entry, const BmffBox& box)
     if (!ReadParameterSets(ctx, c->sequenceSets, c->sequenceCount, box.end))
         return {kFatalParse, true};
     if (ctx.Tell() >= box.end)
-    {
-        ctx.SetError(kFlagBadSize);
-        return {kFatalParse, true};
-    }
+        return BmffTooSmall(ctx);
     c->pictureCount = ctx.ReadU8();
     if (!ReadParameterSets(ctx, c->pictureSets, c->pictureCount, box.end))
         return {kFatalParse, true};
@@ -169,23 +158,10 @@ BmffStep KeepOther(BmffContext& ctx, BmffSampleEntry& entry, const BmffBox& box)
 
 BmffStep ReadEsds(BmffContext& ctx, BmffSampleEntry& entry, const BmffBox& box)
 {
-    if (box.size <= 11)
-    {
-        ctx.SetError(kFlagBadSize);
-        return {kFatalParse, true};
-    }
-    uint8_t version;
-    uint32_t flags;
-    BmffReadFullHeader(ctx, version, flags);
-    if (version != 0)
-        return BmffSkip(ctx, box, kFlagUnsupported);
-    BmffRawBox* esds = BmffAllocOnce(ctx, entry.esds);
+    BmffStep step;
+    BmffRawBox* esds = BmffOpenFullBoxOnce(ctx, entry.esds, box, 12, step);
     if (!esds)
-        return BmffSkip(ctx, box);
-    esds->size = box.Size32();
-    esds->type = box.type;
-    esds->version = version;
-    esds->flags = flags;
+        return step;
     esds->bytes.resize(size_t(box.end - ctx.Tell()));
     ctx.ReadBytes(esds->bytes.data(), esds->bytes.size());
     return {};
@@ -218,7 +194,7 @@ int ReadChildren(BmffContext& ctx, BmffSampleEntry& entry, uint64_t end)
 BmffStep ReadEntry(BmffContext& ctx, BmffStsd& stsd, const BmffBox& box, uint32_t handler)
 {
     if (box.size < 16)
-        return TooSmall(ctx);
+        return BmffTooSmall(ctx);
     auto entry = std::make_unique<BmffSampleEntry>();
     BmffSampleEntry& e = *entry;
     e.size = box.Size32();
@@ -235,7 +211,7 @@ BmffStep ReadEntry(BmffContext& ctx, BmffStsd& stsd, const BmffBox& box, uint32_
     if (visual)
     {
         if (box.size < 86)
-            return TooSmall(ctx);
+            return BmffTooSmall(ctx);
         e.kind = BmffCodingKind::Visual;
         ReadVisual(ctx, e.visual);
         r = ReadChildren(ctx, e, box.end);
@@ -243,19 +219,19 @@ BmffStep ReadEntry(BmffContext& ctx, BmffStsd& stsd, const BmffBox& box, uint32_
     else if (handler == FourCC("soun"))
     {
         if (box.size <= 35)
-            return TooSmall(ctx);
+            return BmffTooSmall(ctx);
         e.kind = BmffCodingKind::Audio;
         e.audio.version = ctx.ReadU16();
         bool extended = e.audio.version != 0;
         if (extended && box.size <= 51)
-            return TooSmall(ctx);
+            return BmffTooSmall(ctx);
         ReadAudio(ctx, e.audio, extended);
         r = ReadChildren(ctx, e, box.end);
     }
     else if (handler == FourCC("GRAP"))
     {
         if (box.size < 40)
-            return TooSmall(ctx);
+            return BmffTooSmall(ctx);
         e.kind = BmffCodingKind::Grap;
         ReadGrap(ctx, e.grap);
     }

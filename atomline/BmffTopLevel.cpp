@@ -126,10 +126,7 @@ BmffStep ReadFragmentIndex(BmffContext& ctx, BmffMovie& movie, const BmffBox& bo
 BmffStep ReadTopUuid(BmffContext& ctx, BmffMovie& movie, const BmffBox& box)
 {
     if (box.size < 24)
-    {
-        ctx.SetError(kFlagBadSize);
-        return {kFatalParse, true};
-    }
+        return BmffTooSmall(ctx);
     uint32_t extended[4];
     ReadExtendedType(ctx, extended);
     if (ctx.Fatal())
@@ -178,10 +175,7 @@ int BmffParseTopLevel(BmffContext& ctx, BmffMovie& movie, uint64_t R)
                            case FourCC("ftyp"):
                            {
                                if (box.size <= 15)
-                               {
-                                   ctx.SetError(kFlagBadSize);
-                                   return {kFatalParse, true};
-                               }
+                                   return BmffTooSmall(ctx);
                                BmffFtyp* ftyp = BmffAllocOnce(ctx, movie.ftyp);
                                if (!ftyp)
                                    return BmffSkip(ctx, box);
@@ -245,10 +239,7 @@ int BmffScanTopLevel(BmffContext& ctx, BmffMovie& movie)
                 if (!wantFtyp)
                     return BmffSkip(ctx, box, kFlagDuplicate);
                 if (box.size <= 15)
-                {
-                    ctx.SetError(kFlagBadSize);
-                    return {kFatalParse, true};
-                }
+                    return BmffTooSmall(ctx);
                 movie.ftyp = std::make_unique<BmffFtyp>();
                 step.result = BmffParseFtyp(ctx, box.Size32(), parentR, *movie.ftyp);
                 wantFtyp = false;
@@ -256,10 +247,7 @@ int BmffScanTopLevel(BmffContext& ctx, BmffMovie& movie)
             else if (box.type == FourCC("uuid"))
             {
                 if (box.size < 24)
-                {
-                    ctx.SetError(kFlagBadSize);
-                    return {kFatalParse, true};
-                }
+                    return BmffTooSmall(ctx);
                 uint32_t extended[4];
                 ReadExtendedType(ctx, extended);
                 if (ctx.Fatal())

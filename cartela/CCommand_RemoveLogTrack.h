@@ -1,35 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <new>
-#include <string>
-
-#include "cartela/GeoPosition.h"
-#include "cartela/ICommandImp.h"
-#include "cartela/LogTrackInfo.h"
-#include "cartela/MarkerCreateInfo.h"
-#include "cartela/PageScript.h"
+#include "cartela/CPageCommand.h"
 
 namespace Cartela::Map::MapView
 {
 
 // Takes a track off the page.
-class CCommand_RemoveLogTrack : public ICommandImp
-{
-public:
-    // Null when it cannot be allocated; a null command is neither posted nor run.
-    static CCommand_RemoveLogTrack* Create(PageScript& script, int32_t id)
-    {
-        return new (std::nothrow) CCommand_RemoveLogTrack(script, id);
-    }
-
-    int32_t Execute() override { return m_script.DeleteLogTrack(m_id); }
-
-private:
-    CCommand_RemoveLogTrack(PageScript& script, int32_t id) : m_script(script), m_id(id) {}
-
-    PageScript& m_script;
-    const int32_t m_id;
-};
+using CCommand_RemoveLogTrack = CPageCommand<&PageScript::DeleteLogTrack>;
 
 } // namespace Cartela::Map::MapView

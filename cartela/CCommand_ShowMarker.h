@@ -1,39 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <new>
-#include <string>
-
-#include "cartela/GeoPosition.h"
-#include "cartela/ICommandImp.h"
-#include "cartela/LogTrackInfo.h"
-#include "cartela/MarkerCreateInfo.h"
-#include "cartela/PageScript.h"
+#include "cartela/CPageCommand.h"
 
 namespace Cartela::Map::MapView
 {
 
 // Shows or hides a marker.
-class CCommand_ShowMarker : public ICommandImp
-{
-public:
-    // Null when it cannot be allocated; a null command is neither posted nor run.
-    static CCommand_ShowMarker* Create(PageScript& script, int32_t id, bool show)
-    {
-        return new (std::nothrow) CCommand_ShowMarker(script, id, show);
-    }
-
-    int32_t Execute() override { return m_script.ShowMarker(m_id, m_show); }
-
-private:
-    CCommand_ShowMarker(PageScript& script, int32_t id, bool show)
-        : m_script(script), m_id(id), m_show(show)
-    {
-    }
-
-    PageScript& m_script;
-    const int32_t m_id;
-    const bool m_show;
-};
+using CCommand_ShowMarker = CPageCommand<&PageScript::ShowMarker>;
 
 } // namespace Cartela::Map::MapView

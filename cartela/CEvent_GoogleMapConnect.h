@@ -1,43 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <new>
-
-#include "cartela/IFCommand.h"
-#include "cartela/IMapViewEvent.h"
-#include "cartela/ListenerSet.h"
+#include "cartela/CMapViewNotice.h"
 
 namespace Cartela::Map::MapView
 {
 
-// The page's reachability test of the map service ended: 0 reached, 1 not. The map manager's
-// listener set lives as long as the engine, which stops the event thread before it goes.
-class CEvent_GoogleMapConnect : public IFCommand
-{
-public:
-    static CEvent_GoogleMapConnect* Create(const ListenerSet<IMapViewEvent>& listeners,
-                                           const void* sender, int32_t result)
-    {
-        return new (std::nothrow) CEvent_GoogleMapConnect(listeners, sender, result);
-    }
-
-    int32_t Execute() override
-    {
-        m_listeners.Fire([this](IMapViewEvent* listener)
-                         { listener->OnConnectResult(m_sender, m_result); });
-        return 0;
-    }
-
-private:
-    CEvent_GoogleMapConnect(const ListenerSet<IMapViewEvent>& listeners, const void* sender,
-                            int32_t result)
-        : m_listeners(listeners), m_sender(sender), m_result(result)
-    {
-    }
-
-    const ListenerSet<IMapViewEvent>& m_listeners;
-    const void* m_sender;
-    const int32_t m_result;
-};
+// The page's reachability test of the map service ended: 0 reached, 1 not.
+using CEvent_GoogleMapConnect = CMapViewNotice<&IMapViewEvent::OnConnectResult>;
 
 } // namespace Cartela::Map::MapView

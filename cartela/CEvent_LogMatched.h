@@ -1,45 +1,13 @@
 #pragma once
 
-#include <new>
-#include <utility>
-
 #include "cartela/CLogTrack.h"
-#include "cartela/CRefPtr.h"
-#include "cartela/IFCommand.h"
+#include "cartela/CObjectEvent.h"
 #include "cartela/ILogTrackEvent.h"
 
 namespace Cartela::Map::LogTrack
 {
 
 // A log track got its first marker or lost its last one.
-class CEvent_LogMatched : public IFCommand
-{
-public:
-    // Null when it cannot be allocated; the event then is not posted.
-    static CEvent_LogMatched* Create(CRefPtr<CLogTrack> owner, const void* sender,
-                                     const LogTrackMatchEvent& payload)
-    {
-        return new (std::nothrow) CEvent_LogMatched(std::move(owner), sender, payload);
-    }
-
-    int32_t Execute() override
-    {
-        m_owner->Listeners().Fire([this](ILogTrackEvent* listener)
-                                  { listener->OnMatched(m_sender, &m_payload); });
-        return 0;
-    }
-
-private:
-    CEvent_LogMatched(CRefPtr<CLogTrack> owner, const void* sender,
-                      const LogTrackMatchEvent& payload)
-        : m_owner(std::move(owner)), m_sender(sender), m_payload(payload)
-    {
-    }
-
-    // Keeps the object, and with it its listener set, alive until the event has run.
-    CRefPtr<CLogTrack> m_owner;
-    const void* m_sender;
-    LogTrackMatchEvent m_payload;
-};
+using CEvent_LogMatched = CObjectEvent<CLogTrack, &ILogTrackEvent::OnMatched>;
 
 } // namespace Cartela::Map::LogTrack

@@ -1,43 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <new>
-
-#include "cartela/IFCommand.h"
-#include "cartela/IMapViewEvent.h"
-#include "cartela/ListenerSet.h"
+#include "cartela/CMapViewNotice.h"
 
 namespace Cartela::Map::MapView
 {
 
-// The page reported a navigation. The map manager's listener set lives as long as the engine, which
-// stops the event thread before it goes.
-class CEvent_MapViewNavigate : public IFCommand
-{
-public:
-    static CEvent_MapViewNavigate* Create(const ListenerSet<IMapViewEvent>& listeners,
-                                          const void* sender, int32_t value)
-    {
-        return new (std::nothrow) CEvent_MapViewNavigate(listeners, sender, value);
-    }
-
-    int32_t Execute() override
-    {
-        m_listeners.Fire([this](IMapViewEvent* listener)
-                         { listener->OnNavigate(m_sender, m_value); });
-        return 0;
-    }
-
-private:
-    CEvent_MapViewNavigate(const ListenerSet<IMapViewEvent>& listeners, const void* sender,
-                           int32_t value)
-        : m_listeners(listeners), m_sender(sender), m_value(value)
-    {
-    }
-
-    const ListenerSet<IMapViewEvent>& m_listeners;
-    const void* m_sender;
-    const int32_t m_value;
-};
+// The page reported a navigation.
+using CEvent_MapViewNavigate = CMapViewNotice<&IMapViewEvent::OnNavigate>;
 
 } // namespace Cartela::Map::MapView

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "cartela/CDetachedMapManager.h"
 #include "cartela/CLogTrackManager.h"
+#include "cartela/CMapManager.h"
 #include "cartela/ILogTrack.h"
 #include "cartela/ILogTrackPointSet.h"
 #include "cartela/IMarker.h"
@@ -238,7 +238,7 @@ TEST_F(LogTrackManagerTest, ShowLogTracksFailsBeforeLoadAndFitsTheBoxOfTheShownT
 TEST(LogTrackIdsTest, CreationIsRefusedOnceEveryIdHasBeenHandedOut)
 {
     Cartela::Map::LogTrack::CLogTrackManager tracks;
-    Cartela::Map::MapView::CDetachedMapManager page;
+    Cartela::Map::MapView::CMapManager page; // never created: its page never loads
     tracks.SetMapManager(&page);
     ILogTrack* track = nullptr;
     int reserved = 0;

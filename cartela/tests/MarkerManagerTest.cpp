@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "cartela/CDetachedMapManager.h"
+#include "cartela/CMapManager.h"
 #include "cartela/CMarkerManager.h"
 #include "cartela/IFCommand.h"
 #include "cartela/IMarker.h"
@@ -240,7 +240,7 @@ TEST_F(MarkerManagerTest, QueuedEventsKeepARemovedMarkerAlive)
 TEST(MarkerIdsTest, CreationIsRefusedOnceEveryIdHasBeenHandedOut)
 {
     Cartela::Map::Marker::CMarkerManager markers;
-    Cartela::Map::MapView::CDetachedMapManager page;
+    Cartela::Map::MapView::CMapManager page; // never created: its page never loads
     markers.SetMapManager(&page);
     MarkerCreateInfo info;
     IMarker* marker = nullptr;

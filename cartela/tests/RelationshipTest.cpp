@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "cartela/CDetachedMapManager.h"
+#include "cartela/CMapManager.h"
 #include "cartela/CMarker.h"
 #include "cartela/CMarkerManager.h"
 #include "cartela/CRelationship.h"
@@ -58,7 +58,7 @@ protected:
         return static_cast<CMarker*>(marker);
     }
 
-    Cartela::Map::MapView::CDetachedMapManager page;
+    Cartela::Map::MapView::CMapManager page; // never created: its page never loads
     Cartela::Map::Marker::CMarkerManager markers;
     SelectionRecorder selections;
     CountListener counts;

@@ -1,0 +1,3 @@
+#include "app/StartupFileFlags.h"
+
+std::atomic<int> StartupFileFlags{0};

@@ -5,6 +5,7 @@
 // recognised. Ids whose low byte is 00 come from the extension alone.
 
 #include <cstdint>
+#include <vector>
 
 #include "foundation/XpString.h"
 
@@ -57,4 +58,18 @@ public:
     static int GetTypeByExtension(const XpString& path);
     // XP_FORMAT_FOLDER for an existing folder, else GetTypeByExtension.
     static int GetTypeOfPath(const XpString& path);
+
+    // The id from the extension and, for ".jpg", ".qrw", ".gif" and the movie containers,
+    // from the content; XP_FORMAT_FOLDER for an existing folder. Never fails: a file that
+    // cannot be read gives what its extension alone says, or XP_FORMAT_ANY_MOVIE where
+    // the content decides. Safe on several threads at once.
+    static int Check(const XpString& path);
+    // The ids offered as supported: the still ids and the movie ids that a plug-in in the
+    // folder supports, in a fixed order.
+    static void GetSupportedTypes(std::vector<int>* out, const XpString& pluginFolder);
+    // Clears `out`, then keeps in order every still candidate that the system reads and
+    // every movie candidate that a plug-in of the folder supports. The plug-ins are
+    // loaded at the first movie candidate and freed before returning.
+    static void FilterByPlugins(const XpString& pluginFolder, const std::vector<int>& candidates,
+                                std::vector<int>* out);
 };

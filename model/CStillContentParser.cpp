@@ -1,0 +1,123 @@
+#include "model/CStillContentParser.h"
+
+#include <new>
+
+#include "foundation/XpDateTime.h"
+#include "foundation/XpPath.h"
+#include "media/XpGPSInfo.h"
+#include "media/XpImageIoJpeg.h"
+#include "model/ContentData.h"
+#include "model/ContentGpsConvert.h"
+
+namespace {
+
+// EXIF 2.1 is the first version whose capture time and GPS tags this program trusts.
+constexpr int kFirstUsableExifVersion = 210;
+
+} // namespace
+
+bool CStillContentParser::IsMovieThumbnail(const XpString& filePath, const XpString& companionPath)
+{
+    // The factory gives a still its own path as companion unless it found a movie's
+    // ".THM"; a folder named "Trip.THM" therefore does not make a picture a movie.
+    return companionPath != filePath &&
+           XpPathGetExtension(companionPath).CompareNoCase(L".thm") == 0;
+}
+
+int CStillContentParser::ReadInfo(ContentData* data, const XpString& filePath,
+                                  const XpString& companionPath)
+{
+    std::lock_guard<std::mutex> lock(readMutex_);
+    const bool throughThm = IsMovieThumbnail(filePath, companionPath);
+    const int failed = throughThm ? kContentReadTryAsMovie : kContentReadUnsupported;
+    int result = failed;
+    try {
+        XpImageIoJpeg jpeg;
+        if (exif_.Open(jpeg, companionPath) == XP_S_OK)
+            result = ReadWithExif(data, filePath, throughThm);
+    } catch (...) {
+        result = failed;
+    }
+    exif_ = StillExifReader();
+    return result;
+}
+
+int CStillContentParser::ReadWithExif(ContentData* data, const XpString& filePath, bool throughThm)
+{
+    if (IsOldExifVersion())
+        return throughThm ? kContentReadTryAsMovie : kContentReadUnsupported;
+    double captureTime = 0.0;
+    if (!ReadCaptureTime(&captureTime))
+        return throughThm ? kContentReadTryAsMovie : kContentReadNoCaptureTime;
+    // A path that does not fit the record would name another file once cut.
+    if (!data->SetPath(filePath))
+        return kContentReadNoCaptureTime;
+    data->captureTime = captureTime;
+    data->writingNotGuaranteed = HasForeignMakerNote() ? 1 : 0;
+    ReadGpsInfo(&data->fileGpsInfo);
+    return kContentReadOk;
+}
+
+bool CStillContentParser::IsOldExifVersion()
+{
+    return exif_.GetExifVersion() < kFirstUsableExifVersion;
+}
+
+bool CStillContentParser::ReadCaptureTime(double* captureTime)
+{
+    XpDateTime time;
+    if (!exif_.GetDateTimeOriginal(&time))
+        return false;
+    *captureTime = time.GetDays();
+    return true;
+}
+
+bool CStillContentParser::ReadGpsInfo(std::unique_ptr<XpGPSInfo>* info)
+{
+    info->reset();
+    auto gps = std::make_unique<XpGPSInfo>();
+    if (!exif_.GetGpsInfo(gps.get()))
+        return false;
+    *info = std::move(gps);
+    return true;
+}
+
+bool CStillContentParser::HasForeignMakerNote()
+{
+    return exif_.HasForeignMakerNote();
+}
+
+XpError CStillContentParser::WritePosition(const XpString& source, const XpString& target,
+                                           bool toAnotherFile, ContentData* data)
+{
+    if (data == nullptr)
+        return XP_E_GENERIC;
+    const bool byHand = data->setByHand != 0;
+    SetGpsPositionSetByHand(byHand);
+    XpGPSInfo info;
+    FillGpsInfoFromPoint(*data->matchedPoint, byHand, &info);
+
+    XpImageIoJpeg jpeg;
+    const XpString& written = toAnotherFile ? target : source;
+    XpError error = toAnotherFile ? jpeg.WriteGPSInfoAs(target, source, info, true)
+                                  : jpeg.WriteGPSInfo(source, info, true);
+    // The capture time (shifted by a fine tune) follows only a written position, and a
+    // failure to store it is the save's failure: the user must not be told that the
+    // time reached the file when it did not.
+    if (error != XP_S_OK)
+        return error;
+    return jpeg.SetDateTimeOriginal(written, XpDateTime(data->captureTime));
+}
+
+bool JpegHasGpsInfo(const XpString& path)
+{
+    XpImageIoJpeg jpeg;
+    XpGPSInfo scratch;
+    return jpeg.ReadGPSInfo(path, scratch) == XP_S_OK;
+}
+
+XpError JpegRemoveGpsInfo(const XpString& path)
+{
+    XpImageIoJpeg jpeg;
+    return jpeg.RemoveGPSInfo(path);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The match record of one content: what the reader learnt of the file, and the position
+// the matching pass chose for it (which is also what a save writes into the file).
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/XpString.h"
+#include "media/XpGPSInfo.h"
+#include "model/GPSLogPoint.h"
+
+struct ContentData {
+    // Paths are held in the fixed size the log database and the lists rely on; a longer
+    // path is refused rather than cut, since a cut path names another file.
+    static constexpr int kPathCapacity = 261;
+
+    // Match status values.
+    static constexpr int32_t kNotMatched = -1;
+    static constexpr int32_t kLogFirstPoint = 0;
+    static constexpr int32_t kLogLastPoint = 1;
+    static constexpr int32_t kExactPoint = 2;
+    static constexpr int32_t kInterpolated = 3;
+    static constexpr int32_t kNoPosition = 4;
+
+    ContentData();
+    ~ContentData();
+    ContentData(const ContentData&) = delete;
+    ContentData& operator=(const ContentData&) = delete;
+
+    // False (and nothing changed) for a path of kPathCapacity characters or more.
+    bool SetPath(const XpString& text);
+    bool SetMatchedLogPath(const XpString& text);
+    XpString GetPath() const { return XpString(path); }
+    XpString GetMatchedLogPath() const { return XpString(matchedLogPath); }
+
+    wchar_t path[kPathCapacity] = {};
+    wchar_t matchedLogPath[kPathCapacity] = {};
+    double captureTime = 0.0;           // day number; the time fine tune shifts it
+    int32_t status = kNotMatched;
+    std::unique_ptr<XpGPSInfo> fileGpsInfo;  // the tags the file had when read; null: none
+    std::unique_ptr<GPSLogPoint> matchedPoint;  // never null
+    uint8_t writingNotGuaranteed = 1;   // another maker's maker note: a rewrite may break it
+    uint8_t setByHand = 0;              // the user dragged the marker
+};

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "foundation/XpDateTime.h"
+#include "model/IContentReader.h"
+#include "model/ShellMessages.h"
+#include "model/tests/support/ContentTestBench.h"
+#include "model/tests/support/Gate.h"
+
+using contenttest::ContentTestBench;
+using contenttest::Day;
+using contenttest::FakeFileSpec;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr double kLatitudeAt(int minute) { return 3500.0 + minute; }
+
+FakeFileSpec At(int hour, int minute, int second, int day = 5)
+{
+    FakeFileSpec spec;
+    spec.captureTime = Day(2008, 3, day, hour, minute, second);
+    return spec;
+}
+
+class ContentManagerTest : public ::testing::Test {
+protected:
+    ContentTestBench bench;
+};
+
+// One log from 10:00 to 10:04 UTC; capture times are local with bias 0.
+TEST_F(ContentManagerTest, AddFilesMatchesEachFileAtOnceAndReportsEveryOutcome)
+{
+    bench.AddLog(bench.WriteLog("a.log", 10, 0, 5));
+    bench.files.Add(L"/p/exact.jpg", At(10, 2, 0));
+    bench.files.Add(L"/p/before.jpg", At(9, 0, 0));
+    bench.files.Add(L"/p/far.jpg", At(10, 0, 0, 20));
+    FakeFileSpec unreadable;
+    unreadable.readResult = kContentReadNoCaptureTime;
+    bench.files.Add(L"/p/broken.jpg", unreadable);
+
+    bench.contents->AddFiles({L"/p/exact.jpg", L"/p/before.jpg", L"/p/far.jpg", L"/p/broken.jpg", L"/p/none.txt",
+                              L"/p/exact.jpg", L""});
+
+    ASSERT_EQ(3, bench.contents->GetCount());
+    EXPECT_EQ("/p/before.jpg /p/exact.jpg /p/far.jpg", bench.Paths());
+    const Strings calls = bench.Calls();
+    ASSERT_EQ(5u, calls.size());
+    EXPECT_EQ("AddBegin", calls[0]);
+    EXPECT_EQ("Added 0 " + std::to_string(bench.contents->GetId(1)), calls[1]);
+    EXPECT_EQ("Added 0 " + std::to_string(bench.contents->GetId(0)), calls[2]);
+    EXPECT_EQ("Added 2 " + std::to_string(bench.contents->GetId(2)), calls[3]);
+    EXPECT_EQ("AddEnd " + std::to_string(0x01 | 0x02 | 0x04 | 0x08 | 0x10), calls[4]);
+
+    const struct {
+        int position;
+        int status;
+        double latitude;
+    } expected[] = {{0, ContentData::kLogFirstPoint, kLatitudeAt(0)},
+                    {1, ContentData::kExactPoint, kLatitudeAt(2)},
+                    {2, ContentData::kNoPosition, 0.0}};
+    for (const auto& c : expected) {
+        ContentData* data = bench.DataOf(c.position);
+        EXPECT_EQ(c.status, data->status) << c.position;
+        EXPECT_DOUBLE_EQ(c.latitude, data->matchedPoint->position.latitude) << c.position;
+        EXPECT_EQ(c.status == ContentData::kNoPosition, data->GetMatchedLogPath().IsEmpty()) << c.position;
+    }
+    // The marker of a content without a position is not placed at 0 N 0 E.
+    GeoPosition assigned;
+    ASSERT_NE(nullptr, bench.MarkerOf(2));
+    bench.MarkerOf(2)->GetAssignedPosition(&assigned);
+    EXPECT_FALSE(assigned.IsValid());
+    bench.MarkerOf(1)->GetAssignedPosition(&assigned);
+    EXPECT_DOUBLE_EQ(kLatitudeAt(2), assigned.latitude);
+}
+
+TEST_F(ContentManagerTest, EqualCaptureTimesAreOrderedByPathIgnoringCase)
+{
+    for (const wchar_t* path : {L"/p/b.jpg", L"/p/C.jpg", L"/p/A.jpg", L"/p/early.jpg"}) {
+        bench.files.Add(path, At(12, 0, 0));
+    }
+    bench.files.Add(L"/p/early.jpg", At(11, 0, 0));
+    bench.contents->AddFiles({L"/p/b.jpg", L"/p/C.jpg", L"/p/A.jpg", L"/p/early.jpg"});
+    EXPECT_EQ("/p/early.jpg /p/A.jpg /p/b.jpg /p/C.jpg", bench.Paths());
+}
+
+TEST_F(ContentManagerTest, AMovieWhoseThumbnailCompanionHasNoTimeIsListedAsAMovie)
+{
+    FakeFileSpec spec = At(10, 0, 0);
+    spec.thmWithoutTime = true;
+    bench.files.Add(L"/p/m.avi", spec);
+    bench.contents->AddFiles({L"/p/m.avi"});
+    ASSERT_EQ(1, bench.contents->GetCount());
+    EXPECT_EQ("0 2", bench.files.KindsAsked());
+    EXPECT_EQ(1, bench.files.Alive());
+}
+
+TEST_F(ContentManagerTest, WithoutAMarkerManagerNoFileIsListed)
+{
+    bench.contents->SetMarkerManager(nullptr);
+    bench.files.Add(L"/p/a.jpg", At(10, 0, 0));
+    bench.contents->AddFiles({L"/p/a.jpg"});
+    EXPECT_EQ(0, bench.contents->GetCount());
+    EXPECT_EQ(0, bench.files.Alive());
+    EXPECT_EQ("AddEnd 2", bench.Calls().back());
+}
+
+TEST_F(ContentManagerTest, LogChangesRematchEveryContentAndMoveItsMarker)
+{
+    bench.files.Add(L"/p/a.jpg", At(10, 1, 0));
+    bench.files.Add(L"/p/b.jpg", At(10, 3, 30));
+    bench.contents->AddFiles({L"/p/a.jpg", L"/p/b.jpg"});
+    ASSERT_EQ(ContentData::kNoPosition, bench.DataOf(0)->status);
+    const std::size_t before = bench.Calls().size();
+
+    bench.AddLog(bench.WriteLog("a.log", 10, 0, 5));
+
+    EXPECT_EQ(ContentData::kExactPoint, bench.DataOf(0)->status);
+    EXPECT_EQ(ContentData::kInterpolated, bench.DataOf(1)->status);
+    EXPECT_DOUBLE_EQ(3503.5, bench.DataOf(1)->matchedPoint->position.latitude);
+    const Strings calls = bench.Calls();
+    EXPECT_EQ((Strings{"DataChanged 0 0", "DataChanged 1 0", "MatchingEnd 0"}),
+              Strings(calls.begin() + static_cast<long>(before), calls.end()));
+    GeoPosition assigned;
+    bench.MarkerOf(1)->GetAssignedPosition(&assigned);
+    EXPECT_DOUBLE_EQ(3503.5, assigned.latitude);
+    int32_t status = -1;
+    bench.MarkerOf(1)->GetStatus(&status, false);
+    EXPECT_EQ(ContentData::kInterpolated, status);
+
+    // A change of a log's data that asks for it rematches with reason 5.
+    LogChange change;
+    change.flag = 1;
+    bench.contents->OnLogDataChanged(&change);
+    EXPECT_EQ("MatchingEnd 5", bench.Calls().back());
+
+    // Removing the last log leaves every content without a position.
+    ASSERT_EQ(0, bench.logs.RemoveLogAt(0, false));
+    EXPECT_EQ(ContentData::kNoPosition, bench.DataOf(0)->status);
+    EXPECT_EQ(ContentData::kNoPosition, bench.DataOf(1)->status);
+    EXPECT_EQ("MatchingEnd 2", bench.Calls().back());
+    bench.MarkerOf(1)->GetAssignedPosition(&assigned);
+    EXPECT_FALSE(assigned.IsValid());
+}
+
+TEST_F(ContentManagerTest, ALogThatCannotBeReadIsReportedOnceAndTheContentsGetNoPosition)
+{
+    // Registered as the log database does, without loading its points.
+    const XpString log = bench.WriteLog("gone.log", 10, 0, 5);
+    LogHeader record;
+    ASSERT_TRUE(record.SetPath(log));
+    record.startTime = Day(2008, 3, 5, 10, 0, 0);
+    record.endTime = Day(2008, 3, 5, 10, 4, 0);
+    bench.logs.AddLogFromRecord(&record, false, nullptr);
+    ASSERT_EQ(1, bench.logs.GetCount());
+    ASSERT_EQ(0, std::remove(log.ToNarrow().GetString()));
+    for (const wchar_t* path : {L"/p/a.jpg", L"/p/b.jpg", L"/p/c.jpg"}) {
+        bench.files.Add(path, At(10, 1, 0));
+    }
+    bench.contents->AddFiles({L"/p/a.jpg", L"/p/b.jpg", L"/p/c.jpg"});
+
+    ASSERT_EQ(3, bench.contents->GetCount());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(ContentData::kNoPosition, bench.DataOf(i)->status) << i;
+    }
+    // The first file met the failure; the others find no readable log any more.
+    EXPECT_EQ("AddEnd " + std::to_string(0x80 | 0x04), bench.Calls().back());
+    EXPECT_EQ(1, bench.contents->GetPendingMessages().GetQueuedCount());
+    // A pass tries the log again without a second message.
+    bench.contents->RequestMatching(CContentManager::kReasonTimeShift);
+    EXPECT_EQ(1, bench.contents->GetPendingMessages().GetQueuedCount());
+
+    ShellMessageRecorder& shell = GetShellMessageRecorder();
+    shell.Clear();
+    bench.contents->ShowPendingMessages();
+    const std::vector<ShellMessageRecorder::ErrorMessage> shown = shell.GetErrorMessages();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(IShellMessages::kErrorLogFileMissing, shown[0].errorCode);
+    EXPECT_EQ(L"gone.log", std::wstring(shown[0].argument.GetString()));
+    EXPECT_FALSE(shell.IsMessageQueueBusy());
+    EXPECT_EQ(1, shell.GetQueuedShowCount());
+    EXPECT_EQ(0, bench.contents->GetPendingMessages().GetQueuedCount());
+}
+
+TEST_F(ContentManagerTest, APositionSetByHandSurvivesAPassWhileTheMarkerShowsTheMatch)
+{
+    bench.AddLog(bench.WriteLog("a.log", 10, 0, 5));
+    bench.files.Add(L"/p/a.jpg", At(10, 1, 0));
+    bench.contents->AddFiles({L"/p/a.jpg"});
+    MarkerPositionEvent drag;
+    drag.markerId = bench.contents->GetId(0);
+    drag.position = GeoPosition(-0.25, -12.5);
+    drag.positionKind = 2;
+    const int page = 0;
+    bench.contents->OnPositionChanged(&page, &drag);
+
+    ContentData* data = bench.DataOf(0);
+    EXPECT_EQ(1, data->setByHand);
+    EXPECT_EQ(1, data->matchedPoint->position.west);
+    EXPECT_DOUBLE_EQ(0.25, data->matchedPoint->position.longitude);
+    EXPECT_EQ(1, data->matchedPoint->position.south);
+    EXPECT_EQ("DataChanged 0 6", bench.Calls().back());
+
+    bench.contents->RequestMatching(CContentManager::kReasonTimeShift);
+    data = bench.DataOf(0);
+    EXPECT_EQ(ContentData::kExactPoint, data->status);
+    EXPECT_DOUBLE_EQ(0.25, data->matchedPoint->position.longitude);
+    EXPECT_DOUBLE_EQ(12.5, data->matchedPoint->position.latitude);
+    GeoPosition assigned;
+    bench.MarkerOf(0)->GetAssignedPosition(&assigned);
+    EXPECT_DOUBLE_EQ(kLatitudeAt(1), assigned.latitude);
+}
+
+TEST_F(ContentManagerTest, SelectNextAndPreviousStepThroughTheListAndStopAtTheEnds)
+{
+    for (int i = 0; i < 3; ++i) {
+        bench.files.Add(L"/p/" + std::to_wstring(i) + L".jpg", At(10, i, 0));
+    }
+    bench.contents->AddFiles({L"/p/0.jpg", L"/p/1.jpg", L"/p/2.jpg"});
+    const struct {
+        bool forward;
+        int returned;
+        bool another;
+        int selected;
+    } steps[] = {
+        {true, 0, true, 0},   // nothing selected: the first
+        {true, 0, true, 1},   // returns the current one, selects the next
+        {true, 1, false, 2},  // the new one is the last
+        {true, 2, false, 2},  // at the end: stays
+        {false, 2, true, 1},
+        {false, 1, false, 0},
+        {false, 0, false, 0},
+    };
+    for (const auto& s : steps) {
+        bool another = !s.another;
+        IContentFile* returned =
+            s.forward ? bench.contents->SelectNext(&another) : bench.contents->SelectPrevious(&another);
+        EXPECT_EQ(bench.contents->GetContentAt(s.returned), returned);
+        EXPECT_EQ(s.another, another);
+        EXPECT_EQ(bench.contents->GetContentAt(s.selected), bench.contents->GetSelectedContent());
+    }
+    bool another = true;
+    bench.contents->RemoveContents(3, -1);
+    EXPECT_EQ(nullptr, bench.contents->SelectNext(&another));
+    EXPECT_FALSE(another);
+}
+
+TEST_F(ContentManagerTest, RemovalsTakeTheRightContentsAndEmptyingResetsTheList)
+{
+    bench.AddLog(bench.WriteLog("a.log", 10, 0, 5));
+    FakeFileSpec tagged = At(10, 1, 0);
+    tagged.fileLatitude = 3000.0;
+    tagged.fileLongitude = -600.0;
+    bench.files.Add(L"/p/tagged.jpg", tagged);
+    bench.files.Add(L"/p/matched.jpg", At(10, 2, 0));
+    bench.files.Add(L"/p/nowhere.jpg", At(10, 0, 0, 25));
+    bench.contents->AddFiles({L"/p/tagged.jpg", L"/p/matched.jpg", L"/p/nowhere.jpg"});
+    ASSERT_EQ(3, bench.contents->GetCount());
+    MarkerCreateInfo info;
+    bench.MarkerOf(0)->GetInfo(&info);
+    EXPECT_DOUBLE_EQ(3000.0, info.filePosition.latitude);
+    EXPECT_DOUBLE_EQ(-600.0, info.filePosition.longitude);
+
+    bench.contents->RemoveContents(1, -1);
+    EXPECT_EQ("/p/tagged.jpg /p/matched.jpg", bench.Paths());
+    bench.contents->RemoveContents(2, -1);
+    EXPECT_EQ("/p/matched.jpg", bench.Paths());
+    int32_t count = -1;
+    bench.markers->GetCount(&count);
+    EXPECT_EQ(1, count);
+
+    bench.files.Add(L"/p/more.jpg", At(10, 3, 0));
+    bench.contents->AddFiles({L"/p/more.jpg"});
+    bench.contents->SelectContent(1, true);
+    const std::size_t before = bench.Calls().size();
+    bench.contents->RemoveContents(3, -1);
+    const Strings calls = bench.Calls();
+    EXPECT_EQ((Strings{"RemoveBegin 3", "Removed 0", "Removed 0", "RemoveEnd 3", "SetEmpty"}),
+              Strings(calls.begin() + static_cast<long>(before), calls.end()));
+    EXPECT_EQ(nullptr, bench.contents->GetSelectedContent());
+    EXPECT_EQ(0, bench.files.Alive());
+    GeoPosition northWest;
+    GeoPosition southEast;
+    bench.contents->GetBounds(&northWest, &southEast);
+    EXPECT_FALSE(northWest.IsValid());
+}
+
+TEST(ContentManagerStatic, GpsTagsBecomeSignedArcMinutes)
+{
+    const struct {
+        uint32_t values[6];
+        char reference;
+        double expected;
+    } cases[] = {
+        {{35, 1, 30, 1, 30000, 1000}, 'N', 35 * 60 + 30 + 0.5},
+        {{35, 1, 30, 1, 30000, 1000}, 'S', -(35 * 60 + 30 + 0.5)},
+        {{139, 1, 45, 1, 7, 0}, 'W', -(139 * 60 + 45)},  // a seconds denominator of 0 counts nothing
+        {{4000000000u, 1, 0, 1, 0, 1}, 'E', 4000000000.0 * 60},
+    };
+    for (const auto& c : cases) {
+        XpGPSRational3 value;
+        value.Set(c.values[0], c.values[1], c.values[2], c.values[3], c.values[4], c.values[5]);
+        XpGPSRef reference;
+        reference.Set(c.reference);
+        double result = 0.0;
+        CContentManager::GpsTagToArcMinutes(value, reference, &result);
+        EXPECT_DOUBLE_EQ(c.expected, result) << c.reference;
+    }
+    double untouched = 7.0;
+    CContentManager::GpsTagToArcMinutes(XpGPSRational3(), XpGPSRef(), &untouched);
+    EXPECT_EQ(7.0, untouched);
+}
+
+TEST(ContentManagerStatic, AddingMinutesAndSecondsCarriesIntoTheNextYear)
+{
+    const struct {
+        int from[6];
+        int minutes;
+        int seconds;
+        int to[6];
+    } cases[] = {
+        {{2008, 12, 31, 23, 59, 45}, 0, 30, {2009, 1, 1, 0, 0, 15}},
+        {{2008, 2, 29, 23, 30, 0}, 59, 59, {2008, 3, 1, 0, 29, 59}},
+        {{2008, 3, 5, 10, 0, 0}, 5, 0, {2008, 3, 5, 10, 5, 0}},
+    };
+    for (const auto& c : cases) {
+        XpDateTime time(c.from[0], c.from[1], c.from[2], c.from[3], c.from[4], c.from[5]);
+        CContentManager::AddMinutesSeconds(&time, c.minutes, c.seconds);
+        EXPECT_EQ(XpDateTime(c.to[0], c.to[1], c.to[2], c.to[3], c.to[4], c.to[5]).GetDays(), time.GetDays())
+            << c.from[0] << "-" << c.from[1] << "-" << c.from[2];
+    }
+}
+
+TEST_F(ContentManagerTest, TheTimeFineTuneShiftsFromTheTimeAsReadAndRematches)
+{
+    bench.AddLog(bench.WriteLog("a.log", 10, 0, 5));
+    bench.files.Add(L"/p/a.jpg", At(10, 1, 0));
+    bench.contents->AddFiles({L"/p/a.jpg"});
+    const struct {
+        int direction;
+        int minutes;
+        int seconds;
+        double expected;
+        int status;
+    } shifts[] = {
+        {1, 2, 0, Day(2008, 3, 5, 10, 3, 0), ContentData::kExactPoint},
+        {1, 0, 30, Day(2008, 3, 5, 10, 1, 30), ContentData::kInterpolated},  // not 10:03:30
+        {-1, 1, 0, Day(2008, 3, 5, 10, 0, 0), ContentData::kExactPoint},
+        {0, 9, 9, Day(2008, 3, 5, 10, 1, 0), ContentData::kExactPoint},
+    };
+    for (const auto& s : shifts) {
+        bench.contents->OnTimeFinetune(s.direction, s.minutes, s.seconds);
+        EXPECT_EQ(s.direction, bench.contents->GetFinetuneMode());
+        EXPECT_NEAR(s.expected, bench.DataOf(0)->captureTime, 1e-9) << s.direction << " " << s.minutes;
+        EXPECT_EQ(s.status, bench.DataOf(0)->status) << s.direction << " " << s.minutes;
+        EXPECT_EQ("MatchingEnd 4", bench.Calls().back());
+    }
+}
+
+} // namespace

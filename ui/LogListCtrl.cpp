@@ -1,0 +1,350 @@
+#include "ui/LogListCtrl.h"
+
+#include <mutex>
+
+#include <wx/control.h>
+#include <wx/dc.h>
+#include <wx/settings.h>
+#include <wx/thread.h>
+
+#include "app/AppMessageEvent.h"
+#include "app/CWindowRegistry.h"
+#include "app/XfStrings.h"
+#include "foundation/XpDateTime.h"
+#include "foundation/XpFileOperation.h"
+#include "foundation/XpPath.h"
+#include "model/CApplicationModel.h"
+#include "model/CCommand_SelectLog.h"
+#include "model/IEventHandler.h"
+#include "model/ILogContent.h"
+#include "model/ILogDataProvider.h"
+#include "model/LogHeader.h"
+#include "model/ShellMessages.h"
+
+namespace {
+
+constexpr int kMessageUpdateRow = kWmApp + 25;
+constexpr int kErrorFileMissing = 26;
+constexpr int kErrorBrokenFile = 29;
+constexpr int kMaxTitle = 259;
+constexpr unsigned kSelectedFocused = CHeaderListCtrl::kStateSelected | CHeaderListCtrl::kStateFocused;
+
+std::mutex posterMutex;
+LogListCtrl::SelectionPoster& Poster()
+{
+    static LogListCtrl::SelectionPoster poster;
+    return poster;
+}
+
+void PostThroughModel(ILogDataProvider* provider, int logId)
+{
+    CApplicationModel* model = CApplicationModel::GetInstance();
+    if (model == nullptr)
+        return;
+    CCommand_SelectLog* command = CCommand_SelectLog::Create(provider, logId);
+    if (command != nullptr && !model->GetEventHandler()->Post(command, true))
+        delete command;
+}
+
+// The marker of a log with matched pictures: a small map pin.
+void DrawMarker(wxDC& dc, int x, int y)
+{
+    dc.SetPen(wxPen(wxColour(150, 20, 20)));
+    dc.SetBrush(wxBrush(wxColour(220, 40, 40)));
+    dc.DrawCircle(x + 8, y + 6, 5);
+    const wxPoint tip[3] = {wxPoint(x + 4, y + 8), wxPoint(x + 12, y + 8), wxPoint(x + 8, y + 15)};
+    dc.DrawPolygon(3, tip);
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.DrawCircle(x + 8, y + 6, 2);
+}
+
+} // namespace
+
+LogListCtrl::LogListCtrl(wxWindow* parent, wxWindowID id) : CHeaderListCtrl(parent, id, 20)
+{
+    Bind(EVT_APP_MESSAGE, &LogListCtrl::OnAppMessage, this);
+}
+
+LogListCtrl::~LogListCtrl()
+{
+    // Leave the provider's listeners, so no model thread reaches a list that is gone.
+    if (provider_ != nullptr)
+        provider_->RemoveLogContentEvent(this);
+}
+
+void LogListCtrl::SetSelectionPoster(SelectionPoster poster)
+{
+    std::lock_guard<std::mutex> lock(posterMutex);
+    Poster() = std::move(poster);
+}
+
+void LogListCtrl::SetColumns()
+{
+    SetHeaderAlignment(kAlignLeft);
+    InsertColumn(0, XpString(), kAlignCenter, 20);
+    InsertColumn(1, XfGetString(XpString(L"Strings/LogListHeader/1")), kAlignLeft, 130);
+    InsertColumn(2, XfGetString(XpString(L"Strings/LogListHeader/3")), kAlignLeft, 120);
+    InsertColumn(3, XfGetString(XpString(L"Strings/LogListHeader/4")), kAlignLeft, 120);
+}
+
+XpString LogListCtrl::TitleText(const LogHeader& header)
+{
+    XpString title = header.GetName();
+    if (title.IsEmpty())
+        title = XpPathGetFileTitle(header.GetPath());
+    return title.GetLength() > kMaxTitle ? title.Left(kMaxTitle) : title;
+}
+
+XpString LogListCtrl::TimeText(double storedDays, int32_t biasMinutes)
+{
+    return XpDateTime(storedDays - LogHeader::BiasInDays(biasMinutes)).Format(0, 2, false);
+}
+
+wxColour LogListCtrl::RowBackground(unsigned state, int8_t flags)
+{
+    if (state & kStateSelected) {
+        return wxSystemSettings::GetColour((state & kStateFocused) ? wxSYS_COLOUR_HIGHLIGHT
+                                                                   : wxSYS_COLOUR_INACTIVEBORDER);
+    }
+    if (flags & LogHeader::kFlagAddedThisRun)
+        return wxColour(242, 242, 242);
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+}
+
+bool LogListCtrl::SetRowTexts(int row, const LogHeader& header)
+{
+    if (!SetItemText(row, 1, TitleText(header)))
+        return false;
+    return SetItemText(row, 2, TimeText(header.startTime, header.bias)) &&
+           SetItemText(row, 3, TimeText(header.endTime, header.bias));
+}
+
+bool LogListCtrl::InsertRow(int position)
+{
+    if (provider_ == nullptr)
+        return false;
+    int id = -1;
+    ILogContent* log = provider_->GetLogAt(position, &id, false, nullptr);
+    if (log == nullptr || log->GetHeader() == nullptr)
+        return false;
+    const LogHeader header = *log->GetHeader();
+    const int row = InsertItem(position, XpString());
+    if (row < 0)
+        return false;
+    SetItemData(row, id);
+    // A row that cannot show its log is not kept, and the caller hears of it.
+    if (!SetRowTexts(row, header)) {
+        DeleteItem(row);
+        return false;
+    }
+    return true;
+}
+
+void LogListCtrl::UpdateRow(int position, int logId)
+{
+    if (provider_ == nullptr || position < 0 || position >= GetItemCount())
+        return;
+    ILogContent* log = provider_->GetLog(logId, nullptr, false, nullptr);
+    if (log == nullptr || log->GetHeader() == nullptr)
+        return;
+    const LogHeader header = *log->GetHeader();
+    SetItemData(position, log->GetId());
+    SetRowTexts(position, header);
+    if (GetItemData(position) == selectedLogId_ && selectedLogId_ != -1)
+        SetItemState(position, BodyHasFocus() ? kSelectedFocused : kStateSelected, kSelectedFocused);
+    RefreshRow(position);
+}
+
+void LogListCtrl::Rebuild()
+{
+    DeleteAllItems();
+    if (provider_ == nullptr)
+        return;
+    const int count = provider_->GetCount();
+    for (int position = 0; position < count; ++position)
+        InsertRow(position);
+    selectedLogId_ = -1;
+    provider_->SelectLog(-1);
+}
+
+int LogListCtrl::SelectedRowData() const
+{
+    const int row = GetNextSelectedItem();
+    return row < 0 ? -1 : static_cast<int>(GetItemData(row));
+}
+
+void LogListCtrl::OnSelectionChanged(int logId)
+{
+    SetMessageQueueBusy(true);
+    if (logId != -1 && provider_ != nullptr) {
+        bool loaded = true;
+        ILogContent* log = provider_->GetLog(logId, nullptr, true, &loaded);
+        if (!loaded) {
+            const XpString path = log != nullptr && log->GetHeader() != nullptr ? log->GetHeader()->GetPath() : XpString();
+            const int code = XpFileOperation::FileExists(path) ? kErrorBrokenFile : kErrorFileMissing;
+            ShowErrorMessage(code, XpPathGetFileName(path), static_cast<wxWindow*>(this));
+            const int row = GetNextSelectedItem();
+            if (row >= 0)
+                SetItemState(row, kSelectedFocused, kSelectedFocused);
+        }
+    }
+    selectedLogId_ = logId;
+    SelectionPoster poster;
+    {
+        std::lock_guard<std::mutex> lock(posterMutex);
+        poster = Poster();
+    }
+    if (poster)
+        poster(provider_, logId);
+    else
+        PostThroughModel(provider_, logId);
+    SetMessageQueueBusy(false);
+    ShowQueuedMessages();
+}
+
+int LogListCtrl::GetSelectedIndex()
+{
+    if (wxThread::IsMain())
+        return GetNextSelectedItem();
+    return selectedIndex_.load();
+}
+
+void LogListCtrl::OnRowsChanged() { selectedIndex_.store(GetNextSelectedItem()); }
+
+void LogListCtrl::SelectReported(int position, int logId, bool selected)
+{
+    if (selected && position >= 0 && position < GetItemCount() && logId != selectedLogId_) {
+        EnsureVisible(position);
+        // Selected without the focus mark: a selection made elsewhere shows inactive.
+        SelectOnly(-1);
+        SetItemState(position, kStateSelected, kSelectedFocused);
+        selectedLogId_ = logId;
+    }
+    if (position == -1) {
+        for (int row = 0; row < GetItemCount(); ++row)
+            SetItemState(row, 0, kStateSelected);
+        selectedLogId_ = logId;
+    }
+}
+
+void LogListCtrl::OnLogSelected(const LogRef* log, bool flag)
+{
+    if (log == nullptr)
+        return;
+    const LogRef copy = *log;
+    CWindowRegistry::RunOnUi(this, [this, copy, flag] { SelectReported(copy.position, copy.id, flag); });
+}
+
+void LogListCtrl::OnLogMatched(const LogRef* log, bool)
+{
+    if (log == nullptr)
+        return;
+    const LogRef copy = *log;
+    CWindowRegistry::RunOnUi(this, [this, copy] { UpdateRow(copy.position, copy.id); });
+}
+
+void LogListCtrl::OnLogDataChanged(const LogChange* change)
+{
+    if (change == nullptr)
+        return;
+    const LogChange copy = *change;
+    CWindowRegistry::RunOnUi(this, [this, copy] { UpdateRow(copy.position, copy.id); });
+}
+
+void LogListCtrl::ApplySetUpdate(int kind)
+{
+    if (kind != LogSetChange::kAdded && kind != LogSetChange::kDatabaseLoaded)
+        return;
+    Rebuild();
+    if (provider_ != nullptr)
+        provider_->SelectLog(-1);
+    // The last row first, then the first log with matched pictures, so that one is in view.
+    const int last = GetItemCount() - 1;
+    CWindowRegistry::RunOnUi(this, [this, last] { EnsureVisible(last); });
+    CWindowRegistry::RunOnUi(this, [this] { EnsureVisible(firstMatchedRow_); });
+}
+
+void LogListCtrl::OnLogSetUpdate(const LogSetChange* change)
+{
+    if (change == nullptr)
+        return;
+    const int kind = change->kind;
+    CWindowRegistry::RunOnUi(this, [this, kind] { ApplySetUpdate(kind); });
+}
+
+void LogListCtrl::OnLogMatchingEnd(int firstMatchedPosition, int)
+{
+    CWindowRegistry::RunOnUi(this, [this, firstMatchedPosition] {
+        firstMatchedRow_ = firstMatchedPosition;
+        EnsureVisible(firstMatchedPosition);
+    });
+}
+
+void LogListCtrl::OnAppMessage(AppMessageEvent& event)
+{
+    if (event.GetMessage() != kMessageUpdateRow) {
+        event.Skip();
+        return;
+    }
+    UpdateRow(static_cast<int>(event.GetWParam()), static_cast<int>(event.GetLParam()));
+    event.SetResult(0);
+}
+
+void LogListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
+{
+    if (provider_ == nullptr)
+        return;
+    ILogContent* log = provider_->GetLog(static_cast<int>(GetItemData(row)), nullptr, false, nullptr);
+    if (log == nullptr || log->GetHeader() == nullptr)
+        return;
+    const unsigned state = GetItemState(row, kSelectedFocused);
+    const bool highlighted = (state & kStateSelected) && (state & kStateFocused);
+    const wxColour text = wxSystemSettings::GetColour(highlighted ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(RowBackground(state, log->GetHeader()->flags)));
+    dc.DrawRectangle(rect);
+    ILogContent* atRow = provider_->GetLogAt(row, nullptr, false, nullptr);
+    if (atRow != nullptr && atRow->HasMatchedContents())
+        DrawMarker(dc, rect.x + std::max(0, (GetColumnWidth(0) - 16) / 2), rect.y + (rect.height - 16) / 2);
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    dc.SetTextForeground(text);
+    int x = rect.x + GetColumnWidth(0);
+    for (int column = 1; column < GetColumnCount(); ++column) {
+        const wxRect cell(x, rect.y, GetColumnWidth(column), rect.height);
+        const wxString label = wxControl::Ellipsize(wxString(GetItemText(row, column).GetString()), dc,
+                                                    wxELLIPSIZE_END, std::max(0, cell.width - 5));
+        wxDCClipper clip(dc, cell);
+        dc.DrawLabel(label, wxRect(cell.x + 5, cell.y, std::max(0, cell.width - 5), cell.height),
+                     wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
+        x += cell.width;
+    }
+}
+
+void LogListCtrl::OnBodyLeftDown(const wxPoint& point)
+{
+    const int row = GetNextSelectedItem();
+    if (row >= 0)
+        SetItemState(row, 0, kSelectedFocused);
+    CHeaderListCtrl::OnBodyLeftDown(point);
+}
+
+void LogListCtrl::OnBodyLeftUp(const wxPoint&) { OnSelectionChanged(SelectedRowData()); }
+
+void LogListCtrl::OnBodyRightDown(const wxPoint& point)
+{
+    CHeaderListCtrl::OnBodyRightDown(point);
+    OnSelectionChanged(SelectedRowData());
+}
+
+void LogListCtrl::OnBodyKeyUp(int keyCode)
+{
+    if (GetNextSelectedItem() >= 0 && (keyCode == WXK_TAB || keyCode == WXK_UP || keyCode == WXK_DOWN))
+        OnSelectionChanged(SelectedRowData());
+}
+
+void LogListCtrl::OnBodyKillFocus()
+{
+    const int row = GetNextSelectedItem();
+    if (row >= 0)
+        SetItemState(row, kStateSelected, kSelectedFocused);
+}

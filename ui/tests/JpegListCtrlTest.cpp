@@ -1,0 +1,342 @@
+#include "ui/JpegListCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include <wx/frame.h>
+#include <wx/sizer.h>
+
+#include "app/CMessageQueue.h"
+#include "app/StartupFileFlags.h"
+#include "media/KfContentInfoXML.h"
+#include "ui/IImageListHost.h"
+#include "ui/tests/support/FakeContentProvider.h"
+#include "ui/tests/support/UiTestSupport.h"
+
+namespace {
+
+const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<plist version="1.0"><dict>
+<key>Strings</key><dict>
+  <key>ApplicationName</key><string>Trailmark</string>
+  <key>JpgListHeader</key><dict><key>2</key><string>Pictures</string></dict>
+</dict>
+<key>Errors</key><dict><key>Normal</key><dict>
+  <key>006NoExifDatetime</key><string>no capture time</string>
+  <key>013PictureNotSupport</key><string>not supported</string>
+</dict></dict>
+</dict></plist>)";
+
+std::wstring W(const XpString& text) { return std::wstring(text.GetString(), text.GetLength()); }
+
+struct Host : IImageListHost {
+    void AddFiles(IContentProvider*, const std::vector<XpString>& files) override
+    {
+        std::vector<std::wstring> copy;
+        for (const XpString& file : files)
+            copy.push_back(W(file));
+        added.push_back(copy);
+    }
+    void OnListShown(bool shown) override { shownCalls.push_back(shown); }
+    int RunDetailDialog(int row, IContentProvider*, ThumbnailMonitorSet*) override
+    {
+        detailRows.push_back(row);
+        return 0;
+    }
+    void RemoveSelectedContents() override {}
+    void EnableMainWindow(bool) override {}
+    void MoveFocusForward() override { ++focusMoves; }
+    void AskImportLogs() override { ++importQuestions; }
+
+    std::vector<std::vector<std::wstring>> added;
+    std::vector<bool> shownCalls;
+    std::vector<int> detailRows;
+    int focusMoves = 0;
+    int importQuestions = 0;
+};
+
+struct RecordingPresenter : IMessageBoxPresenter {
+    MessageBoxAnswer Present(const MessageBoxRequest& request) override
+    {
+        texts.push_back(W(request.text));
+        rowsWhenShown.push_back(list != nullptr ? list->GetItemCount() : -1);
+        return MessageBoxAnswer::Ok;
+    }
+    JpegListCtrl* list = nullptr;
+    std::vector<std::wstring> texts;
+    std::vector<int> rowsWhenShown;
+};
+
+template <typename Call> void FromModelThread(Call call) { std::thread(call).join(); }
+
+class JpegListCtrlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!uitest::WxReady())
+            GTEST_SKIP() << "no display";
+        StartupFileFlags = 0;
+        frame_ = std::make_unique<uitest::TestFrame>();
+        list_ = new JpegListCtrl(frame_->Get(), wxID_ANY, &host_);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(list_, 1, wxEXPAND);
+        frame_->Get()->SetSizer(sizer);
+        frame_->Get()->Layout();
+        list_->SetContentProvider(&provider_);
+        ASSERT_TRUE(list_->Initialize());
+        JpegListCtrl::SetThumbnailRequester([this](ThumbnailMonitorSet*, IContentProvider*, int id, int format) {
+            thumbnails_.emplace_back(id, format);
+        });
+        presenter_.list = list_;
+        CMessageQueue::SetPresenter(&presenter_);
+        uitest::Pump();
+    }
+    void TearDown() override
+    {
+        CMessageQueue::SetPresenter(nullptr);
+        CMessageQueue::DiscardAll();
+        JpegListCtrl::SetThumbnailRequester(nullptr);
+        frame_.reset();
+        StartupFileFlags = 0;
+    }
+
+    void AddContents(int count, int resultBits = 0)
+    {
+        std::vector<uitest::FakeContent*> added;
+        for (int i = 0; i < count; ++i) {
+            const std::wstring path = L"/pictures/IMG_" + std::to_wstring(i) + L".JPG";
+            added.push_back(provider_.Add(100 + i, path.c_str(), i == 1 ? 0x20021104 : 0x10000101));
+        }
+        FromModelThread([&] { provider_.FireAdd(added, resultBits); });
+        ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetItemCount() == count; }));
+        uitest::Pump();
+    }
+
+    wxPoint ButtonPoint(int row)
+    {
+        wxRect rect;
+        EXPECT_TRUE(list_->GetItemRect(row, &rect));
+        const int right = 20 + list_->GetColumnWidth(1);
+        return wxPoint(right - 16, rect.y + rect.height / 2);
+    }
+
+    void Mouse(wxEventType type, const wxPoint& point)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(point);
+        event.SetEventObject(list_->GetBody());
+        list_->GetBody()->GetEventHandler()->ProcessEvent(event);
+    }
+
+    void Key(int keyCode)
+    {
+        wxKeyEvent event(wxEVT_KEY_DOWN);
+        event.m_keyCode = keyCode;
+        event.SetEventObject(list_->GetBody());
+        list_->GetBody()->GetEventHandler()->ProcessEvent(event);
+    }
+
+    uitest::ScopedStrings strings_{kStrings};
+    uitest::FakeContentProvider provider_;
+    Host host_;
+    RecordingPresenter presenter_;
+    std::unique_ptr<uitest::TestFrame> frame_;
+    JpegListCtrl* list_ = nullptr;
+    std::vector<std::pair<int, int>> thumbnails_;
+};
+
+TEST_F(JpegListCtrlTest, AddedContentsBecomeRowsAndErrorsFollowInOrder)
+{
+    AddContents(3, JpegListCtrl::kAddNoCaptureTime | JpegListCtrl::kAddNotSupported);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return presenter_.texts.size() == 2; }));
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(list_->GetItemData(row), 100 + row);
+        EXPECT_EQ(W(list_->GetItemText(row, 1)), L"IMG_" + std::to_wstring(row) + L".JPG");
+    }
+    EXPECT_EQ(presenter_.texts, (std::vector<std::wstring>{L"no capture time", L"not supported"}));
+    // The boxes come after every row is there.
+    EXPECT_EQ(presenter_.rowsWhenShown, (std::vector<int>{3, 3}));
+    EXPECT_EQ(host_.shownCalls, std::vector<bool>{true});
+    EXPECT_EQ(thumbnails_, (std::vector<std::pair<int, int>>{{100, 0x10000101}, {101, 0x20021104}, {102, 0x10000101}}));
+    EXPECT_EQ(W(list_->GetColumnCaption(1)), L"Pictures");
+}
+
+TEST_F(JpegListCtrlTest, ImportQuestionUnlessStartedWithFilesAfterTheLogDatabase)
+{
+    AddContents(1, JpegListCtrl::kAddNoPosition);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return host_.importQuestions == 1; }));
+
+    StartupFileFlags = kStartupFilesNamed | kStartupLogDatabaseRead;
+    std::vector<uitest::FakeContent*> added{provider_.Add(200, L"/p/b.jpg")};
+    FromModelThread([&] { provider_.FireAdd(added, JpegListCtrl::kAddNoPosition); });
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetItemCount() == 2; }));
+    uitest::Pump();
+    EXPECT_EQ(host_.importQuestions, 1);
+    EXPECT_EQ(StartupFileFlags.load(), 0);
+}
+
+TEST_F(JpegListCtrlTest, DeletingTheLastContentByKeyEmptiesTheListOnceAndMovesFocus)
+{
+    AddContents(1);
+    Mouse(wxEVT_LEFT_DOWN, wxPoint(100, 10));
+    ASSERT_EQ(list_->GetNextSelectedItem(), 0);
+    Key(WXK_DELETE);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetItemCount() == 0; }));
+    uitest::Pump();
+    EXPECT_EQ(provider_.removeCalls_, (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_EQ(host_.focusMoves, 1);
+    // The pane hears once that the list is empty, not again from the emptied model.
+    EXPECT_EQ(host_.shownCalls, (std::vector<bool>{true, false}));
+}
+
+TEST_F(JpegListCtrlTest, SecondDeleteBeforeTheListCaughtUpIsIgnored)
+{
+    AddContents(3);
+    Mouse(wxEVT_LEFT_DOWN, wxPoint(100, 10));
+    Key(WXK_DELETE);
+    Key(WXK_DELETE);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetItemCount() == 2; }));
+    uitest::Pump();
+    EXPECT_EQ(provider_.removeCalls_.size(), 1u);
+    EXPECT_EQ(list_->GetItemData(0), 101);
+    Key(WXK_DELETE);
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetItemCount() == 1; }));
+    EXPECT_EQ(provider_.removeCalls_.size(), 2u);
+}
+
+TEST_F(JpegListCtrlTest, PositionButtonShowsAndHidesTheStoredPosition)
+{
+    AddContents(2);
+    for (int row = 0; row < 2; ++row)
+        provider_.GetContentDataAt(row)->fileGpsInfo = std::make_unique<XpGPSInfo>();
+    const wxPoint first = ButtonPoint(0);
+    const wxPoint second = ButtonPoint(1);
+    ASSERT_TRUE(list_->HitCheckBox(0, first));
+    EXPECT_FALSE(list_->HitCheckBox(0, wxPoint(100, first.y)));
+
+    Mouse(wxEVT_MOTION, first);
+    Mouse(wxEVT_LEFT_DOWN, first);
+    EXPECT_EQ(list_->GetPressedButtonRow(), 0);
+    Mouse(wxEVT_MOTION, second);
+    Mouse(wxEVT_LEFT_DOWN, second); // another button releases the first
+    EXPECT_EQ(list_->GetPressedButtonRow(), 1);
+    Mouse(wxEVT_MOTION, wxPoint(100, second.y));
+    Mouse(wxEVT_MOTION, second);
+    Mouse(wxEVT_LEFT_DOWN, second); // the pressed button again releases it
+    EXPECT_EQ(list_->GetPressedButtonRow(), -1);
+    EXPECT_EQ(provider_.selectMarkerCalls_,
+              (std::vector<std::pair<int, bool>>{{0, true}, {1, true}, {-1, false}}));
+    // A click that pressed a button does not scroll the map.
+    EXPECT_EQ(provider_.selectContentCalls_.front(), std::make_pair(0, false));
+
+    Mouse(wxEVT_LEFT_DCLICK, second);
+    EXPECT_TRUE(host_.detailRows.empty());
+    Mouse(wxEVT_MOTION, wxPoint(100, second.y));
+    Mouse(wxEVT_LEFT_DCLICK, wxPoint(100, second.y));
+    EXPECT_EQ(host_.detailRows, std::vector<int>{1});
+}
+
+TEST_F(JpegListCtrlTest, ModelSelectionFromAnotherThreadSelectsTheRow)
+{
+    AddContents(3);
+    FromModelThread([&] { list_->OnContentSelected(2, true); });
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetNextSelectedItem() == 2; }));
+    FromModelThread([&] { list_->OnContentSelected(-1, true); });
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetNextSelectedItem() == -1; }));
+}
+
+TEST_F(JpegListCtrlTest, RemovingAllEmptiesTheListAndForgetsTheRowState)
+{
+    AddContents(3);
+    provider_.GetContentDataAt(2)->fileGpsInfo = std::make_unique<XpGPSInfo>();
+    Mouse(wxEVT_MOTION, ButtonPoint(2));
+    Mouse(wxEVT_LEFT_DOWN, ButtonPoint(2));
+    ASSERT_EQ(list_->GetPressedButtonRow(), 2);
+    FromModelThread([&] { provider_.RemoveContents(3, 0); });
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetItemCount() == 0; }));
+    uitest::Pump();
+    EXPECT_EQ(list_->GetPressedButtonRow(), -1);
+    EXPECT_EQ(list_->GetSelectedRow(), -1);
+    ASSERT_GE(host_.shownCalls.size(), 2u);
+    EXPECT_FALSE(host_.shownCalls.back());
+}
+
+TEST_F(JpegListCtrlTest, RemovedRowsMoveThePressedButton)
+{
+    AddContents(3);
+    provider_.GetContentDataAt(2)->fileGpsInfo = std::make_unique<XpGPSInfo>();
+    Mouse(wxEVT_MOTION, ButtonPoint(2));
+    Mouse(wxEVT_LEFT_DOWN, ButtonPoint(2));
+    FromModelThread([&] { provider_.RemoveContents(0, 0); });
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetItemCount() == 2; }));
+    EXPECT_EQ(list_->GetPressedButtonRow(), 1);
+    EXPECT_EQ(list_->GetItemData(1), 102);
+    FromModelThread([&] { provider_.RemoveContents(0, 1); });
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetItemCount() == 1; }));
+    EXPECT_EQ(list_->GetPressedButtonRow(), -1);
+}
+
+TEST_F(JpegListCtrlTest, DropsAreAddedThroughTheHost)
+{
+    list_->OnDropFiles({XpString(L"/p/a.jpg"), XpString(L""), XpString(L"/p/b.jpg")});
+    ASSERT_EQ(host_.added.size(), 1u);
+    EXPECT_EQ(host_.added[0], (std::vector<std::wstring>{L"/p/a.jpg", L"/p/b.jpg"}));
+
+    KfContentInfoXML document;
+    ASSERT_EQ(document.SetHeader(L"Browser", nullptr, nullptr), 0);
+    XpIniElement* contents = KfContentInfoXML::AddContents(document.AddGroup(L"g"));
+    ASSERT_EQ(KfContentInfoXML::AddFile(contents, L"/p/chosen.jpg"), 0);
+    ASSERT_EQ(contents->AddElement(L"Selected", XP_INI_BOOL, XpIniInit{1}), 0);
+    XpString text;
+    ASSERT_EQ(document.SaveText(&text), 0);
+    list_->OnDropContents(text);
+    ASSERT_EQ(host_.added.size(), 2u);
+    EXPECT_EQ(host_.added[1], std::vector<std::wstring>{L"/p/chosen.jpg"});
+
+    list_->OnDropContents(XpString(L"<plist><broken"));
+    EXPECT_EQ(host_.added.size(), 2u);
+}
+
+TEST_F(JpegListCtrlTest, WorkQueuedForADestroyedListIsDropped)
+{
+    AddContents(2);
+    FromModelThread([&] {
+        list_->OnContentAdded(0, 100);
+        list_->OnContentSetEmpty();
+        list_->OnThumbnailLoaded(100);
+    });
+    list_->Destroy();
+    list_ = nullptr;
+    presenter_.list = nullptr;
+    uitest::Pump();
+    EXPECT_TRUE(provider_.Listeners().empty());
+    EXPECT_EQ(host_.shownCalls, std::vector<bool>{true});
+}
+
+TEST(JpegListGeometry, ThumbnailsFitTheBox)
+{
+    struct Case {
+        int w, h;
+        wxRect expected;
+    };
+    const Case cases[] = {
+        {640, 480, wxRect(0, 0, 48, 36)},  // exactly 0.75: fitted by height
+        {480, 640, wxRect(10, 0, 27, 36)}, // portrait
+        {100, 50, wxRect(0, 6, 48, 24)},   // wide
+        {0, 50, wxRect()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(JpegListCtrl::FitThumbnail(c.w, c.h), c.expected) << c.w << "x" << c.h;
+}
+
+TEST(JpegListGeometry, LongNamesAreCutWithDots)
+{
+    const XpString name(L"ABCDEFGHIJ");
+    const std::vector<int> extents = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+    EXPECT_EQ(W(JpegListCtrl::FitText(name, extents, 100)), L"ABCDEFGHIJ");
+    EXPECT_EQ(W(JpegListCtrl::FitText(name, extents, 75)), L"ABC...");
+    EXPECT_EQ(W(JpegListCtrl::FitText(name, extents, 25)), L"...");
+}
+
+} // namespace

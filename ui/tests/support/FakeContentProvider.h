@@ -1,0 +1,83 @@
+#pragma once
+// A small content list for the image-list tests: contents with their records, the
+// listener calls the model makes (on the calling thread), and a record of what the list
+// asked of it.
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "model/ContentData.h"
+#include "model/IContentEvent.h"
+#include "model/IContentFile.h"
+#include "model/IContentProvider.h"
+
+namespace uitest {
+
+class FakeContent : public IContentFile {
+public:
+    FakeContent(int id, const wchar_t* path, double captureTime, int formatId);
+    ContentData* GetData() override { return &data_; }
+    XpError WritePosition(const XpString&, bool) override { return 0; }
+    XpPixmap24NoHandle* LoadThumbnail(const ThumbnailRequest*) override { return nullptr; }
+    XpPixmap24NoHandle* GetThumbnail() override { return nullptr; }
+    void ReleaseThumbnail() override {}
+    int ReadInfo() override { return 0; }
+    void SetMatchedLogId(int) override {}
+    int GetMatchedLogId(int* id) override { return id != nullptr ? (*id = -1) : -1; }
+    double GetCaptureTime() override { return fileTime_; }
+    void SetCaptureTime(double time) override { data_.captureTime = time; }
+    int GetLoadState() override { return kThumbnailNotLoaded; }
+    int GetFormatId() override { return formatId_; }
+    int Id() const { return id_; }
+
+private:
+    int id_;
+    double fileTime_;
+    int formatId_;
+    ContentData data_;
+};
+
+class FakeContentProvider : public IContentProvider {
+public:
+    FakeContent* Add(int id, const wchar_t* path, int formatId = 0x10000101);
+    // The model's add: begin, one call per content, end with the bits (caller's thread).
+    void FireAdd(const std::vector<FakeContent*>& added, int resultBits);
+
+    void AddContentEvent(IContentEvent* listener) override;
+    void RemoveContentEvent(IContentEvent* listener) override;
+    int GetCount() override;
+    IContentFile* SelectNext(bool*) override { return nullptr; }
+    IContentFile* SelectPrevious(bool*) override { return nullptr; }
+    IContentFile* GetSelectedContent() override { return nullptr; }
+    void AddFiles(const std::vector<XpString>&) override {}
+    void RemoveContent(int position) override { RemoveContents(0, position); }
+    IContentFile* GetContentAt(int position) override;
+    IContentFile* GetContent(int id) override;
+    int GetIndex(int id) override;
+    int GetId(int position) override;
+    void SelectContent(int position, bool scroll) override;
+    void SetMarkerManager(Cartela::Map::Marker::IMarkerManager*) override {}
+    void SelectMarker(int position, bool show) override;
+    int GetFinetuneMode() override { return 0; }
+    void RefreshMarkers() override {}
+    bool ReadSelectedFromContentInfoXml(const XpString& xml, std::vector<XpString>* files) override;
+    // Kinds 0 and 3 as the model does them, listeners told on the calling thread.
+    void RemoveContents(int kind, int position) override;
+    ContentData* GetContentDataAt(int position) override;
+    void ShowPendingMessages() override { ++pendingShown_; }
+
+    std::vector<IContentEvent*> Listeners();
+
+    std::vector<std::pair<int, bool>> selectContentCalls_;
+    std::vector<std::pair<int, bool>> selectMarkerCalls_;
+    std::vector<std::pair<int, int>> removeCalls_;
+    int pendingShown_ = 0;
+
+private:
+    std::recursive_mutex mutex_;
+    std::vector<std::unique_ptr<FakeContent>> contents_;
+    std::vector<IContentEvent*> listeners_;
+};
+
+} // namespace uitest

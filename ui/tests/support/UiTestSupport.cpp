@@ -1,0 +1,212 @@
+#include "ui/tests/support/UiTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "app/CfApplication.h"
+#include "app/XfApplication.h"
+#include "app/XfStringsManager.h"
+
+// GTK, GLib, D-Bus and fontconfig keep allocations for the life of the process; the
+// leak checker of sanitizer builds passes over those libraries only.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
+           "leak:libfontconfig\nleak:libwx_gtk3u_core\nleak:libwx_baseu\nleak:libpango\nleak:libcairo\n"
+           "leak:libharfbuzz\nleak:libatk\nleak:libdbus\n";
+}
+
+namespace uitest {
+
+namespace {
+
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr)
+            return;
+        static char name[] = "ui_test";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        wxApp::SetInstance(new wxApp());
+        ready_ = wxEntryStart(argc, argv);
+        if (ready_) {
+            // No message boxes from wx's own logging in a test run.
+            delete wxLog::SetActiveTarget(new wxLogStderr());
+            loop_ = new wxEventLoop();
+            wxEventLoopBase::SetActive(loop_);
+        }
+    }
+    void TearDown() override
+    {
+        if (!ready_)
+            return;
+        wxEventLoopBase::SetActive(nullptr);
+        delete loop_;
+        wxEntryCleanup();
+        ready_ = false;
+    }
+    static inline bool ready_ = false;
+
+private:
+    wxEventLoop* loop_ = nullptr;
+};
+
+const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(new WxEnvironment());
+
+} // namespace
+
+bool WxReady() { return WxEnvironment::ready_; }
+
+void Pump()
+{
+    if (!WxReady())
+        return;
+    wxTheApp->ProcessPendingEvents();
+    wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
+    wxTheApp->ProcessPendingEvents();
+}
+
+bool PumpUntil(const std::function<bool()>& condition)
+{
+    // Bounded by iterations, not by a clock: a slow machine only waits longer.
+    for (int i = 0; i < 20000 && !condition(); ++i) {
+        Pump();
+        if (!condition())
+            wxMilliSleep(1);
+    }
+    return condition();
+}
+
+TestFrame::TestFrame() : frame_(new wxFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxSize(600, 400)))
+{
+    frame_->Show();
+}
+
+TestFrame::~TestFrame()
+{
+    frame_->Destroy();
+    Pump();
+}
+
+TempFolder::TempFolder()
+{
+    std::string pattern = (std::filesystem::path(testing::TempDir()) / "ui-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const char* made = mkdtemp(buffer.data());
+    path_ = made != nullptr ? std::filesystem::path(made) : std::filesystem::path();
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code error;
+    if (!path_.empty())
+        std::filesystem::remove_all(path_, error);
+}
+
+std::filesystem::path TempFolder::Write(const std::string& name, const std::string& content) const
+{
+    const std::filesystem::path file = path_ / name;
+    std::ofstream out(file, std::ios::binary);
+    out << content;
+    return file;
+}
+
+ScopedStrings::ScopedStrings(const std::string& plist)
+{
+    const std::filesystem::path file = folder_.Write("Strings.xml", plist);
+    XfSetApplication(new CfApplication());
+    EXPECT_EQ(XfGetApplication()->GetStringsManager()->Load(XpString(XpStringA(file.c_str()))), XP_S_OK);
+}
+
+ScopedStrings::~ScopedStrings() { XfDestroyApplication(); }
+
+FakeLog* FakeLogProvider::Add(int id, const wchar_t* name, const wchar_t* path, double start, double end, int bias,
+                              int8_t flags)
+{
+    LogHeader header;
+    header.SetName(XpString(name));
+    header.SetPath(XpString(path));
+    header.startTime = start;
+    header.endTime = end;
+    header.bias = bias;
+    header.flags = flags;
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    logs_.push_back(std::make_unique<FakeLog>(id, header));
+    return logs_.back().get();
+}
+
+void FakeLogProvider::AddLogContentEvent(ILogContentEvent* listener)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (listener != nullptr)
+        listeners_.push_back(listener);
+}
+
+void FakeLogProvider::RemoveLogContentEvent(ILogContentEvent* listener)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+std::vector<ILogContentEvent*> FakeLogProvider::Listeners()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return listeners_;
+}
+
+int FakeLogProvider::GetCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return static_cast<int>(logs_.size());
+}
+
+ILogContent* FakeLogProvider::GetLogAt(int position, int* id, bool load, bool* ok)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (position < 0 || position >= static_cast<int>(logs_.size()))
+        return nullptr;
+    FakeLog* log = logs_[position].get();
+    if (id != nullptr)
+        *id = log->GetId();
+    if (load && ok != nullptr)
+        *ok = log->loads_;
+    return log;
+}
+
+ILogContent* FakeLogProvider::GetLog(int id, int* position, bool load, bool* ok)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    for (size_t i = 0; i < logs_.size(); ++i) {
+        if (logs_[i]->GetId() != id)
+            continue;
+        if (position != nullptr)
+            *position = static_cast<int>(i);
+        if (load && ok != nullptr)
+            *ok = logs_[i]->loads_;
+        return logs_[i].get();
+    }
+    return nullptr;
+}
+
+ILogContent* FakeLogProvider::SelectLog(int id)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    selectCalls_.push_back(id);
+    selectedId_ = id;
+    return nullptr;
+}
+
+} // namespace uitest

@@ -1,0 +1,9 @@
+#include "app/CSliderCtrlEx.h"
+
+void CSliderCtrlEx::HandleSetFocus(wxFocusEvent& /*event*/)
+{
+}
+
+void CSliderCtrlEx::HandleWheel(wxMouseEvent& /*event*/)
+{
+}

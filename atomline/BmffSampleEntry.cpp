@@ -136,7 +136,9 @@ BmffStep ReadAvcC(BmffContext& ctx, BmffSampleEntry& entry, const BmffBox& box)
     c->pictureCount = ctx.ReadU8();
     if (!ReadParameterSets(ctx, c->pictureSets, c->pictureCount, box.end))
         return {kFatalParse, true};
-    return {};
+    // High-profile configurations carry chroma and bit-depth fields after the picture
+    // sets; they are not kept, but the next box starts after them.
+    return BmffSkip(ctx, box);
 }
 
 BmffStep KeepOther(BmffContext& ctx, BmffSampleEntry& entry, const BmffBox& box)

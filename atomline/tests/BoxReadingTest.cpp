@@ -222,6 +222,21 @@ INSTANTIATE_TEST_SUITE_P(
                   kOk, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Encoders write High-profile configurations with fields after the picture sets; the
+// description must still parse and type as AVC.
+TEST(BoxReadingTest, HighProfileAvcConfigurationParses)
+{
+    MovieSpec spec;
+    spec.tracks[0].avcHighProfile = true;
+    ParsedFile f(MakeMovie(spec));
+    ASSERT_EQ(f.Parse(), kOk);
+    const BmffSampleEntry* entry = nullptr;
+    ASSERT_EQ(BmffGetFirstSampleEntry(f.Track(1), &entry), kOk);
+    ASSERT_NE(entry->avcC, nullptr);
+    EXPECT_EQ(entry->avcC->profile, 100);
+    EXPECT_EQ(entry->avcC->pictureCount, 1);
+}
+
 TEST(BoxReadingTest, ThreeUnknownChildrenAreKept)
 {
     MovieSpec spec;

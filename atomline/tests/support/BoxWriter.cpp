@@ -105,20 +105,25 @@ void WriteEntry(BoxWriter& w, const TrackSpec& t)
             .U16(24)
             .U16(0xFFFF);
         if (strcmp(t.coding, "avc1") == 0)
+        {
             w.Begin("avcC")
                 .U8(1)
-                .U8(66)
+                .U8(t.avcHighProfile ? 100 : 66)
                 .U8(0)
                 .U8(10)
                 .U8(0xFF)
                 .U8(0xE1)
                 .U16(2)
                 .U8(0x67)
-                .U8(0x42)
+                .U8(t.avcHighProfile ? 100 : 0x42)
                 .U8(1)
                 .U16(1)
-                .U8(0x68)
-                .End();
+                .U8(0x68);
+            // chroma format, luma and chroma bit depths, no extended sequence sets
+            if (t.avcHighProfile)
+                w.U8(0xFD).U8(0xF8).U8(0xF8).U8(0);
+            w.End();
+        }
     }
     else if (strcmp(t.handler, "soun") == 0)
         w.U16(0).U16(0).U32(0).U16(1).U16(16).U16(0).U16(0).U32(8000u << 16);

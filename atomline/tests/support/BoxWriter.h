@@ -50,6 +50,7 @@ struct TrackSpec
     uint32_t samples = 3;
     uint32_t stcoSlack = 0; // bytes after the "stco" entries
     bool withStss = false;
+    bool avcHighProfile = false; // High profile "avcC": four more bytes after the sets
 };
 
 struct MovieSpec

@@ -1,0 +1,173 @@
+#include "app/CInstanceGuard.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr char kActivateRequest = 'A';
+
+void CloseFd(int& fd)
+{
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
+// A folder that only this user can write to, or empty.
+bool IsPrivateFolder(const std::string& path)
+{
+    struct stat info = {};
+    return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
+           (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool MakeAddress(const std::string& path, sockaddr_un* address)
+{
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (path.size() >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+} // namespace
+
+CInstanceGuard::CInstanceGuard(std::string name) : name_(std::move(name)) {}
+
+CInstanceGuard::~CInstanceGuard()
+{
+    Release();
+}
+
+std::string CInstanceGuard::RuntimeFolder()
+{
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime))
+        return runtime;
+    const char* temp = getenv("TMPDIR");
+    std::string folder = std::string(temp != nullptr && temp[0] == '/' ? temp : "/tmp") + "/trailmark-" +
+                         std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    return IsPrivateFolder(folder) ? folder : std::string();
+}
+
+std::string CInstanceGuard::LockPath() const
+{
+    const std::string folder = RuntimeFolder();
+    return folder.empty() ? folder : folder + "/" + name_ + ".lock";
+}
+
+std::string CInstanceGuard::SocketPath() const
+{
+    const std::string folder = RuntimeFolder();
+    return folder.empty() ? folder : folder + "/" + name_ + ".socket";
+}
+
+bool CInstanceGuard::Acquire(ActivationHandler onActivate)
+{
+    heldElsewhere_ = false;
+    const std::string lockPath = LockPath();
+    if (lockPath.empty() || lockFd_ >= 0)
+        return lockFd_ >= 0;
+    lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ < 0)
+        return false;
+    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+        heldElsewhere_ = errno == EWOULDBLOCK;
+        CloseFd(lockFd_);
+        return false;
+    }
+    onActivate_ = std::move(onActivate);
+    // Without the socket the program still runs alone; later starts just cannot raise it.
+    Listen();
+    return true;
+}
+
+bool CInstanceGuard::Listen()
+{
+    sockaddr_un address;
+    const std::string path = SocketPath();
+    if (!MakeAddress(path, &address) || pipe2(wakeFds_, O_CLOEXEC) != 0)
+        return false;
+    // Holding the lock makes any socket left here a stale one of an ended instance.
+    unlink(path.c_str());
+    listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd_, 4) != 0) {
+        CloseFd(listenFd_);
+        CloseFd(wakeFds_[0]);
+        CloseFd(wakeFds_[1]);
+        return false;
+    }
+    listener_ = std::thread([this] { Serve(); });
+    return true;
+}
+
+void CInstanceGuard::Serve()
+{
+    for (;;) {
+        pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (fds[1].revents != 0)
+            return;
+        const int client = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            continue;
+        // Only peers of this user can reach the private folder; still, anything but the
+        // one request byte is ignored.
+        char request = 0;
+        pollfd wait = {client, POLLIN, 0};
+        const bool asked = poll(&wait, 1, 1000) > 0 && read(client, &request, 1) == 1 && request == kActivateRequest;
+        close(client);
+        if (asked && onActivate_)
+            onActivate_();
+    }
+}
+
+bool CInstanceGuard::RequestActivation() const
+{
+    sockaddr_un address;
+    if (!MakeAddress(SocketPath(), &address))
+        return false;
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      send(fd, &kActivateRequest, 1, MSG_NOSIGNAL) == 1;
+    close(fd);
+    return sent;
+}
+
+void CInstanceGuard::Release()
+{
+    if (listener_.joinable()) {
+        const char stop = 0;
+        if (write(wakeFds_[1], &stop, 1) != 1) {
+            // The pipe cannot be full with one byte ever written; nothing else to do.
+        }
+        listener_.join();
+    }
+    if (listenFd_ >= 0) {
+        CloseFd(listenFd_);
+        unlink(SocketPath().c_str());
+    }
+    CloseFd(wakeFds_[0]);
+    CloseFd(wakeFds_[1]);
+    CloseFd(lockFd_);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The single-instance guard of the program. The first instance holds an exclusive lock
+// on a file named after the guard's name in the user's runtime folder and listens on a
+// local socket beside it; a later instance finds the lock taken and asks the first,
+// through that socket, to bring its main window to the front. Nothing of the later
+// instance's command line travels: the request is one fixed byte.
+//
+// The runtime folder is $XDG_RUNTIME_DIR, else a folder of the user's own under the
+// temporary folder (created with owner-only access and refused when another user owns
+// it). The activation callback runs on the guard's listener thread; it must hand its
+// work to the UI thread itself.
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+class CInstanceGuard {
+public:
+    using ActivationHandler = std::function<void()>;
+
+    // Starts listening only after Acquire succeeded.
+    explicit CInstanceGuard(std::string name);
+    ~CInstanceGuard();
+    CInstanceGuard(const CInstanceGuard&) = delete;
+    CInstanceGuard& operator=(const CInstanceGuard&) = delete;
+
+    // True when this process now holds the lock; false when another holds it or the
+    // lock file cannot be made.
+    bool Acquire(ActivationHandler onActivate);
+    // Whether Acquire failed because another process holds the lock.
+    bool IsHeldElsewhere() const { return heldElsewhere_; }
+    // Asks the holder to come to the front; false when no holder answered.
+    bool RequestActivation() const;
+    // Stops listening and gives the lock up (the destructor does it too).
+    void Release();
+
+    // The folder of the lock file and socket; empty when there is no safe one.
+    static std::string RuntimeFolder();
+    std::string LockPath() const;
+    std::string SocketPath() const;
+
+private:
+    bool Listen();
+    void Serve();
+
+    std::string name_;
+    int lockFd_ = -1;
+    int listenFd_ = -1;
+    int wakeFds_[2] = {-1, -1};
+    bool heldElsewhere_ = false;
+    ActivationHandler onActivate_;
+    std::thread listener_;
+};

@@ -1,0 +1,650 @@
+#include "app/CLogFormView.h"
+
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cwctype>
+#include <filesystem>
+
+#include <wx/dialog.h>
+#include <wx/weakref.h>
+
+#include "app/CMessageQueue.h"
+#include "app/CWindowRegistry.h"
+#include "app/IMainDialogServices.h"
+#include "app/ShowDlg.h"
+#include "app/XfRegistryAccess.h"
+#include "foundation/XpError.h"
+#include "foundation/XpPath.h"
+#include "foundation/XpRegistry.h"
+#include "foundation/XpSpecialFolder.h"
+#include "foundation/XpStorageDevice.h"
+#include "foundation/XpUtf8.h"
+#include "foundation/XpVolumeWatchDog.h"
+#include "model/CApplicationModel.h"
+#include "model/CCommand_AddLog.h"
+#include "model/ILogDataProvider.h"
+#include "model/IEventHandler.h"
+#include "model/LogImporter.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr int kErrorInvalidLog = 7;
+constexpr int kErrorNoLog = 17;
+constexpr int kErrorDiskFull = 24;
+constexpr int kErrorSaveFailed = 25;
+constexpr int kErrorLogMissing = 26;
+constexpr int kErrorFolderAccess = 28;
+constexpr int kMessageComplete = 8;
+constexpr int kMessageDeleteForSpace = 13;
+constexpr double kFreeSpaceThreshold = 0.1;
+constexpr int kAddLogFlags = 10;
+
+std::string Native(const XpString& path)
+{
+    return XpUtf8::Encode(path.View());
+}
+
+XpString Wide(const std::string& path)
+{
+    const std::wstring text = XpUtf8::Decode(path);
+    return XpString(text.c_str(), static_cast<int>(text.size()));
+}
+
+bool EqualNoCase(const std::string& a, const char* b)
+{
+    const std::string other(b);
+    return a.size() == other.size() &&
+           std::equal(a.begin(), a.end(), other.begin(),
+                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
+                                                  std::tolower(static_cast<unsigned char>(y)); });
+}
+
+bool HasLogExtension(const fs::path& path)
+{
+    return EqualNoCase(path.extension().string(), ".log");
+}
+
+// The logger's "GPS" folder under the root; FAT keeps names without regard to case, so
+// any spelling counts.
+fs::path FindGpsFolder(const XpString& root)
+{
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(Native(root), error))
+    {
+        if (EqualNoCase(entry.path().filename().string(), "GPS") && entry.is_directory(error))
+            return entry.path();
+    }
+    return fs::path();
+}
+
+// Regular log files of the folder, in name order; folders named like logs are left out.
+std::vector<fs::path> LogFilesIn(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    if (folder.empty())
+        return files;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    {
+        if (HasLogExtension(entry.path()) && entry.is_regular_file(error))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool AnyModalDialog()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+    {
+        const auto* dialog = dynamic_cast<const wxDialog*>(top);
+        if (dialog != nullptr && dialog->IsModal())
+            return true;
+    }
+    return false;
+}
+
+struct RegistryCloser {
+    void operator()(XpRegistry* key) const { XpRegistry::Release(key); }
+};
+} // namespace
+
+CLogFormView::VolumeProbe CLogFormView::SystemProbe()
+{
+    VolumeProbe probe;
+    probe.readyRoots = [] { return XpVolumeWatchDog().GetReadyDrives(); };
+    probe.deviceIds = [](const XpString& root, int* vendorId, int* productId) {
+        int bus = 0;
+        return XpSucceeded(XpGetVenIdAndProdId(root, true, &bus, vendorId, productId, nullptr, nullptr));
+    };
+    probe.space = [](const XpString& root, unsigned long long* available, unsigned long long* total) {
+        struct statvfs info {};
+        if (statvfs(Native(root).c_str(), &info) != 0)
+            return false;
+        *available = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+        *total = static_cast<unsigned long long>(info.f_blocks) * info.f_frsize;
+        return true;
+    };
+    return probe;
+}
+
+CLogFormView::CLogFormView(wxWindow* parent, wxWindowID id, IMainDialogServices* services, VolumeProbe probe)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL), services_(services),
+      probe_(std::move(probe)), arrivalTimer_(this, kArrivalTimerId)
+{
+    ReadLoggerIds();
+    Bind(wxEVT_SIZE, &CLogFormView::OnSize, this);
+    Bind(wxEVT_TIMER, &CLogFormView::OnTimer, this, kArrivalTimerId);
+    // The logger present at start is remembered; no import is offered for it.
+    FindLoggerDrive();
+}
+
+CLogFormView::~CLogFormView()
+{
+    arrivalTimer_.Stop();
+    if (logProvider_ != nullptr)
+        logProvider_->ClearImportFileNotify();
+    // The importer's destructor waits for its threads, which may still report here.
+    importer_.reset();
+    mainLoader_ = nullptr;
+}
+
+void CLogFormView::SetPanel(wxWindow* panel)
+{
+    panel_ = panel;
+    if (panel_ != nullptr)
+        panel_->SetSize(GetClientSize());
+}
+
+void CLogFormView::ReadLoggerIds()
+{
+    vendorId_ = kDefaultVendorId;
+    productId1_ = kDefaultProductId1;
+    productId2_ = kDefaultProductId2;
+    std::unique_ptr<XpRegistry, RegistryCloser> key(XfOpenMachineRegistryKey(true, L"Trailmark"));
+    if (!key)
+        return;
+    vendorId_ = static_cast<int>(key->GetDword(L"VID", static_cast<uint32_t>(kDefaultVendorId)));
+    // One configured product id replaces both built-in ones.
+    productId1_ = static_cast<int>(key->GetDword(L"PID", static_cast<uint32_t>(kDefaultProductId1)));
+    productId2_ = static_cast<int>(key->GetDword(L"PID", static_cast<uint32_t>(kDefaultProductId2)));
+}
+
+bool CLogFormView::FindLoggerDrive()
+{
+    if (!probe_.readyRoots)
+        return false;
+    for (const XpString& root : probe_.readyRoots())
+    {
+        if (IsLoggerDrive(root))
+            return true;
+    }
+    return false;
+}
+
+bool CLogFormView::IsLoggerDrive(const XpString& root)
+{
+    int vendorId = 0;
+    int productId = 0;
+    // A failed query leaves both ids 0, which never matches a configured logger.
+    if (!probe_.deviceIds || !probe_.deviceIds(root, &vendorId, &productId))
+        vendorId = productId = 0;
+    if (vendorId == 0 || vendorId != vendorId_ || (productId != productId1_ && productId != productId2_))
+        return false;
+    loggerDrive_ = root;
+    return true;
+}
+
+XpString CLogFormView::LoggerLogFolder() const
+{
+    if (loggerDrive_.IsEmpty())
+        return XpString();
+    const fs::path folder = FindGpsFolder(loggerDrive_);
+    return folder.empty() ? XpString() : Wide(folder.string());
+}
+
+bool CLogFormView::HasLoggerLogs() const
+{
+    return !loggerDrive_.IsEmpty() && !LogFilesIn(FindGpsFolder(loggerDrive_)).empty();
+}
+
+bool CLogFormView::CollectLoggerLogs(std::vector<XpString>* logs) const
+{
+    if (loggerDrive_.IsEmpty())
+        return false;
+    const std::vector<fs::path> files = LogFilesIn(FindGpsFolder(loggerDrive_));
+    for (const fs::path& file : files)
+        logs->push_back(Wide(file.string()));
+    return !files.empty();
+}
+
+// --- volumes -------------------------------------------------------------------------------
+
+void CLogFormView::OnVolumeArrival(const XpString& root)
+{
+    OnUi([this, root] { HandleArrival(root); });
+}
+
+void CLogFormView::OnVolumeRemoval(const XpString& root)
+{
+    OnUi([this, root] { HandleRemoval(root); });
+}
+
+void CLogFormView::HandleArrival(const XpString& root)
+{
+    if (IsLoggerDrive(root))
+        StartArrivalTimer();
+}
+
+void CLogFormView::HandleRemoval(const XpString& root)
+{
+    WithdrawDeferredImport();
+    if (root == loggerDrive_)
+    {
+        arrivalTimer_.Stop();
+        if (importUi_ != nullptr && importUi_->IsImportDialogOpen())
+        {
+            loggerDrive_ = XpString();
+            importUi_->CloseImportDialog();
+        }
+    }
+}
+
+void CLogFormView::StartArrivalTimer()
+{
+    arrivalTimer_.Start(kArrivalTimerMs);
+}
+
+void CLogFormView::OnTimer(wxTimerEvent&)
+{
+    // Wait while a modal window of the program is up; the offer comes once it is gone.
+    if (AnyModalDialog())
+        return;
+    arrivalTimer_.Stop();
+    CMessageQueue queue;
+    queue.PostAction(this, kDeferredImportKind, new ShowDlg<CLogFormView>(this, &CLogFormView::ImportFromLogger, 0, 0),
+                     false, kDeferredImportCode, XpString());
+    queue.Show();
+    if (logProvider_ != nullptr)
+        logProvider_->SelectLog(-1);
+}
+
+void CLogFormView::WithdrawDeferredImport()
+{
+    CMessageQueue queue;
+    queue.PostAction(this, kDeferredImportKind, new ShowDlg<CLogFormView>(this, &CLogFormView::ImportFromLogger, 0, 0),
+                     true, kDeferredImportCode, XpString());
+    queue.Show();
+}
+
+// --- import ----------------------------------------------------------------------------------
+
+void CLogFormView::QueueError(int code, const XpString& text)
+{
+    CMessageQueue queue;
+    queue.Post(services_ != nullptr ? services_->GetMainWindow() : nullptr, 0, code, false, text);
+    queue.Show();
+}
+
+void CLogFormView::ImportFromLogger(int, int)
+{
+    if (!HasLoggerLogs())
+    {
+        QueueError(kErrorNoLog, XpString());
+        return;
+    }
+    bool deleteSources = false;
+    int bias = 0;
+    if (importUi_ == nullptr || !importUi_->RunImportDialog(loggerDrive_, &deleteSources, &bias))
+        return;
+    if (!HasLoggerLogs())
+    {
+        QueueError(kErrorNoLog, XpString());
+        return;
+    }
+    if (mainLoader_ != nullptr)
+        mainLoader_->LoadFromGPS();
+    freeSpaceCheck_ = true;
+    StartImport(deleteSources, bias);
+}
+
+void CLogFormView::OnImportRequest(int request)
+{
+    if (request != kImportPromptRequest && (importUi_ == nullptr || !importUi_->RunNoLoggerDialog()))
+        return;
+    bool hasLogs = false;
+    if (FindLoggerDrive())
+    {
+        WithdrawDeferredImport();
+        hasLogs = HasLoggerLogs();
+    }
+    if (!hasLogs)
+    {
+        if (importUi_ != nullptr)
+            importUi_->RunAddLogs();
+        return;
+    }
+    bool deleteSources = false;
+    int bias = 0;
+    if (importUi_ == nullptr || !importUi_->RunImportDialog(loggerDrive_, &deleteSources, &bias))
+        return;
+    if (!HasLoggerLogs())
+    {
+        QueueError(kErrorNoLog, XpString());
+        return;
+    }
+    if (mainLoader_ != nullptr)
+        mainLoader_->LoadFromGPS();
+    freeSpaceCheck_ = true;
+    SetMessageQueueBusy(false);
+    StartImport(deleteSources, bias);
+}
+
+bool CLogFormView::IsGPSConnected()
+{
+    return FindLoggerDrive();
+}
+
+bool CLogFormView::LoadFromGPS()
+{
+    if (!HasLoggerLogs())
+        return false;
+    bool deleteSources = false;
+    int bias = 0;
+    if (importUi_ == nullptr || !importUi_->RunImportDialog(loggerDrive_, &deleteSources, &bias))
+        return false;
+    if (!HasLoggerLogs())
+    {
+        QueueError(kErrorNoLog, XpString());
+        return true;
+    }
+    if (mainLoader_ != nullptr)
+        mainLoader_->LoadFromGPS();
+    freeSpaceCheck_ = true;
+    StartImport(deleteSources, bias);
+    return true;
+}
+
+void CLogFormView::StartImport(bool deleteSources, int biasMinutes)
+{
+    std::vector<XpString> files;
+    CollectLoggerLogs(&files);
+    if (logProvider_ != nullptr)
+        logProvider_->SetImportFileNotify(this);
+    if (!importer_)
+        importer_ = std::make_unique<LogImporter>(logProvider_);
+    importer_->SetFiles(files, biasMinutes, deleteSources);
+    importer_->SetNotify(this, nullptr);
+    importer_->StartImport();
+}
+
+int CLogFormView::ErrorIdOfCode(int code)
+{
+    return code == 0 ? 0 : kErrorSaveFailed;
+}
+
+int CLogFormView::ErrorIdOfResult(int type)
+{
+    switch (type)
+    {
+    case 1:
+        return kErrorNoLog;
+    case 2:
+        return kErrorLogMissing;
+    case 3:
+        return kErrorInvalidLog;
+    case 4:
+        return kErrorSaveFailed;
+    default:
+        return 0;
+    }
+}
+
+bool CLogFormView::HasPendingMessage(int code) const
+{
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    return std::any_of(pending_.begin(), pending_.end(), [code](const auto& entry) { return entry.first == code; });
+}
+
+std::vector<std::pair<int, XpString>> CLogFormView::GetPendingMessages() const
+{
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    return pending_;
+}
+
+void CLogFormView::AddPendingMessage(int code, const XpString& text)
+{
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    const bool known = std::any_of(pending_.begin(), pending_.end(),
+                                   [code](const auto& entry) { return entry.first == code; });
+    if (!known)
+        pending_.emplace_back(code, text);
+}
+
+void CLogFormView::ClearPendingMessages()
+{
+    std::lock_guard<std::mutex> guard(pendingLock_);
+    pending_.clear();
+}
+
+void CLogFormView::PostAddLogs(const std::vector<XpString>& files, int bias)
+{
+    CApplicationModel* model = CApplicationModel::GetInstance();
+    CCommand_AddLog* command = CCommand_AddLog::Create(logProvider_, files, bias, kAddLogFlags);
+    if (model == nullptr || command == nullptr || !model->GetEventHandler()->Post(command, true))
+    {
+        delete command;
+        // Without the add-logs command nothing reports the end; end the import here.
+        OnUi([this] { OnImportFinished(true); });
+    }
+}
+
+void CLogFormView::FinishCopy(const std::vector<XpString>* files, int bias)
+{
+    OnUi([this] { OnImportFinished(false); });
+    if (files == nullptr || files->empty())
+        OnUi([this] { OnImportFinished(true); });
+    else
+        PostAddLogs(*files, bias);
+}
+
+void CLogFormView::OnImportBegin()
+{
+    // The importer calls this on the thread that starts it, normally the UI thread.
+    auto begin = [this] {
+        if (services_ != nullptr)
+        {
+            services_->SetImportRunning(true);
+            services_->EnableMainWindow(false);
+        }
+    };
+    if (wxIsMainThread())
+        begin();
+    else
+        OnUi(begin);
+    OnUi([this] { EnablePanel(false); });
+}
+
+void CLogFormView::OnFileImported(int filesDone, int fileCount)
+{
+    OnUi([this, filesDone, fileCount] {
+        if (importUi_ != nullptr)
+            importUi_->PostFileCount(filesDone, fileCount);
+    });
+}
+
+void CLogFormView::OnImportProgress(double progress)
+{
+    const int percent = static_cast<int>(progress) * 2;
+    OnUi([this, percent] {
+        if (importUi_ != nullptr)
+            importUi_->PostProgress(percent);
+    });
+}
+
+void CLogFormView::OnImportSlow()
+{
+    OnUi([this] {
+        if (importUi_ == nullptr)
+            return;
+        SetMessageQueueBusy(true);
+        importUi_->RunProgressDialog();
+        if (services_ != nullptr)
+            services_->EnableMainWindow(false);
+        SetMessageQueueBusy(false);
+    });
+}
+
+void CLogFormView::OnImportEnd(const std::vector<XpString>& importedPaths, int biasMinutes)
+{
+    FinishCopy(&importedPaths, biasMinutes);
+}
+
+void CLogFormView::OnImportError(const ImportError* error)
+{
+    if (error == nullptr)
+        return;
+    if (error->folderMissing == 1)
+    {
+        ClearPendingMessages();
+        AddPendingMessage(ErrorIdOfCode(error->code), error->fileName);
+    }
+    else if (error->code == XP_E_ACCESS_DENIED)
+    {
+        const XpString folder = XpPathCombine(XpGetSpecialFolderPath(false, XP_FOLDER_DOCUMENTS), L"Trailmark/Log");
+        AddPendingMessage(kErrorFolderAccess, folder);
+    }
+    else if (error->code == XP_E_DISK_FULL)
+    {
+        AddPendingMessage(kErrorDiskFull, error->fileName);
+    }
+    else
+    {
+        AddPendingMessage(ErrorIdOfCode(error->code), error->fileName);
+        return;
+    }
+    FinishCopy(error->imported, error->bias);
+}
+
+void CLogFormView::OnFileResult(const ImportFileResult* result)
+{
+    if (result == nullptr)
+        return;
+    if (result->flag == 1)
+        ClearPendingMessages();
+    AddPendingMessage(ErrorIdOfResult(result->code), result->fileName);
+}
+
+void CLogFormView::OnLogsAdded(bool someFailed)
+{
+    if (someFailed)
+        AddPendingMessage(kErrorInvalidLog, XpString());
+    OnUi([this] { OnImportFinished(true); });
+}
+
+void CLogFormView::OnImportFinished(bool wholeImport)
+{
+    if (!wholeImport)
+    {
+        if (importUi_ != nullptr)
+            importUi_->CloseProgressDialog();
+        return;
+    }
+    // The copy threads are over once the whole import is; the importer may be reused.
+    if (importer_)
+        importer_->Wait();
+    if (services_ != nullptr)
+        services_->SetImportRunning(false);
+    const std::vector<std::pair<int, XpString>> messages = GetPendingMessages();
+    ClearPendingMessages();
+    CMessageQueue queue;
+    if (messages.empty())
+    {
+        queue.Post(this, 1, kMessageComplete, false, XpString());
+        queue.Show();
+    }
+    for (const auto& [code, text] : messages)
+    {
+        // Code 0 stands for an error that shows nothing.
+        if (code == 0)
+            continue;
+        queue.Post(this, 0, code, false, text);
+        queue.Show();
+    }
+    if (freeSpaceCheck_)
+    {
+        freeSpaceCheck_ = false;
+        CheckFreeSpace();
+    }
+    if (services_ != nullptr)
+        services_->EnableMainWindow(true);
+    EnablePanel(true);
+}
+
+void CLogFormView::CheckFreeSpace()
+{
+    if (!FindLoggerDrive() || !probe_.space)
+        return;
+    unsigned long long available = 0;
+    unsigned long long total = 0;
+    if (!probe_.space(loggerDrive_, &available, &total) || total == 0)
+        return;
+    if (static_cast<double>(available) / static_cast<double>(total) >= kFreeSpaceThreshold)
+        return;
+    CMessageQueue queue;
+    queue.PostAction(services_ != nullptr ? services_->GetMainWindow() : nullptr, 1,
+                     new ShowDlg<CLogFormView>(this, &CLogFormView::DeleteLoggerLogs, 0, 0), false,
+                     kMessageDeleteForSpace, L"10%");
+    queue.Show();
+}
+
+void CLogFormView::DeleteLoggerLogs(int, int)
+{
+    for (const fs::path& file : LogFilesIn(FindGpsFolder(loggerDrive_)))
+    {
+        std::error_code error;
+        fs::remove(file, error);
+    }
+}
+
+void CLogFormView::EnablePanel(bool enable)
+{
+    if (panel_ != nullptr)
+        panel_->Enable(enable);
+}
+
+void CLogFormView::FocusEntryControl(bool listFirst)
+{
+    if (panel_ == nullptr)
+        return;
+    const bool listHasRows = logProvider_ != nullptr && logProvider_->GetCount() > 0;
+    wxWindow* target = panel_->FindWindow(listFirst && listHasRows ? kPanelListId : kPanelAddLogsId);
+    if (target == nullptr)
+        return;
+    wxWeakRef<wxWindow> weak(target);
+    CallAfter([weak] {
+        if (weak)
+            weak->SetFocus();
+    });
+}
+
+void CLogFormView::OnLoadComplete(const void*, int32_t result)
+{
+    if (result == 0 && logProvider_ != nullptr)
+        logProvider_->RefreshTracks(0);
+}
+
+void CLogFormView::OnUi(std::function<void()> work)
+{
+    CWindowRegistry::RunOnUi(this, std::move(work));
+}
+
+void CLogFormView::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (panel_ != nullptr)
+        panel_->SetSize(0, 0, event.GetSize().GetWidth(), event.GetSize().GetHeight());
+}

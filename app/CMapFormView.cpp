@@ -1,0 +1,680 @@
+#include "app/CMapFormView.h"
+
+#include <filesystem>
+
+#include <wx/dcclient.h>
+#include <wx/weakref.h>
+
+#include "app/AppMessageEvent.h"
+#include "app/CLayerWindow.h"
+#include "app/CMenuButton.h"
+#include "app/CStaticEx.h"
+#include "app/CWindowRegistry.h"
+#include "app/IMainDialogServices.h"
+#include "app/KfThemePixmapButton.h"
+#include "app/LayoutMetrics.h"
+#include "app/XfStrings.h"
+#include "cartela/IMapManager.h"
+#include "foundation/XpDateTime.h"
+#include "foundation/XpPath.h"
+#include "foundation/XpSpecialFolder.h"
+#include "foundation/XpUtf8.h"
+#include "model/IContentProvider.h"
+#include "model/ILogContent.h"
+#include "model/ILogDataProvider.h"
+#include "model/LogHeader.h"
+#include "model/ShellMessages.h"
+#include "wirelane/IConnector.h"
+
+using Cartela::Map::MapView::IMapManager;
+using Cartela::Map::MapView::MapRect;
+using Cartela::Map::MapView::MapViewParams;
+
+namespace
+{
+// LayoutMetrics entries of the pane and the values they take when measured here.
+enum Metric {
+    kOverlayHeight = 24,
+    kHeaderHeight = 35,
+    kPreviousLeft = 36,
+    kPreviousTop = 37,
+    kNextLeft = 38,
+    kNextTop = 39,
+    kCorrectionRight = 40,
+    kCorrectionTop = 41,
+    kFooterHeight = 42,
+    kFooterLeft = 43,
+};
+constexpr struct {
+    int index;
+    int value;
+} kMeasured[] = {{kOverlayHeight, 24}, {kHeaderHeight, 32},    {kPreviousLeft, 8},
+                 {kPreviousTop, 4},    {kNextLeft, 40},        {kNextTop, 4},
+                 {kCorrectionRight, 8}, {kCorrectionTop, 4},   {kFooterHeight, 44},
+                 {kFooterLeft, 8}};
+constexpr unsigned kFooterFormat = 0x48820;
+constexpr int kErrorLogMissing = 26;
+constexpr int kErrorLogUnreadable = 29;
+constexpr int kFooterLabels[3] = {1, 3, 4};
+
+bool FileExists(const XpString& path)
+{
+    std::error_code error;
+    return !path.IsEmpty() && std::filesystem::is_regular_file(XpUtf8::Encode(path.View()), error);
+}
+
+XpString LogHeaderKey(int number)
+{
+    return XpString(L"Strings/LogListHeader/") + XpString(std::to_wstring(number).c_str());
+}
+} // namespace
+
+CMapFormView::CMapFormView(wxWindow* parent, wxWindowID id, IMainDialogServices* services, IConnector* connector)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE),
+      services_(services), connector_(connector)
+{
+    SetBackgroundColour(*wxWHITE);
+    CreateControls();
+    InitButtons();
+    ClearLogInfo();
+    if (connector_ != nullptr)
+        connector_->AddListener(this);
+    Bind(wxEVT_SIZE, &CMapFormView::OnSize, this);
+    Bind(wxEVT_PAINT, &CMapFormView::OnPaint, this);
+    Bind(EVT_APP_MESSAGE, &CMapFormView::OnAppMessage, this);
+    Bind(wxEVT_CHAR_HOOK, &CMapFormView::OnCharHook, this);
+    Bind(wxEVT_BUTTON, &CMapFormView::OnButton, this);
+    Bind(wxEVT_MENU, &CMapFormView::OnButton, this);
+}
+
+CMapFormView::~CMapFormView()
+{
+    // Listeners go first, so no thread reaches a half-destroyed pane.
+    if (connector_ != nullptr)
+        connector_->RemoveListener(this);
+    if (mapManager_ != nullptr)
+        mapManager_->RemoveListener(this);
+    if (contentProvider_ != nullptr)
+        contentProvider_->RemoveContentEvent(this);
+    if (logProvider_ != nullptr)
+        logProvider_->RemoveLogContentEvent(this);
+}
+
+void CMapFormView::CreateControls()
+{
+    headerBar_ = new wxWindow(this, kHeaderBar);
+    headerBar_->SetBackgroundColour(wxColour(0x40, 0x40, 0x40));
+    footerBar_ = new wxWindow(this, kFooterBar);
+    footerBar_->SetBackgroundColour(*wxWHITE);
+    mapFrame_ = new wxPanel(this, kMapFrame);
+    previousLog_ = new KfThemePixmapButton(this, kPreviousLog, wxString(), wxDefaultPosition, wxSize(28, 24));
+    nextLog_ = new KfThemePixmapButton(this, kNextLog, wxString(), wxDefaultPosition, wxSize(28, 24));
+    correction_ = new CMenuButton(this, kCorrection, wxString(), wxDefaultPosition, wxSize(120, 24));
+    for (int k = 0; k < 3; ++k)
+    {
+        labels_[k] = new CStaticEx(this, kNameLabel + k);
+        values_[k] = new CStaticEx(this, kNameValue + k);
+        values_[k]->SetDrawFormat(kFooterFormat);
+        values_[k]->SetBkColor(0xFFFFFF);
+        values_[k]->SetOwnerDraw(true);
+    }
+    overlay_ = new CLayerWindow(this, kOverlay);
+    overlay_->Hide();
+}
+
+void CMapFormView::InitButtons()
+{
+    correction_->SetMode(2);
+    correction_->AddMenuItem(XfGetString(L"Strings/Main/CorrectionMenu/0").GetString(), kTimeMenuItem);
+    correction_->AddMenuItem(XfGetString(L"Strings/Main/CorrectionMenu/1").GetString(), kTimeZoneMenuItem);
+    correction_->SetLabel(XfGetString(L"Strings/Main/CorrectionMenu/MenuName").GetString());
+    correction_->Disable();
+    nextLog_->LoadBitmap(147);
+    previousLog_->LoadBitmap(148);
+    nextLog_->Disable();
+    previousLog_->Disable();
+}
+
+void CMapFormView::SetProviders(IMapManager* mapManager, ILogDataProvider* logProvider,
+                                IContentProvider* contentProvider)
+{
+    mapManager_ = mapManager;
+    logProvider_ = logProvider;
+    contentProvider_ = contentProvider;
+    if (mapManager_ != nullptr)
+        mapManager_->AddListener(this);
+    if (logProvider_ != nullptr)
+        logProvider_->AddLogContentEvent(this);
+    if (contentProvider_ != nullptr)
+        contentProvider_->AddContentEvent(this);
+}
+
+bool CMapFormView::CreateMapWindow(const std::wstring& mapPage, const std::wstring& guidePage,
+                                   const std::wstring& reservedText, const std::wstring& pageTexts)
+{
+    if (mapManager_ == nullptr)
+        return false;
+    const wxRect client = mapFrame_->GetClientRect().Deflate(1);
+    MapViewParams params;
+    params.parent = mapFrame_;
+    params.owner = GetParent();
+    params.rectangle = MapRect{client.GetLeft(), client.GetTop(), client.GetRight() + 1, client.GetBottom() + 1};
+    params.mapPage = mapPage;
+    params.guidePage = guidePage;
+    params.reservedText = reservedText;
+    params.pageTexts = pageTexts;
+    params.reserved = 0;
+    return mapManager_->Create(&params) == 0;
+}
+
+bool CMapFormView::LoadMapPage(const std::wstring texts[2])
+{
+    if (connector_ != nullptr && connector_->GetStatus() == CONNECT_STATE_CONNECTED && mapManager_ != nullptr)
+    {
+        pageState_ = kMapPageLoading;
+        mapManager_->Navigate(texts, 2);
+        return true;
+    }
+    ShowStatus(XfGetString(L"Strings/NetworkStatus/013ServerCommunicationFailure").GetString(), true, 0);
+    if (mapManager_ != nullptr)
+        mapManager_->ShowView(kGuideView);
+    ShowStatus(nullptr, false, kStatusHoldMs);
+    return false;
+}
+
+void CMapFormView::ShowStatus(const wchar_t* text, bool show, int delayMs)
+{
+    if (overlay_ == nullptr)
+        return;
+    if (show)
+        overlay_->ShowText(text, 0);
+    else
+        overlay_->ShowText(nullptr, static_cast<unsigned>(delayMs < 0 ? 0 : delayMs));
+}
+
+void CMapFormView::EnableAll(bool enable)
+{
+    Enable(enable);
+}
+
+bool CMapFormView::HasEnabledNavControl() const
+{
+    return previousLog_->IsEnabled() || nextLog_->IsEnabled() || correction_->IsEnabled();
+}
+
+void CMapFormView::FocusEntryControl(bool fromEnd)
+{
+    wxWindow* fromEndOrder[3] = {correction_, nextLog_, previousLog_};
+    wxWindow* fromStartOrder[3] = {previousLog_, nextLog_, correction_};
+    wxWindow** order = fromEnd ? fromEndOrder : fromStartOrder;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (order[i]->IsEnabled())
+        {
+            wxWeakRef<wxWindow> target(order[i]);
+            CallAfter([target] {
+                if (target)
+                    target->SetFocus();
+            });
+            return;
+        }
+    }
+}
+
+XpString CMapFormView::LogDisplayName(const wchar_t* name, const wchar_t* path)
+{
+    if (name != nullptr && name[0] != L'\0')
+        return XpString(name);
+    return XpPathGetFileTitle(XpPathGetFileName(path != nullptr ? XpString(path) : XpString()));
+}
+
+void CMapFormView::ClearLogInfo()
+{
+    for (int k = 0; k < 3; ++k)
+    {
+        labels_[k]->SetText(XfGetString(LogHeaderKey(kFooterLabels[k])).GetString());
+        values_[k]->SetText(XfGetString(L"GPSList/unknown").GetString());
+    }
+}
+
+void CMapFormView::ShowLogInfo(ILogContent* log)
+{
+    LogHeader* header = log != nullptr ? log->GetHeader() : nullptr;
+    if (header == nullptr)
+        return;
+    // The bias counts in minutes; it moves the times by a fraction of a day.
+    values_[0]->SetText(LogDisplayName(header->name, header->path).GetString());
+    values_[1]->SetText(XpDateTime(header->GetLocalStart()).Format(0, 2, false).GetString());
+    values_[2]->SetText(XpDateTime(header->GetLocalEnd()).Format(0, 2, false).GetString());
+}
+
+void CMapFormView::UpdateLogButtons()
+{
+    if (logProvider_ == nullptr)
+        return;
+    const int count = logProvider_->GetCount();
+    const int selected = logProvider_->GetSelectedIndex();
+    const int id = logProvider_->GetSelectedId();
+    if (id == -1 || count < 2)
+    {
+        nextLog_->Disable();
+        previousLog_->Disable();
+    }
+    else if (selected == count - 1)
+    {
+        nextLog_->Disable();
+        previousLog_->Enable();
+        previousLog_->SetFocus();
+    }
+    else if (selected == 0)
+    {
+        nextLog_->Enable();
+        previousLog_->Disable();
+        nextLog_->SetFocus();
+    }
+    else
+    {
+        nextLog_->Enable();
+        previousLog_->Enable();
+    }
+}
+
+void CMapFormView::StepLog(bool next)
+{
+    if (logProvider_ == nullptr)
+        return;
+    SetMessageQueueBusy(true);
+    const int position = logProvider_->GetSelectedIndex() + (next ? 1 : -1);
+    bool loaded = false;
+    ILogContent* log = logProvider_->GetLogAt(position, nullptr, true, &loaded);
+    LogHeader* header = log != nullptr ? log->GetHeader() : nullptr;
+    if (header != nullptr)
+    {
+        const XpString path(header->path);
+        if (!FileExists(path))
+            ShowErrorMessage(kErrorLogMissing, XpPathGetFileName(path), this);
+        else if (!loaded)
+            ShowErrorMessage(kErrorLogUnreadable, XpPathGetFileName(path), this);
+    }
+    bool moved = false;
+    ILogContent* selected = next ? logProvider_->SelectNextLog(&moved) : logProvider_->SelectPreviousLog(&moved);
+    UpdateLogButtons();
+    ShowLogInfo(selected);
+    SetMessageQueueBusy(false);
+    ShowQueuedMessages();
+}
+
+bool CMapFormView::HasLog() const
+{
+    return logProvider_ != nullptr && logProvider_->GetCount() > 0;
+}
+
+int CMapFormView::ValidLogCount() const
+{
+    return logProvider_ != nullptr ? logProvider_->GetMatchedLogCount() : 0;
+}
+
+void CMapFormView::ShowMapIfLogs()
+{
+    if (mapManager_ != nullptr && HasLog())
+        mapManager_->ShowView(kMapView);
+}
+
+void CMapFormView::HideFinetunePanels()
+{
+    correction_->Disable();
+}
+
+void CMapFormView::OnUi(std::function<void()> work)
+{
+    CWindowRegistry::RunOnUi(this, std::move(work));
+}
+
+// --- listeners (any thread) -------------------------------------------------------------
+
+void CMapFormView::OnLogSelected(const LogRef* log, bool flag)
+{
+    const LogRef ref = log != nullptr ? *log : LogRef{};
+    OnUi([this, ref, flag] {
+        if (flag && logProvider_ != nullptr)
+        {
+            ILogContent* content = logProvider_->GetLog(ref.id, nullptr, false, nullptr);
+            UpdateLogButtons();
+            ShowLogInfo(content);
+        }
+        if (ref.position == -1 || !flag)
+            ClearLogInfo();
+    });
+}
+
+void CMapFormView::OnLogMatched(const LogRef*, bool matched)
+{
+    OnUi([this, matched] {
+        if (matched)
+        {
+            ++matchedLogs_;
+            correction_->Enable();
+        }
+        else if (matchedLogs_ != 0)
+        {
+            --matchedLogs_;
+        }
+    });
+}
+
+void CMapFormView::OnLogDataChanged(const LogChange* change)
+{
+    const int id = change != nullptr ? change->id : -1;
+    OnUi([this, id] {
+        if (logProvider_ == nullptr || id == -1 || logProvider_->GetSelectedId() != id)
+            return;
+        ILogContent* content = logProvider_->GetLog(id, nullptr, false, nullptr);
+        UpdateLogButtons();
+        ShowLogInfo(content);
+    });
+}
+
+void CMapFormView::OnLogSetUpdate(const LogSetChange* change)
+{
+    const int kind = change != nullptr ? change->kind : LogSetChange::kNone;
+    OnUi([this, kind] {
+        if (kind == LogSetChange::kAdded || kind == LogSetChange::kDatabaseLoaded)
+        {
+            UpdateLogButtons();
+            if (lastLoadResult_ == 0 && online_ && mapManager_ != nullptr)
+                mapManager_->ShowView(kMapView);
+        }
+        else if (kind == LogSetChange::kMergeEnded)
+        {
+            if (!HasLog())
+                ClearLogInfo();
+            UpdateLogButtons();
+        }
+    });
+}
+
+void CMapFormView::OnLogSetEmpty()
+{
+    OnUi([this] {
+        ClearLogInfo();
+        if (mapManager_ != nullptr)
+            mapManager_->ShowView(kGuideView);
+        correction_->Disable();
+        nextLog_->Disable();
+        previousLog_->Disable();
+        matchedLogs_ = 0;
+    });
+}
+
+void CMapFormView::OnLogValidateCountChanged(int count)
+{
+    OnUi([this, count] {
+        if (mapManager_ == nullptr)
+            return;
+        if (count == 0)
+            mapManager_->ShowView(kGuideView);
+        else if (mapLoaded_)
+            mapManager_->ShowView(kMapView);
+    });
+}
+
+void CMapFormView::OnLogMatchingEnd(int, int) {}
+
+void CMapFormView::OnLoadComplete(const void*, int32_t result)
+{
+    OnUi([this, result] {
+        lastLoadResult_ = result;
+        if (result != 0)
+        {
+            pageState_ = kMapPageFailed;
+            ShowStatus(XfGetString(L"Strings/NetworkStatus/013ServerCommunicationFailure").GetString(), true, 0);
+            if (mapManager_ != nullptr)
+                mapManager_->ShowView(kGuideView);
+            ShowStatus(nullptr, false, kStatusHoldMs);
+            return;
+        }
+        pageState_ = kMapPageLoaded;
+        beforeFirstLoad_ = false;
+        mapLoaded_ = true;
+        LayoutMapFrame();
+        if (HasLog())
+        {
+            mapManager_->ShowView(kMapView);
+            if (contentProvider_ != nullptr)
+                contentProvider_->RefreshMarkers();
+        }
+    });
+}
+
+void CMapFormView::OnContentAddEnd(int)
+{
+    // The time panel that this would enable is not part of this pane yet.
+}
+
+void CMapFormView::OnContentSetEmpty()
+{
+    OnUi([this] {
+        if (!HasLog() && mapManager_ != nullptr)
+            mapManager_->ShowView(kGuideView);
+        matchedLogs_ = 0;
+        mapFrame_->Refresh();
+    });
+}
+
+void CMapFormView::OnContentRemoveEnd(int)
+{
+    OnUi([this] {
+        matchedLogs_ = ValidLogCount();
+        if (matchedLogs_ == 0)
+            HideFinetunePanels();
+    });
+}
+
+void CMapFormView::OnContentMatchingEnd(int)
+{
+    OnUi([this] {
+        if (ValidLogCount() != 0)
+            correction_->Enable();
+        else
+            HideFinetunePanels();
+    });
+}
+
+void CMapFormView::OnConnected(int32_t)
+{
+    OnUi([this] {
+        online_ = true;
+        if (pageState_ == kMapPageLoaded)
+        {
+            ShowStatus(nullptr, false, 0);
+            ShowMapIfLogs();
+        }
+        else if (pageState_ == kMapPageFailed || pageState_ == kMapPageOffline)
+        {
+            pageState_ = kMapPageLoading;
+            if (mapManager_ != nullptr)
+            {
+                const std::wstring pages[2] = {std::wstring(BuildMapPagePath().View()), std::wstring()};
+                mapManager_->Navigate(pages, 2);
+            }
+        }
+    });
+}
+
+void CMapFormView::OnDisconnected(int32_t)
+{
+    OnUi([this] {
+        online_ = false;
+        if (lastLoadResult_ != 0 && mapManager_ != nullptr)
+            mapManager_->ShowView(kGuideView);
+    });
+}
+
+XpString CMapFormView::BuildMapPagePath()
+{
+    XpString store = XpGetSpecialFolderPath(false, XP_FOLDER_APPDATA);
+    for (const wchar_t* level : {L"Vemo Corporation", L"Lumenade", L"Trailkit", L"Template", L"cartela.html"})
+        store = XpPathCombine(store, level);
+    if (FileExists(store))
+        return store;
+    const XpString beside = XpPathCombine(XpGetSpecialFolderPath(false, XP_FOLDER_PROGRAM_FOLDER), L"Template/cartela.html");
+    return FileExists(beside) ? beside : store;
+}
+
+// --- window events (UI thread) -----------------------------------------------------------
+
+void CMapFormView::CaptureLayout()
+{
+    if (LayoutMetrics::Get(kHeaderHeight) >= 0)
+        return;
+    for (const auto& entry : kMeasured)
+        LayoutMetrics::Set(entry.index, entry.value);
+}
+
+void CMapFormView::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    Layout(event.GetSize());
+}
+
+void CMapFormView::Layout(const wxSize& size)
+{
+    const int cx = size.GetWidth();
+    const int cy = size.GetHeight();
+    if (cx <= 0 || cy <= 0)
+        return;
+    CaptureLayout();
+    LayoutHeader(cx);
+    LayoutFooter(cx, cy);
+    LayoutMapFrame();
+    Refresh();
+}
+
+void CMapFormView::LayoutHeader(int cx)
+{
+    headerBar_->SetSize(0, 0, cx, LayoutMetrics::Get(kHeaderHeight));
+    previousLog_->Move(LayoutMetrics::Get(kPreviousLeft), LayoutMetrics::Get(kPreviousTop));
+    nextLog_->Move(LayoutMetrics::Get(kNextLeft), LayoutMetrics::Get(kNextTop));
+    correction_->Move(cx - LayoutMetrics::Get(kCorrectionRight) - correction_->GetSize().GetWidth(),
+                      LayoutMetrics::Get(kCorrectionTop));
+    // The bar is painted behind the buttons; keep the buttons above it.
+    previousLog_->Raise();
+    nextLog_->Raise();
+    correction_->Raise();
+}
+
+void CMapFormView::LayoutFooter(int cx, int cy)
+{
+    const int footerHeight = LayoutMetrics::Get(kFooterHeight);
+    const int footerTop = cy - footerHeight;
+    footerBar_->SetSize(0, footerTop, cx, footerHeight);
+    CStaticEx* grid[6] = {labels_[0], labels_[1], labels_[2], values_[0], values_[1], values_[2]};
+    for (int k = 0; k < 6; ++k)
+    {
+        const int h = grid[k]->GetBestSize().GetHeight();
+        const int left = (k % 3) * (cx / 3) + LayoutMetrics::Get(kFooterLeft);
+        const int top = (footerHeight / 2) * (k / 3) + footerTop + (footerHeight / 2 - h) / 2;
+        grid[k]->SetSize(left, top, (cx / 10) * 3, h);
+        grid[k]->Raise();
+    }
+}
+
+void CMapFormView::LayoutMapFrame()
+{
+    const wxRect header = headerBar_->GetRect();
+    const wxRect footer = footerBar_->GetRect();
+    const int top = header.GetBottom() + 1 - 1;
+    int bottom = footer.GetTop() + 1;
+    if (!overlayHidden_)
+    {
+        bottom -= LayoutMetrics::Get(kOverlayHeight);
+        overlay_->SetSize(0, bottom, header.GetWidth(), std::max(0, footer.GetTop() - bottom));
+        overlay_->Raise();
+    }
+    mapFrame_->SetSize(0, top, header.GetWidth(), std::max(0, bottom - top));
+    if (mapManager_ != nullptr)
+    {
+        const wxRect client = mapFrame_->GetClientRect().Deflate(1);
+        const MapRect rect{client.GetLeft(), client.GetTop(), client.GetRight() + 1, client.GetBottom() + 1};
+        mapManager_->Move(&rect);
+    }
+}
+
+void CMapFormView::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    // Until the map page shows, the area under the header is plain white.
+    dc.SetBrush(*wxWHITE_BRUSH);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    const int top = headerBar_->GetRect().GetBottom() + 1;
+    dc.DrawRectangle(0, top, GetClientSize().GetWidth(), GetClientSize().GetHeight() - top);
+}
+
+void CMapFormView::OnAppMessage(AppMessageEvent& event)
+{
+    if (event.GetMessage() != CLayerWindow::kShownMessage)
+    {
+        event.Skip();
+        return;
+    }
+    overlayHidden_ = event.GetLParam() != 1;
+    LayoutMapFrame();
+    event.SetResult(0);
+}
+
+void CMapFormView::OnButton(wxCommandEvent& event)
+{
+    switch (event.GetId())
+    {
+    case kNextLog:
+        StepLog(true);
+        break;
+    case kPreviousLog:
+        StepLog(false);
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+void CMapFormView::OnCharHook(wxKeyEvent& event)
+{
+    const wxWindow* focus = wxWindow::FindFocus();
+    switch (event.GetKeyCode())
+    {
+    case WXK_TAB: {
+        const bool backward = event.ShiftDown();
+        wxWindow* const previous = previousLog_;
+        wxWindow* const next = nextLog_;
+        wxWindow* const correction = correction_;
+        wxWindow* stop = nullptr;
+        if (backward)
+            stop = previous->IsEnabled() ? previous : (next->IsEnabled() ? next : correction);
+        else
+            stop = correction->IsEnabled() ? correction : (next->IsEnabled() ? next : previous);
+        if (focus == stop && services_ != nullptr)
+        {
+            services_->MoveFocus(0, backward);
+            return;
+        }
+        event.Skip();
+        return;
+    }
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        // Enter acts on the button that has the focus, so that it never steps the other way.
+        if (focus == previousLog_ && previousLog_->IsEnabled())
+            StepLog(false);
+        else if (focus == nextLog_ && nextLog_->IsEnabled())
+            StepLog(true);
+        else
+            break;
+        return;
+    case WXK_ESCAPE:
+        return;
+    default:
+        break;
+    }
+    event.Skip();
+}

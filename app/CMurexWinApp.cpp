@@ -1,0 +1,233 @@
+#include "app/CMurexWinApp.h"
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <wx/toplevel.h>
+
+#include "app/CInstanceGuard.h"
+#include "app/CMessageQueue.h"
+#include "app/CResourceLibrary.h"
+#include "app/CfApplication.h"
+#include "app/DlgMurexMain.h"
+#include "app/GpsTagRemover.h"
+#include "app/SettingsKey.h"
+#include "app/TimeZoneLists.h"
+#include "app/XfNotificationError.h"
+#include "app/XfRegistryAccess.h"
+#include "app/XfStrings.h"
+#include "foundation/XpFileOperation.h"
+#include "foundation/XpPath.h"
+#include "foundation/XpRegistry.h"
+#include "foundation/XpSpecialFolder.h"
+#include "foundation/XpSystemInfo.h"
+#include "model/LogImporter.h"
+#include "model/ShellFolders.h"
+
+namespace {
+
+const wchar_t kCompany[] = L"Vemo Corporation";
+const wchar_t kProduct[] = L"Lumenade";
+const wchar_t kVersion[] = L"2.1";
+constexpr XpError kAlreadyExists = 0x810A;
+
+XpString ProgramBaseName()
+{
+    return XpPathGetFileTitle(XpGetModulePath());
+}
+
+} // namespace
+
+CMurexWinApp::CMurexWinApp() = default;
+
+CMurexWinApp::~CMurexWinApp() = default;
+
+bool CMurexWinApp::OnInit()
+{
+    std::vector<XpString> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(XpString(argv[i].wc_str()));
+    commandLine_.ParseCommandLine(arguments);
+    // Returning true keeps OnExit running whatever way the start-up ends.
+    return true;
+}
+
+int CMurexWinApp::OnRun()
+{
+    InitInstance();
+    XfDestroyApplication();
+    return 0;
+}
+
+int CMurexWinApp::OnExit()
+{
+    CMessageQueue::DiscardAll();
+    if (guard_)
+        guard_->Release();
+    return wxApp::OnExit();
+}
+
+bool CMurexWinApp::InitInstance()
+{
+    if (!commandLine_.HasRemoveGPS() && !TakeInstanceLock())
+        return false;
+    CResourceLibrary::Load();
+    LoadStringsFile();
+    XfGetApplication()->SetRegistryKey(XpString(L"SOFTWARE/") + kCompany + L"/" + kProduct,
+                                       XpString(L"Trailmark/") + kVersion);
+    if (!PrepareFolders())
+        return false;
+    TimeZoneLists::Load();
+    SetAppDisplayName(wxString(XfGetString(L"Strings/ApplicationName").GetString()));
+    helpPath_ = XpPathCombine(XpPathCombine(XpPathGetFolder(XpGetModulePath()), L"help"), L"950_00.chm");
+    if (commandLine_.HasRemoveGPS()) {
+        GpsTagRemover(commandLine_.GetFiles(), commandLine_.GetParentWindow()).Run();
+        return false;
+    }
+    if (IsFirstStartup() && !AskFirstStartup())
+        return false;
+    if (!MakeUserLogFolder())
+        return false;
+    RunMainDialog();
+    return false;
+}
+
+bool CMurexWinApp::TakeInstanceLock()
+{
+    guard_ = std::make_unique<CInstanceGuard>(kInstanceName);
+    if (guard_->Acquire([this] { CallAfter([this] { BringMainWindowToFront(); }); }))
+        return true;
+    if (guard_->IsHeldElsewhere())
+        guard_->RequestActivation();
+    guard_.reset();
+    return false;
+}
+
+void CMurexWinApp::BringMainWindowToFront()
+{
+    auto* window = dynamic_cast<wxTopLevelWindow*>(GetTopWindow());
+    if (window == nullptr || !window->IsShown())
+        return;
+    if (window->IsIconized())
+        window->Iconize(false);
+    window->Raise();
+    window->RequestUserAttention();
+}
+
+void CMurexWinApp::LoadStringsFile()
+{
+    XfSetApplication(new CfApplication());
+    const XpString path = XpFindFileBesideModule(L"Strings.xml");
+    if (XfGetApplication()->LoadStrings({path}) != 0) {
+        auto* error = new XfNotificationError({}, {}, 0, {});
+        error->SetMessage(XpString(L"Can't load Strings.xml"));
+        XfPostNotification(XpSharedPtr<XfNotification>(error));
+        // Nothing shows the notification; a line on the error output tells why every
+        // text of the program is empty.
+        fprintf(stderr, "trailmark: cannot load Strings.xml\n");
+    }
+    XpString keyWord = XfGetString(L"Strings/ApplicationKey");
+    if (keyWord.IsEmpty())
+        keyWord = ProgramBaseName();
+    XfGetApplication()->SetRegistryKey(XpString(L"Software/") + kCompany + L"/" + kProduct,
+                                       keyWord + L"/" + kVersion);
+}
+
+bool CMurexWinApp::PrepareFolders()
+{
+    const XpString appData = XpGetSpecialFolderPath(false, XP_FOLDER_APPDATA);
+    if (appData.IsEmpty())
+        return false;
+    const XpString dataFolder = XpPathCombine(XpPathCombine(XpPathCombine(appData, kCompany), kProduct), L"Trailkit") + L"/";
+    SetUserDataFolder(dataFolder);
+    XpMakeDirectoryTree(dataFolder);
+    XpMakeDirectory(dataFolder + L"Log");
+    XpMakeDirectory(dataFolder + L"DB");
+    const XpString documents = XpGetSpecialFolderPath(false, XP_FOLDER_DOCUMENTS);
+    if (!documents.IsEmpty())
+        SetDocumentsFolder(documents + L"/");
+    return true;
+}
+
+bool CMurexWinApp::IsFirstStartup()
+{
+    XpRegistry* settings = OpenSettingsKey(false);
+    if (settings == nullptr)
+        return true;
+    const bool first = settings->GetDword(L"FirstStartup", 0) == 0;
+    XpRegistry::Release(settings);
+    return first;
+}
+
+void CMurexWinApp::SetFirstStartup()
+{
+    XpRegistry* settings = OpenSettingsKey(true);
+    if (settings == nullptr)
+        return;
+    settings->SetDword(L"FirstStartup", 1);
+    XpRegistry::Release(settings);
+}
+
+bool CMurexWinApp::HasLogFiles()
+{
+    std::error_code error;
+    const std::filesystem::path folder(XpStringA(GetStartupLogFolder()).GetString());
+    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
+        std::string extension = item.path().extension().string();
+        for (char& c : extension)
+            c = char(tolower(static_cast<unsigned char>(c)));
+        if (extension == ".log" && item.is_regular_file(error))
+            return true;
+    }
+    return false;
+}
+
+bool CMurexWinApp::AskFirstStartup()
+{
+    CMessageQueue::SetBusy(true);
+    const MessageBoxAnswer answer = CMessageQueue::ShowBox(nullptr, XfGetString(L"Messages/Normal/011Description"),
+                                                           MessageBoxButtons::OkCancel, MessageBoxIcon::Information);
+    if (answer != MessageBoxAnswer::Ok)
+        return false;
+    SetFirstStartup();
+    CMessageQueue::SetBusy(false);
+    ShowQueuedMessages();
+    return true;
+}
+
+bool CMurexWinApp::MakeUserLogFolder()
+{
+    if (XpGetSpecialFolderPath(false, XP_FOLDER_DOCUMENTS).IsEmpty())
+        return false;
+    const XpString folder = GetUserLogFolder();
+    const XpError result = XpMakeDirectoryTree(folder);
+    if (result == XP_S_OK || result == kAlreadyExists)
+        return true;
+    CMessageQueue queue;
+    queue.Post(nullptr, 0, 28, false, folder);
+    queue.Show();
+    return false;
+}
+
+void CMurexWinApp::RunMainDialog()
+{
+    auto* dialog = new DlgMurexMain();
+    dialog->SetStartupFiles(commandLine_.GetFiles());
+    if (commandLine_.HasAutoImport())
+        dialog->RequestAutoImport(commandLine_.GetDrive());
+    if (!dialog->Create(nullptr)) {
+        // Without its template there is no window to close: the model goes with it.
+        dialog->TearDown();
+        delete dialog;
+        return;
+    }
+    SetTopWindow(dialog);
+    dialog->ShowModal();
+    SetTopWindow(nullptr);
+    dialog->TearDown();
+    dialog->Destroy();
+    // Destroy only schedules the deletion; the loop that would carry it out has ended.
+    DeletePendingObjects();
+}

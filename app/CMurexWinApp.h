@@ -1,0 +1,56 @@
+#pragma once
+// The application object: the start-up sequence (single instance, window templates,
+// strings, registry key, folders, time zones, first-start question, the "-RemoveGPS"
+// run), then the main window's modal run, which is the program's main loop.
+#include <memory>
+#include <vector>
+
+#include <wx/app.h>
+
+#include "app/CMurCmdLineInfo.h"
+#include "foundation/XpString.h"
+
+class CInstanceGuard;
+
+class CMurexWinApp : public wxApp {
+public:
+    // The name of the single-instance lock.
+    static constexpr const char* kInstanceName = "TrailmarkMutex";
+
+    CMurexWinApp();
+    ~CMurexWinApp() override;
+
+    // Parses the command line only; the start-up sequence runs in OnRun.
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+
+    // The start-up steps up to and including the main window's run; false for every
+    // early end.
+    bool InitInstance();
+
+    // The program's registry key for settings and the strings file.
+    static void LoadStringsFile();
+    // The per-user data folder with "Log" and "DB", the documents folder; false when
+    // there is no per-user data folder.
+    static bool PrepareFolders();
+    // "FirstStartup" of the settings: true until the user accepted the description.
+    static bool IsFirstStartup();
+    static void SetFirstStartup();
+    // True when old logs wait in the start-up log folder.
+    static bool HasLogFiles();
+
+    const CMurCmdLineInfo& GetCommandLine() const { return commandLine_; }
+    const XpString& GetHelpPath() const { return helpPath_; }
+
+private:
+    bool TakeInstanceLock();
+    bool AskFirstStartup();
+    bool MakeUserLogFolder();
+    void RunMainDialog();
+    void BringMainWindowToFront();
+
+    CMurCmdLineInfo commandLine_;
+    std::unique_ptr<CInstanceGuard> guard_;
+    XpString helpPath_;
+};

@@ -1,0 +1,810 @@
+#include "app/DlgMurexMain.h"
+
+#include <algorithm>
+
+#include <wx/button.h>
+#include <wx/display.h>
+#include <wx/panel.h>
+#include <wx/stattext.h>
+
+#include "app/AppMessageEvent.h"
+#include "app/CLogFormView.h"
+#include "app/CMapFormView.h"
+#include "app/CMessageQueue.h"
+#include "app/CResourceLibrary.h"
+#include "app/CSpliterWnd.h"
+#include "app/CWindowRegistry.h"
+#include "app/CaptureMainDialogLayout.h"
+#include "app/KfPixmapButton.h"
+#include "app/LayoutMetrics.h"
+#include "app/ProgramBitmaps.h"
+#include "app/StartupFileFlags.h"
+#include "app/XfRegistryAccess.h"
+#include "app/XfStrings.h"
+#include "cartela/IMapManager.h"
+#include "foundation/XpPath.h"
+#include "foundation/XpRegistry.h"
+#include "foundation/XpSpecialFolder.h"
+#include "model/CApplicationModel.h"
+#include "model/CCommand_ReadFromDB.h"
+#include "model/ContentData.h"
+#include "model/DBManager.h"
+#include "model/LogSetChange.h"
+#include "model/ShellFolders.h"
+
+namespace {
+
+constexpr int kDefaultMaxImageCount = 20;
+constexpr int kLoadWaitStepMs = 20;
+
+XpString LogListButtonText(int shown)
+{
+    XpString key;
+    key.Format(L"%s/%s/%s/%d", L"Strings", L"Main", L"LogListButton", shown);
+    return XfGetString(key);
+}
+
+wxString Wx(const XpString& text)
+{
+    return wxString(text.GetString());
+}
+
+PlacementRect ToPlacement(const wxRect& r)
+{
+    return {r.x, r.y, r.x + r.width, r.y + r.height};
+}
+
+wxRect FromPlacement(const PlacementRect& r)
+{
+    return wxRect(r.left, r.top, r.Width(), r.Height());
+}
+
+// A rectangle from edges, bottom and right exclusive; never negative in size.
+wxRect FromEdges(int left, int top, int right, int bottom)
+{
+    return wxRect(left, top, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+} // namespace
+
+const wchar_t* const DlgMurexMain::kPlacementValue = L"MainViewPlacement";
+
+DlgMurexMain::DlgMurexMain()
+{
+    model_ = CApplicationModel::GetInstance();
+    if (model_ != nullptr) {
+        contentProvider_ = model_->GetContentManager();
+        logProvider_ = model_->GetLogManager();
+    }
+    Bind(EVT_APP_MESSAGE, &DlgMurexMain::OnAppMessage, this);
+}
+
+DlgMurexMain::~DlgMurexMain()
+{
+    TearDown();
+}
+
+bool DlgMurexMain::Create(wxWindow* parent)
+{
+    if (!CResourceLibrary::CreateDialog(this, parent, kTemplateMain))
+        return false;
+    ReplaceMarkers();
+    if (!CreatePanes())
+        return false;
+    Bind(wxEVT_CLOSE_WINDOW, &DlgMurexMain::OnClose, this);
+    Bind(wxEVT_SIZE, &DlgMurexMain::OnSize, this);
+    Bind(wxEVT_MOVE, &DlgMurexMain::OnMove, this);
+    Bind(wxEVT_CHAR_HOOK, &DlgMurexMain::OnCharHook, this);
+    Bind(wxEVT_BUTTON, &DlgMurexMain::OnLogListButton, this, kLogListButtonId);
+    Bind(wxEVT_BUTTON, &DlgMurexMain::OnSaveButton, this, kSaveButtonId);
+    Bind(wxEVT_BUTTON, &DlgMurexMain::OnHelpButton, this, wxID_HELP);
+    // The dialog's own Escape handling would end the main loop.
+    SetEscapeId(wxID_NONE);
+    InitMainDialog();
+    return true;
+}
+
+// The template marks where the help button and the splitter go; the real controls take
+// the markers' places, ids and rectangles.
+void DlgMurexMain::ReplaceMarkers()
+{
+    if (wxWindow* marker = FindWindow(wxID_HELP)) {
+        const wxRect rect = marker->GetRect();
+        marker->Destroy();
+        helpButton_ = new KfPixmapButton(this, wxID_HELP, rect.GetPosition(), rect.GetSize());
+    }
+    if (wxWindow* marker = FindWindow(kSplitterId)) {
+        const wxRect rect = marker->GetRect();
+        marker->Destroy();
+        splitter_ = new CSpliterWnd(kLogPlaceholderId, this, kSplitterId, rect.GetPosition(), rect.GetSize());
+    }
+    saveButton_ = dynamic_cast<wxButton*>(FindWindow(kSaveButtonId));
+}
+
+bool DlgMurexMain::CreatePanes()
+{
+    if (model_ == nullptr)
+        return false;
+    // Order as the panes need each other's listeners: map, log, content.
+    for (int pane : {kMapPane, kLogPane, kContentPane}) {
+        if (pane == kLogPane && logProvider_ != nullptr && !logEventsOn_) {
+            logProvider_->AddLogContentEvent(this);
+            logEventsOn_ = true;
+        }
+        if (pane == kContentPane && contentProvider_ != nullptr && !contentEventsOn_) {
+            contentProvider_->AddContentEvent(this);
+            contentEventsOn_ = true;
+        }
+        views_[pane] = CreatePaneWindow(pane);
+        if (views_[pane] == nullptr)
+            return false;
+    }
+    return true;
+}
+
+// The pane windows: the map pane and the log pane wire themselves to the model's
+// providers; the content column is a plain panel until its pane class takes it.
+wxWindow* DlgMurexMain::CreatePaneWindow(int pane)
+{
+    if (pane == kMapPane) {
+        mapPane_ = new CMapFormView(this, kMapPaneId, this, model_->GetConnector());
+        mapPane_->SetProviders(model_->GetMapManager(), logProvider_, contentProvider_);
+        return mapPane_;
+    }
+    if (pane == kLogPane) {
+        logPane_ = new CLogFormView(this, kLogPaneId, this);
+        logPane_->SetLogManager(logProvider_);
+        if (auto* mapManager = model_->GetMapManager())
+            mapManager->AddListener(logPane_);
+        return logPane_;
+    }
+    auto* view = new wxPanel(this, kPaneWindowId, wxDefaultPosition, wxSize(0, 0), wxTAB_TRAVERSAL);
+    view->SetName("ContentPane");
+    return view;
+}
+
+void DlgMurexMain::InitMainDialog()
+{
+    SetTitle(Wx(XfGetString(L"Strings/ApplicationName")));
+    CaptureMainDialogLayout(this);
+    EnsureMaxImageCount();
+    templateRect_ = wxRect(0, 0, LayoutMetrics::Get(0), LayoutMetrics::Get(1));
+    SetMinClientSize(templateRect_.GetSize());
+    ApplyInitialSize(LoadPlacement());
+    if (wxWindow* explanation = Control(kExplanationId))
+        explanation->SetLabel(Wx(XfGetString(L"Strings/MainDlgExplain")));
+    InitButtons();
+    PlaceViews();
+}
+
+void DlgMurexMain::InitButtons()
+{
+    if (helpButton_ != nullptr) {
+        helpButton_->SetImages(ProgramBitmaps::kHelpNormal, ProgramBitmaps::kHelpPushed, ProgramBitmaps::kHelpDisabled,
+                               ProgramBitmaps::kHelpHot);
+        helpButton_->SizeToImage();
+        helpButton_->SetToolTipText(XfGetString(L"Strings/Main/HelpButtonTooltip/Help"));
+    }
+    if (saveButton_ != nullptr)
+        saveButton_->Enable(false);
+    if (wxWindow* logButton = Control(kLogListButtonId))
+        logButton->SetLabel(Wx(LogListButtonText(0)));
+}
+
+// First layout with the log pane hidden, then every pane over its placeholder. A pane
+// that fails does not keep the others from being placed, so the log database is read
+// and the markers attached even when the map window cannot be made.
+bool DlgMurexMain::PlaceViews()
+{
+    const wxSize client = GetClientSize();
+    LayoutHeader(client.x);
+    LayoutFooter(client.x, client.y);
+    LayoutContentColumn(client.x, client.y);
+    LayoutLogPane(0, 0, true);
+    LayoutSplitter(true);
+    LayoutMapPane(true);
+    bool placed = PlaceView(kMapPane, kMapPlaceholderId, true) && PlaceMapView();
+    if (PlaceView(kLogPane, kLogPlaceholderId, true))
+        PostLogDatabaseRead();
+    else
+        placed = false;
+    if (PlaceView(kContentPane, kContentPlaceholderId, true)) {
+        if (contentProvider_ != nullptr && model_ != nullptr)
+            contentProvider_->SetMarkerManager(model_->GetMarkerManager());
+    } else {
+        placed = false;
+    }
+    if (views_[kLogPane] != nullptr)
+        views_[kLogPane]->Hide();
+    if (logPane_ != nullptr) {
+        logPane_->SetMainLoadFromGPS(this);
+        if (autoImport_)
+            logPane_->StartArrivalTimer();
+    }
+    Refresh();
+    return placed;
+}
+
+bool DlgMurexMain::PlaceMapView()
+{
+    if (mapPane_ == nullptr)
+        return false;
+    const std::wstring mapPage = CMapFormView::BuildMapPagePath().GetString();
+    const std::wstring guidePage = BuildGuidePagePath().GetString();
+    return mapPane_->CreateMapWindow(mapPage, guidePage, std::wstring(), BuildCommandList().GetString());
+}
+
+XpString DlgMurexMain::BuildGuidePagePath()
+{
+    const XpString folder = XpPathGetFolder(XpGetSpecialFolderPath(false, XP_FOLDER_PROGRAM_PATH));
+    return XpPathCombine(XpPathCombine(folder, L"Guide_HTML"), L"Guide.html");
+}
+
+// {"ReturnFormerPosition":"<text>"}; the text is escaped, since the page parses it.
+XpString DlgMurexMain::BuildCommandList()
+{
+    const XpString text = XfGetString(L"Strings/Cartela/CommandList/ReturnFormerPosition");
+    XpString list = L"{\"ReturnFormerPosition\":\"";
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'"' || c == L'\\')
+            list += L'\\';
+        if (c >= 0x20)
+            list += c;
+    }
+    list += L"\"}";
+    return list;
+}
+
+void DlgMurexMain::SetImportRunning(bool running)
+{
+    AppMessageEvent message(kImportRunning, running ? 1 : 0, 0);
+    GetEventHandler()->ProcessEvent(message);
+}
+
+bool DlgMurexMain::IsSaveEnabled()
+{
+    return saveButton_ != nullptr && saveButton_->IsEnabled();
+}
+
+bool DlgMurexMain::LoadFromGPS()
+{
+    if (views_[kLogPane] != nullptr && !views_[kLogPane]->IsShown())
+        ToggleLogPane();
+    return true;
+}
+
+bool DlgMurexMain::PlaceView(int pane, int placeholderId, bool hidePlaceholder)
+{
+    wxWindow* view = views_[pane];
+    wxWindow* placeholder = Control(placeholderId);
+    if (view == nullptr || placeholder == nullptr)
+        return false;
+    if (hidePlaceholder)
+        placeholder->Hide();
+    view->SetSize(placeholder->GetRect());
+    return true;
+}
+
+void DlgMurexMain::PostLogDatabaseRead()
+{
+    if (model_ == nullptr)
+        return;
+    if (auto* trackManager = model_->GetLogTrackManager())
+        model_->GetLogManagerObject()->SetLogTrackManager(trackManager);
+    IFCommand* command = CCommand_ReadFromDB::Create(logProvider_, GetLogDatabasePath());
+    if (command != nullptr && !model_->GetEventHandler()->Post(command, true))
+        delete command;
+}
+
+bool DlgMurexMain::RequestAutoImport(const XpString& drive)
+{
+    if (drive.IsEmpty())
+        return true;
+    autoImport_ = true;
+    return false;
+}
+
+wxWindow* DlgMurexMain::GetPane(int pane) const
+{
+    return pane >= 0 && pane < kPaneCount ? views_[pane] : nullptr;
+}
+
+wxWindow* DlgMurexMain::Control(int id) const
+{
+    return FindWindow(id);
+}
+
+wxRect DlgMurexMain::RectOf(int id) const
+{
+    wxWindow* control = Control(id);
+    return control != nullptr ? control->GetRect() : wxRect();
+}
+
+void DlgMurexMain::Post(int message, intptr_t wParam, intptr_t lParam)
+{
+    CWindowRegistry::Post(this, message, wParam, lParam);
+}
+
+// ---- Layout ----------------------------------------------------------------------------
+
+void DlgMurexMain::LayoutHeader(int cx)
+{
+    if (wxWindow* help = Control(wxID_HELP)) {
+        const wxSize size = help->GetSize();
+        help->Move(cx - LayoutMetrics::Get(2) - size.x, LayoutMetrics::Get(3));
+    }
+    if (wxWindow* text = Control(kExplanationId))
+        text->Move(LayoutMetrics::Get(5), LayoutMetrics::Get(4));
+}
+
+void DlgMurexMain::LayoutFooter(int cx, int cy)
+{
+    if (Control(kFooterMarkerId) == nullptr)
+        return;
+    if (wxWindow* logButton = Control(kLogListButtonId))
+        logButton->Move(LayoutMetrics::Get(6), cy - LayoutMetrics::Get(7) - logButton->GetSize().y);
+    if (wxWindow* save = Control(kSaveButtonId)) {
+        const wxSize size = save->GetSize();
+        save->Move(cx - LayoutMetrics::Get(8) - size.x, cy - LayoutMetrics::Get(9) - size.y);
+    }
+    if (wxWindow* line = Control(kSeparatorId))
+        line->SetSize(0, cy - LayoutMetrics::Get(10), cx, 1);
+}
+
+void DlgMurexMain::LayoutContentColumn(int cx, int cy)
+{
+    wxWindow* placeholder = Control(kContentPlaceholderId);
+    if (placeholder == nullptr)
+        return;
+    const int top = LayoutMetrics::Get(11);
+    const wxRect rect(cx - LayoutMetrics::Get(12) - LayoutMetrics::Get(13), top, LayoutMetrics::Get(13),
+                      std::max(0, cy - top - LayoutMetrics::Get(14)));
+    placeholder->SetSize(rect);
+    if (views_[kContentPane] != nullptr) {
+        views_[kContentPane]->SetSize(rect);
+        views_[kContentPane]->Refresh();
+    }
+}
+
+void DlgMurexMain::LayoutLogPane(int heightOverride, int delta, bool hide)
+{
+    wxWindow* placeholder = Control(kLogPlaceholderId);
+    const wxRect content = RectOf(kContentPlaceholderId);
+    if (placeholder == nullptr || content.width <= 0 || content.height <= 0)
+        return;
+    const int height = heightOverride > 0 ? LayoutMetrics::Get(17) : placeholder->GetSize().y;
+    const int bottom = content.y + content.height;
+    const int top = std::max(bottom - height + delta, LayoutMetrics::Get(22) + LayoutMetrics::Get(18));
+    const wxRect rect = FromEdges(LayoutMetrics::Get(16), top, content.x - LayoutMetrics::Get(15), bottom);
+    placeholder->SetSize(rect);
+    if (wxWindow* view = views_[kLogPane]) {
+        view->SetSize(rect);
+        if (hide)
+            view->Hide();
+    }
+}
+
+void DlgMurexMain::LayoutSplitter(bool hide)
+{
+    const wxRect log = RectOf(kLogPlaceholderId);
+    if (splitter_ == nullptr || log.width <= 0 || log.height <= 0)
+        return;
+    const int top = std::max(log.y - LayoutMetrics::Get(18), LayoutMetrics::Get(22));
+    splitter_->SetSize(FromEdges(LayoutMetrics::Get(19), top, log.x + log.width, log.y));
+    splitter_->Show(!hide);
+}
+
+void DlgMurexMain::LayoutMapPane(bool logHidden)
+{
+    wxWindow* placeholder = Control(kMapPlaceholderId);
+    if (placeholder == nullptr)
+        return;
+    const wxRect log = RectOf(kLogPlaceholderId);
+    const wxRect split = splitter_ != nullptr ? splitter_->GetRect() : log;
+    const int right = logHidden ? log.x + log.width : split.x + split.width;
+    const int bottom = logHidden ? log.y + log.height : split.y;
+    const wxRect rect = FromEdges(LayoutMetrics::Get(21), RectOf(kContentPlaceholderId).y, right, bottom);
+    placeholder->SetSize(rect);
+    if (views_[kMapPane] != nullptr)
+        views_[kMapPane]->SetSize(rect);
+    Refresh();
+}
+
+void DlgMurexMain::ToggleLogPane()
+{
+    wxWindow* log = views_[kLogPane];
+    if (log == nullptr)
+        return;
+    wxWindow* logButton = Control(kLogListButtonId);
+    if (log->IsShown()) {
+        if (logButton != nullptr)
+            logButton->SetLabel(Wx(LogListButtonText(0)));
+        LayoutLogPane(0, 0, true);
+        LayoutSplitter(true);
+        LayoutMapPane(true);
+    } else {
+        if (logButton != nullptr)
+            logButton->SetLabel(Wx(LogListButtonText(1)));
+        LayoutLogPane(0, 0, false);
+        LayoutSplitter(false);
+        LayoutMapPane(false);
+        log->Show();
+    }
+    Refresh();
+}
+
+void DlgMurexMain::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    RememberNormalRect();
+    if (LayoutMetrics::Get(0) < 0)
+        return;
+    const wxSize client = GetClientSize();
+    const bool logVisible = views_[kLogPane] != nullptr && views_[kLogPane]->IsShown();
+    LayoutHeader(client.x);
+    LayoutFooter(client.x, client.y);
+    LayoutContentColumn(client.x, client.y);
+    LayoutLogPane(0, 0, false);
+    LayoutSplitter(!logVisible);
+    LayoutMapPane(!logVisible);
+    Refresh();
+}
+
+void DlgMurexMain::OnMove(wxMoveEvent& event)
+{
+    event.Skip();
+    RememberNormalRect();
+}
+
+void DlgMurexMain::RememberNormalRect()
+{
+    if (IsShown() && !IsIconized() && !IsMaximized())
+        normalRect_ = GetRect();
+}
+
+// ---- Placement -------------------------------------------------------------------------
+
+bool DlgMurexMain::LoadPlacement()
+{
+    XpRegistry* key = XfOpenAppSubKey(L"WindowPlacement");
+    if (key == nullptr)
+        return false;
+    uint8_t bytes[WindowPlacement::kSize] = {};
+    uint32_t size = sizeof bytes;
+    const bool read = key->GetBinary(kPlacementValue, bytes, &size);
+    XpRegistry::Release(key);
+    const auto placement = read ? WindowPlacement::Decode(bytes, size, GetDPI().x) : std::nullopt;
+    if (!placement)
+        return false;
+    normalRect_ = FromPlacement(placement->normal);
+    SetSize(normalRect_);
+    if (placement->showCommand == WindowPlacement::kShowMaximized)
+        Maximize();
+    return true;
+}
+
+void DlgMurexMain::ApplyInitialSize(bool restored)
+{
+    if (!restored) {
+        SetClientSize(templateRect_.GetSize());
+        CentreOnScreen();
+        return;
+    }
+    if (logPaneRect_.IsEmpty())
+        LayoutLogPane(LayoutMetrics::Get(17), 0, false);
+    else if (wxWindow* placeholder = Control(kLogPlaceholderId))
+        placeholder->SetSize(logPaneRect_);
+}
+
+void DlgMurexMain::SavePlacement()
+{
+    XpRegistry* key = XfCreateAppSubKey(L"WindowPlacement");
+    if (key == nullptr)
+        return;
+    WindowPlacement placement;
+    placement.showCommand = IsIconized()   ? WindowPlacement::kShowMinimized
+                            : IsMaximized() ? WindowPlacement::kShowMaximized
+                                            : WindowPlacement::kShowNormal;
+    placement.normal = ToPlacement(normalRect_.IsEmpty() ? GetRect() : normalRect_);
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    // Far off the work area: stored so that the next start ignores it.
+    if (RecentreIfOffWorkArea(ToPlacement(area), placement.normal))
+        placement.showCommand = WindowPlacement::kShowMinimized;
+    const std::vector<uint8_t> bytes = placement.Encode(GetDPI().x);
+    key->SetBinary(kPlacementValue, bytes.data(), uint32_t(bytes.size()));
+    XpRegistry::Release(key);
+}
+
+void DlgMurexMain::EnsureMaxImageCount()
+{
+    XpRegistry* key = XfCreateAppSubKey(L"Settings");
+    if (key == nullptr)
+        return;
+    // Two different defaults tell a stored value from a missing or mistyped one.
+    const bool readable = key->GetDword(L"MaxImageCount", 0) == key->GetDword(L"MaxImageCount", 1);
+    if (!readable)
+        key->SetDword(L"MaxImageCount", kDefaultMaxImageCount);
+    XpRegistry::Release(key);
+}
+
+// ---- Messages --------------------------------------------------------------------------
+
+void DlgMurexMain::OnAppMessage(AppMessageEvent& event)
+{
+    switch (event.GetMessage()) {
+    case kStartupReport:
+        OnStartupReport(event.GetWParam());
+        break;
+    case kSplitterMoved:
+        LayoutLogPane(0, int(event.GetLParam()), false);
+        LayoutMapPane(false);
+        Refresh();
+        break;
+    case kImportRunning: {
+        std::lock_guard<std::mutex> lock(importLock_);
+        const bool running = event.GetWParam() != 0;
+        if (running != importRunning_)
+            running ? wxBeginBusyCursor() : wxEndBusyCursor();
+        importRunning_ = running;
+        break;
+    }
+    case kUpdateSaveButton:
+        UpdateSaveButton();
+        break;
+    case kBusyState:
+        SetBusy(event.GetWParam() != 0);
+        break;
+    default:
+        event.Skip();
+        return;
+    }
+    event.SetResult(0);
+}
+
+void DlgMurexMain::OnStartupReport(intptr_t type)
+{
+    if (type == 4)
+        return;
+    if (type == LogSetChange::kDatabaseEmpty || type == (LogSetChange::kDatabaseEmpty | LogSetChange::kStoredFileMissing))
+        StartupFileFlags |= kStartupLogDatabaseRead;
+    if (type == LogSetChange::kStoredFileMissing) {
+        CMessageQueue queue;
+        queue.Post(this, 0, 8, false, XpString());
+        queue.Show();
+    }
+    AddStartupFiles();
+}
+
+void DlgMurexMain::AddStartupFiles()
+{
+    if (!startupFiles_.empty() && contentProvider_ != nullptr)
+        contentProvider_->AddFiles(startupFiles_);
+    startupFiles_.clear();
+}
+
+void DlgMurexMain::UpdateSaveButton()
+{
+    if (saveButton_ == nullptr || contentProvider_ == nullptr)
+        return;
+    bool savable = false;
+    const int count = contentProvider_->GetCount();
+    for (int i = 0; i < count && !savable; ++i) {
+        const ContentData* data = contentProvider_->GetContentDataAt(i);
+        savable = data != nullptr && ((data->status >= ContentData::kLogFirstPoint && data->status <= ContentData::kInterpolated) ||
+                                      data->setByHand != 0);
+    }
+    saveButton_->Enable(savable);
+}
+
+void DlgMurexMain::SetBusy(bool enabled)
+{
+    enabled_ = enabled ? 1 : 0;
+    for (int pane : {kMapPane, kLogPane, kContentPane}) {
+        if (views_[pane] != nullptr)
+            views_[pane]->Enable(enabled);
+    }
+    Enable(enabled);
+}
+
+void DlgMurexMain::OnLogListButton(wxCommandEvent&)
+{
+    ToggleLogPane();
+}
+
+void DlgMurexMain::OnSaveButton(wxCommandEvent&)
+{
+    // The content pane takes the save request (WM_APP+22).
+    if (views_[kContentPane] != nullptr)
+        CWindowRegistry::Post(views_[kContentPane], 0x8000 + 22, 0, 0);
+}
+
+void DlgMurexMain::OnHelpButton(wxCommandEvent&) {}
+
+// ---- Keyboard --------------------------------------------------------------------------
+
+void DlgMurexMain::FocusStop(wxWindow* window)
+{
+    if (window == nullptr)
+        return;
+    wxWeakRef<wxWindow> target(window);
+    CallAfter([target] {
+        if (target)
+            target->SetFocus();
+    });
+}
+
+void DlgMurexMain::MoveFocus(int pane, bool backward)
+{
+    wxWindow* log = views_[kLogPane];
+    switch (pane) {
+    case kMapPane:
+        FocusStop(backward ? Control(wxID_HELP) : views_[kContentPane]);
+        break;
+    case kContentPane:
+        if (backward)
+            FocusStop(views_[kMapPane]);
+        else if (log != nullptr)
+            FocusStop(log->IsShown() ? log : Control(kLogListButtonId));
+        break;
+    case kLogPane:
+        FocusStop(backward ? views_[kContentPane] : Control(kLogListButtonId));
+        break;
+    default:
+        break;
+    }
+}
+
+void DlgMurexMain::OnCharHook(wxKeyEvent& event)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_ESCAPE)
+        return;
+    wxWindow* focus = FindFocus();
+    const int focusId = focus != nullptr ? focus->GetId() : wxID_NONE;
+    const bool saveEnabled = saveButton_ != nullptr && saveButton_->IsEnabled();
+    if (key == WXK_TAB && event.ShiftDown()) {
+        if (focusId == kLogListButtonId) {
+            wxWindow* log = views_[kLogPane];
+            if (log != nullptr)
+                FocusStop(log->IsShown() ? log : views_[kContentPane]);
+            return;
+        }
+        if (focusId == wxID_HELP) {
+            FocusStop(saveEnabled ? static_cast<wxWindow*>(saveButton_) : Control(kLogListButtonId));
+            return;
+        }
+    } else if (key == WXK_TAB) {
+        if (focusId == wxID_HELP) {
+            FocusStop(views_[kMapPane]);
+            return;
+        }
+        if (focusId == kSaveButtonId || (focusId == kLogListButtonId && !saveEnabled)) {
+            FocusStop(Control(wxID_HELP));
+            return;
+        }
+    }
+    event.Skip();
+}
+
+// ---- Closing and destruction -----------------------------------------------------------
+
+void DlgMurexMain::OnClose(wxCloseEvent& event)
+{
+    if (enabled_ == 0 && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    if (model_ != nullptr) {
+        model_->GetLogManagerObject()->CancelLoadLogDB();
+        while (!DBManager::IsLoadFinished())
+            wxMilliSleep(kLoadWaitStepMs);
+    }
+    if (!CanClose() && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
+    if (IsModal())
+        EndModal(wxID_CANCEL);
+    else
+        Hide();
+}
+
+bool DlgMurexMain::CanClose()
+{
+    if (contentProvider_ != nullptr && contentEventsOn_) {
+        contentProvider_->RemoveContentEvent(this);
+        contentEventsOn_ = false;
+    }
+    CMessageQueue::SetBusy(true);
+    if (contentProvider_ != nullptr && contentProvider_->GetCount() > 0) {
+        const MessageBoxAnswer answer = CMessageQueue::ShowBox(this, XfGetString(L"Messages/Normal/006Close"),
+                                                               MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+        if (answer != MessageBoxAnswer::Yes) {
+            // The window stays open, so it must keep hearing about its contents.
+            contentProvider_->AddContentEvent(this);
+            contentEventsOn_ = true;
+            CMessageQueue::SetBusy(false);
+            ShowQueuedMessages();
+            return false;
+        }
+    }
+    SavePlacement();
+    return true;
+}
+
+void DlgMurexMain::TearDown()
+{
+    if (tornDown_)
+        return;
+    tornDown_ = true;
+    if (model_ == nullptr)
+        return;
+    model_->Shutdown();
+    if (contentProvider_ != nullptr && contentEventsOn_)
+        contentProvider_->RemoveContentEvent(this);
+    if (logProvider_ != nullptr && logEventsOn_)
+        logProvider_->RemoveLogContentEvent(this);
+    contentEventsOn_ = logEventsOn_ = false;
+    if (logProvider_ != nullptr) {
+        logProvider_->SaveLogDB();
+        logProvider_->CloseLogDB();
+    }
+    model_->GetLogManagerObject()->SetLogTrackManager(nullptr);
+    if (contentProvider_ != nullptr)
+        contentProvider_->SetMarkerManager(nullptr);
+    // Asking for the manager without an engine would start one now.
+    if (logPane_ != nullptr && model_->GetMapEngine() != nullptr) {
+        if (auto* mapManager = model_->GetMapManager())
+            mapManager->RemoveListener(logPane_);
+    }
+    for (int pane : {kMapPane, kContentPane, kLogPane}) {
+        if (views_[pane] != nullptr)
+            views_[pane]->Destroy();
+        views_[pane] = nullptr;
+    }
+    mapPane_ = nullptr;
+    logPane_ = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(importLock_);
+        if (importRunning_)
+            wxEndBusyCursor();
+        importRunning_ = false;
+    }
+    contentProvider_ = nullptr;
+    logProvider_ = nullptr;
+    model_ = nullptr;
+    CApplicationModel::DestroyInstance();
+}
+
+// ---- Model listeners (model threads: post only) ----------------------------------------
+
+void DlgMurexMain::OnContentSelected(int, bool) {}
+void DlgMurexMain::OnContentDataChanged(int, int) { Post(kUpdateSaveButton); }
+void DlgMurexMain::OnContentAddBegin() {}
+void DlgMurexMain::OnContentAdded(int, int) {}
+void DlgMurexMain::OnContentAddEnd(int) { Post(kUpdateSaveButton); }
+void DlgMurexMain::OnContentSetEmpty() { Post(kUpdateSaveButton); }
+void DlgMurexMain::OnContentRemoveBegin(int) {}
+void DlgMurexMain::OnContentRemoved(int) {}
+void DlgMurexMain::OnContentRemoveEnd(int) { Post(kUpdateSaveButton); }
+void DlgMurexMain::OnContentMatchingEnd(int) { Post(kUpdateSaveButton); }
+
+void DlgMurexMain::OnLogSelected(const LogRef*, bool) {}
+void DlgMurexMain::OnLogMatched(const LogRef*, bool) {}
+void DlgMurexMain::OnLogDataChanged(const LogChange*) {}
+
+void DlgMurexMain::OnLogSetUpdate(const LogSetChange* change)
+{
+    if (change == nullptr || change->kind != LogSetChange::kDatabaseLoaded)
+        return;
+    // Only the first load of the run reports; later loads are the user's own.
+    bool expected = true;
+    if (reportOnce_.compare_exchange_strong(expected, false))
+        Post(kStartupReport, change->loadFlags);
+}
+
+void DlgMurexMain::OnLogSetEmpty() { Post(kUpdateSaveButton); }
+void DlgMurexMain::OnLogValidateCountChanged(int) {}
+void DlgMurexMain::OnLogMatchingEnd(int, int) {}

@@ -1,0 +1,45 @@
+#include "app/GpsTagRemover.h"
+
+#include "app/CMessageQueue.h"
+#include "app/XfStrings.h"
+#include "media/BrowserUpdateList.h"
+#include "model/CStillContentParser.h"
+
+GpsTagRemover::GpsTagRemover(std::vector<XpString> files, uintptr_t owner) : files_(std::move(files)), owner_(owner) {}
+
+bool GpsTagRemover::HasGpsTags() const
+{
+    for (const XpString& file : files_) {
+        if (JpegHasGpsInfo(file))
+            return true;
+    }
+    return false;
+}
+
+bool GpsTagRemover::Run()
+{
+    if (!HasGpsTags()) {
+        CMessageQueue::ShowBox(nullptr, XfGetString(L"Errors/Normal/019NoGPSTag"), MessageBoxButtons::Ok,
+                               MessageBoxIcon::Exclamation);
+        return true;
+    }
+    const MessageBoxAnswer answer =
+        CMessageQueue::ShowBox(nullptr, XfGetString(L"Messages/Normal/010ContinueDeletingGPSTag"),
+                               MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+    if (answer == MessageBoxAnswer::Yes)
+        RemoveAll();
+    return true;
+}
+
+void GpsTagRemover::RemoveAll()
+{
+    BrowserUpdateList updates;
+    for (const XpString& file : files_) {
+        if (JpegRemoveGpsInfo(file) == XP_S_OK) {
+            updates.AddPath(file);
+            removed_.push_back(file);
+        }
+    }
+    if (!removed_.empty())
+        updates.NotifyGPSUpdate();
+}

@@ -1,0 +1,123 @@
+// The single-instance lock and the activation request from a later instance.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "app/CInstanceGuard.h"
+#include "app/tests/support/AppTestFolder.h"
+
+namespace {
+
+class CInstanceGuardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        runtime_ = folder_.Path() / "run";
+        std::filesystem::create_directory(runtime_);
+        chmod(runtime_.c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        const char* temp = getenv("TMPDIR");
+        oldTemp_ = temp != nullptr ? temp : "";
+        setenv("TMPDIR", folder_.Path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        // The next test's temporary folder is made under TMPDIR.
+        if (oldTemp_.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", oldTemp_.c_str(), 1);
+    }
+
+    // Waits for the activation count to reach n (the listener runs on its own thread).
+    bool WaitForActivations(int n)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return woken_.wait_for(lock, std::chrono::seconds(30), [&] { return activations_ >= n; });
+    }
+
+    CInstanceGuard::ActivationHandler Counter()
+    {
+        return [this] {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ++activations_;
+            woken_.notify_all();
+        };
+    }
+
+    AppTestFolder folder_;
+    std::filesystem::path runtime_;
+    std::string oldTemp_;
+    std::mutex mutex_;
+    std::condition_variable woken_;
+    int activations_ = 0;
+};
+
+TEST_F(CInstanceGuardTest, SecondInstanceIsRefusedAndActivatesTheFirst)
+{
+    CInstanceGuard first("TrailmarkMutex");
+    ASSERT_TRUE(first.Acquire(Counter()));
+    EXPECT_EQ(first.LockPath(), (runtime_ / "TrailmarkMutex.lock").string());
+
+    CInstanceGuard second("TrailmarkMutex");
+    EXPECT_FALSE(second.Acquire(nullptr));
+    EXPECT_TRUE(second.IsHeldElsewhere());
+    EXPECT_TRUE(second.RequestActivation());
+    EXPECT_TRUE(WaitForActivations(1));
+
+    // Once the first has ended, the next start holds the lock itself.
+    first.Release();
+    EXPECT_FALSE(second.RequestActivation());
+    CInstanceGuard third("TrailmarkMutex");
+    EXPECT_TRUE(third.Acquire(nullptr));
+}
+
+TEST_F(CInstanceGuardTest, AnotherProcessIsRefusedAndItsRequestArrives)
+{
+    CInstanceGuard first("TrailmarkMutex");
+    ASSERT_TRUE(first.Acquire(Counter()));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CInstanceGuard later("TrailmarkMutex");
+        const bool refused = !later.Acquire(nullptr) && later.IsHeldElsewhere();
+        _exit(refused && later.RequestActivation() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(WaitForActivations(1));
+}
+
+TEST_F(CInstanceGuardTest, StaleSocketOfAnEndedInstanceDoesNotBlockTheStart)
+{
+    std::ofstream(runtime_ / "TrailmarkMutex.socket") << "left over";
+    CInstanceGuard guard("TrailmarkMutex");
+    ASSERT_TRUE(guard.Acquire(Counter()));
+    CInstanceGuard later("TrailmarkMutex");
+    EXPECT_TRUE(later.RequestActivation());
+    EXPECT_TRUE(WaitForActivations(1));
+}
+
+TEST_F(CInstanceGuardTest, RuntimeFolderOthersCanWriteIsNotUsed)
+{
+    chmod(runtime_.c_str(), 0777);
+    const std::string folder = CInstanceGuard::RuntimeFolder();
+    EXPECT_EQ(folder, (folder_.Path() / ("trailmark-" + std::to_string(getuid()))).string());
+    struct stat info = {};
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+#include "ui/DlgImport.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "app/TimeZoneLists.h"
+#include "ui/DialogEnd.h"
+#include "ui/DlgTimeZoneSetting.h"
+#include "ui/UiSettings.h"
+#include "ui/WxText.h"
+
+DlgImport::DlgImport(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, wxT("Import logs"), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxCLOSE_BOX),
+      daylight_(ReadUseDaylightBias())
+{
+    space_ = new wxStaticText(this, kIdDriveSpace, wxString());
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(new wxStaticText(this, wxID_ANY, wxT("Import the logs found on the GPS logger?")),
+                0, wxALL, 10);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxStaticText(this, wxID_ANY, wxT("Used space:")), 0, wxRIGHT, 6);
+    row->Add(space_, 1);
+    column->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    column->Add(new wxButton(this, kIdSettings, wxT("Settings...")), 0, wxALL, 10);
+    column->Add(CreateSeparatedButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
+    SetSizerAndFit(column);
+
+    Bind(wxEVT_INIT_DIALOG,
+         [this](wxInitDialogEvent& event)
+         {
+             event.Skip();
+             InitControls();
+             if (wxWindow* ok = FindWindow(wxID_OK))
+                 ok->SetFocus();
+         });
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnTimeZoneSetting(); }, kIdSettings);
+}
+
+DlgImport::~DlgImport() = default;
+
+XpString DlgImport::FormatDriveSpace(uint64_t freeBytes, uint64_t totalBytes)
+{
+    if (totalBytes == 0)
+        return XpString();
+    const int percent =
+        static_cast<int>(static_cast<double>(freeBytes) / static_cast<double>(totalBytes) * 100.0);
+    wxString text = wxString::Format(wxT("%d%%("), percent);
+    if (freeBytes < 1048576)
+        text += wxString::Format(wxT("%dKB"), static_cast<int>(freeBytes / 1024));
+    else
+        text += wxString::Format(wxT("%.1fMB"), static_cast<double>(freeBytes) / 1048576.0);
+    text += wxString::Format(wxT("/%.1fMB)"), static_cast<double>(totalBytes) / 1048576.0);
+    return WxText::FromWx(text);
+}
+
+void DlgImport::InitControls()
+{
+    struct stat info
+    {
+    };
+    const std::string root = WxText::ToWx(root_).utf8_string();
+    struct statvfs volume
+    {
+    };
+    if (::stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+        ::statvfs(root.c_str(), &volume) == 0)
+    {
+        const uint64_t total = static_cast<uint64_t>(volume.f_blocks) * volume.f_frsize;
+        const uint64_t free = static_cast<uint64_t>(volume.f_bfree) * volume.f_frsize;
+        const XpString text = FormatDriveSpace(free, total);
+        if (!text.IsEmpty())
+            space_->SetLabel(WxText::ToWx(text));
+    }
+    deleteLogs_ = UiSettings::ReadDword(L"DeleteLogs", 1) != 0;
+    bias_ = UiSettings::SystemStandardBias();
+}
+
+void DlgImport::OnTimeZoneSetting()
+{
+    DlgTimeZoneSetting dialog(this);
+    settings_ = &dialog;
+    const int answer = dialog.ShowModal();
+    settings_ = nullptr;
+    if (answer != wxID_OK)
+        return;
+    bias_ = dialog.GetBias();
+    daylight_ = dialog.GetSummerTime();
+    deleteLogs_ = dialog.GetDeleteLogs();
+}
+
+void DlgImport::CloseForRemoval()
+{
+    // Nested modal loops unwind innermost first.
+    if (settings_ != nullptr && settings_->IsModal())
+        settings_->EndModal(wxID_CANCEL);
+    CallAfter([this] { DialogEnd::End(this, wxID_CANCEL); });
+}

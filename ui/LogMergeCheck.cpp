@@ -1,0 +1,45 @@
+#include "ui/LogMergeCheck.h"
+
+#include <cwchar>
+#include <string>
+#include <sys/stat.h>
+
+#include <wx/string.h>
+
+#include "model/LogHeader.h"
+#include "ui/WxText.h"
+
+XpString LogMergeCheck::Check(const LogHeader& a, const LogHeader& b, uint64_t sizeA,
+                              uint64_t sizeB)
+{
+    if (wcscasecmp(a.firstLine, b.firstLine) != 0)
+        return XpString(L"Errors/Normal/020MergeDifferentLog");
+    if (a.bias != b.bias)
+        return XpString(L"Errors/Normal/010MergeDifferentTimeZone");
+    if (a.endTime >= b.startTime)
+        return XpString(L"Errors/Normal/011MergeOverlapLogs");
+    // Both sizes are far below the limit's overflow range only when checked one by one.
+    if (sizeA > kMaxMergedBytes || sizeB > kMaxMergedBytes - sizeA)
+        return XpString(L"Errors/Normal/012MergeTooLargeLogs");
+    return XpString();
+}
+
+uint64_t LogMergeCheck::FileSize(const XpString& path)
+{
+    struct stat info
+    {
+    };
+    const std::string narrow = WxText::ToWx(path).utf8_string();
+    if (::stat(narrow.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    return static_cast<uint64_t>(info.st_size);
+}
+
+XpString LogMergeCheck::FormatQuestion(const XpString& text, const XpString& nameA,
+                                       const XpString& nameB)
+{
+    wxString question = WxText::ToWx(text);
+    question.Replace(wxT("'%1'"), WxText::ToWx(nameA));
+    question.Replace(wxT("'%2'"), WxText::ToWx(nameB));
+    return WxText::FromWx(question);
+}

@@ -1,0 +1,37 @@
+#include "ui/SaveQuestionLayout.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+
+namespace {
+constexpr int kTextWidth = 360;
+}
+
+void BuildQuestionLayout(wxDialog* dialog, int iconId, int textId, const XpString& text,
+                         const std::vector<QuestionButton>& buttons)
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
+    const wxBitmap icon = wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX);
+    if (icon.IsOk())
+        top->Add(new wxStaticBitmap(dialog, iconId, icon), 0, wxALL, 8);
+    auto* label = new wxStaticText(dialog, textId, wxString(text.GetString()));
+    label->Wrap(kTextWidth);
+    top->Add(label, 1, wxALL | wxEXPAND, 8);
+    column->Add(top, 1, wxEXPAND);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->AddStretchSpacer();
+    for (const QuestionButton& button : buttons) {
+        auto* control = new wxButton(dialog, button.id, wxString(button.caption));
+        const int id = button.id;
+        control->Bind(wxEVT_BUTTON, [dialog, id](wxCommandEvent&) { dialog->EndModal(id); });
+        row->Add(control, 0, wxALL, 4);
+    }
+    column->Add(row, 0, wxALL | wxEXPAND, 4);
+    dialog->SetSizerAndFit(column);
+    dialog->CentreOnParent();
+}

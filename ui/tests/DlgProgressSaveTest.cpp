@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/stattext.h>
+
+#include "model/ContentData.h"
+#include "ui/DlgProgressSave.h"
+#include "ui/ProgressDialogLayout.h"
+#include "ui/tests/support/DialogTestSupport.h"
+#include "ui/tests/support/SaveDialogsTestSupport.h"
+#include "ui/tests/support/ScriptedContentList.h"
+#include "ui/tests/support/UiTestSupport.h"
+
+namespace {
+
+using uitest::ScriptedContentList;
+
+class DlgProgressSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!uitest::WxReady())
+            GTEST_SKIP() << "no display";
+    }
+    XpString CounterText(wxDialog& dialog)
+    {
+        return XpString(static_cast<wxStaticText*>(dialog.FindWindow(kProgressCounterId))->GetLabel().wc_str());
+    }
+    uitest::ScopedStrings strings_{uitest::ProgramStringsText()};
+    uitest::TestFrame frame_;
+    uitest::RecordingPresenter presenter_;
+    uitest::WxAssertsFail assertsFail_;
+};
+
+// The whole exchange: question over the dialog, an error box, removals, and the dialog
+// ending itself with 1 once the save thread is done.
+TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
+{
+    ScriptedContentList list;
+    list.Add(L"/p/a.jpg", ContentData::kExactPoint, true);
+    list.Add(L"/p/full.jpg", ContentData::kExactPoint)->writeResult = 0x8109;
+    list.Add(L"/p/gone.jpg", ContentData::kExactPoint)->writeResult = 0x8105;
+    list.Add(L"/p/other.jpg", ContentData::kExactPoint)->writeResult = 0x8108;
+    list.Add(L"/p/none.jpg", ContentData::kNoPosition);
+    std::vector<XpString> asked;
+    {
+        DlgProgressSave dialog(&list, XpString(), frame_.Get());
+        dialog.SetNoGuaranteeAsker([&asked](wxWindow*, const XpString& path) {
+            asked.push_back(path);
+            return kAnswerYes;
+        });
+        EXPECT_EQ(dialog.GetTotal(), 4);
+        EXPECT_EQ(CounterText(dialog), XpString(L"0 / 4"));
+        EXPECT_EQ(dialog.ShowModal(), kSaveRan);
+        EXPECT_EQ(CounterText(dialog), XpString(L"4 / 4"));
+    }
+    EXPECT_EQ(asked, std::vector<XpString>{L"/p/a.jpg"});
+    EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/full.jpg", L"/p/gone.jpg", L"/p/other.jpg", L"/p/none.jpg"}));
+    EXPECT_EQ(presenter_.Texts(), (std::vector<XpString>{L"The disk is full.", L"The file /p/gone.jpg cannot be found.",
+                                                         L"The position could not be saved in /p/other.jpg."}));
+}
+
+TEST_F(DlgProgressSaveTest, AThreadThatCannotStartIsReportedAndEndsTheDialog)
+{
+    ScriptedContentList list;
+    list.Add(L"/p/a.jpg", ContentData::kExactPoint);
+    DlgProgressSave dialog(&list, XpString(), frame_.Get());
+    dialog.SetThreadStartFailsForTest(true);
+    EXPECT_NE(dialog.ShowModal(), kSaveRan);
+    EXPECT_EQ(presenter_.Texts(), std::vector<XpString>{L"An unexpected error occurred."});
+    EXPECT_TRUE(list.Writes().empty());
+}
+
+TEST_F(DlgProgressSaveTest, TheUserCannotEndARunningSave)
+{
+    ScriptedContentList list;
+    list.Add(L"/p/a.jpg", ContentData::kExactPoint);
+    DlgProgressSave dialog(&list, XpString(), frame_.Get());
+    EXPECT_FALSE(dialog.Close());
+    EXPECT_EQ(dialog.GetWindowStyleFlag() & (wxSYSTEM_MENU | wxCLOSE_BOX), 0);
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+// The save walk over real pictures: generated JPEGs in a temporary folder, written
+// through the model's own content files, read back through the model's reader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../media/tests/support/JpegTestData.cpp"
+#include "../../model/tests/support/ContentExifBuilder.cpp"
+#include "foundation/XpFileSys.h"
+#include "media/XpFormatChecker.h"
+#include "media/XpGPSInfo.h"
+#include "model/ContentData.h"
+#include "model/ContentFileFactory.h"
+#include "model/IContentFile.h"
+#include "model/IContentProvider.h"
+#include "ui/SaveRun.h"
+
+namespace {
+
+XpString WidePath(const std::filesystem::path& path) { return XpFileSys::FromNative(path.c_str()); }
+
+std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The model's content files in a plain list; removal as the model does it.
+class PictureList : public IContentProvider {
+public:
+    explicit PictureList(ContentFileFactory* factory) : factory_(factory) {}
+    ~PictureList() override
+    {
+        for (IContentFile* content : contents_)
+            delete content;
+    }
+    // Reads the picture and gives it a matched position (35 deg 30' N, 139 deg E).
+    void Add(const std::filesystem::path& path)
+    {
+        IContentFile* content = factory_->CreateContentFile(WidePath(path), ContentFileFactory::kDetect);
+        ASSERT_NE(content, nullptr) << path;
+        content->ReadInfo();
+        ContentData* data = content->GetData();
+        data->status = ContentData::kExactPoint;
+        data->writingNotGuaranteed = 0;
+        data->matchedPoint->position.latitude = 35 * 60 + 30;
+        data->matchedPoint->position.longitude = 139 * 60;
+        data->matchedPoint->fixMode = GPSLogPoint::kFix3D;
+        contents_.push_back(content);
+    }
+    int GetCount() override { return static_cast<int>(contents_.size()); }
+    IContentFile* GetContentAt(int position) override
+    {
+        return position >= 0 && position < GetCount() ? contents_[static_cast<size_t>(position)] : nullptr;
+    }
+    void RemoveContents(int kind, int position) override
+    {
+        if (kind != 0 || position < 0 || position >= GetCount())
+            return;
+        delete contents_[static_cast<size_t>(position)];
+        contents_.erase(contents_.begin() + position);
+    }
+    ContentData* GetContentDataAt(int position) override
+    {
+        IContentFile* content = GetContentAt(position);
+        return content != nullptr ? content->GetData() : nullptr;
+    }
+    void AddContentEvent(IContentEvent*) override {}
+    void RemoveContentEvent(IContentEvent*) override {}
+    IContentFile* SelectNext(bool*) override { return nullptr; }
+    IContentFile* SelectPrevious(bool*) override { return nullptr; }
+    IContentFile* GetSelectedContent() override { return nullptr; }
+    void AddFiles(const std::vector<XpString>&) override {}
+    void RemoveContent(int position) override { RemoveContents(0, position); }
+    IContentFile* GetContent(int) override { return nullptr; }
+    int GetIndex(int) override { return -1; }
+    int GetId(int) override { return -1; }
+    void SelectContent(int, bool) override {}
+    void SetMarkerManager(Cartela::Map::Marker::IMarkerManager*) override {}
+    void SelectMarker(int, bool) override {}
+    int GetFinetuneMode() override { return 0; }
+    void RefreshMarkers() override {}
+    bool ReadSelectedFromContentInfoXml(const XpString&, std::vector<XpString>*) override { return false; }
+    void ShowPendingMessages() override {}
+
+private:
+    ContentFileFactory* factory_;
+    std::vector<IContentFile*> contents_;
+};
+
+// Removes what was written; after `removalsAllowed` removals it behaves like a dialog
+// that has gone, which ends the walk.
+class StoppingExchange : public ISaveExchange {
+public:
+    StoppingExchange(PictureList* list, int removalsAllowed) : list_(list), removalsAllowed_(removalsAllowed) {}
+    void ReportCounter(int, int) override {}
+    int AskNoGuarantee(const XpString&) override { return kAnswerYes; }
+    bool ReportWriteError(XpError result, const XpString& path) override
+    {
+        errors.emplace_back(result, path);
+        return true;
+    }
+    bool RemoveWritten(int position) override
+    {
+        if (removalsAllowed_-- <= 0)
+            return false;
+        list_->RemoveContents(0, position);
+        return true;
+    }
+    void ReportFinished(int, int) override {}
+    std::vector<std::pair<XpError, XpString>> errors;
+
+private:
+    PictureList* list_;
+    int removalsAllowed_;
+};
+
+class SaveRunJpegTest : public ::testing::Test {
+protected:
+    void SetUp() override { folder_ = MakeTempFolder(); }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path MakePicture(const std::string& name)
+    {
+        JpegSpec spec;
+        spec.markers.push_back({0xE1, BuildContentExif(ContentExifSpec{})});
+        const std::filesystem::path path = std::filesystem::path(folder_) / name;
+        WriteBytes(path.string(), EncodeJpeg(spec));
+        return path;
+    }
+
+    // The latitude degrees the picture carries now; -1 without GPS tags.
+    int LatitudeDegrees(const std::filesystem::path& path)
+    {
+        std::unique_ptr<IContentFile> content(factory_.CreateContentFile(WidePath(path), ContentFileFactory::kDetect));
+        if (content == nullptr || content->ReadInfo() != 0 || content->GetData()->fileGpsInfo == nullptr)
+            return -1;
+        uint32_t n[3] = {};
+        uint32_t d[3] = {};
+        if (!content->GetData()->fileGpsInfo->GPSLatitude.Get(&n[0], &d[0], &n[1], &d[1], &n[2], &d[2]) || d[0] == 0)
+            return -1;
+        return static_cast<int>(n[0] / d[0]);
+    }
+
+    std::string folder_;
+    ContentFileFactory factory_{std::vector<int>{XP_FORMAT_JPEG}};
+};
+
+TEST_F(SaveRunJpegTest, WritesPositionsInPlaceAndReportsABrokenPicture)
+{
+    const auto first = MakePicture("a.jpg");
+    const auto broken = MakePicture("b.jpg");
+    const auto last = MakePicture("c.jpg");
+    PictureList list(&factory_);
+    list.Add(first);
+    list.Add(broken);
+    list.Add(last);
+    // Cut after it was read: the rewrite must refuse it and leave it as it is.
+    std::string bytes = ReadAll(broken);
+    bytes.resize(bytes.size() / 2);
+    WriteBytes(broken.string(), bytes);
+    StoppingExchange exchange(&list, 10);
+
+    SaveRun(&list, XpString(), &exchange).Run(3);
+
+    EXPECT_EQ(LatitudeDegrees(first), 35);
+    EXPECT_EQ(LatitudeDegrees(last), 35);
+    ASSERT_EQ(exchange.errors.size(), 1u);
+    EXPECT_EQ(exchange.errors[0].second, WidePath(broken));
+    EXPECT_EQ(ReadAll(broken), bytes);
+    EXPECT_EQ(list.GetCount(), 1);
+}
+
+TEST_F(SaveRunJpegTest, CopiesLeaveTheSourcesUntouched)
+{
+    const auto source = MakePicture("IMG.JPG");
+    const std::string original = ReadAll(source);
+    const std::filesystem::path target = std::filesystem::path(folder_) / "out";
+    std::filesystem::create_directory(target);
+    WriteBytes((target / "IMG.JPG").string(), "taken");
+    PictureList list(&factory_);
+    list.Add(source);
+    StoppingExchange exchange(&list, 10);
+
+    SaveRun(&list, WidePath(target), &exchange).Run(1);
+
+    EXPECT_TRUE(exchange.errors.empty());
+    EXPECT_EQ(ReadAll(source), original);
+    EXPECT_EQ(ReadAll(target / "IMG.JPG"), "taken");
+    EXPECT_EQ(LatitudeDegrees(target / "IMG(1).JPG"), 35);
+}
+
+TEST_F(SaveRunJpegTest, AWalkStoppedMidwayLeavesEveryPictureOldOrNew)
+{
+    std::vector<std::filesystem::path> pictures;
+    std::vector<std::string> originals;
+    PictureList list(&factory_);
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) {
+        pictures.push_back(MakePicture(name));
+        originals.push_back(ReadAll(pictures.back()));
+        list.Add(pictures.back());
+    }
+    StoppingExchange exchange(&list, 1);
+
+    SaveRun(&list, XpString(), &exchange).Run(3);
+
+    int written = 0;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const int degrees = LatitudeDegrees(pictures[i]);
+        if (degrees == 35)
+            ++written;
+        else
+            EXPECT_EQ(ReadAll(pictures[i]), originals[i]) << pictures[i];
+    }
+    // The first went through; the second was written before the walk learnt it must stop.
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(ReadAll(pictures[2]), originals[2]);
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/XpFileSys.h"
+#include "model/ContentData.h"
+#include "ui/SaveRun.h"
+#include "ui/tests/support/ScriptedContentList.h"
+#include "ui/tests/support/UiTestSupport.h"
+
+namespace {
+
+using uitest::ScriptedContentList;
+
+constexpr int kMovie = 0x20001301;
+constexpr int kMatched = ContentData::kExactPoint;
+constexpr int kNone = ContentData::kNoPosition;
+
+XpString Wide(const std::string& text) { return XpFileSys::FromNative(text.c_str()); }
+
+// Answers as the dialog would, from a script, and keeps what it was told.
+class ScriptedExchange : public ISaveExchange {
+public:
+    explicit ScriptedExchange(ScriptedContentList* list) : list_(list) {}
+    void ReportCounter(int done, int total) override { counters.emplace_back(done, total); }
+    int AskNoGuarantee(const XpString& path) override
+    {
+        asked.push_back(path);
+        if (answers.empty())
+            return kAnswerNo;
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    bool ReportWriteError(XpError result, const XpString& path) override
+    {
+        errors.emplace_back(result, path);
+        return true;
+    }
+    bool RemoveWritten(int position) override
+    {
+        list_->RemoveContents(0, position);
+        return true;
+    }
+    void ReportFinished(int done, int total) override
+    {
+        ++finished;
+        finishedCounts = {done, total};
+    }
+
+    std::vector<int> answers;
+    std::vector<XpString> asked;
+    std::vector<std::pair<int, int>> counters;
+    std::vector<std::pair<XpError, XpString>> errors;
+    int finished = 0;
+    std::pair<int, int> finishedCounts;
+
+private:
+    ScriptedContentList* list_;
+};
+
+TEST(SaveRun, WritesEveryPositionedContentInPlaceAndKeepsTheOthers)
+{
+    ScriptedContentList list;
+    list.Add(L"/p/a.jpg", kMatched);
+    list.Add(L"/p/b.jpg", kNone);
+    list.Add(L"/p/c.jpg", ContentData::kNotMatched);
+    list.Add(L"/p/d.jpg", ContentData::kInterpolated);
+    list.Add(L"/p/e.jpg", kNone)->GetData()->setByHand = 1;
+    ScriptedExchange exchange(&list);
+
+    const int total = SaveRun::CountToSave(&list, false);
+    ASSERT_EQ(total, 3);
+    SaveRun run(&list, XpString(), &exchange);
+    EXPECT_EQ(run.Run(total), 3);
+
+    EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/b.jpg", L"/p/c.jpg"}));
+    ASSERT_EQ(list.Writes().size(), 3u);
+    for (const uitest::WriteCall& call : list.Writes()) {
+        EXPECT_TRUE(call.target.IsEmpty());
+        EXPECT_FALSE(call.toAnotherFile);
+    }
+    EXPECT_TRUE(exchange.asked.empty());
+    EXPECT_EQ(exchange.finished, 1);
+    EXPECT_EQ(exchange.finishedCounts, std::make_pair(3, 3));
+    EXPECT_EQ(exchange.counters.back(), std::make_pair(3, 3));
+}
+
+TEST(SaveRun, CopiesPassOverMoviesAndTakeFreeNames)
+{
+    uitest::TempFolder target;
+    std::ofstream(target.Path() / "IMG.JPG").put('x');
+    ScriptedContentList list;
+    list.Add(L"/p/IMG.JPG", kMatched);
+    list.Add(L"/p/MOV.MP4", kMatched, false, kMovie);
+    list.Add(L"/q/IMG.JPG", kMatched);
+    list.Add(L"/p/none.jpg", kNone);
+    ScriptedExchange exchange(&list);
+    const XpString folder = Wide(target.Path().string());
+
+    const int total = SaveRun::CountToSave(&list, true);
+    ASSERT_EQ(total, 2);
+    SaveRun(&list, folder, &exchange).Run(total);
+
+    const std::vector<uitest::WriteCall> writes = list.Writes();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].target, Wide(target.Path().string() + "/IMG(1).JPG"));
+    EXPECT_EQ(writes[1].target, Wide(target.Path().string() + "/IMG(2).JPG"));
+    EXPECT_TRUE(writes[0].toAnotherFile);
+    EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/MOV.MP4", L"/p/none.jpg"}));
+    EXPECT_EQ(exchange.finishedCounts, std::make_pair(2, 2));
+}
+
+TEST(SaveRun, ACopyNameTakenMeanwhileMovesOnToTheNextFreeName)
+{
+    uitest::TempFolder target;
+    ScriptedContentList list;
+    list.Add(L"/p/IMG.JPG", kMatched)->firstResults = {0x810A};
+    ScriptedExchange exchange(&list);
+
+    SaveRun(&list, Wide(target.Path().string()), &exchange).Run(1);
+
+    const std::vector<uitest::WriteCall> writes = list.Writes();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].target, Wide(target.Path().string() + "/IMG.JPG"));
+    EXPECT_EQ(writes[1].target, Wide(target.Path().string() + "/IMG(1).JPG"));
+    EXPECT_TRUE(exchange.errors.empty());
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+struct AnswerCase {
+    const char* name;
+    std::vector<int> answers;
+    size_t questions;
+    std::vector<XpString> written;
+};
+
+class SaveRunAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(SaveRunAnswers, MarkedFilesFollowTheAnswers)
+{
+    const AnswerCase& c = GetParam();
+    ScriptedContentList list;
+    list.Add(L"/p/m1.jpg", kMatched, true);
+    list.Add(L"/p/plain.jpg", kMatched, false);
+    list.Add(L"/p/m2.jpg", kMatched, true);
+    list.Add(L"/p/m3.jpg", kMatched, true);
+    ScriptedExchange exchange(&list);
+    exchange.answers = c.answers;
+
+    SaveRun(&list, XpString(), &exchange).Run(4);
+
+    EXPECT_EQ(exchange.asked.size(), c.questions);
+    std::vector<XpString> written;
+    for (const uitest::WriteCall& call : list.Writes())
+        written.push_back(call.path);
+    EXPECT_EQ(written, c.written);
+    // Every content with a position counts as done, written or not.
+    EXPECT_EQ(exchange.finishedCounts, std::make_pair(4, 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveRunAnswers,
+    ::testing::Values(
+        AnswerCase{"YesToAllAtFirst", {kAnswerYesToAll}, 1, {L"/p/m1.jpg", L"/p/plain.jpg", L"/p/m2.jpg", L"/p/m3.jpg"}},
+        AnswerCase{"NoToAllAtFirst", {kAnswerNoToAll}, 1, {L"/p/plain.jpg"}},
+        AnswerCase{"CancelSkipsOnlyThatFile", {kAnswerCancel, kAnswerYes, kAnswerNo}, 3, {L"/p/plain.jpg", L"/p/m2.jpg"}},
+        AnswerCase{"YesThenNoToAll", {kAnswerYes, kAnswerNoToAll}, 2, {L"/p/m1.jpg", L"/p/plain.jpg"}}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
+
+TEST(SaveRun, AFailedWriteIsReportedAndTheOthersAreSaved)
+{
+    ScriptedContentList list;
+    list.Add(L"/p/a.jpg", kMatched);
+    list.Add(L"/p/full.jpg", kMatched)->writeResult = 0x8109;
+    list.Add(L"/p/c.jpg", kMatched);
+    ScriptedExchange exchange(&list);
+
+    SaveRun(&list, XpString(), &exchange).Run(3);
+
+    ASSERT_EQ(exchange.errors.size(), 1u);
+    EXPECT_EQ(exchange.errors[0].first, 0x8109);
+    EXPECT_EQ(exchange.errors[0].second, XpString(L"/p/full.jpg"));
+    EXPECT_EQ(list.Paths(), std::vector<XpString>{L"/p/full.jpg"});
+    EXPECT_EQ(exchange.finishedCounts, std::make_pair(3, 3));
+}
+
+TEST(SaveRun, FinishesEvenWhenTheListChangedSinceItWasCounted)
+{
+    ScriptedContentList list;
+    list.Add(L"/p/a.jpg", kMatched);
+    list.Add(L"/p/b.jpg", kMatched);
+    ScriptedExchange exchange(&list);
+    const int total = SaveRun::CountToSave(&list, false);
+    // A matching pass took one position away after the count.
+    list.GetContentDataAt(1)->status = kNone;
+
+    SaveRun(&list, XpString(), &exchange).Run(total);
+
+    EXPECT_EQ(exchange.finished, 1);
+    EXPECT_EQ(exchange.finishedCounts, std::make_pair(1, 2));
+}
+
+TEST(SaveRun, AListThatKeepsAWrittenContentDoesNotLoop)
+{
+    ScriptedContentList list;
+    list.Add(L"/p/a.jpg", kMatched);
+    list.Add(L"/p/b.jpg", kMatched);
+    list.refuseRemovals = true;
+    ScriptedExchange exchange(&list);
+
+    SaveRun(&list, XpString(), &exchange).Run(2);
+
+    EXPECT_EQ(list.Writes().size(), 2u);
+    EXPECT_EQ(exchange.finished, 1);
+}
+
+TEST(SaveRun, StopsWithoutWritingWhenNobodyCanAnswer)
+{
+    ScriptedContentList list;
+    list.Add(L"/p/a.jpg", kMatched, true);
+    list.Add(L"/p/b.jpg", kMatched);
+    ScriptedExchange exchange(&list);
+    exchange.answers = {kAnswerGone};
+
+    SaveRun(&list, XpString(), &exchange).Run(2);
+
+    EXPECT_TRUE(list.Writes().empty());
+    EXPECT_EQ(exchange.finished, 1);
+}
+
+} // namespace

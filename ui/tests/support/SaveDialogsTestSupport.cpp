@@ -1,0 +1,38 @@
+#include "ui/tests/support/SaveDialogsTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/CMessageQueue.h"
+
+namespace uitest {
+
+std::string ProgramStringsText()
+{
+    const std::filesystem::path file =
+        std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources" / "Strings.xml";
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+RecordingPresenter::RecordingPresenter() { CMessageQueue::SetPresenter(this); }
+
+RecordingPresenter::~RecordingPresenter() { CMessageQueue::SetPresenter(nullptr); }
+
+MessageBoxAnswer RecordingPresenter::Present(const MessageBoxRequest& request)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    texts_.push_back(request.text);
+    return MessageBoxAnswer::Ok;
+}
+
+std::vector<XpString> RecordingPresenter::Texts()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return texts_;
+}
+
+} // namespace uitest

@@ -1,0 +1,136 @@
+#include "ui/tests/support/ScriptedContentList.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "foundation/XpFileSys.h"
+
+namespace uitest {
+
+ScriptedContent::ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log, std::mutex* logMutex)
+    : formatId_(formatId), log_(log), logMutex_(logMutex)
+{
+    data_.SetPath(path);
+}
+
+XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFile)
+{
+    {
+        std::lock_guard<std::mutex> lock(*logMutex_);
+        log_->push_back({data_.GetPath(), target, toAnotherFile});
+    }
+    XpError result = writeResult;
+    if (!firstResults.empty()) {
+        result = firstResults.front();
+        firstResults.erase(firstResults.begin());
+    }
+    // A copy is left behind on success, and also when another writer got there first.
+    if ((result == 0 || result == 0x810A) && toAnotherFile && !target.IsEmpty())
+        std::ofstream(XpFileSys::Native(target), std::ios::binary).put('x');
+    return result;
+}
+
+ScriptedContent* ScriptedContentList::Add(const XpString& path, int status, bool marked, int formatId)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    contents_.push_back(std::make_unique<ScriptedContent>(path, formatId, &writes_, &logMutex_));
+    ScriptedContent* content = contents_.back().get();
+    content->GetData()->status = status;
+    content->GetData()->writingNotGuaranteed = marked ? 1 : 0;
+    return content;
+}
+
+std::vector<WriteCall> ScriptedContentList::Writes()
+{
+    std::lock_guard<std::mutex> lock(logMutex_);
+    return writes_;
+}
+
+std::vector<XpString> ScriptedContentList::Paths()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    std::vector<XpString> paths;
+    for (const auto& content : contents_)
+        paths.push_back(content->GetData()->GetPath());
+    return paths;
+}
+
+void ScriptedContentList::AddContentEvent(IContentEvent* listener)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    listeners_.push_back(listener);
+}
+
+void ScriptedContentList::RemoveContentEvent(IContentEvent* listener)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+}
+
+int ScriptedContentList::GetCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return static_cast<int>(contents_.size());
+}
+
+void ScriptedContentList::AddFiles(const std::vector<XpString>& paths)
+{
+    for (const XpString& path : paths)
+        Add(path, ContentData::kExactPoint);
+}
+
+IContentFile* ScriptedContentList::GetContentAt(int position)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (position < 0 || position >= static_cast<int>(contents_.size()))
+        return nullptr;
+    return contents_[static_cast<size_t>(position)].get();
+}
+
+ContentData* ScriptedContentList::GetContentDataAt(int position)
+{
+    IContentFile* content = GetContentAt(position);
+    return content != nullptr ? content->GetData() : nullptr;
+}
+
+bool ScriptedContentList::Matches(int kind, const ContentData& data) const
+{
+    switch (kind) {
+    case 1:
+        return data.status == ContentData::kNoPosition && data.setByHand == 0;
+    case 2:
+        return data.fileGpsInfo != nullptr;
+    case 3:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ScriptedContentList::RemoveAt(size_t position)
+{
+    contents_.erase(contents_.begin() + static_cast<long>(position));
+    for (IContentEvent* listener : listeners_)
+        listener->OnContentRemoved(static_cast<int>(position));
+}
+
+void ScriptedContentList::RemoveContents(int kind, int position)
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (refuseRemovals)
+        return;
+    if (kind == 0) {
+        if (position >= 0 && position < static_cast<int>(contents_.size()))
+            RemoveAt(static_cast<size_t>(position));
+        return;
+    }
+    size_t at = 0;
+    while (at < contents_.size()) {
+        if (Matches(kind, *contents_[at]->GetData()))
+            RemoveAt(at);
+        else
+            ++at;
+    }
+}
+
+} // namespace uitest

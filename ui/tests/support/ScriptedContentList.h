@@ -1,0 +1,93 @@
+#pragma once
+// A content list for the save and removal dialogs: contents whose writes succeed or fail
+// as a test says, a record of every write, and the model's four kinds of removal with
+// the listeners told on the removing thread.
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "model/ContentData.h"
+#include "model/IContentEvent.h"
+#include "model/IContentFile.h"
+#include "model/IContentProvider.h"
+
+namespace uitest {
+
+struct WriteCall {
+    XpString path;      // the content's own path
+    XpString target;    // empty for a write in place
+    bool toAnotherFile;
+};
+
+class ScriptedContent : public IContentFile {
+public:
+    ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log, std::mutex* logMutex);
+    ContentData* GetData() override { return &data_; }
+    // Records the call; a copy is created as an empty file so that free names move on.
+    XpError WritePosition(const XpString& target, bool toAnotherFile) override;
+    XpPixmap24NoHandle* LoadThumbnail(const ThumbnailRequest*) override { return nullptr; }
+    XpPixmap24NoHandle* GetThumbnail() override { return nullptr; }
+    void ReleaseThumbnail() override {}
+    int ReadInfo() override { return 0; }
+    void SetMatchedLogId(int) override {}
+    int GetMatchedLogId(int* id) override { return id != nullptr ? (*id = -1) : -1; }
+    double GetCaptureTime() override { return data_.captureTime; }
+    void SetCaptureTime(double time) override { data_.captureTime = time; }
+    int GetLoadState() override { return kThumbnailNotLoaded; }
+    int GetFormatId() override { return formatId_; }
+
+    XpError writeResult = 0;
+    // Results given before writeResult, one a call.
+    std::vector<XpError> firstResults;
+
+private:
+    ContentData data_;
+    int formatId_;
+    std::vector<WriteCall>* log_;
+    std::mutex* logMutex_;
+};
+
+class ScriptedContentList : public IContentProvider {
+public:
+    // status: a ContentData match status; marked: writing not guaranteed.
+    ScriptedContent* Add(const XpString& path, int status, bool marked = false, int formatId = 0x10000101);
+    std::vector<WriteCall> Writes();
+    std::vector<XpString> Paths();
+
+    void AddContentEvent(IContentEvent* listener) override;
+    void RemoveContentEvent(IContentEvent* listener) override;
+    int GetCount() override;
+    IContentFile* SelectNext(bool*) override { return nullptr; }
+    IContentFile* SelectPrevious(bool*) override { return nullptr; }
+    IContentFile* GetSelectedContent() override { return nullptr; }
+    void AddFiles(const std::vector<XpString>& paths) override;
+    void RemoveContent(int position) override { RemoveContents(0, position); }
+    IContentFile* GetContentAt(int position) override;
+    IContentFile* GetContent(int) override { return nullptr; }
+    int GetIndex(int) override { return -1; }
+    int GetId(int) override { return -1; }
+    void SelectContent(int, bool) override {}
+    void SetMarkerManager(Cartela::Map::Marker::IMarkerManager*) override {}
+    void SelectMarker(int, bool) override {}
+    int GetFinetuneMode() override { return 0; }
+    void RefreshMarkers() override {}
+    bool ReadSelectedFromContentInfoXml(const XpString&, std::vector<XpString>*) override { return false; }
+    void RemoveContents(int kind, int position) override;
+    ContentData* GetContentDataAt(int position) override;
+    void ShowPendingMessages() override {}
+
+    // A removal that leaves the content where it is (a list that refuses).
+    bool refuseRemovals = false;
+
+private:
+    bool Matches(int kind, const ContentData& data) const;
+    void RemoveAt(size_t position);
+
+    std::recursive_mutex mutex_;
+    std::mutex logMutex_;
+    std::vector<WriteCall> writes_;
+    std::vector<std::unique_ptr<ScriptedContent>> contents_;
+    std::vector<IContentEvent*> listeners_;
+};
+
+} // namespace uitest

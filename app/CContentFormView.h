@@ -38,7 +38,6 @@ public:
         kRemoveWithoutPositionId = 1163,
         kRemoveSelectedId = 1164,
     };
-    static constexpr int kDropContents = 0x8000 + 21;
     static constexpr int kSaveRequest = 0x8000 + 22;
     static constexpr int kShowList = 0x8000 + 40;
     // Delete-button menu state bits.
@@ -90,13 +89,12 @@ private:
     void CreateControls();
     void InitDeleteButton();
     void InitEmptyText();
-    void Layout(int cx, int cy);
+    void LayoutControls(int cx, int cy);
     XpString StartFolder() const;
     void StoreFolder(const XpString& lastPath);
     bool AnyCopyable(bool* cancelled);
     void OnAppMessage(AppMessageEvent& event);
     void OnSize(wxSizeEvent& event);
-    void OnPaint(wxPaintEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnAddButton(wxCommandEvent& event);
     void OnMenu(wxCommandEvent& event);

@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 
 #include "app/AppMessageEvent.h"
+#include "app/CContentFormView.h"
 #include "app/CLogFormView.h"
 #include "app/CMapFormView.h"
 #include "app/CMessageQueue.h"
@@ -17,6 +18,7 @@
 #include "app/CaptureMainDialogLayout.h"
 #include "app/KfPixmapButton.h"
 #include "app/LayoutMetrics.h"
+#include "app/LogImportDialogs.h"
 #include "app/ProgramBitmaps.h"
 #include "app/StartupFileFlags.h"
 #include "app/XfRegistryAccess.h"
@@ -31,6 +33,7 @@
 #include "model/DBManager.h"
 #include "model/LogSetChange.h"
 #include "model/ShellFolders.h"
+#include "ui/DlgLogManage.h"
 
 namespace {
 
@@ -143,7 +146,7 @@ bool DlgMurexMain::CreatePanes()
 }
 
 // The pane windows: the map pane and the log pane wire themselves to the model's
-// providers; the content column is a plain panel until its pane class takes it.
+// providers; the content pane takes the content provider.
 wxWindow* DlgMurexMain::CreatePaneWindow(int pane)
 {
     if (pane == kMapPane) {
@@ -154,12 +157,20 @@ wxWindow* DlgMurexMain::CreatePaneWindow(int pane)
     if (pane == kLogPane) {
         logPane_ = new CLogFormView(this, kLogPaneId, this);
         logPane_->SetLogManager(logProvider_);
+        auto* panel = new DlgLogManage(logPane_, wxID_ANY);
+        panel->SetMainServices(this);
+        panel->SetImportNotify(logPane_);
+        panel->SetLogLoadFromGPS(logPane_);
+        panel->SetLogManager(logProvider_);
+        logPane_->SetPanel(panel);
+        importDialogs_ = std::make_unique<LogImportDialogs>(this, panel);
+        logPane_->SetImportUi(importDialogs_.get());
         if (auto* mapManager = model_->GetMapManager())
             mapManager->AddListener(logPane_);
         return logPane_;
     }
-    auto* view = new wxPanel(this, kPaneWindowId, wxDefaultPosition, wxSize(0, 0), wxTAB_TRAVERSAL);
-    view->SetName("ContentPane");
+    auto* view = new CContentFormView(this, kPaneWindowId, this);
+    view->SetContentProvider(contentProvider_);
     return view;
 }
 

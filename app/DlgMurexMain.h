@@ -10,6 +10,7 @@
 // window (through CWindowRegistry, so that nothing reaches a window that is gone).
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -31,6 +32,7 @@ class CSpliterWnd;
 class IContentProvider;
 class ILogDataProvider;
 class KfPixmapButton;
+class LogImportDialogs;
 class wxButton;
 
 class DlgMurexMain : public wxDialog,
@@ -184,6 +186,8 @@ private:
     std::array<wxWindow*, kPaneCount> views_ = {};
     CMapFormView* mapPane_ = nullptr;
     CLogFormView* logPane_ = nullptr;
+    // The log pane's import dialogs; outlives the pane.
+    std::unique_ptr<LogImportDialogs> importDialogs_;
     std::mutex importLock_;
     bool importRunning_ = false;
     bool contentEventsOn_ = false;

@@ -1,0 +1,70 @@
+#include "app/LogImportDialogs.h"
+
+#include "ui/CDlgNoLog.h"
+#include "ui/DlgImport.h"
+#include "ui/DlgLogManage.h"
+#include "ui/DlgProgressImportLog.h"
+
+bool LogImportDialogs::RunImportDialog(const XpString& loggerRoot, bool* deleteSources, int* biasMinutes)
+{
+    if (importDialog_ != nullptr)
+        return false;
+    DlgImport dialog(parent_);
+    dialog.SetDrive(loggerRoot);
+    importDialog_ = &dialog;
+    const int result = dialog.ShowModal();
+    importDialog_ = nullptr;
+    if (result != wxID_OK)
+        return false;
+    if (deleteSources != nullptr)
+        *deleteSources = dialog.GetDeleteLogs();
+    if (biasMinutes != nullptr)
+        *biasMinutes = dialog.GetEffectiveBias();
+    return true;
+}
+
+void LogImportDialogs::CloseImportDialog()
+{
+    if (importDialog_ != nullptr && importDialog_->IsModal())
+        importDialog_->EndModal(wxID_CANCEL);
+}
+
+bool LogImportDialogs::RunNoLoggerDialog()
+{
+    CDlgNoLog dialog(parent_);
+    return dialog.ShowModal() == CDlgNoLog::kIdLookAgain;
+}
+
+void LogImportDialogs::RunAddLogs()
+{
+    if (panel_ != nullptr)
+        panel_->OnAddLogs();
+}
+
+void LogImportDialogs::RunProgressDialog()
+{
+    if (progressDialog_ != nullptr)
+        return;
+    DlgProgressImportLog dialog(parent_);
+    progressDialog_ = &dialog;
+    dialog.ShowModal();
+    progressDialog_ = nullptr;
+}
+
+void LogImportDialogs::CloseProgressDialog()
+{
+    if (progressDialog_ != nullptr && progressDialog_->IsModal())
+        progressDialog_->EndModal(0);
+}
+
+void LogImportDialogs::PostProgress(int percent)
+{
+    if (progressDialog_ != nullptr)
+        progressDialog_->PostProgress(percent);
+}
+
+void LogImportDialogs::PostFileCount(int done, int total)
+{
+    if (progressDialog_ != nullptr)
+        progressDialog_->PostFileCount(done, total);
+}

@@ -1,0 +1,275 @@
+// The content pane inside the main window over a real model: a picture added shows in the
+// list instead of the empty text, the save button follows the contents, the save request
+// and the save of copies take their answers from the dialogs' seams.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/stattext.h>
+
+#include "../../media/tests/support/JpegTestData.cpp"
+#include "app/AppMessageEvent.h"
+#include "app/CContentFormView.h"
+#include "app/CLogFormView.h"
+#include "app/CMessageQueue.h"
+#include "app/CResourceLibrary.h"
+#include "app/CfApplication.h"
+#include "app/DlgMurexMain.h"
+#include "app/LayoutMetrics.h"
+#include "app/XfRegistryAccess.h"
+#include "app/tests/support/AppTestFolder.h"
+#include "cartela/CMapEngineCreator.h"
+#include "cartela/IMapEngine.h"
+#include "cartela/IMarkerManager.h"
+#include "foundation/XpRegistry.h"
+#include "model/CApplicationModel.h"
+#include "model/ContentData.h"
+#include "model/IContentProvider.h"
+#include "model/ShellFolders.h"
+#include "ui/DlgOverwrite.h"
+#include "ui/JpegListCtrl.h"
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
+           "leak:libfontconfig\nleak:libwx_gtk3u_core\nleak:libwx_baseu\nleak:libpango\nleak:libcairo\n"
+           "leak:libharfbuzz\nleak:libatk\nleak:libdbus\n";
+}
+
+namespace {
+
+class WxEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr)
+            return;
+        static char name[] = "app_CContentFormViewTest";
+        static char* argv[] = {name, nullptr};
+        int argc = 1;
+        wxApp::SetInstance(new wxApp());
+        ready_ = wxEntryStart(argc, argv);
+        if (ready_) {
+            wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& condition,
+                                  const wxString& message) {
+                ADD_FAILURE_AT(file.utf8_str(), line) << condition.utf8_str() << " " << message.utf8_str();
+            });
+            delete wxLog::SetActiveTarget(new wxLogStderr());
+            loop_ = new wxEventLoop();
+            wxEventLoopBase::SetActive(loop_);
+        }
+    }
+    void TearDown() override
+    {
+        if (!ready_)
+            return;
+        wxEventLoopBase::SetActive(nullptr);
+        delete loop_;
+        wxEntryCleanup();
+    }
+    static bool Ready() { return ready_; }
+
+private:
+    static inline bool ready_ = false;
+    wxEventLoop* loop_ = nullptr;
+};
+
+const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(new WxEnvironment());
+
+// The outside engines are refused, as when their libraries are missing: the window must
+// live without map, connector and update engine.
+Cartela::Map::IMapEngine* NoMapEngine() { return nullptr; }
+IConnector* NoConnector() { return nullptr; }
+IFreshet* NoFreshet() { return nullptr; }
+
+// Answers every box with Yes or OK and keeps the texts.
+class AnswerYes : public IMessageBoxPresenter {
+public:
+    MessageBoxAnswer Present(const MessageBoxRequest& request) override
+    {
+        texts.push_back(request.text);
+        return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
+    }
+    std::vector<XpString> texts;
+};
+
+class CContentFormViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!WxEnvironment::Ready())
+            GTEST_SKIP() << "no display";
+        folder_.UseOwnRegistry();
+        setenv("HOME", folder_.Path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (folder_.Path() / "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder_.Path() / "config").c_str(), 1);
+        std::filesystem::create_directories(folder_.Path() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB");
+        CResourceLibrary::Load(XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/TrailmarkRes")));
+        XfSetApplication(new CfApplication());
+        XfGetApplication()->LoadStrings({XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
+        XfGetApplication()->SetRegistryKey(L"SOFTWARE/Vemo Corporation/Lumenade", L"Trailmark/2.1");
+        CApplicationModel::SetEngineFactories({&NoMapEngine, &NoConnector, &NoFreshet});
+        CMessageQueue::SetPresenter(&presenter_);
+        LayoutMetrics::Reset();
+        dialog_ = new DlgMurexMain();
+        EXPECT_TRUE(dialog_->Create(nullptr));
+        dialog_->Show();
+        Pump();
+        pane_ = dynamic_cast<CContentFormView*>(dialog_->GetPane(DlgMurexMain::kContentPane));
+        ASSERT_NE(pane_, nullptr);
+        provider_ = CApplicationModel::GetInstance()->GetContentManager();
+        ASSERT_NE(provider_, nullptr);
+        // Without the map window the program has no marker manager, and a content needs its
+        // marker: a headless engine of the map library gives one.
+        engine_ = Cartela::Map::CMapEngineCreator::CreateEngine();
+        ASSERT_NE(engine_, nullptr);
+        void* markers = nullptr;
+        ASSERT_EQ(engine_->GetManager(Cartela::Map::IMapEngine::kMarkerManager, &markers), 0);
+        provider_->SetMarkerManager(static_cast<Cartela::Map::Marker::IMarkerManager*>(markers));
+    }
+    void TearDown() override
+    {
+        if (!WxEnvironment::Ready())
+            return;
+        if (dialog_ != nullptr) {
+            dialog_->TearDown();
+            dialog_->Destroy();
+            Pump();
+        }
+        if (engine_ != nullptr) {
+            engine_->Shutdown();
+            engine_->Release();
+        }
+        CMessageQueue::SetPresenter(nullptr);
+        CMessageQueue::DiscardAll();
+        CApplicationModel::SetEngineFactories({});
+        XfDestroyApplication();
+        SetUserDataFolder(XpString());
+    }
+    static void Pump()
+    {
+        for (int i = 0; i < 20; ++i) {
+            wxTheApp->ProcessPendingEvents();
+            wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
+            wxMilliSleep(5);
+        }
+    }
+    // Adds one generated picture through the pane and waits (bounded) for its row.
+    void AddPicture()
+    {
+        JpegSpec spec;
+        spec.markers.push_back({0xE1, ExifSegment(ExifSpec{})});
+        const std::filesystem::path path = folder_.Write("photo.jpg", EncodeJpeg(spec));
+        pane_->AddFiles(provider_, {XpString(XpStringA(path.c_str()))});
+        for (int i = 0; i < 100 && pane_->GetList()->GetItemCount() == 0; ++i)
+            Pump();
+    }
+    bool SaveEnabled() { return dialog_->FindWindow(DlgMurexMain::kSaveButtonId)->IsEnabled(); }
+    void PositionByHand()
+    {
+        provider_->GetContentDataAt(0)->setByHand = 1;
+        AppMessageEvent update(DlgMurexMain::kUpdateSaveButton, 0, 0);
+        dialog_->GetEventHandler()->ProcessEvent(update);
+    }
+
+    AppTestFolder folder_;
+    AnswerYes presenter_;
+    DlgMurexMain* dialog_ = nullptr;
+    CContentFormView* pane_ = nullptr;
+    IContentProvider* provider_ = nullptr;
+    Cartela::Map::IMapEngine* engine_ = nullptr;
+};
+
+TEST_F(CContentFormViewTest, AddedPictureReplacesTheEmptyTextAndTheSaveButtonFollowsItsPosition)
+{
+    wxWindow* emptyText = pane_->FindWindow(CContentFormView::kEmptyTextId);
+    wxWindow* deleteButton = pane_->FindWindow(CContentFormView::kDeleteButtonId);
+    ASSERT_NE(emptyText, nullptr);
+    EXPECT_TRUE(emptyText->IsShown());
+    EXPECT_FALSE(pane_->GetList()->IsShown());
+    EXPECT_FALSE(deleteButton->IsEnabled());
+    EXPECT_EQ(pane_->RunSaveRequest(), -1);
+    // The log pane beside it hosts the log-management panel.
+    EXPECT_NE(dialog_->GetPane(DlgMurexMain::kLogPane)->FindWindow(CLogFormView::kPanelListId), nullptr);
+
+    AddPicture();
+    ASSERT_EQ(pane_->GetList()->GetItemCount(), 1);
+    EXPECT_EQ(provider_->GetCount(), 1);
+    EXPECT_TRUE(pane_->GetList()->IsShown());
+    EXPECT_FALSE(emptyText->IsShown());
+    EXPECT_TRUE(deleteButton->IsEnabled());
+    // Without a position there is nothing to save and the request does nothing.
+    EXPECT_FALSE(SaveEnabled());
+    int asked = 0;
+    CContentFormView::Dialogs dialogs;
+    dialogs.overwrite = [&](wxWindow*, bool) { ++asked; return kOverwriteCancel; };
+    pane_->SetDialogs(dialogs);
+    EXPECT_EQ(pane_->RunSaveRequest(), -1);
+    EXPECT_EQ(asked, 0);
+
+    PositionByHand();
+    EXPECT_TRUE(SaveEnabled());
+    EXPECT_EQ(pane_->RunSaveRequest(), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(dialog_->IsEnabled());
+
+    // The selection and every kind the contents hold enable their menu items.
+    EXPECT_EQ(pane_->ComputeDeleteState() & CContentFormView::kStateSelection, 0);
+    EXPECT_NE(pane_->ComputeDeleteState() & CContentFormView::kStateAlways, 0);
+
+    // Removing everything brings the empty text back and disables saving.
+    provider_->RemoveContents(3, -1);
+    for (int i = 0; i < 100 && pane_->GetList()->GetItemCount() != 0; ++i)
+        Pump();
+    EXPECT_EQ(pane_->GetList()->GetItemCount(), 0);
+    EXPECT_TRUE(emptyText->IsShown());
+    EXPECT_FALSE(deleteButton->IsEnabled());
+}
+
+TEST_F(CContentFormViewTest, ExistingCopyFolderIsReportedAndAskedForAgainWithItPreset)
+{
+    AddPicture();
+    ASSERT_EQ(provider_->GetCount(), 1);
+    PositionByHand();
+    const std::filesystem::path existing = folder_.Path() / "copies";
+    std::filesystem::create_directories(existing);
+    const XpString existingText = XpString(XpStringA(existing.c_str()));
+
+    std::vector<XpString> previous;
+    int saves = 0;
+    CContentFormView::Dialogs dialogs;
+    dialogs.copyFolder = [&](wxWindow*, const XpString& last) {
+        previous.push_back(last);
+        return previous.size() == 1 ? existingText : XpString();
+    };
+    dialogs.save = [&](wxWindow*, IContentProvider*, const XpString&) { ++saves; return true; };
+    pane_->SetDialogs(dialogs);
+
+    EXPECT_FALSE(pane_->SaveCopies());
+    ASSERT_EQ(previous.size(), 2u);
+    EXPECT_TRUE(previous[0].IsEmpty());
+    EXPECT_EQ(previous[1], existingText);
+    EXPECT_EQ(saves, 0);
+    ASSERT_EQ(presenter_.texts.size(), 1u);
+    EXPECT_NE(presenter_.texts[0].Find(existingText.GetString()), -1);
+
+    // A new folder is made and the save goes there.
+    const XpString fresh = XpString(XpStringA((folder_.Path() / "fresh").c_str()));
+    XpString savedTo;
+    dialogs.copyFolder = [&](wxWindow*, const XpString&) { return fresh; };
+    dialogs.save = [&](wxWindow*, IContentProvider*, const XpString& target) { savedTo = target; return true; };
+    pane_->SetDialogs(dialogs);
+    EXPECT_TRUE(pane_->SaveCopies());
+    EXPECT_EQ(savedTo, fresh);
+    EXPECT_TRUE(std::filesystem::is_directory(folder_.Path() / "fresh"));
+}
+
+} // namespace

@@ -125,7 +125,7 @@ bool KfPixmapButton::SetCheck(int check)
 
 int KfPixmapButton::GetLook() const
 {
-    return ChooseLook(IsEnabled(), latched_, push_.IsPushed() || keyPushed_, hover_);
+    return ChooseLook(IsEnabled(), latched_, input_.IsPushed(), input_.IsHover());
 }
 
 const XpPixmap24& KfPixmapButton::GetStateImage(int look)
@@ -233,7 +233,7 @@ void KfPixmapButton::Click()
 void KfPixmapButton::OnLeftDown(wxMouseEvent& /*event*/)
 {
     SetFocus();
-    push_.Down();
+    input_.Down();
     if (!HasCapture())
         CaptureMouse();
     Refresh();
@@ -241,9 +241,9 @@ void KfPixmapButton::OnLeftDown(wxMouseEvent& /*event*/)
 
 void KfPixmapButton::OnLeftUp(wxMouseEvent& event)
 {
-    if (!push_.IsCaptured())
+    if (!input_.IsCaptured())
         return;
-    const bool click = push_.Up(Inside(event.GetPosition()));
+    const bool click = input_.Up(Inside(event.GetPosition()));
     if (HasCapture())
         ReleaseMouse();
     Refresh();
@@ -253,56 +253,47 @@ void KfPixmapButton::OnLeftUp(wxMouseEvent& event)
 
 void KfPixmapButton::OnMotion(wxMouseEvent& event)
 {
-    const bool inside = Inside(event.GetPosition());
-    bool changed = push_.Move(inside);
-    if (inside != hover_)
-    {
-        hover_ = inside;
-        changed = true;
-    }
-    if (changed)
+    if (input_.Move(Inside(event.GetPosition())))
         Refresh();
     event.Skip();
 }
 
 void KfPixmapButton::OnLeave(wxMouseEvent& /*event*/)
 {
-    hover_ = false;
+    input_.Leave();
     Refresh();
 }
 
 void KfPixmapButton::OnCaptureLost(wxMouseCaptureLostEvent& /*event*/)
 {
-    push_.Cancel();
+    input_.Cancel();
     Refresh();
 }
 
 void KfPixmapButton::OnKeyDown(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() != WXK_SPACE)
+    if (!input_.KeyDown(event.GetKeyCode()))
     {
         event.Skip();
         return;
     }
-    keyPushed_ = true;
     Refresh();
 }
 
 void KfPixmapButton::OnKeyUp(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() != WXK_SPACE || !keyPushed_)
+    if (!input_.KeyUp(event.GetKeyCode()))
     {
         event.Skip();
         return;
     }
-    keyPushed_ = false;
     Refresh();
     Click();
 }
 
 void KfPixmapButton::OnFocus(wxFocusEvent& event)
 {
-    keyPushed_ = false;
+    input_.DropKey();
     Refresh();
     event.Skip();
 }

@@ -12,7 +12,7 @@
 
 #include "foundation/XpString.h"
 #include "media/XpPixmap.h"
-#include "app/KfPushTracker.h"
+#include "app/KfButtonInput.h"
 
 class KfPixmapButton : public wxControl
 {
@@ -88,7 +88,6 @@ private:
     void OnSysColour(wxSysColourChangedEvent& event);
 
     bool latched_ = false;
-    bool hover_ = false;
     bool imagesDirty_ = true;
     bool sizePending_ = false;
     int background_ = -1;
@@ -99,7 +98,6 @@ private:
     int check_ = -1;
     unsigned toolTipId_ = 0;
     XpString toolTipText_;
-    KfPushTracker push_;
-    bool keyPushed_ = false;
+    KfButtonInput input_;
     BitmapSource source_;
 };

@@ -188,7 +188,7 @@ void KfThemePixmapButton::OnPaint(wxPaintEvent& /*event*/)
     const wxRect rect(GetClientSize());
     if (rect.IsEmpty())
         return;
-    DrawFace(dc, rect, !IsEnabled(), IsSelected(), HasFocus(), hover_);
+    DrawFace(dc, rect, !IsEnabled(), IsSelected(), HasFocus(), input_.IsHover());
 }
 
 // The face is made off screen (the picture is blended into its pixels) and then copied.
@@ -296,7 +296,7 @@ void KfThemePixmapButton::Click()
 void KfThemePixmapButton::OnLeftDown(wxMouseEvent& /*event*/)
 {
     SetFocus();
-    push_.Down();
+    input_.Down();
     if (!HasCapture())
         CaptureMouse();
     Refresh();
@@ -304,9 +304,9 @@ void KfThemePixmapButton::OnLeftDown(wxMouseEvent& /*event*/)
 
 void KfThemePixmapButton::OnLeftUp(wxMouseEvent& event)
 {
-    if (!push_.IsCaptured())
+    if (!input_.IsCaptured())
         return;
-    const bool click = push_.Up(wxRect(GetClientSize()).Contains(event.GetPosition()));
+    const bool click = input_.Up(wxRect(GetClientSize()).Contains(event.GetPosition()));
     if (HasCapture())
         ReleaseMouse();
     Refresh();
@@ -316,56 +316,47 @@ void KfThemePixmapButton::OnLeftUp(wxMouseEvent& event)
 
 void KfThemePixmapButton::OnMotion(wxMouseEvent& event)
 {
-    const bool inside = wxRect(GetClientSize()).Contains(event.GetPosition());
-    bool changed = push_.Move(inside);
-    if (inside != hover_)
-    {
-        hover_ = inside;
-        changed = true;
-    }
-    if (changed)
+    if (input_.Move(wxRect(GetClientSize()).Contains(event.GetPosition())))
         Refresh();
     event.Skip();
 }
 
 void KfThemePixmapButton::OnLeave(wxMouseEvent& /*event*/)
 {
-    hover_ = false;
+    input_.Leave();
     Refresh();
 }
 
 void KfThemePixmapButton::OnCaptureLost(wxMouseCaptureLostEvent& /*event*/)
 {
-    push_.Cancel();
+    input_.Cancel();
     Refresh();
 }
 
 void KfThemePixmapButton::OnKeyDown(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() != WXK_SPACE)
+    if (!input_.KeyDown(event.GetKeyCode()))
     {
         event.Skip();
         return;
     }
-    keyPushed_ = true;
     Refresh();
 }
 
 void KfThemePixmapButton::OnKeyUp(wxKeyEvent& event)
 {
-    if (event.GetKeyCode() != WXK_SPACE || !keyPushed_)
+    if (!input_.KeyUp(event.GetKeyCode()))
     {
         event.Skip();
         return;
     }
-    keyPushed_ = false;
     Refresh();
     Click();
 }
 
 void KfThemePixmapButton::OnFocus(wxFocusEvent& event)
 {
-    keyPushed_ = false;
+    input_.DropKey();
     Refresh();
     event.Skip();
 }

@@ -7,7 +7,7 @@
 
 #include <wx/control.h>
 
-#include "app/KfPushTracker.h"
+#include "app/KfButtonInput.h"
 #include "app/KfThemeBinder.h"
 #include "media/XpPixmap.h"
 
@@ -86,7 +86,7 @@ protected:
 
 private:
     void ReleaseImage();
-    bool IsSelected() const { return push_.IsPushed() || keyPushed_; }
+    bool IsSelected() const { return input_.IsPushed(); }
     wxRect DrawLabelText(wxDC& dc, const wxString& text, const wxRect& box, unsigned format,
                          int state);
     void Click();
@@ -103,7 +103,6 @@ private:
     void OnThemeChanged(wxSysColourChangedEvent& event);
 
     KfThemeBinder theme_;
-    bool hover_ = false;
     XpPixmapBase* image_ = nullptr;
     bool imageOwned_ = false;
     uint8_t disabledAlpha_ = 128;
@@ -113,6 +112,5 @@ private:
     int gap_ = 10;
     int verticalAlignment_ = 2;
     int horizontalAlignment_ = 0;
-    KfPushTracker push_;
-    bool keyPushed_ = false;
+    KfButtonInput input_;
 };

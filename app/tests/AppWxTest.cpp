@@ -21,69 +21,25 @@
 #include "app/CWindowRegistry.h"
 #include "app/ShowDlg.h"
 #include "app/tests/support/AppTestFolder.h"
-
-// GTK, GLib and fontconfig keep allocations for the life of the process; the leak
-// checker of sanitizer builds is told to pass over those libraries only.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwx_gtk3u_core\nleak:libwx_baseu\nleak:libpango\nleak:libcairo\n"
-           "leak:libharfbuzz\nleak:libatk\nleak:libdbus\n";
-}
+#include "app/tests/support/GuiLeakSuppressions.h"
+#include "app/tests/support/WxTestEnvironment.h"
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr)
-            return;
-        static char name[] = "app_AppWxTest";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp());
-        ready_ = wxEntryStart(argc, argv);
-        if (ready_) {
-            delete wxLog::SetActiveTarget(new wxLogStderr());
-            loop_ = new wxEventLoop();
-            wxEventLoopBase::SetActive(loop_);
-        }
-    }
-    void TearDown() override
-    {
-        if (!ready_)
-            return;
-        wxEventLoopBase::SetActive(nullptr);
-        delete loop_;
-        wxEntryCleanup();
-    }
-    static bool Ready() { return ready_; }
-
-private:
-    static inline bool ready_ = false;
-    wxEventLoop* loop_ = nullptr;
-};
-
-const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(new WxEnvironment());
+const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
+    new WxTestEnvironment("app_AppWxTest", WxTestEnvironment::WxChecks::LeaveToWx));
 
 // Lets queued events run until the condition holds (or a generous limit passes).
 template <typename Condition> bool PumpUntil(Condition condition)
 {
-    for (int i = 0; i < 30000 && !condition(); ++i) {
-        wxTheApp->ProcessPendingEvents();
-        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-        if (!condition())
-            wxMilliSleep(1);
-    }
-    return condition();
+    return WxTestEnvironment::PumpUntil(condition, 30000);
 }
 
 class AppWxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!WxEnvironment::Ready())
+        if (!WxTestEnvironment::Ready())
             GTEST_SKIP() << "no display";
     }
 };

@@ -26,6 +26,9 @@
 #include "app/LayoutMetrics.h"
 #include "app/XfRegistryAccess.h"
 #include "app/tests/support/AppTestFolder.h"
+#include "app/tests/support/GuiLeakSuppressions.h"
+#include "app/tests/support/MainWindowTestApplication.h"
+#include "app/tests/support/WxTestEnvironment.h"
 #include "cartela/CMapEngineCreator.h"
 #include "cartela/IMapEngine.h"
 #include "cartela/IMarkerManager.h"
@@ -37,58 +40,10 @@
 #include "ui/DlgOverwrite.h"
 #include "ui/JpegListCtrl.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwx_gtk3u_core\nleak:libwx_baseu\nleak:libpango\nleak:libcairo\n"
-           "leak:libharfbuzz\nleak:libatk\nleak:libdbus\n";
-}
-
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr)
-            return;
-        static char name[] = "app_CContentFormViewTest";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp());
-        ready_ = wxEntryStart(argc, argv);
-        if (ready_) {
-            wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& condition,
-                                  const wxString& message) {
-                ADD_FAILURE_AT(file.utf8_str(), line) << condition.utf8_str() << " " << message.utf8_str();
-            });
-            delete wxLog::SetActiveTarget(new wxLogStderr());
-            loop_ = new wxEventLoop();
-            wxEventLoopBase::SetActive(loop_);
-        }
-    }
-    void TearDown() override
-    {
-        if (!ready_)
-            return;
-        wxEventLoopBase::SetActive(nullptr);
-        delete loop_;
-        wxEntryCleanup();
-    }
-    static bool Ready() { return ready_; }
-
-private:
-    static inline bool ready_ = false;
-    wxEventLoop* loop_ = nullptr;
-};
-
-const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(new WxEnvironment());
-
-// The outside engines are refused, as when their libraries are missing: the window must
-// live without map, connector and update engine.
-Cartela::Map::IMapEngine* NoMapEngine() { return nullptr; }
-IConnector* NoConnector() { return nullptr; }
-IFreshet* NoFreshet() { return nullptr; }
+const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
+    new WxTestEnvironment("app_CContentFormViewTest", WxTestEnvironment::WxChecks::FailTheTest));
 
 // Answers every box with Yes or OK and keeps the texts.
 class AnswerYes : public IMessageBoxPresenter {
@@ -105,20 +60,9 @@ class CContentFormViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!WxEnvironment::Ready())
+        if (!WxTestEnvironment::Ready())
             GTEST_SKIP() << "no display";
-        folder_.UseOwnRegistry();
-        setenv("HOME", folder_.Path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder_.Path() / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder_.Path() / "config").c_str(), 1);
-        std::filesystem::create_directories(folder_.Path() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB");
-        CResourceLibrary::Load(XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/TrailmarkRes")));
-        XfSetApplication(new CfApplication());
-        XfGetApplication()->LoadStrings({XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
-        XfGetApplication()->SetRegistryKey(L"SOFTWARE/Vemo Corporation/Lumenade", L"Trailmark/2.1");
-        CApplicationModel::SetEngineFactories({&NoMapEngine, &NoConnector, &NoFreshet});
-        CMessageQueue::SetPresenter(&presenter_);
-        LayoutMetrics::Reset();
+        MainWindowTestApplication::Start(folder_, &presenter_);
         dialog_ = new DlgMurexMain();
         EXPECT_TRUE(dialog_->Create(nullptr));
         dialog_->Show();
@@ -137,7 +81,7 @@ protected:
     }
     void TearDown() override
     {
-        if (!WxEnvironment::Ready())
+        if (!WxTestEnvironment::Ready())
             return;
         if (dialog_ != nullptr) {
             dialog_->TearDown();
@@ -148,20 +92,9 @@ protected:
             engine_->Shutdown();
             engine_->Release();
         }
-        CMessageQueue::SetPresenter(nullptr);
-        CMessageQueue::DiscardAll();
-        CApplicationModel::SetEngineFactories({});
-        XfDestroyApplication();
-        SetUserDataFolder(XpString());
+        MainWindowTestApplication::Stop();
     }
-    static void Pump()
-    {
-        for (int i = 0; i < 20; ++i) {
-            wxTheApp->ProcessPendingEvents();
-            wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-            wxMilliSleep(5);
-        }
-    }
+    static void Pump() { WxTestEnvironment::Pump(20, 5); }
     // Adds one generated picture through the pane and waits (bounded) for its row.
     void AddPicture()
     {

@@ -25,82 +25,23 @@
 #include "app/KfThemeBinder.h"
 #include "app/KfThemePixmapButton.h"
 #include "app/LayoutMetrics.h"
+#include "app/tests/support/GuiLeakSuppressions.h"
+#include "app/tests/support/WxTestEnvironment.h"
 #include "media/XpPixelOps.h"
-
-// What GTK, GLib and fontconfig keep for the life of the process is not ours to free.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\n"
-           "leak:libgio-2.0\nleak:libfontconfig\nleak:libpango\nleak:libcairo\n"
-           "leak:libharfbuzz\nleak:libatk\nleak:libdbus\nleak:libwx_gtk3u_core\n"
-           "leak:libwx_baseu\n";
-}
 
 namespace
 {
 
-class WxEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr)
-            return;
-        static char name[] = "app_ControlsGuiTest";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp());
-        ready_ = wxEntryStart(argc, argv);
-        if (ready_)
-        {
-            // A failed wx check fails the test instead of waiting on a dialog.
-            wxSetAssertHandler([](const wxString& file, int line, const wxString&,
-                                  const wxString& condition, const wxString& message)
-                               { ADD_FAILURE_AT(file.utf8_str(), line)
-                                     << condition.utf8_str() << " " << message.utf8_str(); });
-            delete wxLog::SetActiveTarget(new wxLogStderr());
-            loop_ = new wxEventLoop();
-            wxEventLoopBase::SetActive(loop_);
-        }
-    }
-    void TearDown() override
-    {
-        if (!ready_)
-            return;
-        wxEventLoopBase::SetActive(nullptr);
-        delete loop_;
-        wxEntryCleanup();
-    }
-    static bool Ready() { return ready_; }
-
-private:
-    static inline bool ready_ = false;
-    wxEventLoop* loop_ = nullptr;
-};
-
-const testing::Environment* const kWx = testing::AddGlobalTestEnvironment(new WxEnvironment());
+const testing::Environment* const kWx = testing::AddGlobalTestEnvironment(
+    new WxTestEnvironment("app_ControlsGuiTest", WxTestEnvironment::WxChecks::FailTheTest));
 
 template <typename Condition> bool PumpUntil(Condition condition)
 {
-    for (int i = 0; i < 5000 && !condition(); ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-        if (!condition())
-            wxMilliSleep(1);
-    }
-    return condition();
+    return WxTestEnvironment::PumpUntil(condition, 5000);
 }
 
 // Lets what is queued now run (window creation, destruction, pending events).
-void Pump()
-{
-    for (int i = 0; i < 20; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-    }
-}
+void Pump() { WxTestEnvironment::Pump(20, 0); }
 
 // Paints the window through the real paint path, once it is on the screen.
 void Repaint(wxWindow* window)
@@ -157,7 +98,7 @@ class ControlsGui : public testing::Test
 protected:
     void SetUp() override
     {
-        if (!WxEnvironment::Ready())
+        if (!WxTestEnvironment::Ready())
             GTEST_SKIP() << "no display";
         frame_ = new wxFrame(nullptr, wxID_ANY, "controls", wxPoint(0, 0), wxSize(640, 560));
         panel_ = new wxPanel(frame_, wxID_ANY);

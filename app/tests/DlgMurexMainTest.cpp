@@ -20,62 +20,17 @@
 #include "app/LayoutMetrics.h"
 #include "app/XfRegistryAccess.h"
 #include "app/tests/support/AppTestFolder.h"
+#include "app/tests/support/GuiLeakSuppressions.h"
+#include "app/tests/support/MainWindowTestApplication.h"
+#include "app/tests/support/WxTestEnvironment.h"
 #include "foundation/XpRegistry.h"
 #include "model/CApplicationModel.h"
 #include "model/ShellFolders.h"
 
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwx_gtk3u_core\nleak:libwx_baseu\nleak:libpango\nleak:libcairo\n"
-           "leak:libharfbuzz\nleak:libatk\nleak:libdbus\n";
-}
-
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr)
-            return;
-        static char name[] = "app_DlgMurexMainTest";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp());
-        ready_ = wxEntryStart(argc, argv);
-        if (ready_) {
-            wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& condition,
-                                  const wxString& message) {
-                ADD_FAILURE_AT(file.utf8_str(), line) << condition.utf8_str() << " " << message.utf8_str();
-            });
-            delete wxLog::SetActiveTarget(new wxLogStderr());
-            loop_ = new wxEventLoop();
-            wxEventLoopBase::SetActive(loop_);
-        }
-    }
-    void TearDown() override
-    {
-        if (!ready_)
-            return;
-        wxEventLoopBase::SetActive(nullptr);
-        delete loop_;
-        wxEntryCleanup();
-    }
-    static bool Ready() { return ready_; }
-
-private:
-    static inline bool ready_ = false;
-    wxEventLoop* loop_ = nullptr;
-};
-
-const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(new WxEnvironment());
-
-// The outside engines are refused, as when their libraries are missing: the window must
-// live without map, connector and update engine.
-Cartela::Map::IMapEngine* NoMapEngine() { return nullptr; }
-IConnector* NoConnector() { return nullptr; }
-IFreshet* NoFreshet() { return nullptr; }
+const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
+    new WxTestEnvironment("app_DlgMurexMainTest", WxTestEnvironment::WxChecks::FailTheTest));
 
 class AnswerNo : public IMessageBoxPresenter {
 public:
@@ -91,30 +46,15 @@ class DlgMurexMainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!WxEnvironment::Ready())
+        if (!WxTestEnvironment::Ready())
             GTEST_SKIP() << "no display";
-        folder_.UseOwnRegistry();
-        setenv("HOME", folder_.Path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (folder_.Path() / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder_.Path() / "config").c_str(), 1);
-        std::filesystem::create_directories(folder_.Path() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB");
-        CResourceLibrary::Load(XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/TrailmarkRes")));
-        XfSetApplication(new CfApplication());
-        XfGetApplication()->LoadStrings({XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
-        XfGetApplication()->SetRegistryKey(L"SOFTWARE/Vemo Corporation/Lumenade", L"Trailmark/2.1");
-        CApplicationModel::SetEngineFactories({&NoMapEngine, &NoConnector, &NoFreshet});
-        CMessageQueue::SetPresenter(&presenter_);
-        LayoutMetrics::Reset();
+        MainWindowTestApplication::Start(folder_, &presenter_);
     }
     void TearDown() override
     {
-        if (!WxEnvironment::Ready())
+        if (!WxTestEnvironment::Ready())
             return;
-        CMessageQueue::SetPresenter(nullptr);
-        CMessageQueue::DiscardAll();
-        CApplicationModel::SetEngineFactories({});
-        XfDestroyApplication();
-        SetUserDataFolder(XpString());
+        MainWindowTestApplication::Stop();
     }
 
     // Builds, shows and lets the window settle.
@@ -133,14 +73,7 @@ protected:
         dialog->Destroy();
         Pump();
     }
-    static void Pump()
-    {
-        for (int i = 0; i < 20; ++i) {
-            wxTheApp->ProcessPendingEvents();
-            wxEventLoopBase::GetActive()->YieldFor(wxEVT_CATEGORY_ALL);
-            wxMilliSleep(5);
-        }
-    }
+    static void Pump() { WxTestEnvironment::Pump(20, 5); }
     static int Bottom(const wxRect& r) { return r.y + r.height; }
 
     AppTestFolder folder_;

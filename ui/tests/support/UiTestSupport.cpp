@@ -16,58 +16,19 @@
 #include "app/CfApplication.h"
 #include "app/XfApplication.h"
 #include "app/XfStringsManager.h"
-
-// GTK, GLib, D-Bus and fontconfig keep allocations for the life of the process; the
-// leak checker of sanitizer builds passes over those libraries only.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwx_gtk3u_core\nleak:libwx_baseu\nleak:libpango\nleak:libcairo\n"
-           "leak:libharfbuzz\nleak:libatk\nleak:libdbus\n";
-}
+#include "app/tests/support/GuiLeakSuppressions.h"
+#include "app/tests/support/WxTestEnvironment.h"
 
 namespace uitest {
 
 namespace {
 
-class WxEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (getenv("DISPLAY") == nullptr && getenv("WAYLAND_DISPLAY") == nullptr)
-            return;
-        static char name[] = "ui_test";
-        static char* argv[] = {name, nullptr};
-        int argc = 1;
-        wxApp::SetInstance(new wxApp());
-        ready_ = wxEntryStart(argc, argv);
-        if (ready_) {
-            // No message boxes from wx's own logging in a test run.
-            delete wxLog::SetActiveTarget(new wxLogStderr());
-            loop_ = new wxEventLoop();
-            wxEventLoopBase::SetActive(loop_);
-        }
-    }
-    void TearDown() override
-    {
-        if (!ready_)
-            return;
-        wxEventLoopBase::SetActive(nullptr);
-        delete loop_;
-        wxEntryCleanup();
-        ready_ = false;
-    }
-    static inline bool ready_ = false;
-
-private:
-    wxEventLoop* loop_ = nullptr;
-};
-
-const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(new WxEnvironment());
+const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
+    new WxTestEnvironment("ui_test", WxTestEnvironment::WxChecks::LeaveToWx));
 
 } // namespace
 
-bool WxReady() { return WxEnvironment::ready_; }
+bool WxReady() { return WxTestEnvironment::Ready(); }
 
 void Pump()
 {

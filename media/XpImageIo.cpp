@@ -263,6 +263,21 @@ XpError XpImageIo::SeekTiffHeader(XpAbstractFile&, int64_t)
     return XP_E_IMAGE_DATA;
 }
 
+XpError XpImageIo::SeekBareTiffHeader(XpAbstractFile& file, int64_t offset)
+{
+    XpError error = file.Seek(offset, XP_SEEK_BEGIN);
+    if (error != XP_S_OK)
+        return error;
+    char mark[2] = {};
+    uint64_t count = 0;
+    error = file.Read(mark, 2, &count);
+    if (error != XP_S_OK && error != XP_E_END_OF_DATA)
+        return error;
+    if (count != 2 || mark[0] != mark[1] || (mark[0] != 'M' && mark[0] != 'I'))
+        return XP_E_IMAGE_DATA;
+    return file.Seek(offset, XP_SEEK_BEGIN);
+}
+
 XpError XpImageIo::ReadSize(XpAbstractFile&, int64_t, XpSize*, bool)
 {
     return XP_E_IMAGE_NOT_READY;

@@ -82,6 +82,9 @@ public:
     void SetLastError(XpError error) { lastError = error; }
 
 protected:
+    // For files that are TIFF blocks themselves (TIFF pictures, TIFF-based raw files):
+    // checks the byte-order mark at the offset and leaves the file positioned there.
+    static XpError SeekBareTiffHeader(XpAbstractFile& file, int64_t offset);
     XpError lastError = XP_S_OK;
 
 private:

@@ -267,17 +267,7 @@ XpPixmap24NoHandle* XpTiffReadImage(XpImageIo& reader, XpAbstractFile& file, int
 
 XpError XpImageIoTiff::SeekTiffHeader(XpAbstractFile& file, int64_t offset)
 {
-    XpError error = file.Seek(offset, XP_SEEK_BEGIN);
-    if (error != XP_S_OK)
-        return error;
-    char mark[2] = {};
-    uint64_t count = 0;
-    error = file.Read(mark, 2, &count);
-    if (error != XP_S_OK && error != XP_E_END_OF_DATA)
-        return error;
-    if (count != 2 || mark[0] != mark[1] || (mark[0] != 'M' && mark[0] != 'I'))
-        return XP_E_IMAGE_DATA;
-    return file.Seek(offset, XP_SEEK_BEGIN);
+    return SeekBareTiffHeader(file, offset);
 }
 
 XpPixmap24NoHandle* XpImageIoTiff::LoadImageFromFile(XpAbstractFile& file, int64_t offset,

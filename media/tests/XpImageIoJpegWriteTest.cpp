@@ -210,7 +210,7 @@ TEST_F(JpegWriteTest, WritesGpsLosslesslyAndKeepsEverythingElse)
         EXPECT_NEAR(ExiftoolNumber(path, "GPSLongitude"), 139 + 44 / 60.0 + 28.86 / 3600, 1e-6);
         EXPECT_NEAR(ExiftoolNumber(path, "GPSAltitude"), -42.5, 1e-6);
         EXPECT_EQ(TagsOf(path), TagsOf(reference));
-        EXPECT_EQ(RunExiftool("-s -s -s -ExifVersion '" + path + "'"), "0221\n");
+        EXPECT_EQ(RunExiftool("-s -s -s -ExifVersion '" + path + "'"), "0230\n");
 
         const DecodedJpeg before = DecodeJpeg(source), after = DecodeJpeg(written);
         EXPECT_EQ(before.width, after.width);

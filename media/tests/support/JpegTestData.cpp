@@ -196,7 +196,8 @@ std::string ExifSegment(const ExifSpec& spec)
     ifd0->InsertOrReplace(exifPointer);
     auto* exif = new XpTiffTagIFD;
     exifPointer->AddChild(exif);
-    exif->SetUndefined(36864, "0230", 4);
+    if (!spec.exifVersion.empty())
+        exif->SetUndefined(36864, spec.exifVersion.data(), uint32_t(spec.exifVersion.size()));
     exif->SetAscii(36867, "2009:03:07 14:05:09");
     exif->SetShort(34855, 200);
     if (spec.makerNote)

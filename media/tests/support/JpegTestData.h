@@ -50,6 +50,7 @@ struct ExifSpec
     uint32_t makerPreviewLength = 0;
     size_t padding = 0; // an extra UNDEFINED entry of this size in IFD0
     bool bigEndian = false;
+    std::string exifVersion = "0230"; // empty: no ExifVersion
 };
 ExifSpec OrientedExif(int orientation, const std::string& thumbnail = std::string());
 // "Exif\0\0" and a TIFF block: make, model, orientation, DateTime, an Exif IFD with

@@ -517,20 +517,6 @@ constexpr uint16_t kTagResolutionUnit = 296;
 constexpr uint16_t kTagMakerValue = 0x2002;
 constexpr int64_t kMaxSegmentData = 65536;
 
-void NormalizeTree(XpTiffTagIFD& ifd)
-{
-    ifd.Normalize();
-    for (size_t i = 0; i < ifd.GetEntryCount(); ++i)
-    {
-        XpTiffTagDataBase* entry = ifd.GetEntry(i);
-        if (entry->GetType() != XP_TIFF_IFD_POINTER)
-            continue;
-        auto* pointer = static_cast<XpTiffTagDataIFD*>(entry);
-        for (size_t c = 0; c < pointer->GetChildCount(); ++c)
-            NormalizeTree(*pointer->GetChild(c));
-    }
-}
-
 // The thumbnail that follows the TIFF data in the new segment, read from the source.
 struct Thumbnail
 {
@@ -539,10 +525,10 @@ struct Thumbnail
 };
 
 // Re-points IFD1 at a thumbnail right behind the TIFF data, or drops IFD1 when the
-// source has no thumbnail. Returns the TIFF data's expected size.
+// source has no thumbnail. Returns the TIFF data's expected size (0 when the tree cannot
+// be written).
 uint64_t PrepareThumbnail(XpTiffTagManager& tree, Thumbnail* thumb)
 {
-    XpTiffTagIFD* ifd0 = tree.GetIFD(0);
     XpTiffTagIFD* ifd1 = tree.GetIFD(1);
     if (ifd1 != nullptr)
     {
@@ -564,14 +550,10 @@ uint64_t PrepareThumbnail(XpTiffTagManager& tree, Thumbnail* thumb)
         ifd1->SetLong(kTagThumbnailLength, thumb->length);
         ifd1->SetLong(kTagThumbnailOffset, 0);
     }
-    NormalizeTree(*ifd0);
-    uint64_t size = 8 + ifd0->GetSize64(true);
+    // The offset is a value inside IFD1: setting it changes no size.
+    const uint64_t size = tree.GetStoreSize();
     if (ifd1 != nullptr)
-    {
-        NormalizeTree(*ifd1);
-        size += ifd1->GetSize64(true);
         ifd1->SetLong(kTagThumbnailOffset, uint32_t(size));
-    }
     return size;
 }
 
@@ -654,7 +636,8 @@ XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& targe
         return error;
     Thumbnail thumb;
     const uint64_t tiffSize = PrepareThumbnail(*tree, &thumb);
-    if (tiffSize + 6 >= uint64_t(kMaxSegmentData))
+    // Also where another maker's note, which must keep its place, ends too far out.
+    if (tiffSize == 0 || tiffSize + 6 >= uint64_t(kMaxSegmentData))
         return XP_E_IMAGE_FAILED;
     XpMemoryFile segment;
     if ((error = AssembleSegment(source, *tree, tiffHeader, thumb, tiffSize, &segment)) != XP_S_OK)

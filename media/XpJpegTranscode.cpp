@@ -1,5 +1,6 @@
 #include "media/XpJpegTranscode.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -567,6 +568,19 @@ XpError CarryMakerBlock(XpAbstractFile& source, XpAbstractFile& target,
     return error;
 }
 
+// A file that claims a later EXIF version than the one this writer marks (and may hold
+// tags of that version) must not be made to contradict itself.
+bool HasLaterExifVersion(const XpTiffTagIFD& exif)
+{
+    const XpTiffTagDataBase* version = exif.FindTag(kTagExifVersion, false);
+    if (version == nullptr || version->GetDataSize() < 4)
+        return false;
+    const uint8_t* digits = version->GetBytes();
+    if (!std::all_of(digits, digits + 4, [](uint8_t c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return std::memcmp(digits, "0221", 4) > 0;
+}
+
 } // namespace
 
 bool XpJpegMpIndex::HasPrimary() const
@@ -668,7 +682,7 @@ XpTiffTagIFD* XpJpegPrepareExifForWrite(XpTiffTagManager& tree)
             std::memcpy(date->GetBytes() + 6, now.GetString(), 20);
     }
     ifd0->SetAscii(kTagDateTime, now.GetString());
-    if (XpTiffTagIFD* exif = tree.GetExifIFD())
+    if (XpTiffTagIFD* exif = tree.GetExifIFD(); exif != nullptr && !HasLaterExifVersion(*exif))
         exif->SetUndefined(kTagExifVersion, "0221", 4);
     XpTiffTagIFD* ifd1 = tree.GetIFD(1);
     if (ifd1 != nullptr && ifd1->FindTag(kTagDateTime, false) != nullptr)

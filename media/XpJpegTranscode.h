@@ -39,7 +39,8 @@ bool XpJpegParseMpIndex(const uint8_t* data, size_t length, XpJpegMpIndex* index
 XpError XpJpegSeekMpf(XpAbstractFile& file);
 
 // Prepares a tag tree just loaded from the source for writing: DateTime := now, ExifVersion
-// "0221", the maker's preview entry emptied, IFDs after IFD1 dropped. Returns IFD0.
+// "0221" unless the file claims a later version, the maker's preview entry emptied, IFDs
+// after IFD1 dropped. Returns IFD0.
 XpTiffTagIFD* XpJpegPrepareExifForWrite(XpTiffTagManager& tree);
 
 enum class XpJpegTranscodeMode

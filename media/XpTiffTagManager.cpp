@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -65,6 +66,22 @@ void NormalizeTree(XpTiffTagIFD& ifd) {
     }
 }
 
+// An entry's value bytes in the block's byte order, unpadded.
+std::vector<uint8_t> EncodedData(const XpTiffTagDataBase& entry, bool bigEndian) {
+    const uint32_t length = entry.GetDataSize();
+    std::vector<uint8_t> data(entry.GetBytes(), entry.GetBytes() + length);
+    if (bigEndian)
+        XpTiffIo::SwapUnits(data.data(), length, entry.GetSwapUnit());
+    return data;
+}
+
+uint32_t MakerBlockSize(const XpTiffTagDataIFD& pointer) {
+    uint32_t size = 0;
+    for (size_t c = 0; c < pointer.GetChildCount(); ++c)
+        size += pointer.GetChild(c)->GetSize(true);
+    return size;
+}
+
 bool EqualNoCaseAscii(const char* a, const char* b) {
     for (;; ++a, ++b) {
         const unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
@@ -109,6 +126,7 @@ private:
     struct MakerInfo {
         bool pointer = false;
         int kind = -1;  // recognised header, -1 when none
+        uint32_t foreignOffset = 0;  // where a note kept as plain bytes began, 0 when none
     };
 
     bool Claim(int64_t position, int depth) {
@@ -183,10 +201,13 @@ private:
             if (tag == XP_TAG_MAKER_NOTE) {
                 if (count == 0)
                     continue;
-                *maker = ExamineMakerNote(fieldPos, uint64_t(count) * XpTiffTagDataBase::TypeSizeOf(type));
+                const uint64_t noteLength = uint64_t(count) * XpTiffTagDataBase::TypeSizeOf(type);
+                *maker = ExamineMakerNote(fieldPos, noteLength);
                 if (maker->pointer) {
                     type = XP_TIFF_LONG;
                     count = 1;
+                } else if (noteLength > 4 && !ReadField(fieldPos, &maker->foreignOffset)) {
+                    return false;
                 }
             }
             if (file.Seek(fieldPos, XP_SEEK_BEGIN) != XP_S_OK)
@@ -224,18 +245,23 @@ private:
                         position += kMakerHeaderSize;
                 }
                 int64_t ignoredNext = 0;
-                const bool parsed = ParseIfd(*child, position, depth + 1, &ignoredNext);
+                MakerInfo childMaker;
+                const bool parsed = ParseIfd(*child, position, depth + 1, &ignoredNext, &childMaker);
                 if (!parsed)
                     manager.complete = false;
                 if (parsed || (isMaker && mode != XP_TIFF_LOAD_ANY_MAKER))
                     pointer->AddChild(child.release());
+                // The Exif IFD is IFD0's first Exif child; its foreign note keeps its place.
+                if (parsed && pointer->GetTag() == XP_TAG_EXIF_IFD && pointer->GetChildCount() == 1 &&
+                    depth == 0 && manager.rootEntry->GetChild(0) == &ifd)
+                    manager.foreignMakerNoteOffset = childMaker.foreignOffset;
                 if (isMaker)
                     break;  // a maker note is one block: its first offset is the note
             }
         }
     }
 
-    bool ParseIfd(XpTiffTagIFD& ifd, int64_t q, int depth, int64_t* next) {
+    bool ParseIfd(XpTiffTagIFD& ifd, int64_t q, int depth, int64_t* next, MakerInfo* makerOut = nullptr) {
         *next = 0;
         if (!Claim(q, depth))
             return false;
@@ -253,6 +279,8 @@ private:
                 *next = 0;
         }
         ParseChildren(ifd, q, depth, maker);
+        if (makerOut)
+            *makerOut = maker;
         return true;
     }
 
@@ -323,10 +351,7 @@ private:
         AppendEntryHead(head, entry.GetTag(), entry.GetType(), entry.GetCount());
         const uint32_t length = entry.GetDataSize();
         const uint32_t padded = (length + 1) & ~1u;
-        // The array holds count + 1 elements, so the padding byte is always inside it.
-        std::vector<uint8_t> data(entry.GetBytes(), entry.GetBytes() + length);
-        if (bigEndian)
-            XpTiffIo::SwapUnits(data.data(), length, entry.GetSwapUnit());
+        std::vector<uint8_t> data = EncodedData(entry, bigEndian);
         if (length <= 4) {
             data.resize(4, 0);
             head.insert(head.end(), data.begin(), data.end());
@@ -343,10 +368,7 @@ private:
         const uint32_t children = uint32_t(pointer.GetChildCount());
         if (pointer.GetTag() == XP_TAG_MAKER_NOTE) {
             // The maker note travels as one UNDEFINED block holding header, IFD and sub-IFDs.
-            uint32_t blockSize = 0;
-            for (uint32_t c = 0; c < children; ++c)
-                blockSize += pointer.GetChild(c)->GetSize(true);
-            AppendEntryHead(head, pointer.GetTag(), XP_TIFF_UNDEFINED, blockSize);
+            AppendEntryHead(head, pointer.GetTag(), XP_TIFF_UNDEFINED, MakerBlockSize(pointer));
             Append32(head, s);
             for (uint32_t c = 0; c < children; ++c) {
                 queue.emplace_back(pointer.GetChild(c), s);
@@ -374,6 +396,157 @@ private:
     const bool bigEndian;
 };
 
+// ---- writing around a note that must stay ----------------------------------------------
+
+// Another maker's note counts the offsets inside it from the block's first byte, so it
+// has to come back exactly where it was read. The pieces the plain writer would put
+// before it (IFD entry tables, out-of-line values, offset lists) stay before it while
+// they fit, the rest of the gap being zero bytes; what no longer fits, and everything
+// that came after the note, follows it. A maker note block of our own maker, whose inner
+// offsets are computed here, stays in one piece.
+class XpTiffTagManager::PinnedWriter {
+public:
+    PinnedWriter(bool bigEndian, const XpTiffTagDataBase& pinned, uint32_t pinOffset)
+        : bigEndian(bigEndian), pinned(pinned), pinStart(pinOffset),
+          after((uint64_t(pinOffset) + PaddedLength(pinned.GetDataSize()) + 1) & ~uint64_t(1)) {}
+
+    // Places every piece of the tree; false when the block outgrows 32-bit offsets.
+    bool Plan(const XpTiffTagDataIFD& root) {
+        for (size_t k = 0; k < root.GetChildCount(); ++k)
+            PlanIfd(*root.GetChild(k), nullptr);
+        return after <= UINT32_MAX;
+    }
+
+    uint64_t Size() const { return after; }
+
+    // The planned block, every gap zero-filled.
+    std::vector<uint8_t> Emit(const XpTiffTagDataIFD& root) {
+        std::vector<uint8_t> block(size_t(after), 0);
+        block[0] = block[1] = uint8_t(bigEndian ? 'M' : 'I');
+        XpTiffIo::Put16(&block[2], 42, bigEndian);
+        const size_t count = root.GetChildCount();
+        XpTiffIo::Put32(&block[4], count > 0 ? Offset(root.GetChild(0)) : 8, bigEndian);
+        for (size_t k = 0; k < count; ++k)
+            EmitIfd(block, *root.GetChild(k), k + 1 < count ? Offset(root.GetChild(k + 1)) : 0);
+        return block;
+    }
+
+private:
+    static uint64_t PaddedLength(uint64_t length) { return (length + 1) & ~uint64_t(1); }
+
+    // Bytes an entry needs outside its IFD's entry table (an IFD list counts here; a maker
+    // note block is placed with its IFD).
+    static uint64_t OutOfLineLength(const XpTiffTagDataBase& entry) {
+        if (entry.GetType() == XP_TIFF_IFD_POINTER) {
+            const size_t children = static_cast<const XpTiffTagDataIFD&>(entry).GetChildCount();
+            return entry.GetTag() == XP_TAG_MAKER_NOTE || children < 2 ? 0 : 4 * uint64_t(children);
+        }
+        const uint64_t length = entry.GetDataSize();
+        return length > 4 ? PaddedLength(length) : 0;
+    }
+
+    uint32_t Offset(const void* piece) const { return uint32_t(at.at(piece)); }
+
+    // Inside a maker note block pieces follow each other; elsewhere a piece goes into the
+    // gap before the note while it fits and the note has not been passed, else behind it.
+    uint64_t Take(uint64_t size, uint64_t* sequential) {
+        uint64_t* cursor = sequential ? sequential : (!pinPlaced && before + size <= pinStart ? &before : &after);
+        const uint64_t place = *cursor;
+        *cursor += size;
+        return place;
+    }
+
+    void PlanIfd(const XpTiffTagIFD& ifd, uint64_t* sequential) {
+        const size_t n = ifd.GetEntryCount();
+        at[&ifd] = Take(2 + 12 * uint64_t(n) + 4 + (ifd.hasMakerHeader ? kMakerHeaderSize : 0), sequential);
+        for (size_t i = 0; i < n; ++i) {
+            const XpTiffTagDataBase* entry = ifd.GetEntry(i);
+            if (entry == &pinned) {
+                at[entry] = pinStart;
+                pinPlaced = true;
+            } else if (const uint64_t length = OutOfLineLength(*entry)) {
+                at[entry] = Take(length, sequential);
+            }
+        }
+        for (size_t i = 0; i < n; ++i) {
+            const XpTiffTagDataBase* entry = ifd.GetEntry(i);
+            if (entry->GetType() != XP_TIFF_IFD_POINTER)
+                continue;
+            const auto* pointer = static_cast<const XpTiffTagDataIFD*>(entry);
+            for (size_t c = 0; c < pointer->GetChildCount(); ++c) {
+                const XpTiffTagIFD& child = *pointer->GetChild(c);
+                if (pointer->GetTag() == XP_TAG_MAKER_NOTE && !sequential) {
+                    uint64_t inner = Take(child.GetSize64(true), nullptr);
+                    PlanIfd(child, &inner);
+                } else {
+                    PlanIfd(child, sequential);
+                }
+            }
+        }
+    }
+
+    void EmitIfd(std::vector<uint8_t>& block, const XpTiffTagIFD& ifd, uint32_t nextOffset) {
+        uint8_t* p = &block[Offset(&ifd)];
+        if (ifd.hasMakerHeader) {
+            std::memcpy(p, kMakerHeaders[ifd.makerHeaderKind ? 1 : 0], kMakerHeaderSize);
+            p += kMakerHeaderSize;
+        }
+        const size_t n = ifd.GetEntryCount();
+        XpTiffIo::Put16(p, uint16_t(n), bigEndian);
+        p += 2;
+        for (size_t i = 0; i < n; ++i, p += 12)
+            EmitEntry(block, *ifd.GetEntry(i), p);
+        XpTiffIo::Put32(p, nextOffset, bigEndian);
+        for (size_t i = 0; i < n; ++i) {
+            const XpTiffTagDataBase* entry = ifd.GetEntry(i);
+            if (entry->GetType() != XP_TIFF_IFD_POINTER)
+                continue;
+            const auto* pointer = static_cast<const XpTiffTagDataIFD*>(entry);
+            for (size_t c = 0; c < pointer->GetChildCount(); ++c)
+                EmitIfd(block, *pointer->GetChild(c), 0);
+        }
+    }
+
+    // One 12-byte entry at p, and its out-of-line bytes where they were planned.
+    void EmitEntry(std::vector<uint8_t>& block, const XpTiffTagDataBase& entry, uint8_t* p) {
+        XpTiffIo::Put16(p, entry.GetTag(), bigEndian);
+        if (entry.GetType() == XP_TIFF_IFD_POINTER) {
+            const auto& pointer = static_cast<const XpTiffTagDataIFD&>(entry);
+            const size_t children = pointer.GetChildCount();
+            const uint32_t first = children > 0 ? Offset(pointer.GetChild(0)) : 0;
+            if (pointer.GetTag() == XP_TAG_MAKER_NOTE) {
+                XpTiffIo::Put16(p + 2, XP_TIFF_UNDEFINED, bigEndian);
+                XpTiffIo::Put32(p + 4, MakerBlockSize(pointer), bigEndian);
+                XpTiffIo::Put32(p + 8, first, bigEndian);
+                return;
+            }
+            XpTiffIo::Put16(p + 2, XP_TIFF_LONG, bigEndian);
+            XpTiffIo::Put32(p + 4, uint32_t(children), bigEndian);
+            XpTiffIo::Put32(p + 8, children == 1 ? first : children > 1 ? Offset(&entry) : 0, bigEndian);
+            for (size_t c = 0; children > 1 && c < children; ++c)
+                XpTiffIo::Put32(&block[Offset(&entry) + 4 * c], Offset(pointer.GetChild(c)), bigEndian);
+            return;
+        }
+        XpTiffIo::Put16(p + 2, entry.GetType(), bigEndian);
+        XpTiffIo::Put32(p + 4, entry.GetCount(), bigEndian);
+        const std::vector<uint8_t> data = EncodedData(entry, bigEndian);
+        if (data.size() <= 4) {
+            std::copy(data.begin(), data.end(), p + 8);
+            return;
+        }
+        XpTiffIo::Put32(p + 8, Offset(&entry), bigEndian);
+        std::copy(data.begin(), data.end(), block.begin() + Offset(&entry));
+    }
+
+    const bool bigEndian;
+    const XpTiffTagDataBase& pinned;
+    const uint64_t pinStart;
+    uint64_t before = 8;
+    uint64_t after;
+    bool pinPlaced = false;
+    std::map<const void*, uint64_t> at;  // where each IFD and each out-of-line value goes
+};
+
 // ---- the manager -----------------------------------------------------------------------
 
 XpTiffTagManager::XpTiffTagManager() = default;
@@ -383,12 +556,14 @@ XpTiffTagManager::~XpTiffTagManager() = default;
 bool XpTiffTagManager::Create() {
     rootEntry = std::make_unique<XpTiffTagDataIFD>(0);
     complete = true;
+    foreignMakerNoteOffset = 0;
     return true;
 }
 
 void XpTiffTagManager::Clear() {
     rootEntry.reset();
     complete = true;
+    foreignMakerNoteOffset = 0;
 }
 
 bool XpTiffTagManager::HasIFD() const {
@@ -428,25 +603,50 @@ bool XpTiffTagManager::Load(XpAbstractFile& file, int mode) {
 XpError XpTiffTagManager::CanStore() const {
     if (!rootEntry)
         return XP_E_IMAGE_ITEM_MISSING;
-    return complete ? XP_S_OK : XP_E_IMAGE_DATA;
+    if (!complete)
+        return XP_E_IMAGE_DATA;
+    // A note that overlapped the header cannot go back where it was.
+    return PinnedMakerNote() && foreignMakerNoteOffset < 8 ? XP_E_IMAGE_DATA : XP_S_OK;
 }
 
-uint32_t XpTiffTagManager::Store(XpAbstractFile& file) {
+const XpTiffTagDataBase* XpTiffTagManager::PinnedMakerNote() const {
+    if (foreignMakerNoteOffset == 0)
+        return nullptr;
+    const XpTiffTagIFD* exif = GetExifIFD();
+    const XpTiffTagDataBase* note = exif ? exif->FindTag(XP_TAG_MAKER_NOTE, false) : nullptr;
+    if (!note || note->GetType() == XP_TIFF_IFD_POINTER || note->GetDataSize() <= 4)
+        return nullptr;
+    return note;
+}
+
+uint64_t XpTiffTagManager::GetStoreSize() {
     if (CanStore() != XP_S_OK)
         return 0;
     for (size_t k = 0; k < rootEntry->GetChildCount(); ++k)
         NormalizeTree(*rootEntry->GetChild(k));
+    if (const XpTiffTagDataBase* note = PinnedMakerNote()) {
+        PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset);
+        return writer.Plan(*rootEntry) ? writer.Size() : 0;
+    }
     uint64_t total = 8;
     for (size_t k = 0; k < rootEntry->GetChildCount(); ++k)
         total += rootEntry->GetChild(k)->GetSize64(true);
-    if (total > UINT32_MAX)
-        return 0;  // offsets of a TIFF block are 32-bit
+    return total > UINT32_MAX ? 0 : total;  // offsets of a TIFF block are 32-bit
+}
 
+uint32_t XpTiffTagManager::Store(XpAbstractFile& file) {
+    if (GetStoreSize() == 0)
+        return 0;
     const int64_t start = file.Tell();
     uint8_t header[8] = {uint8_t(bigEndian ? 'M' : 'I'), uint8_t(bigEndian ? 'M' : 'I')};
     XpTiffIo::Put16(header + 2, 42, bigEndian);
     XpTiffIo::Put32(header + 4, 8, bigEndian);
-    if (XpTiffIo::Write(file, header, sizeof header) == XP_S_OK) {
+    if (const XpTiffTagDataBase* note = PinnedMakerNote()) {
+        PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset);
+        writer.Plan(*rootEntry);
+        const std::vector<uint8_t> block = writer.Emit(*rootEntry);
+        XpTiffIo::Write(file, block.data(), block.size());
+    } else if (XpTiffIo::Write(file, header, sizeof header) == XP_S_OK) {
         Writer writer(file, bigEndian);
         uint32_t offset = 8;
         const size_t count = rootEntry->GetChildCount();
@@ -483,6 +683,7 @@ XpTiffTagManager* XpTiffTagManager::Clone() const {
     copy->complete = complete;
     copy->makerPreviewOffset = makerPreviewOffset;
     copy->makerPreviewLength = makerPreviewLength;
+    copy->foreignMakerNoteOffset = foreignMakerNoteOffset;
     if (rootEntry) {
         XpTiffTagDataBase* root = rootEntry->Clone();
         if (!root)

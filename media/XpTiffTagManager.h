@@ -12,6 +12,7 @@
 #include "foundation/XpString.h"
 
 class XpAbstractFile;
+class XpTiffTagDataBase;
 class XpTiffTagDataIFD;
 class XpTiffTagIFD;
 
@@ -44,8 +45,12 @@ public:
     // 0 when Store would write the tree; XP_E_IMAGE_ITEM_MISSING without a tree;
     // XP_E_IMAGE_DATA when the loaded block could not be read whole (an entry of an
     // unknown type, a damaged or unreachable IFD), since writing it back would silently
-    // drop the Exif IFD, the thumbnail IFD or the maker note.
+    // drop the Exif IFD, the thumbnail IFD or the maker note, and when another maker's
+    // note sat where it cannot stay (over the block's header).
     XpError CanStore() const;
+    // The bytes Store will write for the tree as it stands (normalising it first); 0 when
+    // it cannot be written.
+    uint64_t GetStoreSize();
     bool IsComplete() const { return complete; }
 
     XpTiffTagIFD* GetIFD(size_t index) const;
@@ -70,16 +75,25 @@ public:
     void SetBigEndian(bool value) { bigEndian = value; }
     uint32_t GetMakerPreviewOffset() const { return makerPreviewOffset; }
     uint32_t GetMakerPreviewLength() const { return makerPreviewLength; }
+    // Where the Exif IFD's MakerNote of another maker (kept as plain bytes) began in the
+    // loaded block; 0 when the tree has none. Such notes count their own offsets from the
+    // block's first byte, so Store writes the note back at this very offset.
+    uint32_t GetForeignMakerNoteOffset() const { return foreignMakerNoteOffset; }
     XpMemoryFile& GetXmpData() { return xmpData; }
 
 private:
     class Parser;
     class Writer;
+    class PinnedWriter;
+
+    // The Exif IFD's foreign MakerNote entry that must keep its offset, or null.
+    const XpTiffTagDataBase* PinnedMakerNote() const;
 
     std::unique_ptr<XpTiffTagDataIFD> rootEntry;
     bool bigEndian = false;
     uint32_t makerPreviewOffset = 0;
     uint32_t makerPreviewLength = 0;
+    uint32_t foreignMakerNoteOffset = 0;
     XpMemoryFile xmpData;
     bool complete = true;
 };

@@ -30,32 +30,6 @@ XpString Wide(const std::string& path)
     return XpFileSys::FromNative(path.c_str());
 }
 
-// exiftool's view of a file, "[group] tag" -> value, without what a rewrite changes by
-// design (file facts, DateTime, ExifVersion, the GPS IFD, the thumbnail's place).
-std::map<std::string, std::string> TagsOf(const std::string& path)
-{
-    std::map<std::string, std::string> tags;
-    std::istringstream lines(RunExiftool("-a -s -G1 -n '" + path + "'"));
-    std::string line;
-    while (std::getline(lines, line))
-    {
-        const size_t colon = line.find(" : ");
-        if (colon == std::string::npos)
-            continue;
-        std::string key = line.substr(0, colon);
-        key.erase(key.find_last_not_of(' ') + 1);
-        static const char* const skipped[] = {"[System]",    "[File]",         "[ExifTool]",
-                                              "[Composite]", "[GPS]",          "ModifyDate",
-                                              "ExifVersion", "ThumbnailOffset"};
-        bool skip = false;
-        for (const char* s : skipped)
-            skip |= key.find(s) != std::string::npos;
-        if (!skip)
-            tags[key] = line.substr(colon + 3);
-    }
-    return tags;
-}
-
 ExifSpec BigEndianExif(int orientation)
 {
     ExifSpec spec = OrientedExif(orientation);
@@ -209,8 +183,8 @@ TEST_F(JpegWriteTest, WritesGpsLosslesslyAndKeepsEverythingElse)
         EXPECT_NEAR(ExiftoolNumber(path, "GPSLatitude"), 35 + 39 / 60.0 + 29.16 / 3600, 1e-6);
         EXPECT_NEAR(ExiftoolNumber(path, "GPSLongitude"), 139 + 44 / 60.0 + 28.86 / 3600, 1e-6);
         EXPECT_NEAR(ExiftoolNumber(path, "GPSAltitude"), -42.5, 1e-6);
-        EXPECT_EQ(TagsOf(path), TagsOf(reference));
-        EXPECT_EQ(RunExiftool("-s -s -s -ExifVersion '" + path + "'"), "0221\n");
+        EXPECT_EQ(ExiftoolTagsKeptByAGpsWrite(path), ExiftoolTagsKeptByAGpsWrite(reference));
+        EXPECT_EQ(RunExiftool("-s -s -s -ExifVersion '" + path + "'"), "0230\n");
 
         const DecodedJpeg before = DecodeJpeg(source), after = DecodeJpeg(written);
         EXPECT_EQ(before.width, after.width);
@@ -314,6 +288,120 @@ TEST_F(JpegWriteTest, MakerPreviewFollowsFromTheSourcesRealTiffHeader)
               block);
 }
 
+TEST_F(JpegWriteTest, ExifVersionIsRaisedButNeverLowered)
+{
+    const struct
+    {
+        const char* source; // empty: no ExifVersion
+        const char* written;
+    } cases[] = {{"", "0221"},     {"0210", "0221"}, {"0220", "0221"},
+                 {"0221", "0221"}, {"0230", "0230"}, {"0300", "0300"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        ExifSpec exif;
+        exif.exifVersion = c.source;
+        JpegSpec spec;
+        spec.markers = {{0xE1, ExifSegment(exif)}};
+        const std::string path = Put("pic.jpg", EncodeJpeg(spec));
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        EXPECT_EQ(RunExiftool("-s -s -s -ExifVersion '" + path + "'"), std::string(c.written) + "\n");
+    }
+}
+
+// A camera block that leaves room before another maker's note, as some cameras do, so
+// that the note lies far behind the directories: "Exif\0\0" and the block.
+std::string ExifWithForeignNoteAt(uint32_t noteAt)
+{
+    const std::string note = ForeignMakerNote(noteAt, false);
+    TiffBytes block;
+    block.Header().U16(2).Entry(271, 2, 6, 38).Entry(XP_TAG_EXIF_IFD, 4, 1, 44).U32(0);
+    block.Text(std::string("Canon", 6));
+    block.U16(1).Entry(XP_TAG_MAKER_NOTE, 7, uint32_t(note.size()), noteAt).U32(0);
+    block.PadTo(noteAt).Text(note);
+    return std::string("Exif\0\0", 6) + std::string(block.Bytes().begin(), block.Bytes().end());
+}
+
+std::string MakerNoteTags(const std::string& path)
+{
+    return RunExiftool("-a -s -G1 -MakerNotes:all '" + path + "'");
+}
+
+TEST_F(JpegWriteTest, AnotherMakersNoteStaysWhereItsOffsetsPoint)
+{
+    ASSERT_TRUE(HaveExiftool());
+    JpegSpec d1, d2;
+    d1.seed = 5;
+    d2.seed = 6;
+    const std::string dep1 = EncodeJpeg(d1), dep2 = EncodeJpeg(d2);
+    const struct
+    {
+        const char* name;
+        bool bigEndian;
+        bool thumbnail;
+        bool multiPicture;
+        uint32_t farNote; // 0: the note where a plain layout puts it
+    } cases[] = {
+        {"little-endian", false, false, false, 0},
+        {"big-endian", true, false, false, 0},
+        {"little-endian with thumbnail", false, true, false, 0},
+        {"big-endian with thumbnail and multi-picture images", true, true, true, 0},
+        {"little-endian with multi-picture images", false, false, true, 0},
+        {"little-endian, room before the note", false, false, false, 4000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ExifSpec exif;
+        exif.bigEndian = c.bigEndian;
+        exif.foreignMakerNote = true;
+        if (c.thumbnail)
+            exif.thumbnail = ThumbnailJpeg();
+        JpegSpec spec;
+        spec.markers = {{0xE1, c.farNote != 0 ? ExifWithForeignNoteAt(c.farNote) : ExifSegment(exif)}};
+        const std::string source =
+            c.multiPicture ? BuildMpFile(spec, {dep1, dep2}, {0x00010001u, 0x40020002u}) : EncodeJpeg(spec);
+        const std::string path = Put("pic.jpg", source);
+        const std::string reference = Put("reference.jpg", source);
+        const uint32_t noteAt = ForeignMakerNoteOffset(source, 12);
+        ASSERT_GT(noteAt, 0u);
+        const auto values = MakerNoteValues(source, 12, noteAt, c.bigEndian);
+        ASSERT_EQ(values.size(), 6u);
+        const std::string tags = MakerNoteTags(path);
+        ASSERT_NE(tags.find("[Canon]"), std::string::npos);
+        ASSERT_NE(tags.find("Trail Tester"), std::string::npos);
+        ASSERT_EQ(RunExiftool("-a -s -s -s -Warning '" + path + "'"), "");
+
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        const std::string written = ReadBytes(path);
+        EXPECT_EQ(ForeignMakerNoteOffset(written, 12), noteAt);
+        EXPECT_EQ(MakerNoteValues(written, 12, noteAt, c.bigEndian), values);
+        EXPECT_EQ(MakerNoteTags(path), tags);
+        EXPECT_EQ(RunExiftool("-a -s -s -s -Warning '" + path + "'"), "");
+        // The primary image's length and the other images' places change by design.
+        const auto withoutMpIndex = [](std::map<std::string, std::string> tags)
+        {
+            std::erase_if(tags, [](const auto& tag) { return tag.first.rfind("[MP", 0) == 0; });
+            return tags;
+        };
+        EXPECT_EQ(withoutMpIndex(ExiftoolTagsKeptByAGpsWrite(path)),
+                  withoutMpIndex(ExiftoolTagsKeptByAGpsWrite(reference)));
+        EXPECT_NEAR(ExiftoolNumber(path, "GPSLatitude"), 35 + 39 / 60.0 + 29.16 / 3600, 1e-6);
+        if (c.thumbnail)
+        {
+            EXPECT_EQ(RunExiftool("-b -ThumbnailImage '" + path + "'"), exif.thumbnail);
+        }
+        if (c.multiPicture)
+        {
+            const auto entries = MpEntries(written);
+            ASSERT_EQ(entries.size(), 3u);
+            const int64_t header = MpHeaderPosition(written);
+            EXPECT_EQ(written.substr(size_t(header + entries[1][2]), entries[1][1]), dep1);
+            EXPECT_EQ(written.substr(size_t(header + entries[2][2]), entries[2][1]), dep2);
+        }
+    }
+}
+
 struct FaultCase
 {
     const char* name;
@@ -381,6 +469,9 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
     noTable[noTable.find("\xFF\xC0") + 12] = 3; // the first component names an undefined table
     JpegSpec bigExif;
     bigExif.markers = {{0xE1, ExifSegment(PaddedExif(65200))}};
+    // Moved, the note would leave room; where it must stay, what grows ends past 64 KiB.
+    JpegSpec farNote;
+    farNote.markers = {{0xE1, ExifWithForeignNoteAt(65200)}};
     struct Case
     {
         const char* name;
@@ -395,6 +486,7 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
         {"library refuses the picture", noTable, 0644, XP_E_IMAGE_DATA},
         {"cut inside a segment", good.substr(0, 40), 0644, XP_E_END_OF_DATA},
         {"EXIF grows past 64 KiB", EncodeJpeg(bigExif), 0644, XP_E_IMAGE_FAILED},
+        {"another maker's note would have to move", EncodeJpeg(farNote), 0644, XP_E_IMAGE_FAILED},
     };
     for (Case& c : cases)
     {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -330,6 +331,81 @@ TEST(XpTiffTagManager, MakerNotes) {
         EXPECT_FALSE(manager->GetExifIFD()->HasTag(XP_TAG_MAKER_NOTE, false));
         EXPECT_TRUE(manager->IsComplete());
     }
+}
+
+// Another maker's note at 200 whose two values lie inside it, found by offsets from the
+// block's first byte; the camera left room before it and put a UserComment behind it.
+constexpr uint32_t kForeignNoteAt = 200;
+
+std::vector<uint8_t> ForeignNote(bool big) {
+    TiffBytes note(big);
+    note.U16(2).Entry(1, 2, 12, kForeignNoteAt + 30).Entry(2, 3, 4, kForeignNoteAt + 42).U32(0);
+    note.Text("note value A").U16(1).U16(2).U16(3).U16(4);
+    return note.Bytes();
+}
+
+TiffBytes ForeignNoteBlock(bool big, uint32_t noteAt = kForeignNoteAt) {
+    const std::vector<uint8_t> note = ForeignNote(big);
+    TiffBytes b(big);
+    b.Header().U16(2).Entry(306, 2, 20, 38).Entry(XP_TAG_EXIF_IFD, 4, 1, 58).U32(0);
+    b.Text(std::string("2009:03:07 14:05:09", 20));
+    b.U16(2).Entry(XP_TAG_MAKER_NOTE, 7, uint32_t(note.size()), noteAt).Entry(37510, 7, 16, 250).U32(0);
+    return b.PadTo(kForeignNoteAt).Raw(note).Text("comment behind!!");
+}
+
+TEST(XpTiffTagManager, AnotherMakersNoteKeepsItsOffsetWhateverChangesAroundIt) {
+    const struct {
+        const char* name;
+        void (*edit)(XpTiffTagManager&);
+    } edits[] = {
+        {"unchanged", [](XpTiffTagManager&) {}},
+        {"grown before the note",
+         [](XpTiffTagManager& m) {
+             const std::string big(300, 'b');
+             m.GetIFD(0)->SetUndefined(50000, big.data(), uint32_t(big.size()));
+             auto* gps = new XpTiffTagDataIFD(XP_TAG_GPS_IFD);
+             m.GetIFD(0)->InsertOrReplace(gps);
+             gps->AddChild(new XpTiffTagIFD);
+             gps->GetChild(0)->SetAscii(18, "WGS-84");
+         }},
+        {"shrunk before the note", [](XpTiffTagManager& m) { m.GetIFD(0)->RemoveEntryAt(0); }},
+    };
+    for (const bool big : {false, true}) {
+        const std::vector<uint8_t> source = ForeignNoteBlock(big).Bytes();
+        const std::vector<uint8_t> note = ForeignNote(big);
+        for (const auto& e : edits) {
+            SCOPED_TRACE(std::string(e.name) + (big ? " big-endian" : " little-endian"));
+            auto manager = LoadBytes(source);
+            ASSERT_EQ(manager->GetForeignMakerNoteOffset(), kForeignNoteAt);
+            e.edit(*manager);
+            const uint64_t planned = manager->GetStoreSize();
+            const StoredBlock stored = StoreTree(*manager);
+            ASSERT_EQ(stored.bytes.size(), planned);
+            EXPECT_EQ(stored.reported, planned);
+            ASSERT_GE(stored.bytes.size(), kForeignNoteAt + note.size());
+            EXPECT_TRUE(std::equal(note.begin(), note.end(), stored.bytes.begin() + kForeignNoteAt));
+            EXPECT_EQ(std::string(stored.bytes.begin() + 230, stored.bytes.begin() + 242), "note value A");
+            if (std::string(e.name) == "unchanged") {
+                EXPECT_EQ(stored.bytes, source);
+            }
+            // Everything else reads back as it was stored, and stores to the same bytes.
+            auto reloaded = LoadBytes(stored.bytes);
+            ASSERT_TRUE(reloaded->IsComplete());
+            EXPECT_EQ(reloaded->GetForeignMakerNoteOffset(), kForeignNoteAt);
+            EXPECT_EQ(StoreTree(*reloaded).bytes, stored.bytes);
+            const XpTiffTagDataBase* comment = reloaded->GetExifIFD()->FindTag(37510, false);
+            ASSERT_NE(comment, nullptr);
+            EXPECT_EQ(std::memcmp(comment->GetBytes(), "comment behind!!", 16), 0);
+            EXPECT_EQ(reloaded->GetIFD(0)->GetEntryCount(), manager->GetIFD(0)->GetEntryCount());
+            if (const XpTiffTagDataBase* grown = reloaded->GetIFD(0)->FindTag(50000, false)) {
+                EXPECT_EQ(grown->GetDataSize(), 300u);
+            }
+        }
+    }
+    // A note laid over the block's header cannot go back there: nothing is written.
+    auto manager = LoadBytes(ForeignNoteBlock(false, 4).Bytes());
+    EXPECT_EQ(manager->CanStore(), XP_E_IMAGE_DATA);
+    EXPECT_EQ(StoreTree(*manager).bytes.size(), 0u);
 }
 
 TEST(XpTiffTagManager, MakerPreviewEntryIsRemembered) {

@@ -41,15 +41,17 @@ public:
         for (IContentFile* content : contents_)
             delete content;
     }
-    // Reads the picture and gives it a matched position (35 deg 30' N, 139 deg E).
-    void Add(const std::filesystem::path& path)
+    // Reads the picture and gives it a matched position (35 deg 30' N, 139 deg E); the
+    // writing-not-guaranteed mark stays as read only when asked.
+    void Add(const std::filesystem::path& path, bool keepReadMark = false)
     {
         IContentFile* content = factory_->CreateContentFile(WidePath(path), ContentFileFactory::kDetect);
         ASSERT_NE(content, nullptr) << path;
         content->ReadInfo();
         ContentData* data = content->GetData();
         data->status = ContentData::kExactPoint;
-        data->writingNotGuaranteed = 0;
+        if (!keepReadMark)
+            data->writingNotGuaranteed = 0;
         data->matchedPoint->position.latitude = 35 * 60 + 30;
         data->matchedPoint->position.longitude = 139 * 60;
         data->matchedPoint->fixMode = GPSLogPoint::kFix3D;
@@ -101,7 +103,11 @@ class StoppingExchange : public ISaveExchange {
 public:
     StoppingExchange(PictureList* list, int removalsAllowed) : list_(list), removalsAllowed_(removalsAllowed) {}
     void ReportCounter(int, int) override {}
-    int AskNoGuarantee(const XpString&) override { return kAnswerYes; }
+    int AskNoGuarantee(const XpString& path) override
+    {
+        asked.push_back(path);
+        return kAnswerYes;
+    }
     bool ReportWriteError(XpError result, const XpString& path) override
     {
         errors.emplace_back(result, path);
@@ -116,6 +122,7 @@ public:
     }
     void ReportFinished(int, int) override {}
     std::vector<std::pair<XpError, XpString>> errors;
+    std::vector<XpString> asked;
 
 private:
     PictureList* list_;
@@ -176,6 +183,34 @@ TEST_F(SaveRunJpegTest, WritesPositionsInPlaceAndReportsABrokenPicture)
     EXPECT_EQ(exchange.errors[0].second, WidePath(broken));
     EXPECT_EQ(ReadAll(broken), bytes);
     EXPECT_EQ(list.GetCount(), 1);
+}
+
+TEST_F(SaveRunJpegTest, AnotherMakersPictureIsWrittenOnlyAfterTheQuestionAndKeepsItsNote)
+{
+    ExifSpec exif;
+    exif.foreignMakerNote = true;
+    JpegSpec spec;
+    spec.markers.push_back({0xE1, ExifSegment(exif)});
+    const std::filesystem::path foreign = std::filesystem::path(folder_) / "canon.jpg";
+    const std::string original = EncodeJpeg(spec);
+    WriteBytes(foreign.string(), original);
+    const auto own = MakePicture("own.jpg");
+    PictureList list(&factory_);
+    list.Add(foreign, true);
+    list.Add(own, true);
+    StoppingExchange exchange(&list, 10);
+
+    SaveRun(&list, XpString(), &exchange).Run(2);
+
+    EXPECT_EQ(exchange.asked, std::vector<XpString>{WidePath(foreign)});
+    EXPECT_TRUE(exchange.errors.empty());
+    EXPECT_EQ(LatitudeDegrees(foreign), 35);
+    EXPECT_EQ(LatitudeDegrees(own), 35);
+    const std::string written = ReadAll(foreign);
+    const uint32_t noteAt = ForeignMakerNoteOffset(original, 12);
+    ASSERT_GT(noteAt, 0u);
+    EXPECT_EQ(ForeignMakerNoteOffset(written, 12), noteAt);
+    EXPECT_EQ(MakerNoteValues(written, 12, noteAt, false), MakerNoteValues(original, 12, noteAt, false));
 }
 
 TEST_F(SaveRunJpegTest, CopiesLeaveTheSourcesUntouched)

@@ -51,7 +51,107 @@ void Write32(std::string& s, size_t at, uint32_t v, bool little)
         s[at + size_t(i)] = char(little ? v >> (8 * i) : v >> (8 * (3 - i)));
 }
 
+void Put16(std::string& s, uint32_t v, bool little)
+{
+    s.push_back(char(little ? v : v >> 8));
+    s.push_back(char(little ? v >> 8 : v));
+}
+
+void Put32(std::string& s, uint32_t v, bool little)
+{
+    Put16(s, little ? v & 0xFFFF : v >> 16, little);
+    Put16(s, little ? v >> 16 : v & 0xFFFF, little);
+}
+
+uint16_t Read16(const std::string& s, size_t at, bool little)
+{
+    const auto b = [&](size_t i) { return uint16_t(uint8_t(s[at + i])); };
+    return uint16_t(little ? b(0) | b(1) << 8 : b(0) << 8 | b(1));
+}
+
+const char kForeignImageType[] = "IMG:PowerShot S40 JPEG";
+
 } // namespace
+
+std::string ForeignMakerNote(uint32_t at, bool bigEndian)
+{
+    const bool little = !bigEndian;
+    struct Value
+    {
+        uint16_t tag, type;
+        uint32_t count;
+        std::string bytes;
+    };
+    std::string settings;
+    // The first value of the camera settings is their size in bytes, as readers check.
+    for (int v : {24, 2, 0, 3, 4, 0, 1, 0, 0xFFFF, 5, 1, 0})
+        Put16(settings, uint32_t(v), little);
+    std::string fileNumber, serial;
+    Put32(fileNumber, 1234567, little);
+    Put32(serial, 0x12345678, little);
+    std::string owner("Trail Tester");
+    owner.resize(32, '\0');
+    const std::vector<Value> values = {
+        {0x0001, 3, 12, settings},
+        {0x0006, 2, sizeof kForeignImageType, std::string(kForeignImageType, sizeof kForeignImageType)},
+        {0x0007, 2, 22, std::string("Firmware Version 1.10", 22)},
+        {0x0008, 4, 1, fileNumber},
+        {0x0009, 2, 32, owner},
+        {0x000C, 4, 1, serial},
+    };
+    std::string table, data;
+    Put16(table, uint32_t(values.size()), little);
+    const uint32_t dataAt = at + 2 + 12 * uint32_t(values.size()) + 4;
+    for (const Value& v : values)
+    {
+        Put16(table, v.tag, little);
+        Put16(table, v.type, little);
+        Put32(table, v.count, little);
+        if (v.bytes.size() <= 4)
+        {
+            table += v.bytes;
+            continue;
+        }
+        Put32(table, dataAt + uint32_t(data.size()), little);
+        data += v.bytes;
+        if (data.size() % 2 != 0)
+            data.push_back('\0');
+    }
+    Put32(table, 0, little);
+    return table + data;
+}
+
+uint32_t ForeignMakerNoteOffset(const std::string& file, size_t tiffHeader)
+{
+    const std::string note = ForeignMakerNote(0, false);
+    const size_t inNote = note.find(kForeignImageType);
+    const size_t inFile = file.find(kForeignImageType);
+    if (inFile == std::string::npos || inFile < tiffHeader + inNote)
+        return 0;
+    return uint32_t(inFile - inNote - tiffHeader);
+}
+
+std::vector<std::pair<int, std::string>> MakerNoteValues(const std::string& file, size_t tiffHeader,
+                                                         uint32_t noteOffset, bool bigEndian)
+{
+    const bool little = !bigEndian;
+    std::vector<std::pair<int, std::string>> out;
+    const size_t ifd = tiffHeader + noteOffset;
+    if (ifd + 2 > file.size())
+        return out;
+    const int n = Read16(file, ifd, little);
+    for (int i = 0; i < n && ifd + 2 + 12 * size_t(i + 1) <= file.size(); ++i)
+    {
+        const size_t e = ifd + 2 + 12 * size_t(i);
+        const uint16_t type = Read16(file, e + 2, little);
+        const size_t unit = type == 3 || type == 8 ? 2 : type == 4 || type == 9 ? 4 : 1;
+        const size_t length = unit * Read32(file, e + 4, little);
+        const size_t at = length <= 4 ? e + 8 : tiffHeader + Read32(file, e + 8, little);
+        out.emplace_back(Read16(file, e, little),
+                         at + length <= file.size() ? file.substr(at, length) : "(outside the file)");
+    }
+    return out;
+}
 
 std::string EncodeJpeg(const JpegSpec& spec)
 {
@@ -182,8 +282,8 @@ std::string ExifSegment(const ExifSpec& spec)
     tree.SetBigEndian(spec.bigEndian);
     auto* ifd0 = new XpTiffTagIFD;
     tree.GetRootEntry()->AddChild(ifd0);
-    ifd0->SetAscii(271, "VEMO");
-    ifd0->SetAscii(272, "Trailcam X100");
+    ifd0->SetAscii(271, spec.foreignMakerNote ? "Canon" : "VEMO");
+    ifd0->SetAscii(272, spec.foreignMakerNote ? "Canon PowerShot S40" : "Trailcam X100");
     if (spec.orientation != 0)
         ifd0->SetShort(274, uint16_t(spec.orientation));
     ifd0->SetAscii(306, "2009:03:07 14:05:09");
@@ -196,7 +296,8 @@ std::string ExifSegment(const ExifSpec& spec)
     ifd0->InsertOrReplace(exifPointer);
     auto* exif = new XpTiffTagIFD;
     exifPointer->AddChild(exif);
-    exif->SetUndefined(36864, "0230", 4);
+    if (!spec.exifVersion.empty())
+        exif->SetUndefined(36864, spec.exifVersion.data(), uint32_t(spec.exifVersion.size()));
     exif->SetAscii(36867, "2009:03:07 14:05:09");
     exif->SetShort(34855, 200);
     if (spec.makerNote)
@@ -210,6 +311,13 @@ std::string ExifSegment(const ExifSpec& spec)
         maker->SetLong(8194, 0x12345678);
         // A placeholder that the test patches into a pointer behind the picture.
         maker->SetLong(0x2001, 0);
+    }
+    const std::string placeholder(ForeignMakerNote(0, spec.bigEndian).size(), 'N');
+    if (spec.foreignMakerNote)
+    {
+        exif->SetUndefined(XP_TAG_MAKER_NOTE, placeholder.data(), uint32_t(placeholder.size()));
+        const char comment[] = "ASCII\0\0\0written behind the note";
+        exif->SetUndefined(37510, comment, sizeof comment - 1);
     }
     XpTiffTagIFD* ifd1 = nullptr;
     if (!spec.thumbnail.empty())
@@ -227,6 +335,13 @@ std::string ExifSegment(const ExifSpec& spec)
     const uint32_t size = tree.Store(first);
     if (ifd1 != nullptr)
         ifd1->SetLong(513, size);
+    if (spec.foreignMakerNote)
+    {
+        // The note's offsets depend on where the block puts it; its size does not.
+        const std::string laidOut(first.GetBufferConst(), size_t(first.GetSize()));
+        const std::string note = ForeignMakerNote(uint32_t(laidOut.find(placeholder)), spec.bigEndian);
+        exif->SetUndefined(XP_TAG_MAKER_NOTE, note.data(), uint32_t(note.size()));
+    }
     XpMemoryFile out;
     out.Write("Exif\0\0", 6);
     tree.Store(out);
@@ -447,6 +562,30 @@ std::vector<std::string> FolderNames(const std::string& folder)
 bool HaveExiftool()
 {
     return access("/usr/bin/exiftool", X_OK) == 0;
+}
+
+std::map<std::string, std::string> ExiftoolTagsKeptByAGpsWrite(const std::string& path)
+{
+    std::map<std::string, std::string> tags;
+    std::istringstream lines(RunExiftool("-a -s -G1 -n '" + path + "'"));
+    std::string line;
+    while (std::getline(lines, line))
+    {
+        const size_t colon = line.find(" : ");
+        if (colon == std::string::npos)
+            continue;
+        std::string key = line.substr(0, colon);
+        key.erase(key.find_last_not_of(' ') + 1);
+        static const char* const skipped[] = {"[System]",    "[File]",         "[ExifTool]",
+                                              "[Composite]", "[GPS]",          "ModifyDate",
+                                              "ExifVersion", "ThumbnailOffset"};
+        bool skip = false;
+        for (const char* s : skipped)
+            skip |= key.find(s) != std::string::npos;
+        if (!skip)
+            tags[key] = line.substr(colon + 3);
+    }
+    return tags;
 }
 
 std::string RunExiftool(const std::string& arguments)

@@ -4,6 +4,7 @@
 // for pixel comparisons, a segment lister, temporary folders and exiftool as the
 // independent reader of what the writer produced.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,11 +51,26 @@ struct ExifSpec
     uint32_t makerPreviewLength = 0;
     size_t padding = 0; // an extra UNDEFINED entry of this size in IFD0
     bool bigEndian = false;
+    std::string exifVersion = "0230"; // empty: no ExifVersion
+    // Another maker's note as such cameras write it (Make "Canon"): an IFD without a
+    // header whose values lie behind it, found by offsets from the TIFF header; a
+    // UserComment follows it, as in camera files.
+    bool foreignMakerNote = false;
 };
 ExifSpec OrientedExif(int orientation, const std::string& thumbnail = std::string());
 // "Exif\0\0" and a TIFF block: make, model, orientation, DateTime, an Exif IFD with
 // DateTimeOriginal, optionally a maker note and IFD1 with the thumbnail behind it.
 std::string ExifSegment(const ExifSpec& spec);
+// Another maker's note (an IFD without a header, its values behind it) whose offsets
+// count from the TIFF header, for a note that begins `at` bytes after it.
+std::string ForeignMakerNote(uint32_t at, bool bigEndian);
+// Where the foreign maker note of ExifSegment begins, counted from the TIFF header at
+// `tiffHeader` in `file`; 0 when the file holds none.
+uint32_t ForeignMakerNoteOffset(const std::string& file, size_t tiffHeader);
+// The maker note IFD at `noteOffset`: each entry's tag and value bytes, read as a reader
+// finds them (in the entry, or at its offset from the TIFF header).
+std::vector<std::pair<int, std::string>> MakerNoteValues(const std::string& file, size_t tiffHeader,
+                                                         uint32_t noteOffset, bool bigEndian);
 std::string XmpSegment();
 // The APP13 data of a Photoshop resource block list holding one JPEG thumbnail.
 std::string PhotoshopSegment(const std::string& thumbnailJpeg);
@@ -77,6 +93,9 @@ void WriteBytes(const std::string& path, const std::string& bytes);
 std::string MakeTempFolder();
 // Names in a folder, sorted.
 std::vector<std::string> FolderNames(const std::string& folder);
+// exiftool's view of a file, "[group] tag" -> value, without what a GPS write changes by
+// design (file facts, DateTime, ExifVersion, the GPS IFD, the thumbnail's place).
+std::map<std::string, std::string> ExiftoolTagsKeptByAGpsWrite(const std::string& path);
 // Runs exiftool with the arguments (each quoted) and returns what it printed.
 std::string RunExiftool(const std::string& arguments);
 bool HaveExiftool();

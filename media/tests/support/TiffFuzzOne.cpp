@@ -82,12 +82,15 @@ void LoadAndStore(const uint8_t* data, size_t size, int mode) {
     }
     // What the writer produces must load whole and store to the very same bytes.
     const std::vector<uint8_t> first = Store(manager);
-    uint64_t expected = 8;
+    uint64_t natural = 8;
     for (size_t k = 0; manager.GetIFD(k); ++k)
-        expected += manager.GetIFD(k)->GetSize64(true);
-    if (expected > UINT32_MAX)
-        return;
+        natural += manager.GetIFD(k)->GetSize64(true);
+    const uint64_t expected = manager.GetStoreSize();
+    if (expected == 0)
+        return;  // beyond 32-bit offsets
     Check(first.size() == expected);
+    // Only another maker's note, which keeps its offset, changes the plain layout.
+    Check(manager.GetForeignMakerNoteOffset() != 0 || expected == natural);
     XpMemoryFile again;
     again.Write(first.data(), first.size());
     again.Seek(0, XP_SEEK_BEGIN);

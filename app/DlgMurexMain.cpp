@@ -34,6 +34,7 @@
 #include "model/LogSetChange.h"
 #include "model/ShellFolders.h"
 #include "ui/DlgLogManage.h"
+#include "ui/DlgProgressCalc.h"
 
 namespace {
 
@@ -588,11 +589,17 @@ void DlgMurexMain::OnStartupReport(intptr_t type)
     AddStartupFiles();
 }
 
+// A trip's photos on the command line must not freeze the window: the add runs on a
+// worker and shows its progress, with Cancel, once it takes a while.
 void DlgMurexMain::AddStartupFiles()
 {
-    if (!startupFiles_.empty() && contentProvider_ != nullptr)
-        contentProvider_->AddFiles(startupFiles_);
-    startupFiles_.clear();
+    std::vector<XpString> files;
+    files.swap(startupFiles_);
+    if (files.empty() || contentProvider_ == nullptr)
+        return;
+    DlgProgressCalc progress(this);
+    progress.SetFiles(contentProvider_, files);
+    progress.Run();
 }
 
 void DlgMurexMain::UpdateSaveButton()

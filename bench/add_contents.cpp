@@ -9,6 +9,8 @@
 // (10x the files at linear cost gives a ratio near 1).
 //
 //   add_contents [small count, default 1000] [large count, default 10000]
+//   add_contents --write count folder    only writes the pictures and "trip.log" there,
+//                                        for trying the program itself with them
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -145,7 +147,7 @@ std::string Sentence(const char* body)
     for (const char* p = body; *p != '\0'; ++p) {
         sum ^= static_cast<unsigned char>(*p);
     }
-    char line[160];
+    char line[192];
     std::snprintf(line, sizeof line, "$%s*%02X\n", body, sum);
     return line;
 }
@@ -276,6 +278,13 @@ double TimeAdd(const std::vector<XpString>& pictures, const XpString& log, int* 
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--write") {
+        const int count = std::max(1, std::atoi(argv[2]));
+        std::filesystem::create_directories(argv[3]);
+        WritePictures(argv[3], count);
+        WriteFile(std::string(argv[3]) + "/trip.log", Log(count));
+        return 0;
+    }
     const int small = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
     const int large = argc > 2 ? std::max(small, std::atoi(argv[2])) : 10000;
 

@@ -563,7 +563,11 @@ void DlgMurexMain::OnAppMessage(AppMessageEvent& event)
         break;
     }
     case kUpdateSaveButton:
-        UpdateSaveButton();
+        // wParam: the changed content's position + 1, or 0 to look at every content.
+        if (event.GetWParam() > 0)
+            UpdateSaveButtonFor(static_cast<int>(event.GetWParam() - 1));
+        else
+            UpdateSaveButton();
         break;
     case kBusyState:
         SetBusy(event.GetWParam() != 0);
@@ -602,17 +606,38 @@ void DlgMurexMain::AddStartupFiles()
     progress.Run();
 }
 
+namespace {
+
+bool IsSavable(const ContentData* data)
+{
+    return data != nullptr &&
+           ((data->status >= ContentData::kLogFirstPoint && data->status <= ContentData::kInterpolated) ||
+            data->setByHand != 0);
+}
+
+} // namespace
+
+// A matching pass reports every content: looking at the changed one alone keeps a pass
+// over thousands of pictures from walking the whole list once per picture. Only when a
+// content lost its position while the button is on must the list be walked again.
+void DlgMurexMain::UpdateSaveButtonFor(int changedPosition)
+{
+    if (saveButton_ == nullptr || contentProvider_ == nullptr)
+        return;
+    if (IsSavable(contentProvider_->GetContentDataAt(changedPosition)))
+        saveButton_->Enable(true);
+    else if (saveButton_->IsThisEnabled())
+        UpdateSaveButton();
+}
+
 void DlgMurexMain::UpdateSaveButton()
 {
     if (saveButton_ == nullptr || contentProvider_ == nullptr)
         return;
     bool savable = false;
     const int count = contentProvider_->GetCount();
-    for (int i = 0; i < count && !savable; ++i) {
-        const ContentData* data = contentProvider_->GetContentDataAt(i);
-        savable = data != nullptr && ((data->status >= ContentData::kLogFirstPoint && data->status <= ContentData::kInterpolated) ||
-                                      data->setByHand != 0);
-    }
+    for (int i = 0; i < count && !savable; ++i)
+        savable = IsSavable(contentProvider_->GetContentDataAt(i));
     saveButton_->Enable(savable);
 }
 
@@ -799,7 +824,13 @@ void DlgMurexMain::TearDown()
 // ---- Model listeners (model threads: post only) ----------------------------------------
 
 void DlgMurexMain::OnContentSelected(int, bool) {}
-void DlgMurexMain::OnContentDataChanged(int, int) { Post(kUpdateSaveButton); }
+void DlgMurexMain::OnContentDataChanged(int position, int)
+{
+    if (position >= 0)
+        Post(kUpdateSaveButton, position + 1);
+    else
+        Post(kUpdateSaveButton);
+}
 void DlgMurexMain::OnContentAddBegin() {}
 void DlgMurexMain::OnContentAdded(int, int) {}
 void DlgMurexMain::OnContentAddEnd(int) { Post(kUpdateSaveButton); }

@@ -1,6 +1,7 @@
 #include "ui/DlgProgressCalc.h"
 
 #include <chrono>
+#include <memory>
 
 #include <wx/button.h>
 #include <wx/dialog.h>
@@ -9,6 +10,8 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include "app/CWindowRegistration.h"
+#include "app/CWindowRegistry.h"
 #include "app/XfStrings.h"
 #include "foundation/XpThread.h"
 #include "model/IContentProvider.h"
@@ -17,12 +20,15 @@
 namespace {
 
 constexpr int kPollMs = 100;
+// A message box over the dialog could keep it up; the add then ends all the same.
+constexpr int kDialogCloseWaitMs = 2000;
 
 // Shows the job's progress until it ends; Cancel asks the job to stop.
 class ContentAddDialog : public wxDialog {
 public:
     ContentAddDialog(wxWindow* parent, ContentAddJob& job) : job_(job), timer_(this)
     {
+        registration_ = std::make_unique<CWindowRegistration>(this);
         CreateProgressDialog(this, parent, XfGetString(L"Strings/ProcessDlg/Adding"));
         cancel_ = new wxButton(this, wxID_CANCEL);
         GetSizer()->Add(cancel_, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
@@ -34,6 +40,12 @@ public:
         });
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
         SetProgressCounter(this, job_.GetDone(), job_.GetTotal());
+    }
+
+    // From the worker: false when the dialog is gone already.
+    bool EndSoon()
+    {
+        return CWindowRegistry::RunOnUi(this, [this] { End(); });
     }
 
     void RunUntilDone()
@@ -48,11 +60,20 @@ private:
     void Poll()
     {
         SetProgressCounter(this, job_.GetDone(), job_.GetTotal());
-        if (job_.IsFinished() && IsModal())
-            EndModal(wxID_OK);
+        if (job_.IsFinished())
+            End();
+    }
+
+    void End()
+    {
+        if (!IsModal())
+            return;
+        SetProgressCounter(this, job_.GetDone(), job_.GetTotal());
+        EndModal(wxID_OK);
     }
 
     ContentAddJob& job_;
+    std::unique_ptr<CWindowRegistration> registration_;
     wxTimer timer_;
     wxButton* cancel_ = nullptr;
 };
@@ -79,7 +100,16 @@ bool DlgProgressCalc::Run()
     if (!quick) {
         {
             ContentAddDialog dialog(parent_, job);
-            dialog.RunUntilDone();
+            // The dialog is gone before the model reports the end of the add: the worker
+            // waits for it (for a while at most), so the add's results and their message
+            // boxes come after this call, as for a short add, never over the dialog.
+            if (job.SetLastFileHandler([&dialog, &job] {
+                    if (dialog.EndSoon())
+                        job.WaitForDialogClosed(kDialogCloseWaitMs);
+                }))
+                dialog.RunUntilDone();
+            job.SetLastFileHandler(nullptr);
+            job.SetDialogClosed();
         }
         // The map's web view does not always repaint by itself what the dialog covered.
         if (wxWindow* top = parent_ != nullptr ? wxGetTopLevelParent(parent_) : nullptr)
@@ -120,10 +150,47 @@ void ContentAddJob::Join()
     thread_ = nullptr;
 }
 
-bool ContentAddJob::OnContentFileDone(int done, int)
+void ContentAddJob::SetDialogClosed()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dialogClosed_ = true;
+    }
+    ended_.notify_all();
+}
+
+void ContentAddJob::WaitForDialogClosed(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return dialogClosed_; });
+}
+
+bool ContentAddJob::SetLastFileHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lastFileReported_)
+        return false;
+    onLastFile_ = std::move(handler);
+    return true;
+}
+
+bool ContentAddJob::OnContentFileDone(int done, int total)
 {
     done_.store(done);
-    return !cancel_.load();
+    const bool goOn = !cancel_.load();
+    if (done >= total || !goOn) {
+        std::function<void()> handler;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!lastFileReported_) {
+                lastFileReported_ = true;
+                handler = std::move(onLastFile_);
+            }
+        }
+        if (handler)
+            handler();
+    }
+    return goOn;
 }
 
 int ContentAddJob::ThreadProc(void* argument)

@@ -7,6 +7,7 @@
 // listed stays.
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -53,6 +54,15 @@ public:
     bool IsFinished();
     // Joins the worker (waiting without limit).
     void Join();
+    // The handler runs on the worker once the last file has been read or the add was
+    // stopped, before the model lists its last run and reports the end, so what it posts
+    // to the window comes before those reports. False, and nothing is kept, when that
+    // moment has passed already.
+    bool SetLastFileHandler(std::function<void()> handler);
+    // The progress dialog is gone (UI thread); WaitForDialogClosed waits for that, up to
+    // the time (worker).
+    void SetDialogClosed();
+    void WaitForDialogClosed(int milliseconds);
     void Cancel() { cancel_.store(true); }
     bool IsCancelled() const { return cancel_.load(); }
     int GetDone() const { return done_.load(); }
@@ -72,4 +82,7 @@ private:
     std::mutex mutex_;
     std::condition_variable ended_;
     bool finished_ = false;
+    bool lastFileReported_ = false;
+    bool dialogClosed_ = false;
+    std::function<void()> onLastFile_;
 };

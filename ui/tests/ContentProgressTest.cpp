@@ -5,7 +5,10 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <thread>
+
+#include <wx/app.h>
 
 #include "model/IContentAddMonitor.h"
 
@@ -119,7 +122,11 @@ public:
             if (monitor != nullptr && !monitor->OnContentFileDone(i + 1, total))
                 break;
         }
+        // As the image list does with the end of an add: a report for the window.
+        if (onEnd)
+            onEnd();
     }
+    std::function<void()> onEnd;
 };
 
 wxDialog* ModalDialog()
@@ -157,10 +164,22 @@ TEST_F(ContentProgressTest, ALongAddShowsItsProgressAndCancelStopsIt)
         cancel->ProcessWindowEvent(click);
     });
     watcher.Start(50);
+    bool running = false;
+    int endReports = 0;
+    list.onEnd = [&] {
+        wxTheApp->CallAfter([&] {
+            EXPECT_FALSE(running) << "the end of the add was reported while the dialog still ran";
+            ++endReports;
+        });
+    };
     DlgProgressCalc calc(frame_.Get());
     calc.SetFiles(&list, files);
+    running = true;
     EXPECT_TRUE(calc.Run());
+    running = false;
     watcher.Stop();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(endReports, 1);
 
     EXPECT_GT(ticks, 1) << "the window ran its timers while the add went on";
     ASSERT_FALSE(seen.IsEmpty()) << "no progress dialog was shown";

@@ -197,6 +197,25 @@ TEST_F(ContentManagerTest, ALargeAddReportsEachFileAsIfListedAlone)
     EXPECT_EQ("AddEnd " + std::to_string(0x01 | 0x04), bench.Calls().back());
 }
 
+// A log that arrives while read files wait to be listed: the pass it starts does not see
+// them, so the add asks for another once they are listed.
+TEST_F(ContentManagerTest, ALogAddedWhileFilesWaitToBeListedStillPlacesThem)
+{
+    bench.files.Add(L"/p/a.jpg", At(10, 1, 0));
+    bench.files.Add(L"/p/b.jpg", At(10, 2, 0));
+    const XpString log = bench.WriteLog("a.log", 10, 0, 5);
+    bench.contents->SetContentFileMaker([this, &log](const XpString& path, int kind) {
+        if (path == XpString(L"/p/b.jpg") && bench.logs.GetCount() == 0) {
+            bench.AddLog(log);
+        }
+        return bench.files.Make(path, kind);
+    });
+    bench.contents->AddFiles({L"/p/a.jpg", L"/p/b.jpg"});
+    ASSERT_EQ(2, bench.contents->GetCount());
+    EXPECT_EQ(ContentData::kExactPoint, bench.DataOf(0)->status);
+    EXPECT_EQ(ContentData::kExactPoint, bench.DataOf(1)->status);
+}
+
 // A monitor that stops the add: what was read so far stays listed, the end is reported.
 TEST_F(ContentManagerTest, AnAddStoppedByItsMonitorKeepsWhatWasListed)
 {

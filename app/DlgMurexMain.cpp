@@ -34,6 +34,7 @@
 #include "model/LogSetChange.h"
 #include "model/ShellFolders.h"
 #include "ui/DlgLogManage.h"
+#include "ui/DlgProgressCalc.h"
 
 namespace {
 
@@ -562,7 +563,11 @@ void DlgMurexMain::OnAppMessage(AppMessageEvent& event)
         break;
     }
     case kUpdateSaveButton:
-        UpdateSaveButton();
+        // wParam: the changed content's position + 1, or 0 to look at every content.
+        if (event.GetWParam() > 0)
+            UpdateSaveButtonFor(static_cast<int>(event.GetWParam() - 1));
+        else
+            UpdateSaveButton();
         break;
     case kBusyState:
         SetBusy(event.GetWParam() != 0);
@@ -588,11 +593,41 @@ void DlgMurexMain::OnStartupReport(intptr_t type)
     AddStartupFiles();
 }
 
+// A trip's photos on the command line must not freeze the window: the add runs on a
+// worker and shows its progress, with Cancel, once it takes a while.
 void DlgMurexMain::AddStartupFiles()
 {
-    if (!startupFiles_.empty() && contentProvider_ != nullptr)
-        contentProvider_->AddFiles(startupFiles_);
-    startupFiles_.clear();
+    std::vector<XpString> files;
+    files.swap(startupFiles_);
+    if (files.empty() || contentProvider_ == nullptr)
+        return;
+    DlgProgressCalc progress(this);
+    progress.SetFiles(contentProvider_, files);
+    progress.Run();
+}
+
+namespace {
+
+bool IsSavable(const ContentData* data)
+{
+    return data != nullptr &&
+           ((data->status >= ContentData::kLogFirstPoint && data->status <= ContentData::kInterpolated) ||
+            data->setByHand != 0);
+}
+
+} // namespace
+
+// A matching pass reports every content: looking at the changed one alone keeps a pass
+// over thousands of pictures from walking the whole list once per picture. Only when a
+// content lost its position while the button is on must the list be walked again.
+void DlgMurexMain::UpdateSaveButtonFor(int changedPosition)
+{
+    if (saveButton_ == nullptr || contentProvider_ == nullptr)
+        return;
+    if (IsSavable(contentProvider_->GetContentDataAt(changedPosition)))
+        saveButton_->Enable(true);
+    else if (saveButton_->IsThisEnabled())
+        UpdateSaveButton();
 }
 
 void DlgMurexMain::UpdateSaveButton()
@@ -601,11 +636,8 @@ void DlgMurexMain::UpdateSaveButton()
         return;
     bool savable = false;
     const int count = contentProvider_->GetCount();
-    for (int i = 0; i < count && !savable; ++i) {
-        const ContentData* data = contentProvider_->GetContentDataAt(i);
-        savable = data != nullptr && ((data->status >= ContentData::kLogFirstPoint && data->status <= ContentData::kInterpolated) ||
-                                      data->setByHand != 0);
-    }
+    for (int i = 0; i < count && !savable; ++i)
+        savable = IsSavable(contentProvider_->GetContentDataAt(i));
     saveButton_->Enable(savable);
 }
 
@@ -792,7 +824,13 @@ void DlgMurexMain::TearDown()
 // ---- Model listeners (model threads: post only) ----------------------------------------
 
 void DlgMurexMain::OnContentSelected(int, bool) {}
-void DlgMurexMain::OnContentDataChanged(int, int) { Post(kUpdateSaveButton); }
+void DlgMurexMain::OnContentDataChanged(int position, int)
+{
+    if (position >= 0)
+        Post(kUpdateSaveButton, position + 1);
+    else
+        Post(kUpdateSaveButton);
+}
 void DlgMurexMain::OnContentAddBegin() {}
 void DlgMurexMain::OnContentAdded(int, int) {}
 void DlgMurexMain::OnContentAddEnd(int) { Post(kUpdateSaveButton); }

@@ -153,6 +153,7 @@ private:
     bool PlaceMapView();
     void PostLogDatabaseRead();
     void UpdateSaveButton();
+    void UpdateSaveButtonFor(int changedPosition);
     void AddStartupFiles();
     void SetBusy(bool enabled);
     void FocusStop(wxWindow* window);

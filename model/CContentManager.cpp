@@ -16,10 +16,10 @@
 #include "model/CEvent_ContentSetEmpty.h"
 #include "model/CScopedLock.h"
 #include "model/ContentFileFactory.h"
+#include "model/IContentAddMonitor.h"
 #include "model/IContentReader.h"
 #include "model/ILogContent.h"
 #include "model/LogHeader.h"
-#include "model/LogImporter.h"
 
 namespace {
 
@@ -181,6 +181,13 @@ IContentFile* CContentManager::GetContent(int id)
     return contents_.Get(id, &content) ? content : nullptr;
 }
 
+// Files matched for an add but not listed yet count: a log change must rematch them too.
+bool CContentManager::HasContents()
+{
+    CScopedLock lock(&listLock_);
+    return contents_.GetCount() > 0 || runPending_ > 0;
+}
+
 int CContentManager::GetIndex(int id)
 {
     CScopedLock lock(&listLock_);
@@ -223,12 +230,22 @@ void CContentManager::ShowPendingMessages()
 
 void CContentManager::AddFiles(const std::vector<XpString>& paths)
 {
+    AddFilesWithMonitor(paths, nullptr);
+}
+
+// Each file is read, matched and given its marker on its own; the files are listed in
+// runs, each merged into the list in one pass. The listeners still hear of every listed
+// file in the order of the paths, with the position it would have had if listed alone.
+void CContentManager::AddFilesWithMonitor(const std::vector<XpString>& paths, IContentAddMonitor* monitor)
+{
     listeners_.FireContentAddBegin();
     int bits = 0;
+    std::vector<Prepared> run;
+    const int total = static_cast<int>(paths.size());
+    int done = 0;
     for (const XpString& path : paths) {
-        int position = -1;
-        int id = -1;
-        const int result = AddFile(path, &position, &id);
+        Prepared prepared{-1, nullptr, 0};
+        const int result = AddFile(path, &prepared);
         if (logFailureSeen_.load() == kLogFailureSeen) {
             bits |= kAddLogFailed;
         }
@@ -236,8 +253,7 @@ void CContentManager::AddFiles(const std::vector<XpString>& paths)
         case kAddMatched:
         case kAddNoPosition:
         case kAddLogEnd:
-            bits |= result;
-            listeners_.FireContentAdded(position, id);
+            run.push_back(prepared);
             break;
         case kAddDuplicate:
         case kAddUnreadable:
@@ -247,20 +263,38 @@ void CContentManager::AddFiles(const std::vector<XpString>& paths)
         default:
             break;
         }
+        if (static_cast<int>(run.size()) >= std::max(kShortestRun, GetCount() / 4)) {
+            ListRun(&run, &bits);
+        }
+        if (monitor != nullptr && !monitor->OnContentFileDone(++done, total)) {
+            break;
+        }
+    }
+    ListRun(&run, &bits);
+    // A pass that started while files waited in a run did not see them.
+    if (rematchAfterRun_.exchange(false)) {
+        RequestMatching(rematchReason_.load());
     }
     FitMapToContents();
     listeners_.FireContentAddEnd(bits);
     logFailureSeen_.store(0);
 }
 
-int CContentManager::AddFile(const XpString& path, int* position, int* id)
+// Reads, matches and marks one file; on success the prepared content waits for its run.
+int CContentManager::AddFile(const XpString& path, Prepared* prepared)
 {
     // A path the record cannot hold whole would name another file.
     if (path.IsEmpty() || path.GetLength() >= ContentData::kPathCapacity) {
         return kAddUnreadable;
     }
-    if (IsDuplicate(path)) {
-        return kAddDuplicate;
+    // The same file is refused however it is named: by the same text or, through another
+    // link or another spelling on a case-folding card, by its identity on disk.
+    const FileIdentity identity = ContentKeyIndex::IdentityOf(path);
+    {
+        CScopedLock lock(&listLock_);
+        if (keys_.Find(path, identity) != -1) {
+            return kAddDuplicate;
+        }
     }
     int result = kAddMatched;
     IContentFile* content = ReadContentFile(path, &result);
@@ -268,6 +302,11 @@ int CContentManager::AddFile(const XpString& path, int* position, int* id)
         return result;
     }
     CScopedLock lock(&listLock_);
+    // Another add may have taken the file while this one was reading it.
+    if (keys_.Find(path, identity) != -1) {
+        delete content;
+        return kAddDuplicate;
+    }
     ContentData* data = content->GetData();
     AddMatchMonitor monitor;
     bool cancelled = false;
@@ -280,17 +319,61 @@ int CContentManager::AddFile(const XpString& path, int* position, int* id)
         delete content;
         return kAddUnreadable;
     }
-    *position = contents_.InsertSorted(markerId, content, CompareContents);
-    if (*position == -1) {
-        // The map handed out an id that is listed already: the list index would break.
+    if (keys_.Has(markerId) || contents_.GetIndex(markerId) != -1) {
+        // The map handed out an id that is taken already: the list index would break.
         if (IMarkerManager* markers = Markers()) {
             markers->RemoveMarkerById(markerId);
         }
         delete content;
         return kAddUnreadable;
     }
-    *id = markerId;
-    return match == kMatchLogFailed ? kAddMatched : match;
+    keys_.Add(markerId, path, identity);
+    ++runPending_;
+    match = match == kMatchLogFailed ? kAddMatched : match;
+    *prepared = Prepared{markerId, content, match};
+    return match;
+}
+
+// Lists a run of prepared files and tells the listeners, in the run's order.
+void CContentManager::ListRun(std::vector<Prepared>* run, int* bits)
+{
+    if (run->empty()) {
+        return;
+    }
+    std::vector<std::pair<int, IContentFile*>> entries;
+    entries.reserve(run->size());
+    for (const Prepared& prepared : *run) {
+        entries.emplace_back(prepared.id, prepared.content);
+    }
+    std::vector<int> positions;
+    {
+        CScopedLock lock(&listLock_);
+        contents_.InsertRun(entries, CompareContents, &positions);
+        runPending_ -= static_cast<int>(run->size());
+    }
+    for (std::size_t i = 0; i < run->size(); ++i) {
+        const Prepared& prepared = (*run)[i];
+        if (positions[i] == -1) {
+            DropPrepared(prepared);
+            *bits |= kAddUnreadable;
+            continue;
+        }
+        *bits |= prepared.result;
+        listeners_.FireContentAdded(positions[i], prepared.id);
+    }
+    run->clear();
+}
+
+void CContentManager::DropPrepared(const Prepared& prepared)
+{
+    {
+        CScopedLock lock(&listLock_);
+        keys_.Remove(prepared.id);
+    }
+    if (IMarkerManager* markers = Markers()) {
+        markers->RemoveMarkerById(prepared.id);
+    }
+    delete prepared.content;
 }
 
 IContentFile* CContentManager::ReadContentFile(const XpString& path, int* result)
@@ -328,24 +411,6 @@ IContentFile* CContentManager::MakeContentFile(const XpString& path, int kind)
         factory_ = std::make_unique<ContentFileFactory>();
     }
     return factory_->CreateContentFile(path, kind);
-}
-
-// The same file is refused however it is named: by the same text or, through another
-// link or another spelling on a case-folding card, by its identity on disk.
-bool CContentManager::IsDuplicate(const XpString& path)
-{
-    CScopedLock lock(&listLock_);
-    for (int id : contents_.GetIds()) {
-        IContentFile* content = nullptr;
-        if (!contents_.Get(id, &content)) {
-            continue;
-        }
-        const XpString listed = content->GetData()->GetPath();
-        if (listed == path || LogImporter::IsSameFile(listed, path)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 bool CContentManager::CompareContents(IContentFile* added, IContentFile* listed)
@@ -628,6 +693,7 @@ void CContentManager::RemoveById(int id)
     IContentFile* content = nullptr;
     if (contents_.Get(id, &content)) {
         contents_.Remove(id);
+        keys_.Remove(id);
         DeleteContent(id, content);
     }
     // A selection of a content that is gone would make the next step start nowhere.
@@ -804,14 +870,14 @@ void CContentManager::OnLogMatchingEnd(int, int) {}
 
 void CContentManager::OnLogDataChanged(const LogChange* change)
 {
-    if (change != nullptr && change->flag == 1 && GetCount() > 0) {
+    if (change != nullptr && change->flag == 1 && HasContents()) {
         RequestMatching(kReasonLogChanged);
     }
 }
 
 void CContentManager::OnLogSetUpdate(const LogSetChange* change)
 {
-    if (change == nullptr || GetCount() == 0) {
+    if (change == nullptr || !HasContents()) {
         return;
     }
     switch (change->kind) {
@@ -929,6 +995,13 @@ bool CContentManager::IsMatching()
 
 void CContentManager::RequestMatching(int reason)
 {
+    {
+        CScopedLock lock(&listLock_);
+        if (runPending_ > 0) {
+            rematchReason_.store(reason);
+            rematchAfterRun_.store(true);
+        }
+    }
     if (!passFinished_.IsSet()) {
         cancel_.store(true);
         passFinished_.TimedLock(kRequestWaitSeconds);

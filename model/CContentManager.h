@@ -28,6 +28,7 @@
 #include "foundation/XpManualEvent.h"
 #include "model/ContentData.h"
 #include "model/ContentEventSet.h"
+#include "model/ContentKeyIndex.h"
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 #include "model/IEventHandler.h"
@@ -102,6 +103,7 @@ public:
     IContentFile* SelectPrevious(bool* anotherPrecedes) override;
     IContentFile* GetSelectedContent() override;
     void AddFiles(const std::vector<XpString>& paths) override;
+    void AddFilesWithMonitor(const std::vector<XpString>& paths, IContentAddMonitor* monitor) override;
     void RemoveContent(int position) override;
     IContentFile* GetContentAt(int position) override;
     IContentFile* GetContent(int id) override;
@@ -175,11 +177,24 @@ public:
     void GetBounds(GeoPosition* northWest, GeoPosition* southEast);
     PendingMessageList& GetPendingMessages() { return pending_; }
 
+    // Added files are listed in runs of at least this many (or a quarter of the list,
+    // when that is more), so a large add merges into the list a few times, not per file.
+    static constexpr int kShortestRun = 256;
+
 private:
-    int AddFile(const XpString& path, int* position, int* id);
+    // A file read, matched and given its marker, waiting for its run to be listed.
+    struct Prepared {
+        int id;
+        IContentFile* content;
+        int result;
+    };
+
+    int AddFile(const XpString& path, Prepared* prepared);
+    void ListRun(std::vector<Prepared>* run, int* bits);
     IContentFile* ReadContentFile(const XpString& path, int* result);
     IContentFile* MakeContentFile(const XpString& path, int kind);
-    bool IsDuplicate(const XpString& path);
+    void DropPrepared(const Prepared& prepared);
+    bool HasContents();
     int MatchWithRetry(ContentData* record, int* logId, IMatchingMonitor* monitor, bool* cancelled);
     bool IsLastLog(int logId);
     int CreateMarkerForContent(IContentFile* content, int logId);
@@ -229,6 +244,13 @@ private:
     // waits in retired_ until the load ends. Every file goes before the factory, whose
     // parsers they borrow.
     KeyedList<IContentFile> contents_{false};
+    // The path and file identity of every listed content and of those waiting in a run.
+    ContentKeyIndex keys_;
+    // Files matched and marked but still waiting in a run (guarded by the list lock), and
+    // the pass to request again once they are listed, when one started meanwhile.
+    int runPending_ = 0;
+    std::atomic<bool> rematchAfterRun_{false};
+    std::atomic<int> rematchReason_{0};
     std::map<int, int> inUse_;
     std::map<int, IContentFile*> retired_;
     std::atomic<int> generation_{0};

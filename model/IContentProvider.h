@@ -4,6 +4,7 @@
 
 #include "foundation/XpString.h"
 
+class IContentAddMonitor;
 class IContentEvent;
 class IContentFile;
 struct ContentData;
@@ -48,4 +49,11 @@ public:
     virtual void RemoveContents(int kind, int position) = 0;
     virtual ContentData* GetContentDataAt(int position) = 0;
     virtual void ShowPendingMessages() = 0;
+
+    // AddFiles that reports each file to the monitor, which may stop the add. A list
+    // without its own progress reports nothing and adds everything.
+    virtual void AddFilesWithMonitor(const std::vector<XpString>& paths, IContentAddMonitor* /*monitor*/)
+    {
+        AddFiles(paths);
+    }
 };

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
-#include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 // The ordered, id-keyed list behind the log list and the content list. Positions are
 // what the panes show; ids are the map track and marker ids, stable while an entry
 // lives. Every entry is reachable both ways, so the two maps and the id vector must
-// always agree: positions_[ids_[i]] == i for every i.
+// always agree: positions_[ids_[i]] == i for every i. Lookups by id are hashed, and a
+// removal renumbers only the entries behind it, so lists of many thousand pictures stay
+// cheap to change.
 //
 // The list has no lock; its manager guards it with the manager's own list lock.
 template <class T>
@@ -97,6 +101,58 @@ public:
         return position;
     }
 
+    // Inserts a run of new entries, given in the order they were added, in one pass: the
+    // run is sorted (stably, so equal keys keep their order of adding) and merged into
+    // the list, which must already be in the predicate's order. The result is the same
+    // as one InsertSorted per entry in the run's order, at the cost of one renumbering.
+    // For each entry of the run, the out gets the position that such a one-by-one insert
+    // would have reported at its turn (so listeners that replay the inserts in that order
+    // build the same list), or -1 for an id refused as in InsertAt; a refused entry stays
+    // with the caller.
+    template <class Predicate>
+    void InsertRun(const std::vector<std::pair<int, T*>>& run, Predicate comesBefore, std::vector<int>* insertPositions)
+    {
+        insertPositions->assign(run.size(), kNone);
+        std::vector<std::size_t> order;
+        std::unordered_set<int> taken;
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            if (run[i].second != nullptr && CanTake(run[i].first) && taken.insert(run[i].first).second) {
+                order.push_back(i);
+            }
+        }
+        if (order.empty()) {
+            return;
+        }
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return comesBefore(run[a].second, run[b].second);
+        });
+        // Merge: an old entry stays ahead of every new one that does not come before it.
+        std::vector<int> merged;
+        merged.reserve(ids_.size() + order.size());
+        std::vector<int> finalPosition(run.size(), kNone);
+        std::size_t next = 0;
+        for (int id : ids_) {
+            T* listed = objects_.at(id);
+            while (next < order.size() && comesBefore(run[order[next]].second, listed)) {
+                finalPosition[order[next]] = static_cast<int>(merged.size());
+                merged.push_back(run[order[next]].first);
+                ++next;
+            }
+            merged.push_back(id);
+        }
+        for (; next < order.size(); ++next) {
+            finalPosition[order[next]] = static_cast<int>(merged.size());
+            merged.push_back(run[order[next]].first);
+        }
+        const int firstChanged = finalPosition[order.front()];
+        for (std::size_t i : order) {
+            objects_[run[i].first] = run[i].second;
+        }
+        ids_ = std::move(merged);
+        RenumberFrom(firstChanged);
+        ReplayPositions(order, finalPosition, insertPositions);
+    }
+
     // Removes the entry of the id (an unknown id changes nothing); an owning list
     // deletes the object.
     void Remove(int id)
@@ -106,10 +162,11 @@ public:
             return;
         }
         T* object = found->second;
+        const int position = positions_.at(id);
         objects_.erase(found);
         positions_.erase(id);
-        std::erase(ids_, id);
-        RebuildIndex();
+        ids_.erase(ids_.begin() + position);
+        RenumberFrom(position);
         if (ownsObjects_) {
             delete object;
         }
@@ -156,13 +213,39 @@ private:
         if (ids.size() != ids_.size()) {
             return false;
         }
-        std::map<int, bool> seen;
+        std::unordered_set<int> seen;
         for (int id : ids) {
-            if (objects_.find(id) == objects_.end() || !seen.emplace(id, true).second) {
+            if (objects_.find(id) == objects_.end() || !seen.insert(id).second) {
                 return false;
             }
         }
         return true;
+    }
+
+    // The position an entry of the run had at its turn of a one-by-one insert: its final
+    // position, less the entries of the run that come before it in the final order but
+    // were added after it (counted with a Fenwick tree over the run's sorted ranks).
+    static void ReplayPositions(const std::vector<std::size_t>& order, const std::vector<int>& finalPosition,
+                                std::vector<int>* insertPositions)
+    {
+        std::vector<int> rank(finalPosition.size(), kNone);
+        for (std::size_t r = 0; r < order.size(); ++r) {
+            rank[order[r]] = static_cast<int>(r);
+        }
+        std::vector<int> tree(order.size() + 1, 0);
+        for (std::size_t i = 0; i < finalPosition.size(); ++i) {
+            if (rank[i] == kNone) {
+                continue;
+            }
+            int earlierBefore = 0;
+            for (int k = rank[i]; k > 0; k -= k & -k) {
+                earlierBefore += tree[static_cast<std::size_t>(k)];
+            }
+            (*insertPositions)[i] = finalPosition[i] - rank[i] + earlierBefore;
+            for (int k = rank[i] + 1; k <= static_cast<int>(order.size()); k += k & -k) {
+                ++tree[static_cast<std::size_t>(k)];
+            }
+        }
     }
 
     void DeleteOwnedObjects()
@@ -177,7 +260,7 @@ private:
     }
 
     std::vector<int> ids_;
-    std::map<int, T*> objects_;
-    std::map<int, int> positions_;
+    std::unordered_map<int, T*> objects_;
+    std::unordered_map<int, int> positions_;
     bool ownsObjects_;
 };

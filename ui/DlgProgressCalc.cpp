@@ -1,9 +1,84 @@
 #include "ui/DlgProgressCalc.h"
 
+#include <chrono>
+#include <memory>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include "app/CWindowRegistration.h"
+#include "app/CWindowRegistry.h"
+#include "app/XfStrings.h"
 #include "foundation/XpThread.h"
 #include "model/IContentProvider.h"
+#include "ui/ProgressDialogLayout.h"
+
+namespace {
+
+constexpr int kPollMs = 100;
+// A message box over the dialog could keep it up; the add then ends all the same.
+constexpr int kDialogCloseWaitMs = 2000;
+
+// Shows the job's progress until it ends; Cancel asks the job to stop.
+class ContentAddDialog : public wxDialog {
+public:
+    ContentAddDialog(wxWindow* parent, ContentAddJob& job) : job_(job), timer_(this)
+    {
+        registration_ = std::make_unique<CWindowRegistration>(this);
+        CreateProgressDialog(this, parent, XfGetString(L"Strings/ProcessDlg/Adding"));
+        cancel_ = new wxButton(this, wxID_CANCEL);
+        GetSizer()->Add(cancel_, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
+        GetSizer()->SetSizeHints(this);
+        CentreOnParent();
+        cancel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            job_.Cancel();
+            cancel_->Disable();
+        });
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
+        SetProgressCounter(this, job_.GetDone(), job_.GetTotal());
+    }
+
+    // From the worker: false when the dialog is gone already.
+    bool EndSoon()
+    {
+        return CWindowRegistry::RunOnUi(this, [this] { End(); });
+    }
+
+    void RunUntilDone()
+    {
+        timer_.Start(kPollMs);
+        CallAfter([this] { Poll(); });
+        ShowModal();
+        timer_.Stop();
+    }
+
+private:
+    void Poll()
+    {
+        SetProgressCounter(this, job_.GetDone(), job_.GetTotal());
+        if (job_.IsFinished())
+            End();
+    }
+
+    void End()
+    {
+        if (!IsModal())
+            return;
+        SetProgressCounter(this, job_.GetDone(), job_.GetTotal());
+        EndModal(wxID_OK);
+    }
+
+    ContentAddJob& job_;
+    std::unique_ptr<CWindowRegistration> registration_;
+    wxTimer timer_;
+    wxButton* cancel_ = nullptr;
+};
+
+} // namespace
 
 void DlgProgressCalc::SetFiles(IContentProvider* provider, const std::vector<XpString>& files)
 {
@@ -15,23 +90,117 @@ bool DlgProgressCalc::Run()
 {
     if (provider_ == nullptr)
         return false;
-    wxBusyCursor busy;
     ContentAddJob job(provider_, files_);
-    return job.Run();
+    wxBeginBusyCursor();
+    const bool started = job.Start();
+    const bool quick = !started || job.WaitFor(kShowDelayMs);
+    wxEndBusyCursor();
+    if (!started)
+        return false;
+    if (!quick) {
+        {
+            ContentAddDialog dialog(parent_, job);
+            // The dialog is gone before the model reports the end of the add: the worker
+            // waits for it (for a while at most), so the add's results and their message
+            // boxes come after this call, as for a short add, never over the dialog.
+            if (job.SetLastFileHandler([&dialog, &job] {
+                    if (dialog.EndSoon())
+                        job.WaitForDialogClosed(kDialogCloseWaitMs);
+                }))
+                dialog.RunUntilDone();
+            job.SetLastFileHandler(nullptr);
+            job.SetDialogClosed();
+        }
+        // The map's web view does not always repaint by itself what the dialog covered.
+        if (wxWindow* top = parent_ != nullptr ? wxGetTopLevelParent(parent_) : nullptr)
+            top->Refresh();
+    }
+    job.Join();
+    return true;
 }
 
-bool ContentAddJob::Run()
+ContentAddJob::~ContentAddJob()
 {
-    XpThread* worker = XpThread::Create(&ContentAddJob::ThreadProc, this);
-    if (worker == nullptr)
+    Join();
+}
+
+bool ContentAddJob::Start()
+{
+    thread_ = XpThread::Create(&ContentAddJob::ThreadProc, this);
+    return thread_ != nullptr;
+}
+
+bool ContentAddJob::WaitFor(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return ended_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return finished_; });
+}
+
+bool ContentAddJob::IsFinished()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return finished_;
+}
+
+void ContentAddJob::Join()
+{
+    if (thread_ == nullptr)
+        return;
+    XpThread::Join(thread_);
+    thread_ = nullptr;
+}
+
+void ContentAddJob::SetDialogClosed()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        dialogClosed_ = true;
+    }
+    ended_.notify_all();
+}
+
+void ContentAddJob::WaitForDialogClosed(int milliseconds)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    ended_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return dialogClosed_; });
+}
+
+bool ContentAddJob::SetLastFileHandler(std::function<void()> handler)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lastFileReported_)
         return false;
-    XpThread::Join(worker);
+    onLastFile_ = std::move(handler);
     return true;
+}
+
+bool ContentAddJob::OnContentFileDone(int done, int total)
+{
+    done_.store(done);
+    const bool goOn = !cancel_.load();
+    if (done >= total || !goOn) {
+        std::function<void()> handler;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (!lastFileReported_) {
+                lastFileReported_ = true;
+                handler = std::move(onLastFile_);
+            }
+        }
+        if (handler)
+            handler();
+    }
+    return goOn;
 }
 
 int ContentAddJob::ThreadProc(void* argument)
 {
     auto* job = static_cast<ContentAddJob*>(argument);
-    job->provider_->AddFiles(job->files_);
+    job->provider_->AddFilesWithMonitor(job->files_, job);
+    {
+        std::lock_guard<std::mutex> lock(job->mutex_);
+        job->finished_ = true;
+    }
+    job->ended_.notify_all();
     return 0;
 }

@@ -23,8 +23,12 @@
 #include "app/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/MainWindowTestApplication.h"
 #include "app/tests/support/WxTestEnvironment.h"
+#include "cartela/CMapEngineCreator.h"
+#include "cartela/IMapEngine.h"
 #include "foundation/XpRegistry.h"
 #include "model/CApplicationModel.h"
+#include "model/ContentData.h"
+#include "model/IContentFile.h"
 #include "model/ShellFolders.h"
 
 namespace {
@@ -40,6 +44,27 @@ public:
         return MessageBoxAnswer::No;
     }
     int asked = 0;
+};
+
+// A content that is only its record, so a test sets its match status by hand.
+class RecordOnly : public IContentFile {
+public:
+    explicit RecordOnly(const XpString& path) { data_.SetPath(path); }
+    ContentData* GetData() override { return &data_; }
+    XpError WritePosition(const XpString&, bool) override { return 0; }
+    XpPixmap24NoHandle* LoadThumbnail(const ThumbnailRequest*) override { return nullptr; }
+    XpPixmap24NoHandle* GetThumbnail() override { return nullptr; }
+    void ReleaseThumbnail() override {}
+    int ReadInfo() override { return 0; }
+    void SetMatchedLogId(int) override {}
+    int GetMatchedLogId(int* id) override { return id != nullptr ? (*id = -1) : -1; }
+    double GetCaptureTime() override { return data_.captureTime; }
+    void SetCaptureTime(double time) override { data_.captureTime = time; }
+    int GetLoadState() override { return kThumbnailNotLoaded; }
+    int GetFormatId() override { return 0; }
+
+private:
+    ContentData data_;
 };
 
 class DlgMurexMainTest : public ::testing::Test {
@@ -103,6 +128,50 @@ TEST_F(DlgMurexMainTest, StartsWithTheLogPaneHiddenAndTheMapDownToItsBottom)
     dialog->ToggleLogPane();
     EXPECT_FALSE(log->IsShown());
     EXPECT_EQ(Bottom(map->GetRect()), Bottom(logPlace));
+    Close(dialog);
+}
+
+// A matching pass reports each content on its own; the save button follows each report
+// and stays on while any content still has a position.
+TEST_F(DlgMurexMainTest, TheSaveButtonFollowsEachChangedContent)
+{
+    DlgMurexMain* dialog = Open();
+    CContentManager* contents = CApplicationModel::GetInstance()->GetContentManager();
+    // Without a map page the window hands no marker manager over: one of the test's own.
+    Cartela::Map::IMapEngine* engine = Cartela::Map::CMapEngineCreator::CreateEngine();
+    ASSERT_NE(engine, nullptr);
+    void* markers = nullptr;
+    ASSERT_EQ(engine->GetManager(Cartela::Map::IMapEngine::kMarkerManager, &markers), 0);
+    contents->SetMarkerManager(static_cast<Cartela::Map::Marker::IMarkerManager*>(markers));
+    contents->SetContentFileMaker([](const XpString& path, int) { return new RecordOnly(path); });
+    contents->AddFiles({L"/p/a.jpg", L"/p/b.jpg", L"/p/c.jpg"});
+    Pump();
+    ASSERT_EQ(contents->GetCount(), 3);
+    wxWindow* save = dialog->FindWindow(DlgMurexMain::kSaveButtonId);
+    EXPECT_FALSE(save->IsThisEnabled());
+
+    const struct {
+        int position;
+        int status;
+        bool enabled;
+    } steps[] = {
+        {2, ContentData::kExactPoint, true},
+        {0, ContentData::kInterpolated, true},
+        {2, ContentData::kNoPosition, true},  // the first still has one
+        {1, ContentData::kNoPosition, true},
+        {0, ContentData::kNoPosition, false}, // the last one lost it
+        {1, ContentData::kLogLastPoint, true},
+    };
+    for (const auto& step : steps) {
+        contents->GetContentDataAt(step.position)->status = step.status;
+        dialog->OnContentDataChanged(step.position, 0);
+        Pump();
+        EXPECT_EQ(save->IsThisEnabled(), step.enabled) << step.position << " " << step.status;
+    }
+    contents->RemoveContents(3, -1);
+    contents->SetMarkerManager(nullptr);
+    engine->Shutdown();
+    engine->Release();
     Close(dialog);
 }
 

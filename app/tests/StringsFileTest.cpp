@@ -31,7 +31,7 @@ const wchar_t* const kPlainKeys[] = {
     L"Strings/Main/DeleteButton/1", L"Strings/Main/DeleteButton/2", L"Strings/Main/DeleteButton/3",
     L"Strings/JpgList/014EmptyObjectionDisplay", L"Strings/JpgListHeader/2", L"Strings/LogListHeader/1",
     L"Strings/LogListHeader/3", L"Strings/LogListHeader/4", L"Strings/LogStatus/0", L"Strings/LogStatus/1",
-    L"Strings/LogStatus/011NomatchedLog", L"Strings/ProcessDlg/Saving", L"Strings/ProcessDlg/Deleting",
+    L"Strings/LogStatus/011NomatchedLog", L"Strings/ProcessDlg/Saving", L"Strings/ProcessDlg/Deleting", L"Strings/ProcessDlg/Adding",
     L"Strings/Save/002NewFolder", L"Strings/Save/007Multi", L"Strings/Save/008Single",
     L"Strings/Save/015DateTimeChange", L"Strings/CommonDialog/002Filter", L"Strings/CommonDialog/005Filter",
     L"Strings/CommonDialog/004Guidance", L"Strings/CommonDialog/Caption/Dialog002",

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
 #include <thread>
 
 #include "foundation/XpDateTime.h"
+#include "model/IContentAddMonitor.h"
 #include "model/IContentReader.h"
 #include "model/ShellMessages.h"
 #include "model/tests/support/ContentTestBench.h"
@@ -75,6 +83,162 @@ TEST_F(ContentManagerTest, AddFilesMatchesEachFileAtOnceAndReportsEveryOutcome)
     EXPECT_FALSE(assigned.IsValid());
     bench.MarkerOf(1)->GetAssignedPosition(&assigned);
     EXPECT_DOUBLE_EQ(kLatitudeAt(2), assigned.latitude);
+}
+
+// "The same path, or the same file": what the disk says is one file is listed once,
+// whatever names reach it, and two files stay two even when their names differ only in
+// case (this file system tells them apart).
+TEST_F(ContentManagerTest, TheSameFileIsListedOnceWhateverNameReachesIt)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(bench.folder.Path("dup"));
+    fs::create_directories(root / "a");
+    fs::create_directories(root / "b");
+    const auto write = [](const fs::path& path) { std::ofstream(path) << path.string(); };
+    write(root / "a" / "IMG.JPG");
+    write(root / "a" / "img.jpg");
+    write(root / "b" / "IMG.JPG");
+    fs::create_hard_link(root / "a" / "IMG.JPG", root / "b" / "hard.JPG");
+    fs::create_symlink(root / "a" / "IMG.JPG", root / "b" / "link.JPG");
+    fs::create_directory_symlink(root / "a", root / "c");
+
+    const struct {
+        fs::path path;
+        bool listed;
+    } cases[] = {
+        {root / "a" / "IMG.JPG", true},
+        {root / "a" / "IMG.JPG", false},   // the same path again
+        {root / "a" / "img.jpg", true},    // another file whose name differs in case
+        {root / "b" / "hard.JPG", false},  // a hard link
+        {root / "b" / "link.JPG", false},  // a symbolic link to the file
+        {root / "c" / "IMG.JPG", false},   // through a linked folder
+        {root / "b" / "IMG.JPG", true},    // another file of the same name elsewhere
+    };
+    std::vector<XpString> paths;
+    for (const auto& c : cases) {
+        bench.files.Add(c.path.wstring(), At(10, 0, 0));
+        paths.emplace_back(c.path.wstring().c_str());
+    }
+    bench.contents->AddFiles(paths);
+    std::string expected;
+    for (const auto& c : cases) {
+        if (c.listed) {
+            expected += (expected.empty() ? "" : " ") + c.path.string();
+        }
+    }
+    std::string listed;
+    for (int i = 0; i < bench.contents->GetCount(); ++i) {
+        listed += (listed.empty() ? "" : " ") + std::string(bench.DataOf(i)->GetPath().ToNarrow().GetString());
+    }
+    // Equal times: ordered by path ignoring case, the first added of equals first.
+    EXPECT_EQ(expected, listed);
+    EXPECT_EQ("AddEnd " + std::to_string(0x01 | 0x04), bench.Calls().back());
+    EXPECT_EQ(3, bench.files.Alive());
+
+    // A later add still knows the listed files; once removed, a file may come back.
+    bench.contents->AddFiles({XpString((root / "b" / "link.JPG").wstring().c_str())});
+    EXPECT_EQ("AddEnd 1", bench.Calls().back());
+    bench.contents->RemoveContents(0, 0);
+    bench.contents->AddFiles({XpString((root / "b" / "hard.JPG").wstring().c_str())});
+    EXPECT_EQ("AddEnd 4", bench.Calls().back());
+    EXPECT_EQ(3, bench.contents->GetCount());
+}
+
+// Many files are listed in runs; the listeners must still be able to build the list by
+// inserting each reported (position, id) in turn, as they would for files added alone.
+TEST_F(ContentManagerTest, ALargeAddReportsEachFileAsIfListedAlone)
+{
+    std::mt19937 random(4711);
+    const auto addBatch = [&](const std::string& prefix, int count) {
+        std::vector<XpString> paths;
+        for (int i = 0; i < count; ++i) {
+            const std::wstring path = L"/p/" + std::wstring(prefix.begin(), prefix.end()) + std::to_wstring(i) + L".jpg";
+            // Few distinct times, so many files tie and are ordered by path.
+            bench.files.Add(path, At(10, static_cast<int>(random() % 30), 0));
+            paths.emplace_back(path.c_str());
+            if (i % 50 == 7) {
+                paths.emplace_back(path.c_str());
+            }
+        }
+        bench.contents->AddFiles(paths);
+    };
+    addBatch("x", 40);
+    addBatch("y", 1100);
+
+    std::vector<int> replayed;
+    int added = 0;
+    for (const std::string& call : bench.listener.Calls()) {
+        std::istringstream words(call);
+        std::string what;
+        int position = -1;
+        int id = -1;
+        words >> what >> position >> id;
+        if (what == "Added") {
+            ASSERT_GE(position, 0);
+            ASSERT_LE(position, static_cast<int>(replayed.size()));
+            replayed.insert(replayed.begin() + position, id);
+            ++added;
+        }
+    }
+    ASSERT_EQ(1140, bench.contents->GetCount());
+    EXPECT_EQ(1140, added);
+    for (int i = 0; i < bench.contents->GetCount(); ++i) {
+        ASSERT_EQ(bench.contents->GetId(i), replayed[static_cast<std::size_t>(i)]) << i;
+        EXPECT_EQ(i, bench.contents->GetIndex(replayed[static_cast<std::size_t>(i)]));
+        if (i > 0) {
+            const ContentData* before = bench.DataOf(i - 1);
+            const ContentData* after = bench.DataOf(i);
+            ASSERT_TRUE(before->captureTime < after->captureTime ||
+                        (before->captureTime == after->captureTime &&
+                         std::wcscmp(before->path, after->path) < 0))
+                << i;
+        }
+    }
+    EXPECT_EQ("AddEnd " + std::to_string(0x01 | 0x04), bench.Calls().back());
+}
+
+// A log that arrives while read files wait to be listed: the pass it starts does not see
+// them, so the add asks for another once they are listed.
+TEST_F(ContentManagerTest, ALogAddedWhileFilesWaitToBeListedStillPlacesThem)
+{
+    bench.files.Add(L"/p/a.jpg", At(10, 1, 0));
+    bench.files.Add(L"/p/b.jpg", At(10, 2, 0));
+    const XpString log = bench.WriteLog("a.log", 10, 0, 5);
+    bench.contents->SetContentFileMaker([this, &log](const XpString& path, int kind) {
+        if (path == XpString(L"/p/b.jpg") && bench.logs.GetCount() == 0) {
+            bench.AddLog(log);
+        }
+        return bench.files.Make(path, kind);
+    });
+    bench.contents->AddFiles({L"/p/a.jpg", L"/p/b.jpg"});
+    ASSERT_EQ(2, bench.contents->GetCount());
+    EXPECT_EQ(ContentData::kExactPoint, bench.DataOf(0)->status);
+    EXPECT_EQ(ContentData::kExactPoint, bench.DataOf(1)->status);
+}
+
+// A monitor that stops the add: what was read so far stays listed, the end is reported.
+TEST_F(ContentManagerTest, AnAddStoppedByItsMonitorKeepsWhatWasListed)
+{
+    class StopAfter : public IContentAddMonitor {
+    public:
+        bool OnContentFileDone(int done, int total) override
+        {
+            seen.push_back(std::to_string(done) + "/" + std::to_string(total));
+            return done < 3;
+        }
+        std::vector<std::string> seen;
+    } monitor;
+    std::vector<XpString> paths;
+    for (int i = 0; i < 6; ++i) {
+        const std::wstring path = L"/p/" + std::to_wstring(i) + L".jpg";
+        bench.files.Add(path, At(10, 5 - i, 0));
+        paths.emplace_back(path.c_str());
+    }
+    bench.contents->AddFilesWithMonitor(paths, &monitor);
+    EXPECT_EQ((std::vector<std::string>{"1/6", "2/6", "3/6"}), monitor.seen);
+    EXPECT_EQ("/p/2.jpg /p/1.jpg /p/0.jpg", bench.Paths());
+    EXPECT_EQ("AddEnd 4", bench.Calls().back());
+    EXPECT_EQ(3, bench.files.Alive());
 }
 
 TEST_F(ContentManagerTest, EqualCaptureTimesAreOrderedByPathIgnoringCase)

@@ -87,6 +87,58 @@ TEST(KeyedListTest, InsertSortedKeepsEqualKeysInInsertionOrder)
     ExpectConsistent(list, {102, 100, 103, 104, 105, 101});
 }
 
+// A run inserted in one pass must give the list and the positions that one insert per
+// entry gives: keys drawn from a small range make many ties, both between the run and
+// the list and inside the run; refused ids (listed already, repeated in the run, -1)
+// stay out without disturbing the others.
+TEST(KeyedListTest, InsertRunEqualsOneInsertPerEntry)
+{
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        KeyedList<Entry> merged(true);
+        KeyedList<Entry> oneByOne(true);
+        int nextId = 1;
+        const int listed = static_cast<int>(random() % 30);
+        for (int i = 0; i < listed; ++i, ++nextId) {
+            const int key = static_cast<int>(random() % 8);
+            merged.InsertSorted(nextId, new Entry(key, nullptr), StartsLater);
+            oneByOne.InsertSorted(nextId, new Entry(key, nullptr), StartsLater);
+        }
+        std::vector<std::pair<int, Entry*>> run;
+        std::vector<int> expected;
+        const int added = 1 + static_cast<int>(random() % 30);
+        for (int i = 0; i < added; ++i) {
+            int id = nextId++;
+            const unsigned pick = random() % 10;
+            if (pick == 0 && listed > 0) {
+                id = 1 + static_cast<int>(random() % static_cast<unsigned>(listed));
+            } else if (pick == 1 && !run.empty()) {
+                id = run.front().first;
+            } else if (pick == 2) {
+                id = -1;
+            }
+            const int key = static_cast<int>(random() % 8);
+            run.emplace_back(id, new Entry(key, nullptr));
+            Entry* copy = new Entry(key, nullptr);
+            const int position = oneByOne.InsertSorted(id, copy, StartsLater);
+            if (position == -1) {
+                delete copy;
+            }
+            expected.push_back(position);
+        }
+        std::vector<int> positions;
+        merged.InsertRun(run, StartsLater, &positions);
+        EXPECT_EQ(positions, expected);
+        ExpectConsistent(merged, oneByOne.GetIds());
+        for (std::size_t i = 0; i < run.size(); ++i) {
+            if (positions[i] == -1) {
+                delete run[i].second;
+            }
+        }
+    }
+}
+
 TEST(KeyedListTest, RemovingRenumbersTheRest)
 {
     struct Case {

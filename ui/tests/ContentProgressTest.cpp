@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <thread>
+
+#include <wx/app.h>
+
+#include "model/IContentAddMonitor.h"
 
 #include "media/XpGPSInfo.h"
 #include "model/ContentData.h"
@@ -99,6 +108,85 @@ TEST_F(ContentProgressTest, AddingReturnsOnlyOnceEveryFileIsListed)
     EXPECT_EQ(list.GetCount(), 5);
     DlgProgressCalc unset(frame_.Get());
     EXPECT_FALSE(unset.Run());
+}
+
+// A list whose adds take a while per file and report to the monitor, as the model does.
+class SlowContentList : public ScriptedContentList {
+public:
+    void AddFilesWithMonitor(const std::vector<XpString>& paths, IContentAddMonitor* monitor) override
+    {
+        const int total = static_cast<int>(paths.size());
+        for (int i = 0; i < total; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            Add(paths[static_cast<size_t>(i)], ContentData::kExactPoint);
+            if (monitor != nullptr && !monitor->OnContentFileDone(i + 1, total))
+                break;
+        }
+        // As the image list does with the end of an add: a report for the window.
+        if (onEnd)
+            onEnd();
+    }
+    std::function<void()> onEnd;
+};
+
+wxDialog* ModalDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsModal())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// A long add shows its progress while the window keeps running, and Cancel stops it
+// after the file at hand, keeping what was added.
+TEST_F(ContentProgressTest, ALongAddShowsItsProgressAndCancelStopsIt)
+{
+    SlowContentList list;
+    std::vector<XpString> files;
+    for (int i = 0; i < 1000; ++i)
+        files.push_back(XpString(L"/p/") + XpString(std::to_wstring(i).c_str()) + XpString(L".jpg"));
+    XpString seen;
+    int ticks = 0;
+    wxTimer watcher;
+    watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++ticks;
+        wxDialog* dialog = ModalDialog();
+        if (dialog == nullptr || list.GetCount() < 40)
+            return;
+        seen = CounterText(*dialog);
+        watcher.Stop();
+        auto* cancel = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
+        ASSERT_NE(cancel, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+        click.SetEventObject(cancel);
+        cancel->ProcessWindowEvent(click);
+    });
+    watcher.Start(50);
+    bool running = false;
+    int endReports = 0;
+    list.onEnd = [&] {
+        wxTheApp->CallAfter([&] {
+            EXPECT_FALSE(running) << "the end of the add was reported while the dialog still ran";
+            ++endReports;
+        });
+    };
+    DlgProgressCalc calc(frame_.Get());
+    calc.SetFiles(&list, files);
+    running = true;
+    EXPECT_TRUE(calc.Run());
+    running = false;
+    watcher.Stop();
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(endReports, 1);
+
+    EXPECT_GT(ticks, 1) << "the window ran its timers while the add went on";
+    ASSERT_FALSE(seen.IsEmpty()) << "no progress dialog was shown";
+    EXPECT_NE(seen, XpString(L"0 / 1000"));
+    EXPECT_GE(list.GetCount(), 40);
+    EXPECT_LT(list.GetCount(), 1000);
+    EXPECT_EQ(ModalDialog(), nullptr);
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 
 #include "app/CMessageQueue.h"
 #include "app/KfThemePixmapButton.h"
-#include "app/KfWxPixmap.h"
 #include "app/ProgramBitmaps.h"
+#include "app/XpPixmapDrawToDC.h"
 #include "app/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
@@ -33,7 +33,9 @@
 namespace
 {
 
-constexpr int kDefaultPicture = 192;
+// The preview shrinks bilinearly and grows by pixel repetition.
+constexpr int kShrinkQuality = 1;
+constexpr int kEnlargeQuality = 0;
 constexpr int kErrorNotFound = 0x8105;
 constexpr int kErrorDiskFull = 0x8109;
 
@@ -223,7 +225,7 @@ void DlgDetail::LoadPreview()
             delete command;
     }
     if (preview_ == nullptr && defaultPicture_ == nullptr)
-        defaultPicture_ = ProgramBitmaps::Load(kDefaultPicture);
+        defaultPicture_ = XpPixmapFromResource(ProgramBitmaps::kDefaultPicture);
     previewPanel_->Refresh();
 }
 
@@ -255,7 +257,8 @@ void DlgDetail::PaintPreview(wxPaintEvent&)
     const int h = picture->GetHeight();
     if (picture == defaultPicture_.get())
     {
-        dc.DrawBitmap(KfWxPixmap::ToBitmap(*picture), (area.x - w) / 2, (area.y - h) / 2, true);
+        XpPixmapDrawToDC(*picture, w, dc, (area.x - w) / 2, (area.y - h) / 2, h, 0, 0, w, h,
+                         kShrinkQuality, kEnlargeQuality);
         return;
     }
     int width = area.x;
@@ -266,8 +269,8 @@ void DlgDetail::PaintPreview(wxPaintEvent&)
         width = area.y * w / h;
     if (width <= 0 || height <= 0)
         return;
-    const wxImage scaled = KfWxPixmap::ToImage(*picture).Scale(width, height, wxIMAGE_QUALITY_HIGH);
-    dc.DrawBitmap(wxBitmap(scaled), (area.x - width) / 2, (area.y - height) / 2, true);
+    XpPixmapDrawToDC(*picture, width, dc, (area.x - width) / 2, (area.y - height) / 2, height, 0, 0,
+                     w, h, kShrinkQuality, kEnlargeQuality);
 }
 
 void DlgDetail::OnNextImage()

@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST_F(CAboutDlgTest, VersionComesFromVersionTxtBesideTheProgramElseFromTheFileVersion)
+TEST_F(CAboutDlgTest, TitleAndTextNameTheApplicationAndTheVersionBesideTheProgramOrOfIt)
 {
     const std::wstring fileVersion = W(XpGetModuleFileVersion(nullptr));
     ASSERT_FALSE(fileVersion.empty());
@@ -70,10 +70,8 @@ TEST_F(CAboutDlgTest, VersionComesFromVersionTxtBesideTheProgramElseFromTheFileV
             std::ofstream(VersionFile()) << c.content;
         EXPECT_EQ(c.expected, W(CAboutDlg::ReadVersionText()));
     }
-}
 
-TEST_F(CAboutDlgTest, TitleAndTextNameTheApplicationAndItsVersion)
-{
+    // One test: the version file beside the program is shared by everything in it.
     if (!WxTestEnvironment::Ready())
         GTEST_SKIP() << "no display";
     std::ofstream(VersionFile()) << "3.4.5\n";

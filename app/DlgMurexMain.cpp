@@ -65,6 +65,15 @@ wxRect FromPlacement(const PlacementRect& r)
     return wxRect(r.left, r.top, r.Width(), r.Height());
 }
 
+// The template gives the buttons a size; a theme's font or padding may need more, and the
+// layout keeps their margins whatever their size.
+void GrowToText(wxWindow* control)
+{
+    const wxSize size = control->GetSize();
+    const wxSize best = control->GetBestSize();
+    control->SetSize(std::max(size.x, best.x), std::max(size.y, best.y));
+}
+
 // A rectangle from edges, bottom and right exclusive; never negative in size.
 wxRect FromEdges(int left, int top, int right, int bottom)
 {
@@ -205,10 +214,17 @@ void DlgMurexMain::InitButtons()
         helpButton_->SizeToImage();
         helpButton_->SetToolTipText(XfGetString(L"Strings/Main/HelpButtonTooltip/Help"));
     }
-    if (saveButton_ != nullptr)
+    if (saveButton_ != nullptr) {
         saveButton_->Enable(false);
-    if (wxWindow* logButton = Control(kLogListButtonId))
+        GrowToText(saveButton_);
+    }
+    if (wxWindow* logButton = Control(kLogListButtonId)) {
+        // Wide enough for both of its texts, so it does not change size when toggled.
+        logButton->SetLabel(Wx(LogListButtonText(1)));
+        GrowToText(logButton);
         logButton->SetLabel(Wx(LogListButtonText(0)));
+        GrowToText(logButton);
+    }
 }
 
 // First layout with the log pane hidden, then every pane over its placeholder. A pane

@@ -27,6 +27,7 @@
 #include "app/tests/support/AppTestFolder.h"
 #include "app/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/MainWindowTestApplication.h"
+#include "app/tests/support/WindowFitCheck.h"
 #include "app/tests/support/WxTestEnvironment.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpRegistry.h"
@@ -236,6 +237,17 @@ TEST_F(DlgMurexMainTest, HelpButtonF1AndTheHelpMenuOpenTheHelpPage)
     std::filesystem::remove(page);
     dialog->ShowHelp();
     EXPECT_EQ(opened.size(), 3u);
+    Close(dialog);
+}
+
+TEST_F(DlgMurexMainTest, AtItsDefaultSizeNoTextIsCut)
+{
+    DlgMurexMain* dialog = Open();
+    EXPECT_EQ(dialog->GetClientSize(), wxSize(LayoutMetrics::Get(0), LayoutMetrics::Get(1)));
+    windowfit::ExpectTextsFit(dialog);
+    dialog->ToggleLogPane();
+    Pump();
+    windowfit::ExpectTextsFit(dialog);
     Close(dialog);
 }
 

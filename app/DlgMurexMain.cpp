@@ -518,8 +518,12 @@ void DlgMurexMain::ApplyRestoredRect()
     normalRect_ = rect;
     // A maximised window keeps its size; the window manager restores it to the size it
     // was given before it was shown.
-    if (!IsMaximized())
-        SetSize(rect);
+    if (IsMaximized())
+        return;
+    // The window still believes it stands where it was asked to before it was shown and
+    // would skip a move to the same place: it goes one pixel aside first.
+    SetSize(rect.x + 1, rect.y, rect.width, rect.height);
+    SetSize(rect);
 }
 
 // ---- Placement -------------------------------------------------------------------------

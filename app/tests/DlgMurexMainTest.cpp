@@ -208,7 +208,7 @@ TEST_F(DlgMurexMainTest, StoredPlacementIsRestoredAfterARestartAlsoMaximised)
     Close(third);
 }
 
-TEST_F(DlgMurexMainTest, HelpButtonF1AndTheHelpMenuOpenTheHelpPage)
+TEST_F(DlgMurexMainTest, HelpButtonEnterOnItF1AndTheHelpMenuOpenTheHelpPage)
 {
     const std::filesystem::path page = folder_.Path() / "help" / "950_00.html";
     std::filesystem::create_directories(page.parent_path());
@@ -231,12 +231,19 @@ TEST_F(DlgMurexMainTest, HelpButtonF1AndTheHelpMenuOpenTheHelpPage)
     dialog->ProcessWindowEvent(f1);
     wxCommandEvent menuItem(wxEVT_MENU, DlgMurexMain::kHelpCommand);
     dialog->ProcessWindowEvent(menuItem);
-    EXPECT_EQ(opened, std::vector<std::string>(3, page.string()));
+    // Enter on the focused help button.
+    help->SetFocus();
+    Pump();
+    ASSERT_EQ(wxWindow::FindFocus(), help);
+    wxKeyEvent enter(wxEVT_CHAR_HOOK);
+    enter.m_keyCode = WXK_RETURN;
+    help->ProcessWindowEvent(enter);
+    EXPECT_EQ(opened, std::vector<std::string>(4, page.string()));
 
     // Without the page nothing is opened.
     std::filesystem::remove(page);
     dialog->ShowHelp();
-    EXPECT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened.size(), 4u);
     Close(dialog);
 }
 

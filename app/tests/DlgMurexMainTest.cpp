@@ -17,6 +17,7 @@
 #include <wx/log.h>
 
 #include "app/AppMessageEvent.h"
+#include "app/CAboutDlg.h"
 #include "app/CApplicationHelp.h"
 #include "app/CMessageQueue.h"
 #include "app/CResourceLibrary.h"
@@ -255,6 +256,31 @@ TEST_F(DlgMurexMainTest, AtItsDefaultSizeNoTextIsCut)
     dialog->ToggleLogPane();
     Pump();
     windowfit::ExpectTextsFit(dialog);
+    Close(dialog);
+}
+
+TEST_F(DlgMurexMainTest, HelpMenuAndAboutButtonShowTheAboutBoxWithTheQueueHeld)
+{
+    DlgMurexMain* dialog = Open();
+    for (int command : {DlgMurexMain::kAboutCommand, DlgMurexMain::kAboutButtonId}) {
+        SCOPED_TRACE(command);
+        wxString title;
+        bool queueHeld = false;
+        // Runs inside the About box's modal loop.
+        dialog->CallAfter([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* about = dynamic_cast<CAboutDlg*>(window)) {
+                    title = about->GetTitle();
+                    queueHeld = CMessageQueue::IsBusy();
+                    about->EndModal(wxID_OK);
+                }
+        });
+        wxCommandEvent event(command == DlgMurexMain::kAboutCommand ? wxEVT_MENU : wxEVT_BUTTON, command);
+        dialog->ProcessWindowEvent(event);
+        EXPECT_EQ(title, wxString("About Trailmark"));
+        EXPECT_TRUE(queueHeld);
+        EXPECT_FALSE(CMessageQueue::IsBusy());
+    }
     Close(dialog);
 }
 

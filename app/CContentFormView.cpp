@@ -160,7 +160,8 @@ void CContentFormView::LayoutControls(int cx, int cy)
 {
     if (addButton_ == nullptr)
         return;
-    if (cx > 0 && cy > 0 && LayoutMetrics::Get(25) == 0) {
+    // The margins are measured once per run; -1 means not yet.
+    if (cx > 0 && cy > 0 && LayoutMetrics::Get(25) < 0) {
         LayoutMetrics::Set(25, kButtonTop);
         LayoutMetrics::Set(26, kButtonLeft);
         LayoutMetrics::Set(27, kButtonTop);
@@ -174,6 +175,9 @@ void CContentFormView::LayoutControls(int cx, int cy)
     topBar_->SetSize(0, 0, cx, h);
     topBar_->Lower();
     list_->SetSize(0, h, cx, std::max(0, cy - h));
+    // The hint is wrapped to the pane's width, so a narrow pane shows all of it.
+    emptyText_->SetLabel(Wx(XfGetString(L"Strings/JpgList/014EmptyObjectionDisplay")));
+    emptyText_->Wrap(std::max(1, cx - 2 * kButtonLeft));
     const wxSize textSize = emptyText_->GetBestSize();
     const int rest = std::max(0, cy - h);
     emptyText_->SetSize((cx - textSize.x) / 2, rest / 3 + rest / 25, textSize.x, textSize.y);

@@ -8,7 +8,7 @@
 #include "app/KfColorRef.h"
 #include "app/KfDrawText.h"
 #include "app/KfWxPixmap.h"
-#include "app/ProgramBitmaps.h"
+#include "app/XpPixmapDrawToDC.h"
 #include "media/XpPixelOps.h"
 
 namespace
@@ -61,7 +61,7 @@ void CMenuButton::AddMenuItem(const wxString& text, const int& id)
 
 bool CMenuButton::LoadImage(unsigned id, int /*width*/, int /*height*/)
 {
-    std::unique_ptr<XpPixmapBase> picture = ProgramBitmaps::Load(int(id));
+    std::unique_ptr<XpPixmapBase> picture = XpPixmapFromResource(int(id));
     if (picture == nullptr || picture->IsEmpty())
         return false;
     imageWidth_ = picture->GetWidth();

@@ -7,6 +7,7 @@
 
 #include <wx/toplevel.h>
 
+#include "app/CApplicationHelp.h"
 #include "app/CInstanceGuard.h"
 #include "app/CMessageQueue.h"
 #include "app/CResourceLibrary.h"
@@ -81,7 +82,9 @@ bool CMurexWinApp::InitInstance()
         return false;
     TimeZoneLists::Load();
     SetAppDisplayName(wxString(XfGetString(L"Strings/ApplicationName").GetString()));
-    helpPath_ = XpPathCombine(XpPathCombine(XpPathGetFolder(XpGetModulePath()), L"help"), L"950_00.chm");
+    // The help page, which the help button, F1 and the help menu open in the browser.
+    helpPath_ = CApplicationHelp::DefaultPath();
+    CApplicationHelp::SetPath(helpPath_);
     if (commandLine_.HasRemoveGPS()) {
         GpsTagRemover(commandLine_.GetFiles(), commandLine_.GetParentWindow()).Run();
         return false;

@@ -6,6 +6,11 @@
 //
 // A missing folder or file is not detected at load time: creating a window from a
 // template that did not load fails then.
+//
+// The main window (101) is an XRC template, since its layout is measured from fixed
+// positions. The other windows build their templates in code with sizers, under the same
+// template and control ids: a sizer layout follows its texts, so a longer text or another
+// theme's font never cuts a label.
 
 #include "foundation/XpString.h"
 

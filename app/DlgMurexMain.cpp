@@ -4,10 +4,13 @@
 
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
 #include "app/AppMessageEvent.h"
+#include "app/CAboutDlg.h"
+#include "app/CApplicationHelp.h"
 #include "app/CContentFormView.h"
 #include "app/CLogFormView.h"
 #include "app/CMapFormView.h"
@@ -63,6 +66,15 @@ wxRect FromPlacement(const PlacementRect& r)
     return wxRect(r.left, r.top, r.Width(), r.Height());
 }
 
+// The template gives the buttons a size; a theme's font or padding may need more, and the
+// layout keeps their margins whatever their size.
+void GrowToText(wxWindow* control)
+{
+    const wxSize size = control->GetSize();
+    const wxSize best = control->GetBestSize();
+    control->SetSize(std::max(size.x, best.x), std::max(size.y, best.y));
+}
+
 // A rectangle from edges, bottom and right exclusive; never negative in size.
 wxRect FromEdges(int left, int top, int right, int bottom)
 {
@@ -98,10 +110,16 @@ bool DlgMurexMain::Create(wxWindow* parent)
     Bind(wxEVT_CLOSE_WINDOW, &DlgMurexMain::OnClose, this);
     Bind(wxEVT_SIZE, &DlgMurexMain::OnSize, this);
     Bind(wxEVT_MOVE, &DlgMurexMain::OnMove, this);
+    Bind(wxEVT_SHOW, &DlgMurexMain::OnShow, this);
     Bind(wxEVT_CHAR_HOOK, &DlgMurexMain::OnCharHook, this);
     Bind(wxEVT_BUTTON, &DlgMurexMain::OnLogListButton, this, kLogListButtonId);
     Bind(wxEVT_BUTTON, &DlgMurexMain::OnSaveButton, this, kSaveButtonId);
     Bind(wxEVT_BUTTON, &DlgMurexMain::OnHelpButton, this, wxID_HELP);
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowAbout(); }, kAboutButtonId);
+    Bind(wxEVT_MENU, &DlgMurexMain::OnMenuCommand, this, kAboutCommand);
+    Bind(wxEVT_MENU, &DlgMurexMain::OnMenuCommand, this, kHelpCommand);
+    if (helpButton_ != nullptr)
+        helpButton_->Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) { ShowHelpMenu(); });
     // The dialog's own Escape handling would end the main loop.
     SetEscapeId(wxID_NONE);
     InitMainDialog();
@@ -197,10 +215,17 @@ void DlgMurexMain::InitButtons()
         helpButton_->SizeToImage();
         helpButton_->SetToolTipText(XfGetString(L"Strings/Main/HelpButtonTooltip/Help"));
     }
-    if (saveButton_ != nullptr)
+    if (saveButton_ != nullptr) {
         saveButton_->Enable(false);
-    if (wxWindow* logButton = Control(kLogListButtonId))
+        GrowToText(saveButton_);
+    }
+    if (wxWindow* logButton = Control(kLogListButtonId)) {
+        // Wide enough for both of its texts, so it does not change size when toggled.
+        logButton->SetLabel(Wx(LogListButtonText(1)));
+        GrowToText(logButton);
         logButton->SetLabel(Wx(LogListButtonText(0)));
+        GrowToText(logButton);
+    }
 }
 
 // First layout with the log pane hidden, then every pane over its placeholder. A pane
@@ -471,8 +496,35 @@ void DlgMurexMain::OnMove(wxMoveEvent& event)
 
 void DlgMurexMain::RememberNormalRect()
 {
-    if (IsShown() && !IsIconized() && !IsMaximized())
+    // Until the stored rectangle is applied, moves are the window manager's own placing.
+    if (restoreRect_.IsEmpty() && IsShown() && !IsIconized() && !IsMaximized())
         normalRect_ = GetRect();
+}
+
+void DlgMurexMain::OnShow(wxShowEvent& event)
+{
+    event.Skip();
+    // Window managers place a new window themselves and pass over a position asked for
+    // before the window is mapped; asked once it is on the screen, they follow it.
+    if (event.IsShown() && !restoreRect_.IsEmpty())
+        CallAfter([this] { ApplyRestoredRect(); });
+}
+
+void DlgMurexMain::ApplyRestoredRect()
+{
+    const wxRect rect = restoreRect_;
+    restoreRect_ = wxRect();
+    if (rect.IsEmpty())
+        return;
+    normalRect_ = rect;
+    // A maximised window keeps its size; the window manager restores it to the size it
+    // was given before it was shown.
+    if (IsMaximized())
+        return;
+    // The window still believes it stands where it was asked to before it was shown and
+    // would skip a move to the same place: it goes one pixel aside first.
+    SetSize(rect.x + 1, rect.y, rect.width, rect.height);
+    SetSize(rect);
 }
 
 // ---- Placement -------------------------------------------------------------------------
@@ -493,6 +545,7 @@ bool DlgMurexMain::LoadPlacement()
     SetSize(normalRect_);
     if (placement->showCommand == WindowPlacement::kShowMaximized)
         Maximize();
+    restoreRect_ = normalRect_;
     return true;
 }
 
@@ -518,7 +571,9 @@ void DlgMurexMain::SavePlacement()
     placement.showCommand = IsIconized()   ? WindowPlacement::kShowMinimized
                             : IsMaximized() ? WindowPlacement::kShowMaximized
                                             : WindowPlacement::kShowNormal;
-    placement.normal = ToPlacement(normalRect_.IsEmpty() ? GetRect() : normalRect_);
+    // The remembered normal rectangle only stands in while the window is not normal.
+    const bool normal = placement.showCommand == WindowPlacement::kShowNormal;
+    placement.normal = ToPlacement(normal || normalRect_.IsEmpty() ? GetRect() : normalRect_);
     const int display = wxDisplay::GetFromWindow(this);
     const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
     // Far off the work area: stored so that the next start ignores it.
@@ -663,7 +718,47 @@ void DlgMurexMain::OnSaveButton(wxCommandEvent&)
         CWindowRegistry::Post(views_[kContentPane], 0x8000 + 22, 0, 0);
 }
 
-void DlgMurexMain::OnHelpButton(wxCommandEvent&) {}
+void DlgMurexMain::OnHelpButton(wxCommandEvent&)
+{
+    ShowHelp();
+}
+
+void DlgMurexMain::OnMenuCommand(wxCommandEvent& event)
+{
+    if (event.GetId() == kHelpCommand)
+        ShowHelp();
+    else
+        ShowAbout();
+}
+
+void DlgMurexMain::ShowHelp()
+{
+    CApplicationHelp::Show();
+}
+
+void DlgMurexMain::ShowAbout()
+{
+    CMessageQueue::SetBusy(true);
+    {
+        CAboutDlg about(this);
+        about.ShowModal();
+    }
+    CMessageQueue::SetBusy(false);
+    ShowQueuedMessages();
+}
+
+// GTK windows have no system menu to extend: its two items live in the help button's
+// menu (right click, the menu key, or Ctrl+?), with the same ids and texts.
+void DlgMurexMain::ShowHelpMenu()
+{
+    wxMenu menu;
+    menu.Append(kHelpCommand, Wx(XfGetString(L"Strings/Menu/SystemMenu/Help")));
+    XpString about;
+    about.Format(XfGetString(L"Strings/Menu/SystemMenu/VersionInfo").GetString(), XfGetString(L"Strings/ApplicationName"));
+    menu.Append(kAboutCommand, Wx(about));
+    const wxRect button = helpButton_ != nullptr ? helpButton_->GetRect() : wxRect(GetClientSize().x, 0, 0, 0);
+    PopupMenu(&menu, wxPoint(button.GetLeft(), button.GetBottom() + 1));
+}
 
 // ---- Keyboard --------------------------------------------------------------------------
 
@@ -704,8 +799,32 @@ void DlgMurexMain::OnCharHook(wxKeyEvent& event)
     const int key = event.GetKeyCode();
     if (key == WXK_ESCAPE)
         return;
+    if (key == WXK_F1 && event.GetModifiers() == wxMOD_NONE) {
+        ShowHelp();
+        return;
+    }
+    // Ctrl+? (Ctrl+Shift+/ on most layouts) opens the help menu.
+    if (event.ControlDown() && (key == '?' || (key == '/' && event.ShiftDown()))) {
+        ShowHelpMenu();
+        return;
+    }
     wxWindow* focus = FindFocus();
     const int focusId = focus != nullptr ? focus->GetId() : wxID_NONE;
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && focus != nullptr) {
+        if (focusId == wxID_HELP) {
+            ShowHelp();
+            return;
+        }
+        if (focusId == kLogListButtonId) {
+            ToggleLogPane();
+            return;
+        }
+        if (focusId == kSaveButtonId) {
+            wxCommandEvent save;
+            OnSaveButton(save);
+            return;
+        }
+    }
     const bool saveEnabled = saveButton_ != nullptr && saveButton_->IsEnabled();
     if (key == WXK_TAB && event.ShiftDown()) {
         if (focusId == kLogListButtonId) {

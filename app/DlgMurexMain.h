@@ -67,6 +67,11 @@ public:
     static constexpr int kImportRunning = 0x8000 + 45;
     static constexpr int kUpdateSaveButton = 0x8000 + 46;
     static constexpr int kBusyState = 0x8000 + 51;
+    // Commands of the help button's menu (the system menu's items on other desktops) and
+    // of an About button.
+    static constexpr int kHelpCommand = 1132;
+    static constexpr int kAboutCommand = 16;
+    static constexpr int kAboutButtonId = 1004;
     // The registry value of the main window's placement.
     static const wchar_t* const kPlacementValue;
 
@@ -117,6 +122,12 @@ public:
     // ILogLoadFromGPS: brings the log pane into view before an import from the logger.
     bool LoadFromGPS() override;
     bool IsGPSConnected() override { return false; }
+
+    // The application's help page, and the About box (modal).
+    void ShowHelp();
+    void ShowAbout();
+    // The menu of the help button, under it: help and About.
+    void ShowHelpMenu();
 
     // The page paths and the page command list of the map pane.
     static XpString BuildGuidePagePath();
@@ -169,8 +180,11 @@ private:
     void OnLogListButton(wxCommandEvent& event);
     void OnSaveButton(wxCommandEvent& event);
     void OnHelpButton(wxCommandEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void RememberNormalRect();
+    void OnShow(wxShowEvent& event);
+    void ApplyRestoredRect();
 
     CApplicationModel* model_ = nullptr;
     IContentProvider* contentProvider_ = nullptr;
@@ -195,5 +209,7 @@ private:
     bool logEventsOn_ = false;
     bool tornDown_ = false;
     wxRect normalRect_;
+    // The stored normal rectangle, until it has been applied to the shown window.
+    wxRect restoreRect_;
     CWindowRegistration registration_{this};
 };

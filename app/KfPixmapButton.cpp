@@ -5,7 +5,7 @@
 
 #include "app/KfColorRef.h"
 #include "app/KfWxPixmap.h"
-#include "app/ProgramBitmaps.h"
+#include "app/XpPixmapDrawToDC.h"
 #include "media/XpPixelOps.h"
 
 KfPixmapButton::KfPixmapButton()
@@ -22,7 +22,7 @@ KfPixmapButton::KfPixmapButton(wxWindow* parent, wxWindowID id, const wxPoint& p
 
 void KfPixmapButton::Init()
 {
-    source_ = [](int id) { return ProgramBitmaps::Load(id); };
+    source_ = [](int id) { return XpPixmapFromResource(id); };
 }
 
 bool KfPixmapButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,

@@ -10,7 +10,7 @@
 #include "app/KfClassicDraw.h"
 #include "app/KfDrawText.h"
 #include "app/KfWxPixmap.h"
-#include "app/ProgramBitmaps.h"
+#include "app/XpPixmapDrawToDC.h"
 #include "media/XpPixelOps.h"
 
 KfThemePixmapButton::KfThemePixmapButton(wxWindow* parent, wxWindowID id, const wxString& label,
@@ -59,7 +59,7 @@ void KfThemePixmapButton::ReleaseImage()
 void KfThemePixmapButton::LoadBitmap(unsigned id)
 {
     ReleaseImage();
-    std::unique_ptr<XpPixmapBase> picture = ProgramBitmaps::Load(int(id));
+    std::unique_ptr<XpPixmapBase> picture = XpPixmapFromResource(int(id));
     if (picture != nullptr)
     {
         image_ = picture.release();

@@ -102,6 +102,33 @@ std::unique_ptr<XpPixmapBase> Cross()
                   });
 }
 
+// A small landscape in a grey frame: sky, sun and a green hill.
+std::unique_ptr<XpPixmapBase> DefaultPicture()
+{
+    constexpr int kWidth = 22, kHeight = 18;
+    auto pixmap = std::make_unique<XpPixmap24>();
+    if (pixmap->Create(kWidth, kHeight) != XP_S_OK)
+        return nullptr;
+    for (int y = 0; y < kHeight; ++y)
+    {
+        uint8_t* row = pixmap->GetRowAt(y);
+        for (int x = 0; x < kWidth; ++x)
+        {
+            Bgra c{0xF0, 0xD8, 0xB0, 255};
+            if (x == 0 || y == 0 || x == kWidth - 1 || y == kHeight - 1)
+                c = {0x80, 0x80, 0x80, 255};
+            else if (InDisc(x + 0.5, y + 0.5, 15.5, 5.5, 2.5))
+                c = {0x30, 0xD0, 0xF8, 255};
+            else if ((x - 8.0) * (x - 8.0) / 4.0 + (y - 18.0) * (y - 18.0) < 49.0 - 1.0)
+                c = {0x40, 0xA0, 0x50, 255};
+            row[x * 3] = c.blue;
+            row[x * 3 + 1] = c.green;
+            row[x * 3 + 2] = c.red;
+        }
+    }
+    return pixmap;
+}
+
 } // namespace
 
 std::unique_ptr<XpPixmapBase> ProgramBitmaps::Load(int id)
@@ -122,6 +149,8 @@ std::unique_ptr<XpPixmapBase> ProgramBitmaps::Load(int id)
         return Arrow(false);
     case kDelete:
         return Cross();
+    case kDefaultPicture:
+        return DefaultPicture();
     default:
         return nullptr;
     }

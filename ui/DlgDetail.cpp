@@ -3,13 +3,14 @@
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include "app/CMessageQueue.h"
 #include "app/KfThemePixmapButton.h"
-#include "app/KfWxPixmap.h"
 #include "app/ProgramBitmaps.h"
+#include "app/XpPixmapDrawToDC.h"
 #include "app/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
@@ -33,8 +34,12 @@
 namespace
 {
 
-constexpr int kDefaultPicture = 192;
+// The preview shrinks bilinearly and grows by pixel repetition.
+constexpr int kShrinkQuality = 1;
+constexpr int kEnlargeQuality = 0;
 constexpr int kErrorNotFound = 0x8105;
+// The value column is wide enough for a date and time, a status text and most names.
+constexpr int kValueMinWidth = 300;
 constexpr int kErrorDiskFull = 0x8109;
 
 bool IsRawFormat(int formatId)
@@ -47,7 +52,7 @@ bool IsRawFormat(int formatId)
 
 DlgDetail::DlgDetail(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxCLOSE_BOX)
+               wxCAPTION | wxCLOSE_BOX | wxRESIZE_BORDER)
 {
     BuildControls();
     Bind(
@@ -80,11 +85,20 @@ void DlgDetail::BuildControls()
     previewPanel_ =
         new wxPanel(this, kIdPreview, wxDefaultPosition, wxSize(320, 240), wxBORDER_SIMPLE);
     previewPanel_->Bind(wxEVT_PAINT, &DlgDetail::PaintPreview, this);
-    fileName_ = new wxStaticText(this, kIdFileName, wxString());
-    folder_ = new wxStaticText(this, kIdFolder, wxString());
-    captureTime_ = new wxStaticText(this, kIdCaptureTime, wxString());
-    logName_ = new wxStaticText(this, kIdLogName, wxString());
-    logStatus_ = new wxStaticText(this, kIdLogStatus, wxString());
+    // Names and paths of any length: the value column takes the room the dialog has, and
+    // a value longer than that is shortened with an ellipsis (the whole text is its tool
+    // tip) instead of being cut.
+    const long valueStyle = wxST_NO_AUTORESIZE;
+    fileName_ = new wxStaticText(this, kIdFileName, wxString(), wxDefaultPosition, wxDefaultSize,
+                                 valueStyle | wxST_ELLIPSIZE_MIDDLE);
+    folder_ = new wxStaticText(this, kIdFolder, wxString(), wxDefaultPosition, wxDefaultSize,
+                               valueStyle | wxST_ELLIPSIZE_START);
+    captureTime_ = new wxStaticText(this, kIdCaptureTime, wxString(), wxDefaultPosition,
+                                    wxDefaultSize, valueStyle | wxST_ELLIPSIZE_END);
+    logName_ = new wxStaticText(this, kIdLogName, wxString(), wxDefaultPosition, wxDefaultSize,
+                                valueStyle | wxST_ELLIPSIZE_MIDDLE);
+    logStatus_ = new wxStaticText(this, kIdLogStatus, wxString(), wxDefaultPosition,
+                                  wxDefaultSize, valueStyle | wxST_ELLIPSIZE_END);
     previous_ =
         new KfThemePixmapButton(this, kIdPrevious, wxString(), wxDefaultPosition, wxSize(28, 28));
     next_ = new KfThemePixmapButton(this, kIdNext, wxString(), wxDefaultPosition, wxSize(28, 28));
@@ -93,17 +107,24 @@ void DlgDetail::BuildControls()
     previous_->SetToolTip(WxText::ToWx(XfGetString(L"Strings/DetailDlg/ButtonTooltip/Previous")));
     next_->SetToolTip(WxText::ToWx(XfGetString(L"Strings/DetailDlg/ButtonTooltip/Next")));
     tags_ = new GPSListCtrl(this, kIdTags);
-    tags_->SetMinSize(wxSize(420, 200));
+    tags_->InitColumns();
+    // All three columns in view, with room for the list's scroll bar and border.
+    int tableWidth = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this) + FromDIP(6);
+    for (int column = 0; column < 3; ++column)
+        tableWidth += tags_->GetColumnWidth(column);
+    tags_->SetMinSize(wxSize(tableWidth, FromDIP(200)));
     save_ = new wxButton(this, kIdSave, wxT("Save position"));
 
-    auto* info = new wxFlexGridSizer(2, 4, 8);
+    auto* info = new wxFlexGridSizer(2, FromDIP(4), FromDIP(8));
+    info->AddGrowableCol(1, 1);
     for (auto [label, value] :
          {std::pair{wxT("File:"), fileName_}, std::pair{wxT("Folder:"), folder_},
           std::pair{wxT("Date:"), captureTime_}, std::pair{wxT("Status:"), logStatus_},
           std::pair{wxT("Log:"), logName_}})
     {
         info->Add(new wxStaticText(this, wxID_ANY, label));
-        info->Add(value);
+        value->SetMinSize(wxSize(FromDIP(kValueMinWidth), -1));
+        info->Add(value, 1, wxEXPAND);
     }
     auto* arrows = new wxBoxSizer(wxHORIZONTAL);
     arrows->Add(previous_, 0, wxRIGHT, 4);
@@ -111,7 +132,7 @@ void DlgDetail::BuildControls()
     auto* top = new wxBoxSizer(wxHORIZONTAL);
     top->Add(previewPanel_, 0, wxRIGHT, 8);
     auto* side = new wxBoxSizer(wxVERTICAL);
-    side->Add(info);
+    side->Add(info, 0, wxEXPAND);
     side->AddStretchSpacer();
     side->Add(arrows);
     top->Add(side, 1, wxEXPAND);
@@ -124,7 +145,13 @@ void DlgDetail::BuildControls()
     column->Add(tags_, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
     column->Add(buttons, 0, wxALIGN_RIGHT | wxALL, 8);
     SetSizerAndFit(column);
-    tags_->InitColumns();
+}
+
+// A value text and its tool tip, which holds the whole text when the value is shortened.
+void DlgDetail::SetValue(wxStaticText* control, const wxString& text)
+{
+    control->SetLabel(text);
+    control->SetToolTip(text);
 }
 
 bool DlgDetail::Start()
@@ -191,12 +218,14 @@ void DlgDetail::Refill()
     SetTitle(name.IsEmpty() ? wxString(wxT("No File Name"))
                             : WxText::ToWx(XfFormatString(L"Strings/DetailDlgTitle", name)));
     const bool named = !name.IsEmpty() && !folder.IsEmpty();
-    fileName_->SetLabel(named ? WxText::ToWx(name) : wxString(wxT("No File Name")));
-    folder_->SetLabel(named ? WxText::ToWx(folder) : wxString(wxT("No Directory Name")));
-    captureTime_->SetLabel(WxText::ToWx(XpDateTime(data.captureTime).Format(0, 2, false)));
+    SetValue(fileName_, named ? WxText::ToWx(name) : wxString(wxT("No File Name")));
+    SetValue(folder_, named ? WxText::ToWx(folder) : wxString(wxT("No Directory Name")));
+    SetValue(captureTime_, WxText::ToWx(XpDateTime(data.captureTime).Format(0, 2, false)));
     const XpString statusKey = LogStatusKey(data.status);
-    logStatus_->SetLabel(statusKey.IsEmpty() ? wxString() : WxText::ToWx(XfGetString(statusKey)));
-    logName_->SetLabel(WxText::ToWx(XpPathGetFileName(data.GetMatchedLogPath())));
+    SetValue(logStatus_,
+             statusKey.IsEmpty() ? wxString() : WxText::ToWx(XfGetString(statusKey)));
+    SetValue(logName_, WxText::ToWx(XpPathGetFileName(data.GetMatchedLogPath())));
+    Layout();
     LoadPreview();
     tags_->SetChangedFlag(data.setByHand != 0);
     tags_->Fill(data.fileGpsInfo.get(), data.matchedPoint.get());
@@ -223,7 +252,7 @@ void DlgDetail::LoadPreview()
             delete command;
     }
     if (preview_ == nullptr && defaultPicture_ == nullptr)
-        defaultPicture_ = ProgramBitmaps::Load(kDefaultPicture);
+        defaultPicture_ = XpPixmapFromResource(ProgramBitmaps::kDefaultPicture);
     previewPanel_->Refresh();
 }
 
@@ -255,7 +284,8 @@ void DlgDetail::PaintPreview(wxPaintEvent&)
     const int h = picture->GetHeight();
     if (picture == defaultPicture_.get())
     {
-        dc.DrawBitmap(KfWxPixmap::ToBitmap(*picture), (area.x - w) / 2, (area.y - h) / 2, true);
+        XpPixmapDrawToDC(*picture, w, dc, (area.x - w) / 2, (area.y - h) / 2, h, 0, 0, w, h,
+                         kShrinkQuality, kEnlargeQuality);
         return;
     }
     int width = area.x;
@@ -266,8 +296,8 @@ void DlgDetail::PaintPreview(wxPaintEvent&)
         width = area.y * w / h;
     if (width <= 0 || height <= 0)
         return;
-    const wxImage scaled = KfWxPixmap::ToImage(*picture).Scale(width, height, wxIMAGE_QUALITY_HIGH);
-    dc.DrawBitmap(wxBitmap(scaled), (area.x - width) / 2, (area.y - height) / 2, true);
+    XpPixmapDrawToDC(*picture, width, dc, (area.x - width) / 2, (area.y - height) / 2, height, 0, 0,
+                     w, h, kShrinkQuality, kEnlargeQuality);
 }
 
 void DlgDetail::OnNextImage()

@@ -93,6 +93,7 @@ public:
 
 private:
     void BuildControls();
+    static void SetValue(wxStaticText* control, const wxString& text);
     void Refill();
     void LoadPreview();
     void PaintPreview(wxPaintEvent& event);

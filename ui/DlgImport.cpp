@@ -75,7 +75,12 @@ void DlgImport::InitControls()
         const uint64_t free = static_cast<uint64_t>(volume.f_bfree) * volume.f_frsize;
         const XpString text = FormatDriveSpace(free, total);
         if (!text.IsEmpty())
+        {
             space_->SetLabel(WxText::ToWx(text));
+            // The text arrives after the dialog took its size: grow to show it whole.
+            if (wxSizer* sizer = GetSizer())
+                sizer->SetSizeHints(this);
+        }
     }
     deleteLogs_ = UiSettings::ReadDword(L"DeleteLogs", 1) != 0;
     bias_ = UiSettings::SystemStandardBias();

@@ -12,6 +12,8 @@
 #include "app/CWindowRegistry.h"
 #include "app/ShowDlg.h"
 #include "app/StartupFileFlags.h"
+#include "app/ProgramBitmaps.h"
+#include "app/XpPixmapDrawToDC.h"
 #include "app/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
@@ -31,6 +33,9 @@ constexpr int kThumbLeft = 24;
 constexpr int kThumbWidth = 48;
 constexpr int kThumbHeight = 36;
 constexpr int kTextLeft = 75;
+// Thumbnails shrink bilinearly and grow by pixel repetition.
+constexpr int kShrinkQuality = 1;
+constexpr int kEnlargeQuality = 0;
 constexpr int kDetailRemove = 20;
 constexpr unsigned kSelectedFocused = CHeaderListCtrl::kStateSelected | CHeaderListCtrl::kStateFocused;
 
@@ -66,23 +71,6 @@ void RequestThroughModel(ThumbnailMonitorSet* monitors, IContentProvider* provid
     CCommand_LoadThumbnail* command = CCommand_LoadThumbnail::Create(monitors, provider, contentId, request);
     if (command != nullptr && !model->GetEventHandler()->Post(command, CCommand_LoadThumbnail::GoesToPool(formatId)))
         delete command;
-}
-
-wxImage ToImage(XpPixmap24NoHandle& pixmap)
-{
-    const int width = pixmap.GetWidth();
-    const int height = pixmap.GetHeight();
-    wxImage image(width, height, false);
-    unsigned char* out = image.GetData();
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = pixmap.GetRowAt(y);
-        for (int x = 0; x < width; ++x, in += 3, out += 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-        }
-    }
-    return image;
 }
 
 // The pictures are drawn here rather than loaded: a target-like button in four looks and
@@ -123,20 +111,11 @@ void DrawStatusIcon(wxDC& dc, int x, int y, int status, bool setByHand)
     dc.DrawLabel(mark, wxRect(x, y, 16, 16), wxALIGN_CENTRE);
 }
 
-void DrawDefaultPicture(wxDC& dc, const wxRect& box)
-{
-    const wxRect frame(box.x + (box.width - 22) / 2, box.y + (box.height - 18) / 2, 22, 18);
-    dc.SetPen(wxPen(wxColour(128, 128, 128)));
-    dc.SetBrush(*wxWHITE_BRUSH);
-    dc.DrawRectangle(frame);
-    dc.SetTextForeground(wxColour(128, 128, 128));
-    dc.DrawLabel("?", frame, wxALIGN_CENTRE);
-}
-
 } // namespace
 
 JpegListCtrl::JpegListCtrl(wxWindow* parent, wxWindowID id, IImageListHost* host)
-    : CHeaderListCtrl(parent, id, kRowHeight), host_(host)
+    : CHeaderListCtrl(parent, id, kRowHeight), host_(host),
+      defaultPicture_(XpPixmapFromResource(ProgramBitmaps::kDefaultPicture))
 {
     monitors_.Add(this);
     Bind(EVT_APP_MESSAGE, &JpegListCtrl::OnAppMessage, this);
@@ -830,11 +809,14 @@ void JpegListCtrl::DrawContent(wxDC& dc, int row, const wxRect& rect, const wxRe
     if (thumbnail != nullptr && !thumbnail->IsEmpty()) {
         const wxRect fit = FitThumbnail(thumbnail->GetWidth(), thumbnail->GetHeight());
         if (!fit.IsEmpty()) {
-            const wxImage scaled = ToImage(*thumbnail).Scale(fit.width, fit.height, wxIMAGE_QUALITY_BILINEAR);
-            dc.DrawBitmap(wxBitmap(scaled), box.x + fit.x, box.y + fit.y);
+            XpPixmapDrawToDC(*thumbnail, fit.width, dc, box.x + fit.x, box.y + fit.y, fit.height, 0, 0,
+                             thumbnail->GetWidth(), thumbnail->GetHeight(), kShrinkQuality, kEnlargeQuality);
         }
-    } else {
-        DrawDefaultPicture(dc, box);
+    } else if (defaultPicture_ != nullptr) {
+        const int w = defaultPicture_->GetWidth();
+        const int h = defaultPicture_->GetHeight();
+        XpPixmapDrawToDC(*defaultPicture_, w, dc, box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, h, 0, 0, w,
+                         h, kShrinkQuality, kEnlargeQuality);
     }
     if (data->fileGpsInfo != nullptr) {
         int look = 0;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "model/IContentEvent.h"
@@ -19,6 +20,7 @@
 #include "ui/COleDropTargetEx.h"
 #include "app/CWindowRegistration.h"
 
+class XpPixmapBase;
 class AppMessageEvent;
 class IContentProvider;
 class IImageListHost;
@@ -110,6 +112,8 @@ private:
     void RunOnUi(std::function<void()> work);
 
     IImageListHost* host_;
+    // Drawn for a content whose thumbnail is not loaded yet.
+    std::unique_ptr<XpPixmapBase> defaultPicture_;
     IContentProvider* provider_ = nullptr;
     ThumbnailMonitorSet monitors_;
     int pressedRow_ = -1;

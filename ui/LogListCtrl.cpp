@@ -1,9 +1,11 @@
 #include "ui/LogListCtrl.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <wx/control.h>
 #include <wx/dc.h>
+#include <wx/dcscreen.h>
 #include <wx/settings.h>
 #include <wx/thread.h>
 
@@ -27,6 +29,10 @@ constexpr int kMessageUpdateRow = kWmApp + 25;
 constexpr int kErrorFileMissing = 26;
 constexpr int kErrorBrokenFile = 29;
 constexpr int kMaxTitle = 259;
+constexpr int kTimeColumnWidth = 120;
+// Cells draw their text this far in, and keep a little room on the right.
+constexpr int kCellPadding = 5;
+constexpr int kCellSlack = 6;
 constexpr unsigned kSelectedFocused = CHeaderListCtrl::kStateSelected | CHeaderListCtrl::kStateFocused;
 
 std::mutex posterMutex;
@@ -83,8 +89,21 @@ void LogListCtrl::SetColumns()
     SetHeaderAlignment(kAlignLeft);
     InsertColumn(0, XpString(), kAlignCenter, 20);
     InsertColumn(1, XfGetString(XpString(L"Strings/LogListHeader/1")), kAlignLeft, 130);
-    InsertColumn(2, XfGetString(XpString(L"Strings/LogListHeader/3")), kAlignLeft, 120);
-    InsertColumn(3, XfGetString(XpString(L"Strings/LogListHeader/4")), kAlignLeft, 120);
+    const int timeWidth = TimeColumnWidth();
+    InsertColumn(2, XfGetString(XpString(L"Strings/LogListHeader/3")), kAlignLeft, timeWidth);
+    InsertColumn(3, XfGetString(XpString(L"Strings/LogListHeader/4")), kAlignLeft, timeWidth);
+}
+
+// 120 pixels, or more where the user's date format and the font need it: the cells draw
+// a date and time 5 pixels in and would cut it with an ellipsis otherwise.
+int LogListCtrl::TimeColumnWidth()
+{
+    // Two-digit month, day and hour with wide digits: as wide as a date and time gets.
+    const XpString sample = XpDateTime(2028, 12, 28, 20, 58, 58).Format(0, 2, false);
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const int text = dc.GetTextExtent(wxString(sample.GetString(), size_t(sample.GetLength()))).x;
+    return std::max(kTimeColumnWidth, text + kCellPadding + kCellSlack);
 }
 
 XpString LogListCtrl::TitleText(const LogHeader& header)
@@ -312,9 +331,9 @@ void LogListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
     for (int column = 1; column < GetColumnCount(); ++column) {
         const wxRect cell(x, rect.y, GetColumnWidth(column), rect.height);
         const wxString label = wxControl::Ellipsize(wxString(GetItemText(row, column).GetString()), dc,
-                                                    wxELLIPSIZE_END, std::max(0, cell.width - 5));
+                                                    wxELLIPSIZE_END, std::max(0, cell.width - kCellPadding));
         wxDCClipper clip(dc, cell);
-        dc.DrawLabel(label, wxRect(cell.x + 5, cell.y, std::max(0, cell.width - 5), cell.height),
+        dc.DrawLabel(label, wxRect(cell.x + kCellPadding, cell.y, std::max(0, cell.width - kCellPadding), cell.height),
                      wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
         x += cell.width;
     }

@@ -56,6 +56,8 @@ public:
     // Texts of a row: the title (name, else the file title of the path) and the times.
     static XpString TitleText(const LogHeader& header);
     static XpString TimeText(double storedDays, int32_t biasMinutes);
+    // Width of the start and end columns.
+    static int TimeColumnWidth();
     // Row background for the painting: selected with focus, selected without, a log
     // added in this run, any other.
     static wxColour RowBackground(unsigned state, int8_t flags);

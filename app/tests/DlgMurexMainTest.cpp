@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
 
 #include "app/AppMessageEvent.h"
+#include "app/CAboutDlg.h"
+#include "app/CApplicationHelp.h"
 #include "app/CMessageQueue.h"
 #include "app/CResourceLibrary.h"
 #include "app/CfApplication.h"
@@ -22,9 +28,11 @@
 #include "app/tests/support/AppTestFolder.h"
 #include "app/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/MainWindowTestApplication.h"
+#include "app/tests/support/WindowFitCheck.h"
 #include "app/tests/support/WxTestEnvironment.h"
 #include "cartela/CMapEngineCreator.h"
 #include "cartela/IMapEngine.h"
+#include "foundation/XpFileSys.h"
 #include "foundation/XpRegistry.h"
 #include "model/CApplicationModel.h"
 #include "model/ContentData.h"
@@ -79,6 +87,8 @@ protected:
     {
         if (!WxTestEnvironment::Ready())
             return;
+        CApplicationHelp::SetOpener(nullptr);
+        CApplicationHelp::SetPath(XpString());
         MainWindowTestApplication::Stop();
     }
 
@@ -230,6 +240,117 @@ TEST_F(DlgMurexMainTest, PlacementIsRestoredAtTheSameDpiOnly)
     key->SetBinary(DlgMurexMain::kPlacementValue, bytes, size);
     XpRegistry::Release(key);
     EXPECT_FALSE(probe.LoadPlacement());
+}
+
+TEST_F(DlgMurexMainTest, StoredPlacementIsRestoredAfterARestartAlsoMaximised)
+{
+    const wxRect placed(350, 190, 900, 700);
+    if (!wxDisplay(0u).GetClientArea().Contains(placed))
+        GTEST_SKIP() << "the screen is too small for the placement (the tests run at 1280 x 1024)";
+    DlgMurexMain* first = Open();
+    first->SetSize(placed);
+    Pump();
+    Close(first);
+
+    DlgMurexMain* second = Open();
+    EXPECT_EQ(second->GetScreenPosition(), placed.GetPosition());
+    EXPECT_EQ(second->GetSize(), placed.GetSize());
+    EXPECT_FALSE(second->IsMaximized());
+    Close(second);
+
+    // The same placement stored as maximised.
+    XpRegistry* key = XfCreateAppSubKey(L"WindowPlacement");
+    ASSERT_NE(key, nullptr);
+    uint8_t bytes[WindowPlacement::kSize] = {};
+    uint32_t size = sizeof bytes;
+    ASSERT_TRUE(key->GetBinary(DlgMurexMain::kPlacementValue, bytes, &size));
+    const int dpi = wxScreenDC().GetPPI().x;
+    std::optional<WindowPlacement> placement = WindowPlacement::Decode(bytes, size, dpi);
+    ASSERT_TRUE(placement.has_value());
+    EXPECT_EQ(placement->normal.left, placed.x);
+    placement->showCommand = WindowPlacement::kShowMaximized;
+    const std::vector<uint8_t> maximised = placement->Encode(dpi);
+    key->SetBinary(DlgMurexMain::kPlacementValue, maximised.data(), uint32_t(maximised.size()));
+    XpRegistry::Release(key);
+
+    DlgMurexMain* third = Open();
+    EXPECT_TRUE(third->IsMaximized());
+    Close(third);
+}
+
+TEST_F(DlgMurexMainTest, HelpButtonEnterOnItF1AndTheHelpMenuOpenTheHelpPage)
+{
+    const std::filesystem::path page = folder_.Path() / "help" / "950_00.html";
+    std::filesystem::create_directories(page.parent_path());
+    std::ofstream(page) << "<html></html>";
+    CApplicationHelp::SetPath(XpString(XpStringA(page.c_str())));
+    std::vector<std::string> opened;
+    CApplicationHelp::SetOpener([&opened](const XpString& path) {
+        opened.push_back(XpFileSys::Native(path));
+        return true;
+    });
+
+    DlgMurexMain* dialog = Open();
+    wxWindow* help = dialog->FindWindow(wxID_HELP);
+    ASSERT_NE(help, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, wxID_HELP);
+    click.SetEventObject(help);
+    help->ProcessWindowEvent(click);
+    wxKeyEvent f1(wxEVT_CHAR_HOOK);
+    f1.m_keyCode = WXK_F1;
+    dialog->ProcessWindowEvent(f1);
+    wxCommandEvent menuItem(wxEVT_MENU, DlgMurexMain::kHelpCommand);
+    dialog->ProcessWindowEvent(menuItem);
+    // Enter on the focused help button.
+    help->SetFocus();
+    Pump();
+    ASSERT_EQ(wxWindow::FindFocus(), help);
+    wxKeyEvent enter(wxEVT_CHAR_HOOK);
+    enter.m_keyCode = WXK_RETURN;
+    help->ProcessWindowEvent(enter);
+    EXPECT_EQ(opened, std::vector<std::string>(4, page.string()));
+
+    // Without the page nothing is opened.
+    std::filesystem::remove(page);
+    dialog->ShowHelp();
+    EXPECT_EQ(opened.size(), 4u);
+    Close(dialog);
+}
+
+TEST_F(DlgMurexMainTest, AtItsDefaultSizeNoTextIsCut)
+{
+    DlgMurexMain* dialog = Open();
+    EXPECT_EQ(dialog->GetClientSize(), wxSize(LayoutMetrics::Get(0), LayoutMetrics::Get(1)));
+    windowfit::ExpectTextsFit(dialog);
+    dialog->ToggleLogPane();
+    Pump();
+    windowfit::ExpectTextsFit(dialog);
+    Close(dialog);
+}
+
+TEST_F(DlgMurexMainTest, HelpMenuAndAboutButtonShowTheAboutBoxWithTheQueueHeld)
+{
+    DlgMurexMain* dialog = Open();
+    for (int command : {DlgMurexMain::kAboutCommand, DlgMurexMain::kAboutButtonId}) {
+        SCOPED_TRACE(command);
+        wxString title;
+        bool queueHeld = false;
+        // Runs inside the About box's modal loop.
+        dialog->CallAfter([&] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* about = dynamic_cast<CAboutDlg*>(window)) {
+                    title = about->GetTitle();
+                    queueHeld = CMessageQueue::IsBusy();
+                    about->EndModal(wxID_OK);
+                }
+        });
+        wxCommandEvent event(command == DlgMurexMain::kAboutCommand ? wxEVT_MENU : wxEVT_BUTTON, command);
+        dialog->ProcessWindowEvent(event);
+        EXPECT_EQ(title, wxString("About Trailmark"));
+        EXPECT_TRUE(queueHeld);
+        EXPECT_FALSE(CMessageQueue::IsBusy());
+    }
+    Close(dialog);
 }
 
 } // namespace

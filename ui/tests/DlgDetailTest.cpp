@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
 #include "app/CMessageQueue.h"
 #include "model/ContentData.h"
+#include "app/tests/support/WindowFitCheck.h"
 #include "ui/DlgOverwrite.h"
+#include "ui/GPSListCtrl.h"
 #include "ui/tests/support/DialogTestSupport.h"
 #include "ui/tests/support/FakeContentProvider.h"
 
@@ -199,6 +204,50 @@ TEST_F(DlgDetailTest, ADeclinedGuaranteeQuestionWritesNothing)
     dialog->OnSavePosition();
     EXPECT_TRUE(provider_.scripted->targets.empty());
     EXPECT_TRUE(presenter_.texts.empty());
+}
+
+// With the program's own texts: at its default size the dialog shows every label, button
+// and value of an ordinary picture whole, and the tag table names its three columns.
+TEST(DlgDetailLayout, AtItsDefaultSizeNoTextIsCutAndTheTagColumnsHaveCaptions)
+{
+    if (!uitest::WxReady())
+        GTEST_SKIP() << "no display";
+    std::ifstream file(TRAILMARK_SOURCE_DIR "/resources/Strings.xml");
+    const std::string program((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(program.empty());
+    uitest::ScopedStrings strings(program);
+    uitest::WxAssertsFail asserts;
+    uitest::TestFrame frame;
+    uitest::FakeContentProvider provider;
+    uitest::FakeContent* content = provider.Add(65537, L"/home/user/Pictures/Summer trip 2023/IMG_20230315_093000.jpg");
+    content->GetData()->status = ContentData::kLogLastPoint;
+    content->GetData()->SetMatchedLogPath(L"/home/user/Documents/Trailmark/Log/20230315_0800.log");
+
+    DlgDetail dialog(frame.Get());
+    dialog.SetContentProvider(&provider);
+    dialog.SetIndex(0);
+    // Shown as a modal run shows it: the window first, then its initialisation fills it.
+    dialog.Show();
+    uitest::Pump();
+    windowfit::ExpectTextsFit(&dialog);
+    fprintf(stderr, "DIALOG %d x %d\n", dialog.GetClientSize().x, dialog.GetClientSize().y); for (int id : {1031,1032,1033,1079,1037}) { wxRect r = dialog.FindWindow(id)->GetRect(); fprintf(stderr, "ID %d %d,%d %dx%d best %d\n", id, r.x, r.y, r.width, r.height, dialog.FindWindow(id)->GetBestSize().x); }
+    for (int id : {DlgDetail::kIdFileName, DlgDetail::kIdFolder, DlgDetail::kIdCaptureTime, DlgDetail::kIdLogStatus,
+                   DlgDetail::kIdLogName}) {
+        wxWindow* value = dialog.FindWindow(id);
+        ASSERT_NE(value, nullptr);
+        EXPECT_FALSE(value->GetLabel().empty()) << id;
+        EXPECT_GE(value->GetSize().x, value->GetBestSize().x) << id << " " << value->GetLabel();
+    }
+
+    auto* tags = dynamic_cast<GPSListCtrl*>(dialog.FindWindow(DlgDetail::kIdTags));
+    ASSERT_NE(tags, nullptr);
+    int columns = 0;
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_FALSE(tags->GetColumnCaption(column).IsEmpty()) << column;
+        columns += tags->GetColumnWidth(column);
+    }
+    // The third column ends inside the table.
+    EXPECT_LE(columns, tags->GetClientSize().x);
 }
 
 } // namespace

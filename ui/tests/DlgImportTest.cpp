@@ -11,6 +11,7 @@
 #include "ui/DlgProgressImportLog.h"
 #include "ui/UiSettings.h"
 #include "ui/WxText.h"
+#include "app/tests/support/WindowFitCheck.h"
 #include "ui/tests/support/DialogTestSupport.h"
 
 namespace
@@ -76,6 +77,18 @@ TEST_F(ImportDialogsTest, ImportDialogReadsDeleteLogsAndTheDaylightHour)
     EXPECT_EQ(-600, dialog.GetEffectiveBias());
     dialog.SetBias(-540, false);
     EXPECT_EQ(-540, dialog.GetEffectiveBias());
+}
+
+TEST_F(ImportDialogsTest, ShownWithTheLoggerTheUsedSpaceTextIsWhole)
+{
+    DlgImport dialog(frame_->Get());
+    uitest::TempFolder drive;
+    dialog.SetDrive(XpString(XpStringA(drive.Path().c_str())));
+    // Shown as a modal run shows it: the window first, then its initialisation fills it.
+    dialog.Show();
+    uitest::Pump();
+    ASSERT_FALSE(dialog.FindWindow(DlgImport::kIdDriveSpace)->GetLabel().empty());
+    windowfit::ExpectTextsFit(&dialog);
 }
 
 TEST_F(ImportDialogsTest, MissingDriveLeavesTheSpaceTextAlone)

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -124,6 +125,21 @@ TEST_F(LogListCtrlTest, AddedLogsRebuildTheListInModelOrderWithNoneSelected)
     EXPECT_EQ(list_->GetColumnFormat(0), CHeaderListCtrl::kAlignLeft);
     EXPECT_EQ(list_->GetHeaderItemAlignment(0), CHeaderListCtrl::kAlignLeft);
     EXPECT_EQ(W(list_->GetColumnCaption(1)), L"Title");
+}
+
+TEST_F(LogListCtrlTest, StartAndEndColumnsShowTheirTimesWhole)
+{
+    FillThreeLogs();
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    for (int row = 0; row < 3; ++row)
+        for (int column : {2, 3}) {
+            const XpString text = list_->GetItemText(row, column);
+            ASSERT_FALSE(text.IsEmpty());
+            // Drawn 5 pixels in from the cell's left edge.
+            EXPECT_LE(dc.GetTextExtent(wxString(text.GetString())).x + 5, list_->GetColumnWidth(column))
+                << row << "," << column;
+        }
 }
 
 TEST_F(LogListCtrlTest, SelectionReportedByTheModelFollowsOnTheRows)

@@ -511,16 +511,14 @@ int CLogManager::MergeLogs(int positionA, int positionB)
     const int matched = (logA->HasMatchedContents() ? 1 : 0) + (logB->HasMatchedContents() ? 1 : 0);
     const int withPoints = (IsLoadedWithPoints(logA) ? 1 : 0) + (IsLoadedWithPoints(logB) ? 1 : 0);
 
-    // The later log's points go after the earlier log's, whichever order the user chose.
-    const bool swap = logB->GetHeader()->startTime < logA->GetHeader()->startTime;
-    const int result = swap ? database_.MergeLogFiles(positionB, positionA, this)
-                            : database_.MergeLogFiles(positionA, positionB, this);
+    // The log picked first lives on; the file work puts the points in time order.
+    const int result = database_.MergeLogFiles(positionA, positionB, this);
     if (result != 0) {
         pending_.Clear();
         return result;
     }
     addEntries();
-    RemoveLogInternal(swap ? idA : idB, false, true, true);
+    RemoveLogInternal(idB, false, true, true);
     DropMatchedCount(matched);
     PostPendingChange();
     for (int i = 0; i < withPoints; ++i) {

@@ -438,32 +438,56 @@ protected:
 
     std::string BodyOfB() const { return textB.substr(textB.find('\n') + 1); }
 
+    // The log picked first (at position picked; 0 is the earlier log, a.log) keeps its
+    // name, flags, bias and file, whichever log is earlier; the points run in time order.
+    void CheckMerge(int picked, const char* keptFile, const char* goneFile)
+    {
+        LogHeader details = *manager.GetLogAt(picked, nullptr, false, nullptr)->GetHeader();
+        ASSERT_TRUE(details.SetName(XpString(L"Ridge walk")));
+        details.flags = 0x02;
+        details.bias = -540;
+        manager.SetLogData(picked, &details, false);
+        const double startOfA = manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->startTime;
+        const double endOfB = manager.GetLogAt(1, nullptr, false, nullptr)->GetHeader()->endTime;
+        const int other = 1 - picked;
+        const int pickedId = picked + 1;
+        const std::size_t before = listener.Calls().size();
+        ASSERT_EQ(0, manager.MergeLogs(picked, other));
+
+        EXPECT_EQ(textA + "\r\n" + BodyOfB(), ReadBytes(folder.Path(keptFile)));
+        EXPECT_EQ(textA, ReadBytes(folder.Path("a.bak")));
+        EXPECT_EQ(textB, ReadBytes(folder.Path("b.bak")));
+        EXPECT_FALSE(std::filesystem::exists(folder.Path(goneFile)));
+        ASSERT_EQ(1, manager.GetCount());
+        const LogHeader* merged = manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader();
+        EXPECT_EQ(Wide(folder.Path(keptFile)), merged->GetPath());
+        EXPECT_EQ(XpString(L"Ridge walk"), merged->GetName());
+        EXPECT_EQ(0x02, merged->flags);
+        EXPECT_EQ(-540, merged->bias);
+        EXPECT_DOUBLE_EQ(startOfA, merged->startTime);
+        EXPECT_DOUBLE_EQ(endOfB, merged->endTime);
+        const std::vector<std::string> calls = CallsSince(before);
+        ASSERT_EQ(2u, calls.size());
+        EXPECT_EQ("SetUpdate 5 ids" + Ids({pickedId, 3 - pickedId}) + " positions " + std::to_string(picked) + " " +
+                      std::to_string(other) + " flags 0",
+                  calls[0]);
+        EXPECT_EQ(1, manager.GetValidLogCount());
+    }
+
     std::string textA;
     std::string textB;
     XpString pathA;
     XpString pathB;
 };
 
-TEST_F(LogMergeTest, TheLaterLogIsAppendedToTheEarlierWithBackups)
+TEST_F(LogMergeTest, ThePickedLaterLogKeepsItsDetailsAndItsPointsGoLast)
 {
-    const double endOfB = manager.GetLogAt(1, nullptr, false, nullptr)->GetHeader()->endTime;
-    const std::size_t before = listener.Calls().size();
-    // Chosen the other way round: B's points still go after A's.
-    ASSERT_EQ(0, manager.MergeLogs(1, 0));
+    CheckMerge(1, "b.log", "a.log");
+}
 
-    EXPECT_EQ(textA + "\r\n" + BodyOfB(), ReadBytes(folder.Path("a.log")));
-    EXPECT_EQ(textA, ReadBytes(folder.Path("a.bak")));
-    EXPECT_EQ(textB, ReadBytes(folder.Path("b.bak")));
-    EXPECT_FALSE(XpFileOperation::FileExists(pathB));
-    ASSERT_EQ(1, manager.GetCount());
-    ILogContent* merged = manager.GetLogAt(0, nullptr, false, nullptr);
-    EXPECT_EQ(pathA, merged->GetHeader()->GetPath());
-    EXPECT_DOUBLE_EQ(endOfB, merged->GetHeader()->endTime);
-    const std::vector<std::string> calls = CallsSince(before);
-    ASSERT_EQ(2u, calls.size());
-    EXPECT_EQ("SetUpdate 5 ids" + Ids({2, 1}) + " positions 1 0 flags 0", calls[0]);
-    EXPECT_EQ("SetUpdate 6 ids" + Ids({3, 2, 1}) + " positions 0 1 0 flags 0", calls[1]);
-    EXPECT_EQ(1, manager.GetValidLogCount());
+TEST_F(LogMergeTest, ThePickedEarlierLogKeepsItsDetailsAndItsPointsGoFirst)
+{
+    CheckMerge(0, "a.log", "b.log");
 }
 
 TEST_F(LogMergeTest, OverlappingLogsAreNotMerged)

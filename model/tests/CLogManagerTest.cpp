@@ -144,17 +144,21 @@ TEST_F(LogManagerTest, LogsTakeTheirPlaceByStartTime)
     const XpString late = WriteLog("late.log", 12);
     const XpString early = WriteLog("early.log", 8);
     const XpString middle = WriteLog("middle.log", 10);
-    ASSERT_EQ(S_OK, manager.AddLogs({late, early, middle}, -540, 0x0A));
+    // Starts with middle.log: it goes after it.
+    const XpString sameStart = WriteLog("same-start.log", 10);
+    ASSERT_EQ(S_OK, manager.AddLogs({late, early, middle, sameStart}, -540, 0x0A));
 
-    EXPECT_EQ((std::vector<std::string>{"ValidateCount 1", "SetUpdate 1 ids" + Ids({1, 2, 3}) + " positions 0 0 1 flags 0"}),
+    EXPECT_EQ((std::vector<std::string>{"ValidateCount 1",
+                                        "SetUpdate 1 ids" + Ids({1, 2, 3, 4}) + " positions 0 0 1 2 flags 0"}),
               listener.Calls());
     EXPECT_EQ("early.log", PathAt(0));
     EXPECT_EQ("middle.log", PathAt(1));
-    EXPECT_EQ("late.log", PathAt(2));
+    EXPECT_EQ("same-start.log", PathAt(2));
+    EXPECT_EQ("late.log", PathAt(3));
     EXPECT_EQ(0x0A, manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->flags);
     EXPECT_EQ(-540, manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->bias);
     EXPECT_EQ(std::vector<std::string>{"LogsAdded 0"}, sink.Calls());
-    EXPECT_EQ(3, manager.GetValidLogCount());
+    EXPECT_EQ(4, manager.GetValidLogCount());
 }
 
 TEST_F(LogManagerTest, AddingTheSameFileAgainReplacesTheLog)

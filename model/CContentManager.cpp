@@ -362,7 +362,9 @@ int CContentManager::CreateMarkerForContent(IContentFile* content, int logId)
 {
     IMarkerManager* markers = Markers();
     if (markers == nullptr) {
-        return -1;
+        // Without the map library the pictures are still listed, matched and saved; the
+        // list only needs an id of its own for each.
+        return nextUnmarkedId_++;
     }
     ContentData* data = content->GetData();
     MarkerCreateInfo info;

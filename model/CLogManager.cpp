@@ -213,25 +213,32 @@ int CLogManager::GetValidLogCount()
 
 CLogContent* CLogManager::CreateLogContent(const LogHeader& record, ILogVersionParser* reader, bool loadNow)
 {
-    if (trackManager_ == nullptr) {
-        return nullptr;
-    }
     auto* log = new CLogContent(reader, record);
     log->SetStrategy(strategy_);
     ILogTrack* track = nullptr;
-    int32_t reserved = 0;
-    const std::wstring name(record.name);
-    if (trackManager_->CreateLogTrack(&track, &reserved, record.bias, &name) != 0 || track == nullptr) {
-        delete log;
-        return nullptr;
+    // Without the map library the logs are still listed and matched, only not drawn.
+    if (trackManager_ == nullptr) {
+        log->SetUntrackedId(nextUntrackedId_++);
+    } else {
+        int32_t reserved = 0;
+        const std::wstring name(record.name);
+        if (trackManager_->CreateLogTrack(&track, &reserved, record.bias, &name) != 0 || track == nullptr) {
+            delete log;
+            return nullptr;
+        }
+        log->SetTrack(track);
     }
-    log->SetTrack(track);
+    auto drop = [&] {
+        if (track != nullptr) {
+            trackManager_->RemoveLogTrack(track);
+        }
+        delete log;
+    };
     if (loadNow) {
         bool ok = false;
         log->LoadAndShowPoints(&ok);
         if (!ok) {
-            trackManager_->RemoveLogTrack(track);
-            delete log;
+            drop();
             return nullptr;
         }
         IncValidCount();
@@ -241,8 +248,7 @@ CLogContent* CLogManager::CreateLogContent(const LogHeader& record, ILogVersionP
         return existing->GetHeader()->startTime > added->GetHeader()->startTime;
     });
     if (position < 0) {
-        trackManager_->RemoveLogTrack(track);
-        delete log;
+        drop();
         return nullptr;
     }
     return log;
@@ -318,7 +324,9 @@ void CLogManager::ReplaceOldLog(CLogContent* old)
         return;
     }
     const bool hadPoints = IsLoadedWithPoints(old);
-    trackManager_->RemoveLogTrackById(id);
+    if (trackManager_ != nullptr) {
+        trackManager_->RemoveLogTrackById(id);
+    }
     logs_.Remove(id);
     if (hadPoints) {
         DecValidCount(nullptr);
@@ -333,9 +341,11 @@ void CLogManager::AddLogFromRecord(LogHeader* record, bool load, bool* loaded)
     CScopedLock lock(&listLock_);
     const XpString path = record->GetPath();
     ILogVersionParser* reader = readers_.GetReaderForFile(path);
-    if (ILogContent* old = FindLogByPath(record->path); old != nullptr && trackManager_ != nullptr) {
+    if (ILogContent* old = FindLogByPath(record->path); old != nullptr) {
         const int id = old->GetId();
-        trackManager_->RemoveLogTrackById(id);
+        if (trackManager_ != nullptr) {
+            trackManager_->RemoveLogTrackById(id);
+        }
         logs_.Remove(id);
     }
     record->flags = static_cast<int8_t>(record->flags & ~kClearedOnRegister);

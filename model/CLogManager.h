@@ -163,4 +163,6 @@ private:
     int matchedCount_ = 0;
     std::atomic<bool> cancelLoad_{false};
     int validCount_ = 0;
+    // Ids of logs made while no track manager is set; above every id the map hands out.
+    int nextUntrackedId_ = 0x40000000;
 };

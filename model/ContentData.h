@@ -32,6 +32,9 @@ struct ContentData {
     bool SetMatchedLogPath(const XpString& text);
     XpString GetPath() const { return XpString(path); }
     XpString GetMatchedLogPath() const { return XpString(matchedLogPath); }
+    // A record that neither the matching nor the user placed holds no position: its
+    // point reads 0 N 0 E and must never reach a file.
+    bool HasPositionToWrite() const { return setByHand != 0 || (status != kNoPosition && status != kNotMatched); }
 
     wchar_t path[kPathCapacity] = {};
     wchar_t matchedLogPath[kPathCapacity] = {};

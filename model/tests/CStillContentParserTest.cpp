@@ -163,6 +163,7 @@ namespace {
 void MatchSouthPoint(ContentData* data, double captureTime)
 {
     data->captureTime = captureTime;
+    data->status = ContentData::kExactPoint;
     GPSLogPoint& point = *data->matchedPoint;
     point.kind = GPSLogPoint::kExact;
     point.position.south = 1;

@@ -381,6 +381,9 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
     noTable[noTable.find("\xFF\xC0") + 12] = 3; // the first component names an undefined table
     JpegSpec bigExif;
     bigExif.markers = {{0xE1, ExifSegment(PaddedExif(65200))}};
+    std::string badIfd0 = good;
+    const size_t tiffHeader = badIfd0.find(std::string("Exif\0\0", 6)) + 6;
+    badIfd0.replace(tiffHeader + 4, 4, "\x7F\x7F\x7F\x7F"); // IFD0 far behind the segment
     struct Case
     {
         const char* name;
@@ -393,7 +396,9 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
         {"not a JPEG", "GIF89a and then some bytes", 0644, XP_E_IMAGE_DATA},
         {"cut inside the scan", good.substr(0, good.size() - 200), 0644, XP_E_IMAGE_DATA},
         {"library refuses the picture", noTable, 0644, XP_E_IMAGE_DATA},
-        {"cut inside a segment", good.substr(0, 40), 0644, XP_E_END_OF_DATA},
+        {"cut inside the EXIF segment", good.substr(0, 40), 0644, XP_E_IMAGE_ITEM_MISSING},
+        {"IFD0 offset outside the EXIF segment", badIfd0, 0644, XP_E_IMAGE_ITEM_MISSING},
+        {"one byte", "\xFF", 0644, XP_E_IMAGE_DATA},
         {"EXIF grows past 64 KiB", EncodeJpeg(bigExif), 0644, XP_E_IMAGE_FAILED},
     };
     for (Case& c : cases)

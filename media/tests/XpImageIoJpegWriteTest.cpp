@@ -238,14 +238,15 @@ TEST_F(JpegWriteTest, ThumbnailIsCarriedAndRepointed)
 {
     ExifSpec exif;
     exif.thumbnail = ThumbnailJpeg();
+    exif.oddThumbnailTags = true; // the rewrite states what the thumbnail really is
     JpegSpec spec;
     spec.markers = {{0xE1, ExifSegment(exif)}};
     const std::string path = Put("pic.jpg", EncodeJpeg(spec));
     ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
     EXPECT_EQ(RunExiftool("-b -ThumbnailImage '" + path + "'"), exif.thumbnail);
-    EXPECT_EQ(RunExiftool("-n -s -s -s -IFD1:Compression -IFD1:XResolution -IFD1:ResolutionUnit '" +
-                          path + "'"),
-              "6\n72\n2\n");
+    EXPECT_EQ(RunExiftool("-n -s -s -s -IFD1:Compression -IFD1:XResolution -IFD1:YResolution "
+                          "-IFD1:ResolutionUnit '" + path + "'"),
+              "6\n72\n72\n2\n");
     const int offset =
         std::atoi(RunExiftool("-n -s -s -s -ThumbnailOffset '" + path + "'").c_str());
     const std::string written = ReadBytes(path);

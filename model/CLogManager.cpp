@@ -175,7 +175,7 @@ ILogContent* CLogManager::FindLogByPath(const wchar_t* path)
     CScopedLock lock(&listLock_);
     for (int id : IdsInIdOrder()) {
         CLogContent* log = nullptr;
-        if (logs_.Get(id, &log) && std::wcsncmp(log->GetHeader()->path, path, kMaxPathLength) == 0) {
+        if (logs_.Get(id, &log) && std::wcsncmp(log->GetHeader()->path, path, LogHeader::kPathSize) == 0) {
             return log;
         }
     }
@@ -263,7 +263,7 @@ HRESULT CLogManager::AddLogs(const std::vector<XpString>& paths, int biasMinutes
     pending_.kind = LogSetChange::kAdded;
     matchedCountAtAdd_.store(GetMatchedLogCount());
     for (const XpString& path : paths) {
-        if (path.IsEmpty() || path.GetLength() >= kMaxPathLength) {
+        if (path.IsEmpty() || !FitsLogDatabase(path)) {
             continue;
         }
         if (AddLogFile(path, biasMinutes, flags)) {
@@ -285,6 +285,20 @@ HRESULT CLogManager::AddLogs(const std::vector<XpString>& paths, int biasMinutes
         ShowTracksDefault(true);
     }
     return result;
+}
+
+bool CLogManager::FitsLogDatabase(const XpString& path)
+{
+    LogHeader probe;
+    std::string line;
+    if (probe.SetPath(path) && DBManager::FormatRecord(probe, &line)) {
+        return true;
+    }
+    if (importNotify_ != nullptr) {
+        const ImportFileResult result{ImportFileResult::kPathTooLong, path, 0};
+        importNotify_->OnFileResult(&result);
+    }
+    return false;
 }
 
 bool CLogManager::AddLogFile(const XpString& path, int biasMinutes, int flags)

@@ -133,6 +133,19 @@ TEST_F(ContentManagerTest, WithoutTheMapLibraryLogsAndFilesAreStillListedAndMatc
     EXPECT_EQ(0, bench.logs.GetCount());
 }
 
+// No stored format limits a picture's path: only the system's own limit counts.
+TEST_F(ContentManagerTest, PicturesOnLongPathsAreListed)
+{
+    const std::wstring longPath = L"/p/" + std::wstring(250, L'a') + L"/" + std::wstring(250, L'b') + L".jpg";
+    const std::wstring tooLong = L"/p/" + std::wstring(ContentData::kPathCapacity, L'c') + L".jpg";
+    bench.files.Add(longPath.c_str(), At(10, 0, 0));
+    bench.files.Add(tooLong.c_str(), At(10, 0, 0));
+    bench.contents->AddFiles({longPath.c_str(), tooLong.c_str()});
+    ASSERT_EQ(1, bench.contents->GetCount());
+    EXPECT_EQ(XpString(longPath.c_str()), bench.DataOf(0)->GetPath());
+    EXPECT_EQ("AddEnd " + std::to_string(0x02 | 0x04), bench.Calls().back());
+}
+
 TEST_F(ContentManagerTest, LogChangesRematchEveryContentAndMoveItsMarker)
 {
     bench.files.Add(L"/p/a.jpg", At(10, 1, 0));

@@ -372,6 +372,38 @@ TEST_F(LogManagerTest, TheDatabaseBringsTheListBackAtTheNextStart)
     next.SetLogTrackManager(nullptr);
 }
 
+// Logs on paths past the old 260-character limit are listed and remembered; a path the
+// log database cannot store is refused by name, never skipped silently.
+TEST_F(LogManagerTest, LongLogPathsAreKeptAndOnesTooLongToStoreAreNamed)
+{
+    const std::string deep = std::string(200, 'd') + "/" + std::string(100, 'e');
+    std::filesystem::create_directories(folder.Path(deep));
+    const XpString longPath = folder.Write(deep + "/walk.log", LogText(8, 0, 3));
+    ASSERT_GT(longPath.GetLength(), 300);
+    const std::string deeper = deep + "/" + std::string(200, 'f') + "/" + std::string(100, 'g');
+    std::filesystem::create_directories(folder.Path(deeper));
+    const XpString tooLong = folder.Write(deeper + "/ride.log", LogText(9, 0, 3));
+    ASSERT_GT(tooLong.GetLength(), DBManager::kMaxEscapedPath);
+
+    EXPECT_EQ(S_OK, manager.AddLogs({longPath, tooLong}, 0, 0x0A));
+    ASSERT_EQ(1, manager.GetCount());
+    EXPECT_EQ(longPath, manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->GetPath());
+    EXPECT_NE(nullptr, manager.FindLogByPath(longPath.GetString()));
+    EXPECT_EQ((std::vector<std::string>{"Result 5 ride.log 0", "LogsAdded 0"}), sink.Calls());
+
+    const XpString database = Wide(folder.Path("logdb"));
+    ASSERT_EQ(S_OK, manager.OpenLogDB(database.GetString()));
+    ASSERT_EQ(0, manager.SaveLogDB());
+    RecordingLogListener heard;
+    CLogManager next;
+    Wire(next, heard);
+    ASSERT_EQ(S_OK, next.OpenLogDB(database.GetString()));
+    EXPECT_EQ(0, next.LoadLogDB(nullptr));
+    ASSERT_EQ(1, next.GetCount());
+    EXPECT_EQ(longPath, next.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->GetPath());
+    next.SetLogTrackManager(nullptr);
+}
+
 TEST_F(LogManagerTest, ALoadReportsMissingFilesAndAnEmptyDatabase)
 {
     AddEach({WriteLog("a.log", 8)});

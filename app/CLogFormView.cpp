@@ -37,6 +37,7 @@ constexpr int kErrorDiskFull = 24;
 constexpr int kErrorSaveFailed = 25;
 constexpr int kErrorLogMissing = 26;
 constexpr int kErrorFolderAccess = 28;
+constexpr int kErrorPathTooLong = 30;
 constexpr int kMessageComplete = 8;
 constexpr int kMessageDeleteForSpace = 13;
 constexpr double kFreeSpaceThreshold = 0.1;
@@ -398,6 +399,8 @@ int CLogFormView::ErrorIdOfResult(int type)
         return kErrorInvalidLog;
     case 4:
         return kErrorSaveFailed;
+    case 5:
+        return kErrorPathTooLong;
     default:
         return 0;
     }

@@ -49,6 +49,7 @@ const ErrorBox kErrors[] = {
     {27, L"Strings/Update/FailedGetServerURL", false, MessageBoxIcon::Exclamation},
     {28, L"Errors/Normal/023FailToAccessFolder", true, MessageBoxIcon::Stop},
     {29, L"Errors/DocumentRead/BrokenFile", true, MessageBoxIcon::Exclamation},
+    {30, L"Errors/File/TooLongPath", true, MessageBoxIcon::Exclamation},
 };
 
 struct MessageBox {

@@ -614,14 +614,34 @@ XpError VerifyWritten(XpAbstractFile& source, XpAbstractFile& target)
     return target.Seek(0, XP_SEEK_END);
 }
 
+// The GPS write found no tag tree it can read. A JPEG (no EXIF, cut inside its EXIF
+// segment, a broken IFD0) has no tags to put a position beside: 0x8601. A file that
+// does not even start like a JPEG is not one: 0x8602.
+XpError GpsWriteWithoutTree(XpAbstractFile& source)
+{
+    uint8_t soi[2] = {};
+    uint64_t got = 0;
+    XpError error = source.Seek(0, XP_SEEK_BEGIN);
+    if (error == XP_S_OK)
+        error = source.Read(soi, 2, &got);
+    if (error != XP_S_OK && error != XP_E_END_OF_DATA)
+        return error;
+    if (got < 2 || soi[0] != 0xFF || soi[1] != 0xD8)
+        return XP_E_IMAGE_DATA;
+    return XP_E_IMAGE_ITEM_MISSING;
+}
+
 } // namespace
 
 template <typename Prepare>
-XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& target, Prepare prepare)
+XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& target, Prepare prepare,
+                                   bool gpsWrite)
 {
     // The plain EXIF tree: the ICC profile and XMP that this reader adds for its callers
     // stay in their own segments and must not be written into the new EXIF segment.
     XpSharedPtr<XpTiffTagManager> tree = XpImageIo::GetTagManagerFromFile(source, 0);
+    if (tree.Get() == nullptr && gpsWrite)
+        return GpsWriteWithoutTree(source);
     if (tree.Get() == nullptr)
         return lastError != XP_S_OK ? lastError : XP_E_IMAGE_ITEM_MISSING;
     XpError error = tree->CanStore();
@@ -677,7 +697,8 @@ XpError XpImageIoJpeg::BuildExifSegment(XpAbstractFile& source, XpAbstractFile& 
                                pointer->AddChild(gps);
                            }
                            return info.WriteToIFD(*pointer->GetChild(0));
-                       });
+                       },
+                       true);
 }
 
 XpError XpImageIoJpeg::RewriteMakerNoteValue(XpAbstractFile& source, XpAbstractFile& target,
@@ -691,7 +712,8 @@ XpError XpImageIoJpeg::RewriteMakerNoteValue(XpAbstractFile& source, XpAbstractF
                                return XP_E_IMAGE_ITEM_MISSING;
                            maker->SetLong(kTagMakerValue, value);
                            return XP_S_OK;
-                       });
+                       },
+                       false);
 }
 
 XpError XpImageIoJpeg::WriteGPSInfo(XpString path, const XpGPSInfo& info, bool newGPSIFD)

@@ -70,9 +70,11 @@ private:
     XpPixmap24NoHandle* DecodeEmbedded(const uint8_t* bytes, size_t length);
     XpError GatherIcc(XpAbstractFile& file, int64_t offset, XpMemoryFile& out);
     // Writes the new EXIF segment and the rewrite into the target; `prepare` changes the
-    // tree (GPS IFD or maker-note value) after the common preparation.
+    // tree (GPS IFD or maker-note value) after the common preparation. gpsWrite chooses
+    // the GPS write's answer to a source without a readable tag tree.
     template <typename Prepare>
-    XpError RewriteWith(XpAbstractFile& source, XpAbstractFile& target, Prepare prepare);
+    XpError RewriteWith(XpAbstractFile& source, XpAbstractFile& target, Prepare prepare,
+                        bool gpsWrite);
 
     short orientation = 0;
     int mainWidth = 0;

@@ -420,14 +420,16 @@ bool CContentManager::CompareContents(IContentFile* added, IContentFile* listed)
     if (b->captureTime != a->captureTime) {
         return b->captureTime > a->captureTime;
     }
-    return ComparePathsNoCase(b->path, a->path) > 0;
+    return ComparePathsNoCase(b->path.c_str(), a->path.c_str()) > 0;
 }
 
 int CContentManager::CreateMarkerForContent(IContentFile* content, int logId)
 {
     IMarkerManager* markers = Markers();
     if (markers == nullptr) {
-        return -1;
+        // Without the map library the pictures are still listed, matched and saved; the
+        // list only needs an id of its own for each.
+        return nextUnmarkedId_++;
     }
     ContentData* data = content->GetData();
     MarkerCreateInfo info;
@@ -1082,7 +1084,7 @@ bool CContentManager::MatchContent(int id, int reason, bool* cancelled)
             return true;
         }
         const ContentData* data = content->GetData();
-        std::copy(std::begin(data->path), std::end(data->path), std::begin(fresh.path));
+        fresh.path = data->path;
         fresh.captureTime = data->captureTime;
         fresh.writingNotGuaranteed = data->writingNotGuaranteed;
     }
@@ -1119,8 +1121,7 @@ bool CContentManager::StoreMatch(int id, ContentData* fresh, int logId, int* sta
     const GPSLogPosition byHand = data->matchedPoint->position;
     content->SetMatchedLogId(logId);
     data->status = fresh->status;
-    std::fill(std::begin(data->matchedLogPath), std::end(data->matchedLogPath), L'\0');
-    std::copy(std::begin(fresh->matchedLogPath), std::end(fresh->matchedLogPath), std::begin(data->matchedLogPath));
+    data->matchedLogPath = fresh->matchedLogPath;
     data->matchedPoint.swap(fresh->matchedPoint);
     *status = data->status;
     *position = SignedPosition(data->matchedPoint.get());

@@ -256,4 +256,7 @@ private:
     std::atomic<int> generation_{0};
     std::atomic<int> logFailureSeen_{0};
     PendingMessageList pending_;
+    // Ids of contents added while no marker manager is set; above every id the map hands
+    // out.
+    std::atomic<int> nextUnmarkedId_{0x40000000};
 };

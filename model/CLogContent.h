@@ -33,6 +33,12 @@ public:
     // Neither is owned. Loading for a locate and showing points need both.
     void SetStrategy(ILogMachingStrategy* strategy) { strategy_ = strategy; }
     void SetTrack(ILogTrack* track);
+    // Without the map the log has no track; the list still needs an id for it.
+    void SetUntrackedId(int id)
+    {
+        track_ = nullptr;
+        id_ = id;
+    }
 
     LogHeader* GetHeader() override { return &header_; }
     int LocatePosition(double captureTime, GPSLogPoint* point, int* status, IMatchingMonitor* monitor,

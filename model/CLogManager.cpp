@@ -175,7 +175,7 @@ ILogContent* CLogManager::FindLogByPath(const wchar_t* path)
     CScopedLock lock(&listLock_);
     for (int id : IdsInIdOrder()) {
         CLogContent* log = nullptr;
-        if (logs_.Get(id, &log) && std::wcsncmp(log->GetHeader()->path, path, kMaxPathLength) == 0) {
+        if (logs_.Get(id, &log) && std::wcsncmp(log->GetHeader()->path, path, LogHeader::kPathSize) == 0) {
             return log;
         }
     }
@@ -213,25 +213,32 @@ int CLogManager::GetValidLogCount()
 
 CLogContent* CLogManager::CreateLogContent(const LogHeader& record, ILogVersionParser* reader, bool loadNow)
 {
-    if (trackManager_ == nullptr) {
-        return nullptr;
-    }
     auto* log = new CLogContent(reader, record);
     log->SetStrategy(strategy_);
     ILogTrack* track = nullptr;
-    int32_t reserved = 0;
-    const std::wstring name(record.name);
-    if (trackManager_->CreateLogTrack(&track, &reserved, record.bias, &name) != 0 || track == nullptr) {
-        delete log;
-        return nullptr;
+    // Without the map library the logs are still listed and matched, only not drawn.
+    if (trackManager_ == nullptr) {
+        log->SetUntrackedId(nextUntrackedId_++);
+    } else {
+        int32_t reserved = 0;
+        const std::wstring name(record.name);
+        if (trackManager_->CreateLogTrack(&track, &reserved, record.bias, &name) != 0 || track == nullptr) {
+            delete log;
+            return nullptr;
+        }
+        log->SetTrack(track);
     }
-    log->SetTrack(track);
+    auto drop = [&] {
+        if (track != nullptr) {
+            trackManager_->RemoveLogTrack(track);
+        }
+        delete log;
+    };
     if (loadNow) {
         bool ok = false;
         log->LoadAndShowPoints(&ok);
         if (!ok) {
-            trackManager_->RemoveLogTrack(track);
-            delete log;
+            drop();
             return nullptr;
         }
         IncValidCount();
@@ -241,8 +248,7 @@ CLogContent* CLogManager::CreateLogContent(const LogHeader& record, ILogVersionP
         return existing->GetHeader()->startTime > added->GetHeader()->startTime;
     });
     if (position < 0) {
-        trackManager_->RemoveLogTrack(track);
-        delete log;
+        drop();
         return nullptr;
     }
     return log;
@@ -257,7 +263,7 @@ HRESULT CLogManager::AddLogs(const std::vector<XpString>& paths, int biasMinutes
     pending_.kind = LogSetChange::kAdded;
     matchedCountAtAdd_.store(GetMatchedLogCount());
     for (const XpString& path : paths) {
-        if (path.IsEmpty() || path.GetLength() >= kMaxPathLength) {
+        if (path.IsEmpty() || !FitsLogDatabase(path)) {
             continue;
         }
         if (AddLogFile(path, biasMinutes, flags)) {
@@ -279,6 +285,20 @@ HRESULT CLogManager::AddLogs(const std::vector<XpString>& paths, int biasMinutes
         ShowTracksDefault(true);
     }
     return result;
+}
+
+bool CLogManager::FitsLogDatabase(const XpString& path)
+{
+    LogHeader probe;
+    std::string line;
+    if (probe.SetPath(path) && DBManager::FormatRecord(probe, &line)) {
+        return true;
+    }
+    if (importNotify_ != nullptr) {
+        const ImportFileResult result{ImportFileResult::kPathTooLong, path, 0};
+        importNotify_->OnFileResult(&result);
+    }
+    return false;
 }
 
 bool CLogManager::AddLogFile(const XpString& path, int biasMinutes, int flags)
@@ -318,7 +338,9 @@ void CLogManager::ReplaceOldLog(CLogContent* old)
         return;
     }
     const bool hadPoints = IsLoadedWithPoints(old);
-    trackManager_->RemoveLogTrackById(id);
+    if (trackManager_ != nullptr) {
+        trackManager_->RemoveLogTrackById(id);
+    }
     logs_.Remove(id);
     if (hadPoints) {
         DecValidCount(nullptr);
@@ -333,9 +355,11 @@ void CLogManager::AddLogFromRecord(LogHeader* record, bool load, bool* loaded)
     CScopedLock lock(&listLock_);
     const XpString path = record->GetPath();
     ILogVersionParser* reader = readers_.GetReaderForFile(path);
-    if (ILogContent* old = FindLogByPath(record->path); old != nullptr && trackManager_ != nullptr) {
+    if (ILogContent* old = FindLogByPath(record->path); old != nullptr) {
         const int id = old->GetId();
-        trackManager_->RemoveLogTrackById(id);
+        if (trackManager_ != nullptr) {
+            trackManager_->RemoveLogTrackById(id);
+        }
         logs_.Remove(id);
     }
     record->flags = static_cast<int8_t>(record->flags & ~kClearedOnRegister);
@@ -511,16 +535,14 @@ int CLogManager::MergeLogs(int positionA, int positionB)
     const int matched = (logA->HasMatchedContents() ? 1 : 0) + (logB->HasMatchedContents() ? 1 : 0);
     const int withPoints = (IsLoadedWithPoints(logA) ? 1 : 0) + (IsLoadedWithPoints(logB) ? 1 : 0);
 
-    // The later log's points go after the earlier log's, whichever order the user chose.
-    const bool swap = logB->GetHeader()->startTime < logA->GetHeader()->startTime;
-    const int result = swap ? database_.MergeLogFiles(positionB, positionA, this)
-                            : database_.MergeLogFiles(positionA, positionB, this);
+    // The log picked first lives on; the file work puts the points in time order.
+    const int result = database_.MergeLogFiles(positionA, positionB, this);
     if (result != 0) {
         pending_.Clear();
         return result;
     }
     addEntries();
-    RemoveLogInternal(swap ? idA : idB, false, true, true);
+    RemoveLogInternal(idB, false, true, true);
     DropMatchedCount(matched);
     PostPendingChange();
     for (int i = 0; i < withPoints; ++i) {

@@ -45,9 +45,6 @@ public:
 
     // Shown tracks when no picture is matched.
     static constexpr int kDefaultShownTracks = 5;
-    // Paths this long or longer are never logs here (the header and the database hold
-    // no more).
-    static constexpr int kMaxPathLength = 260;
 
     CLogManager();
     ~CLogManager() override;
@@ -129,6 +126,9 @@ private:
     CLogContent* CreateLogContent(const LogHeader& record, ILogVersionParser* reader, bool loadNow);
     // Adds one file to the pending change; false when it is not a log or cannot be made.
     bool AddLogFile(const XpString& path, int biasMinutes, int flags);
+    // False, after telling the import sink which file it is, for a path the log database
+    // cannot store: such a log would be gone at the next start.
+    bool FitsLogDatabase(const XpString& path);
     void ReplaceOldLog(CLogContent* old);
     int RemoveLogInternal(int id, bool deleteFile, bool notify, bool merging);
     bool LoadNextFrom(int position);
@@ -163,4 +163,6 @@ private:
     int matchedCount_ = 0;
     std::atomic<bool> cancelLoad_{false};
     int validCount_ = 0;
+    // Ids of logs made while no track manager is set; above every id the map hands out.
+    int nextUntrackedId_ = 0x40000000;
 };

@@ -97,6 +97,8 @@ XpError CRawContentParser::WritePosition(const XpString& source, const XpString&
 {
     if (data == nullptr)
         return XP_E_GENERIC;
+    if (!data->HasPositionToWrite())
+        return XP_E_VALUE_MISSING;
     const XpString& destination = toAnotherFile ? target : source;
     const XpString destinationRodd = MakeRoddPath(destination);
     if (toAnotherFile) {

@@ -92,6 +92,8 @@ XpError CStillContentParser::WritePosition(const XpString& source, const XpStrin
 {
     if (data == nullptr)
         return XP_E_GENERIC;
+    if (!data->HasPositionToWrite())
+        return XP_E_VALUE_MISSING;
     const bool byHand = data->setByHand != 0;
     SetGpsPositionSetByHand(byHand);
     XpGPSInfo info;

@@ -70,6 +70,8 @@ XpError CVideoContentParser::WritePosition(const XpString& source, const XpStrin
     (void)toAnotherFile;
     if (data == nullptr)
         return XP_E_GENERIC;
+    if (!data->HasPositionToWrite())
+        return XP_E_VALUE_MISSING;
     // A missing document is made in memory and saved once, whole: a failed save then
     // leaves no empty companion behind.
     return WriteModd(source, *data);

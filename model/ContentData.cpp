@@ -4,13 +4,12 @@
 
 namespace {
 
-bool CopyPath(wchar_t (&to)[ContentData::kPathCapacity], const XpString& text)
+bool CopyPath(std::wstring& to, const XpString& text)
 {
     const int length = text.GetLength();
     if (length >= ContentData::kPathCapacity)
         return false;
-    std::wmemcpy(to, text.GetString(), size_t(length));
-    to[length] = L'\0';
+    to.assign(text.GetString(), size_t(length));
     return true;
 }
 

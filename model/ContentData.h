@@ -4,15 +4,17 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "foundation/XpString.h"
 #include "media/XpGPSInfo.h"
 #include "model/GPSLogPoint.h"
 
 struct ContentData {
-    // Paths are held in the fixed size the log database and the lists rely on; a longer
-    // path is refused rather than cut, since a cut path names another file.
-    static constexpr int kPathCapacity = 261;
+    // No stored format fixes the width of a picture's path, so the system's own limit
+    // holds (PATH_MAX, its terminator included); a longer path is refused rather than
+    // cut, since a cut path names another file.
+    static constexpr int kPathCapacity = 4096;
 
     // Match status values.
     static constexpr int32_t kNotMatched = -1;
@@ -30,11 +32,17 @@ struct ContentData {
     // False (and nothing changed) for a path of kPathCapacity characters or more.
     bool SetPath(const XpString& text);
     bool SetMatchedLogPath(const XpString& text);
-    XpString GetPath() const { return XpString(path); }
-    XpString GetMatchedLogPath() const { return XpString(matchedLogPath); }
+    XpString GetPath() const { return XpString(path.c_str(), static_cast<int>(path.size())); }
+    XpString GetMatchedLogPath() const
+    {
+        return XpString(matchedLogPath.c_str(), static_cast<int>(matchedLogPath.size()));
+    }
+    // A record that neither the matching nor the user placed holds no position: its
+    // point reads 0 N 0 E and must never reach a file.
+    bool HasPositionToWrite() const { return setByHand != 0 || (status != kNoPosition && status != kNotMatched); }
 
-    wchar_t path[kPathCapacity] = {};
-    wchar_t matchedLogPath[kPathCapacity] = {};
+    std::wstring path;
+    std::wstring matchedLogPath;
     double captureTime = 0.0;           // day number; the time fine tune shifts it
     int32_t status = kNotMatched;
     std::unique_ptr<XpGPSInfo> fileGpsInfo;  // the tags the file had when read; null: none

@@ -464,15 +464,16 @@ int DBManager::MergeLogFiles(int positionA, int positionB, ILogDataProvider* pro
     if (result != 0) {
         return result;
     }
-    const LogHeader first = *provider->GetLogAt(positionA, nullptr, false, nullptr)->GetHeader();
-    const LogHeader second = *provider->GetLogAt(positionB, nullptr, false, nullptr)->GetHeader();
+    const LogHeader kept = *provider->GetLogAt(positionA, nullptr, false, nullptr)->GetHeader();
+    const LogHeader other = *provider->GetLogAt(positionB, nullptr, false, nullptr)->GetHeader();
+    // The user's log keeps its name, flags, bias and file; only the time range grows.
     LogHeader joined;
-    joined.flags = first.flags;
-    joined.bias = first.bias;
-    joined.startTime = first.startTime;
-    joined.endTime = second.endTime;
-    std::copy(std::begin(first.name), std::end(first.name), joined.name);
-    std::copy(std::begin(first.path), std::end(first.path), joined.path);
+    joined.flags = kept.flags;
+    joined.bias = kept.bias;
+    joined.startTime = std::min(kept.startTime, other.startTime);
+    joined.endTime = std::max(kept.endTime, other.endTime);
+    std::copy(std::begin(kept.name), std::end(kept.name), joined.name);
+    std::copy(std::begin(kept.path), std::end(kept.path), joined.path);
     // Replaces log A, whose path it has, by a log read from the joined file.
     provider->AddLogFromRecord(&joined, true, nullptr);
     return 0;
@@ -489,14 +490,18 @@ int DBManager::MergeFiles(int positionA, int positionB, XpString* backupA, XpStr
     }
     const LogHeader& headerA = *logA->GetHeader();
     const LogHeader& headerB = *logB->GetHeader();
-    // The points are appended, and a locate searches them by time: B must follow A.
-    if (headerB.startTime < headerA.endTime) {
+    // A locate searches the points by time: the later log's points follow the earlier
+    // log's, whichever the user picked first, and logs that overlap are not joined.
+    const bool aFirst = headerA.startTime <= headerB.startTime;
+    const LogHeader& earlier = aFirst ? headerA : headerB;
+    const LogHeader& later = aFirst ? headerB : headerA;
+    if (later.startTime < earlier.endTime) {
         return 1;
     }
     const XpString pathA = headerA.GetPath();
     const XpString pathB = headerB.GetPath();
     XpString joined;
-    if (LogFileJoin::Join(pathA, pathB, &joined) != XP_S_OK) {
+    if (LogFileJoin::Join(earlier.GetPath(), later.GetPath(), &joined) != XP_S_OK) {
         return 1;
     }
     if (!MakeBackup(pathA, backupA)) {

@@ -74,11 +74,10 @@ public:
     // Day numbers as stored: 20 significant digits, cut to 19 characters.
     static std::string FormatTime(double days);
 
-    // Merging log files: appends the points of the log at position B to the file of the
-    // log at position A, keeps a backup of both files and registers the joined file again
-    // under A's path. The log whose file is kept must be the earlier one. 0 success; 1 the
-    // files cannot be joined (both as they were); E_FAIL the first file cannot be backed
-    // up.
+    // Merging log files: joins the files of the logs at positions A and B, the earlier
+    // log's points first, keeps a backup of both files and registers the joined file again
+    // under A's path with A's name, flags and bias; B's file goes. 0 success; 1 the files
+    // cannot be joined (both as they were); E_FAIL the first file cannot be backed up.
     int MergeLogFiles(int positionA, int positionB, ILogDataProvider* provider);
     int MergeFiles(int positionA, int positionB, XpString* backupA, XpString* backupB, ILogDataProvider* provider);
     // Copies the file to "<path without extension>.bak", else "(1).bak" ... "(99).bak".

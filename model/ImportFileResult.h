@@ -11,6 +11,8 @@ struct ImportFileResult {
         kMissing = 2,
         kNotALog = 3,
         kAccessDenied = 4,
+        // Only from adding logs: the log database cannot store the file's path.
+        kPathTooLong = 5,
     };
 
     int32_t code = 0;

@@ -23,7 +23,7 @@ enum LogHeaderKind : int {
 // The 22 characters every log begins with, compared without regard to case.
 inline constexpr std::string_view kLogHeaderText = "@Dodidor/ver1.0/wgs-84";
 // Paths longer than this are not logs: the log list and the log database hold no more.
-inline constexpr int kMaxLogPathLength = 260;
+inline constexpr int kMaxLogPathLength = LogHeader::kPathSize - 1;
 
 // The kind of a first line as read (without its line break).
 int ClassifyLogHeaderLine(std::string_view line);

@@ -9,7 +9,9 @@
 #include "foundation/XpString.h"
 
 struct LogHeader {
-    static constexpr int kPathSize = 261;
+    // The longest path the log database stores (519 characters once escaped), and its
+    // terminator: a log on a longer path could not be remembered.
+    static constexpr int kPathSize = 520;
     static constexpr int kNameSize = 260;
     static constexpr int kFirstLineSize = 100;
 

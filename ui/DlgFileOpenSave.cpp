@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kMaxPathLength = 260;
-
 bool EndsWithSeparator(const XpString& folder)
 {
     const int length = folder.GetLength();
@@ -99,12 +97,15 @@ XpString DlgFileOpenSave::CheckChosenName(const XpString& path, const XpString& 
 {
     if (excludedPath.IsEmpty())
         return XpString();
-    if (path.GetLength() >= kMaxPathLength)
+    // Nothing stores a copy's path: the system's own limits on a path and on each name
+    // in it decide.
+    struct stat status {};
+    const bool exists = ::stat(XpFileSys::Native(path).c_str(), &status) == 0;
+    if (!exists && errno == ENAMETOOLONG)
         return XfGetString(L"Errors/File/TooLongFileName");
     if (path == excludedPath)
         return XfGetString(L"Errors/Normal/005SpecifySameFile");
-    struct stat status {};
-    if (::stat(XpFileSys::Native(path).c_str(), &status) == 0 || errno != ENOENT)
+    if (exists || errno != ENOENT)
         return XfFormatString(L"Errors/Normal/015FileAlreadyExists", path);
     return XpString();
 }

@@ -210,7 +210,7 @@ TEST_F(LogPane, ImportMessagesAreCollectedOncePerCode)
     struct Result {
         int type;
         int expectedCode;
-    } results[] = {{1, 17}, {2, 26}, {3, 7}, {4, 25}, {9, 0}};
+    } results[] = {{1, 17}, {2, 26}, {3, 7}, {4, 25}, {5, 30}, {9, 0}};
     for (const Result& r : results)
         EXPECT_EQ(CLogFormView::ErrorIdOfResult(r.type), r.expectedCode) << r.type;
 

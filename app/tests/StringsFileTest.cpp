@@ -62,6 +62,7 @@ const wchar_t* const kOneTextKeys[] = {
     L"Errors/Normal/014FolderAlreadyExists", L"Errors/Normal/015FileAlreadyExists", L"Errors/Normal/016SpecifyFolder",
     L"Errors/Normal/021FailedSavingPosition", L"Errors/File/15", L"Errors/Normal/022FailedSavingLog",
     L"Errors/File/5", L"Errors/Normal/023FailToAccessFolder", L"Errors/DocumentRead/BrokenFile",
+    L"Errors/File/TooLongPath",
 };
 
 TEST_F(StringsFileTest, EveryPlainKeyHasAText)

@@ -160,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"DuplicateFtyp", "mpeg4.mp4", "free", nullptr, 0, Text("ftyp"), 0, 0x8900, 0, 0},
         // The only track lost its handler box: an unknown box is tolerated, so the movie
         // parses and has its date, but no track is typed and the format record fails.
-        PatchCase{"NoHandler", "mpeg4.mp4", "hdlr", nullptr, 0, Text("xdlr"), 0, 0x8900, 1, 0}),
+        PatchCase{"NoHandler", "mpeg4.mp4", "hdlr", nullptr, 0, Text("xdlr"), 0, 0x8900, 1, 0},
+        // "avc1" then "mp4v": the last video track decides the type, also when it is the
+        // older coding.
+        PatchCase{"LaterMp4vTrack", "avc-s263.3gp", "s263", nullptr, 0, Text("mp4v"), 1, 0, 1, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ExportsTest, LargeSizeMdatReadsItsSixtyFourBitSize)

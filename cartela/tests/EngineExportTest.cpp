@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -128,6 +129,15 @@ struct Managers
     ILogTrackManager* tracks = nullptr;
 };
 
+// Threads of this process, as the kernel lists them.
+size_t ThreadCount()
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
 Managers MakeEngine()
 {
     Managers m;
@@ -144,7 +154,13 @@ TEST(EngineExportTest, GetManagerHandsOutEachManagerOnceAndRefusesTheRest)
 {
     IMapEngine* engine = CMapEngineCreator::CreateEngine();
     ASSERT_NE(engine, nullptr);
-    EXPECT_EQ(engine->GetManager(IMapEngine::kMarkerManager, nullptr), kMapFail);
+    const size_t threads = ThreadCount();
+    for (int32_t kind : {IMapEngine::kMapManager, IMapEngine::kMarkerManager})
+    {
+        EXPECT_EQ(engine->GetManager(kind, nullptr), kMapFail) << kind;
+        // A call without an out pointer starts no event thread.
+        EXPECT_EQ(ThreadCount(), threads) << kind;
+    }
     // Without a manager request no event thread runs: stopping is immediate and harmless.
     engine->Shutdown();
 
@@ -159,6 +175,8 @@ TEST(EngineExportTest, GetManagerHandsOutEachManagerOnceAndRefusesTheRest)
         EXPECT_EQ(engine->GetManager(c.kind, &out), c.result) << c.kind;
         EXPECT_EQ(out, nullptr) << c.kind;
     }
+    // An unknown kind with an out pointer starts the event thread, once.
+    EXPECT_EQ(ThreadCount(), threads + 1);
     for (int32_t kind :
          {IMapEngine::kMapManager, IMapEngine::kMarkerManager, IMapEngine::kLogTrackManager})
     {

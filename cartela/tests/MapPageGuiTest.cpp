@@ -187,10 +187,18 @@ protected:
         return pane != nullptr ? pane->GetWebView() : nullptr;
     }
 
-    // The result of one script in the map page, as text; empty on failure.
-    std::string Evaluate(const std::string& script)
+    wxWebView* GuideWebView()
     {
-        wxWebView* web = MapWebView();
+        auto* pane = static_cast<MapView::CWxWebPane*>(m_engine->GetMapManager().GuideView().Pane());
+        return pane != nullptr ? pane->GetWebView() : nullptr;
+    }
+
+    // The result of one script in the map page (or the given view), as text; empty on
+    // failure.
+    std::string Evaluate(const std::string& script, wxWebView* web = nullptr)
+    {
+        if (web == nullptr)
+            web = MapWebView();
         if (web == nullptr)
             return {};
         static int tag = 0;
@@ -308,13 +316,46 @@ TEST_F(MapPageGuiTest, ThePageCannotBeNavigatedAwayAndShowsNoContextMenu)
         << Evaluate("cartelaState()");
     EXPECT_EQ(Evaluate("document.querySelectorAll('#message img').length"), "0");
 
-    for (const char* away :
-         {"http://app@selectmarkernotify@1", "file:///etc/hostname", "about:blank"})
+    std::vector<std::string> opened;
+    MapView::CWxWebPane::SetOutsideOpener([&](const wxString& address)
+                                          { return opened.push_back(address.ToStdString()), true; });
+    for (const char* away : {"http://app@selectmarkernotify@1", "file:///etc/hostname", "about:blank",
+                             "https://example.org/"})
     {
         Evaluate(std::string("location.href = '") + away + "'; 1");
         PumpUntil([] { return false; }, 1s);
         EXPECT_EQ(Evaluate("typeof cartelaState"), "function") << away;
     }
+    // The map page's links go nowhere, not even to the user's browser.
+    EXPECT_TRUE(opened.empty());
+    MapView::CWxWebPane::SetOutsideOpener(nullptr);
+}
+
+// The guide page keeps a browser's ways: a web link opens in the user's browser, a page
+// beside the guide opens in place, and no other file replaces it.
+TEST_F(MapPageGuiTest, GuideLinksOpenInTheUsersBrowser)
+{
+    std::ofstream(m_folder / "More.html") << "<!DOCTYPE html><title>More help</title>";
+    std::vector<std::string> opened;
+    MapView::CWxWebPane::SetOutsideOpener([&](const wxString& address)
+                                          { return opened.push_back(address.ToStdString()), true; });
+    ASSERT_TRUE(OpenMap());
+    wxWebView* guide = GuideWebView();
+    ASSERT_NE(guide, nullptr);
+    auto title = [&] { return Evaluate("document.title", guide); };
+    ASSERT_TRUE(PumpUntil([&] { return title() == "Map guide"; }, 20s));
+
+    for (const char* away : {"https://example.org/help", "file:///etc/hostname"})
+    {
+        Evaluate(std::string("location.href = '") + away + "'; 1", guide);
+        PumpUntil([] { return false; }, 1s);
+        EXPECT_EQ(title(), "Map guide") << away;
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/help"});
+
+    Evaluate("location.href = 'More.html'; 1", guide);
+    EXPECT_TRUE(PumpUntil([&] { return title() == "More help"; }, 20s)) << title();
+    MapView::CWxWebPane::SetOutsideOpener(nullptr);
 }
 
 } // namespace

@@ -5,12 +5,36 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/thread.h>
+#include <wx/utils.h>
 #include <wx/webview.h>
 
 #include "cartela/IWebPaneClient.h"
 
 namespace Cartela::Map::MapView
 {
+
+namespace
+{
+
+CWxWebPane::OutsideOpener& Opener()
+{
+    static CWxWebPane::OutsideOpener opener;
+    return opener;
+}
+
+bool IsWebAddress(const wxString& address)
+{
+    const wxString lower = address.Lower();
+    return lower.StartsWith(wxS("http://")) || lower.StartsWith(wxS("https://")) ||
+           lower.StartsWith(wxS("mailto:"));
+}
+
+} // namespace
+
+void CWxWebPane::SetOutsideOpener(OutsideOpener opener)
+{
+    Opener() = std::move(opener);
+}
 
 std::unique_ptr<IWebPane> CreateBrowserPane(IWebPaneClient& client)
 {
@@ -41,6 +65,7 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
     if (web == nullptr)
         return false;
     m_web = web;
+    m_kind = kind;
     if (kind == Kind::MapPage)
         web->EnableContextMenu(false);
     web->AddScriptMessageHandler(kMessageChannel);
@@ -48,7 +73,7 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
     web->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
     // Results of page calls are not used; an error in one is the page's own affair.
     web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [](wxWebViewEvent& event) { event.Skip(); });
-    web->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {});
+    web->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWxWebPane::OnNewWindow, this);
     web->Bind(wxEVT_DESTROY,
               [this, web](wxWindowDestroyEvent& event)
               {
@@ -94,7 +119,34 @@ void CWxWebPane::OnNavigating(wxWebViewEvent& event)
     // The blank page the browser starts with, and the page itself (its own reload).
     if (m_pageAddress.empty() ? target == wxWebViewDefaultURLStr : target == m_pageAddress)
         return;
+    if (m_kind == Kind::GuidePage && !m_pageAddress.empty() && FollowGuideLink(event.GetURL()))
+        return;
     event.Veto();
+}
+
+// A page never opens windows of its own; a link of the guide page that asks for one
+// goes to the user's browser.
+void CWxWebPane::OnNewWindow(wxWebViewEvent& event)
+{
+    if (m_kind == Kind::GuidePage && !m_pageAddress.empty())
+        FollowGuideLink(event.GetURL());
+}
+
+bool CWxWebPane::FollowGuideLink(const wxString& address)
+{
+    if (IsWebAddress(address))
+    {
+        if (Opener())
+            Opener()(address);
+        else
+            wxLaunchDefaultBrowser(address);
+        return false;
+    }
+    // Pages beside the guide page belong to it; any other file (a dropped one) does not.
+    const wxString folder = m_pageAddress.BeforeLast(wxS('/')) + wxS("/");
+    const wxString target = WithoutFragment(address);
+    return target.StartsWith(folder) && target.Find(wxS("/..")) == wxNOT_FOUND &&
+           target.AfterLast(wxS('/')).Lower().EndsWith(wxS(".html"));
 }
 
 void CWxWebPane::OnScriptMessage(wxWebViewEvent& event)
@@ -161,6 +213,7 @@ void CWxWebPane::Destroy()
     if (wxWebView* web = m_web.get())
     {
         web->Unbind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
+        web->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &CWxWebPane::OnNewWindow, this);
         web->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
         web->Destroy();
     }

@@ -21,11 +21,14 @@ namespace Cartela::Map::MapView
 // WebKit's address parser rewrites the page's pseudo-addresses before any navigation
 // event could see them. Every navigation other than the library's own load of the page
 // is vetoed, so neither a link, a script nor a dropped file can replace the page that
-// the library trusts.
+// the library trusts. The guide page is an ordinary page: its web links open in the
+// user's browser and its own neighbouring pages open in place.
 class CWxWebPane : public IWebPane
 {
 public:
     static constexpr const char* kMessageChannel = "cartela";
+    // Opens an address in the user's browser; true when it was handed over.
+    using OutsideOpener = std::function<bool(const wxString&)>;
 
     explicit CWxWebPane(IWebPaneClient& client) : m_client(client) {}
     ~CWxWebPane() override;
@@ -46,10 +49,16 @@ public:
 
     // A file path becomes a file address; an address stays as it is.
     static wxString ToAddress(const std::wstring& address);
+    // Process-wide; tests put a recorder here. Null restores the desktop's browser.
+    static void SetOutsideOpener(OutsideOpener opener);
 
 private:
     void OnUiThread(std::function<void()> work);
     void OnNavigating(wxWebViewEvent& event);
+    void OnNewWindow(wxWebViewEvent& event);
+    // The guide page's own navigations: true when the view may follow the address,
+    // else a web address goes to the user's browser.
+    bool FollowGuideLink(const wxString& address);
     void OnScriptMessage(wxWebViewEvent& event);
     static wxString WithoutFragment(const wxString& address);
     static void UseQuietLog();
@@ -60,6 +69,7 @@ private:
     wxWeakRef<wxWebView> m_web;
     std::atomic<bool> m_hasWindow{false};
     std::atomic<bool> m_shown{true};
+    Kind m_kind = Kind::MapPage;
     // The address the library asked for and has not seen yet; the page's own address.
     wxString m_expectedAddress;
     wxString m_pageAddress;

@@ -20,6 +20,7 @@
 #include "foundation/XpSystemInfo.h"
 #include "media/BrowserUpdateList.h"
 #include "media/KfContentInfoXML.h"
+#include "media/tests/support/BrowserKey.h"
 #include "media/tests/support/JpegTestData.h"
 
 namespace {
@@ -69,16 +70,7 @@ protected:
                         "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.tmp\"\n"
                         "mv \"$out.tmp\" \"$out.txt\"\n");
         ASSERT_EQ(chmod(exe.c_str(), 0755), 0);
-        XpRegistry* key = XpRegistry::OpenKey(L"Software/Vemo Corporation/Lumenade/Browser", XP_REG_ROOT_MACHINE,
-                                              XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
-        ASSERT_NE(key, nullptr);
-        key->SetString(L"CurrentVersion", L"3.1");
-        XpRegistry* version = key->OpenSubKey(L"3.1", XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
-        ASSERT_NE(version, nullptr);
-        version->SetString(L"InstalledLocation", Wide(browserFolder_));
-        version->SetString(L"ExeName", L"Fake Browser");
-        XpRegistry::Release(version);
-        XpRegistry::Release(key);
+        NameBrowserInMachineHive(browserFolder_, L"Fake Browser");
     }
 
     // The browser's record once it has run; fails the test when it never comes.

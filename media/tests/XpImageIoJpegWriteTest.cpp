@@ -212,14 +212,15 @@ TEST_F(JpegWriteTest, ThumbnailIsCarriedAndRepointed)
 {
     ExifSpec exif;
     exif.thumbnail = ThumbnailJpeg();
+    exif.oddThumbnailTags = true; // the rewrite states what the thumbnail really is
     JpegSpec spec;
     spec.markers = {{0xE1, ExifSegment(exif)}};
     const std::string path = Put("pic.jpg", EncodeJpeg(spec));
     ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
     EXPECT_EQ(RunExiftool("-b -ThumbnailImage '" + path + "'"), exif.thumbnail);
-    EXPECT_EQ(RunExiftool("-n -s -s -s -IFD1:Compression -IFD1:XResolution -IFD1:ResolutionUnit '" +
-                          path + "'"),
-              "6\n72\n2\n");
+    EXPECT_EQ(RunExiftool("-n -s -s -s -IFD1:Compression -IFD1:XResolution -IFD1:YResolution "
+                          "-IFD1:ResolutionUnit '" + path + "'"),
+              "6\n72\n72\n2\n");
     const int offset =
         std::atoi(RunExiftool("-n -s -s -s -ThumbnailOffset '" + path + "'").c_str());
     const std::string written = ReadBytes(path);
@@ -472,6 +473,9 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
     // Moved, the note would leave room; where it must stay, what grows ends past 64 KiB.
     JpegSpec farNote;
     farNote.markers = {{0xE1, ExifWithForeignNoteAt(65200)}};
+    std::string badIfd0 = good;
+    const size_t tiffHeader = badIfd0.find(std::string("Exif\0\0", 6)) + 6;
+    badIfd0.replace(tiffHeader + 4, 4, "\x7F\x7F\x7F\x7F"); // IFD0 far behind the segment
     struct Case
     {
         const char* name;
@@ -484,7 +488,9 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
         {"not a JPEG", "GIF89a and then some bytes", 0644, XP_E_IMAGE_DATA},
         {"cut inside the scan", good.substr(0, good.size() - 200), 0644, XP_E_IMAGE_DATA},
         {"library refuses the picture", noTable, 0644, XP_E_IMAGE_DATA},
-        {"cut inside a segment", good.substr(0, 40), 0644, XP_E_END_OF_DATA},
+        {"cut inside the EXIF segment", good.substr(0, 40), 0644, XP_E_IMAGE_ITEM_MISSING},
+        {"IFD0 offset outside the EXIF segment", badIfd0, 0644, XP_E_IMAGE_ITEM_MISSING},
+        {"one byte", "\xFF", 0644, XP_E_IMAGE_DATA},
         {"EXIF grows past 64 KiB", EncodeJpeg(bigExif), 0644, XP_E_IMAGE_FAILED},
         {"another maker's note would have to move", EncodeJpeg(farNote), 0644, XP_E_IMAGE_FAILED},
     };

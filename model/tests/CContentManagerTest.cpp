@@ -262,14 +262,52 @@ TEST_F(ContentManagerTest, AMovieWhoseThumbnailCompanionHasNoTimeIsListedAsAMovi
     EXPECT_EQ(1, bench.files.Alive());
 }
 
-TEST_F(ContentManagerTest, WithoutAMarkerManagerNoFileIsListed)
+// Without the map library there are no markers and no tracks, but logs and pictures are
+// still listed, matched, selected and removed.
+TEST_F(ContentManagerTest, WithoutTheMapLibraryLogsAndFilesAreStillListedAndMatched)
 {
     bench.contents->SetMarkerManager(nullptr);
-    bench.files.Add(L"/p/a.jpg", At(10, 0, 0));
-    bench.contents->AddFiles({L"/p/a.jpg"});
+    bench.logs.SetLogTrackManager(nullptr);
+    const XpString log = bench.WriteLog("a.log", 10, 0, 5);
+    bench.AddLog(log);
+    bench.AddLog(log);
+    ASSERT_EQ(1, bench.logs.GetCount());
+    const int logId = bench.logs.GetLogAt(0, nullptr, false, nullptr)->GetId();
+    EXPECT_NE(-1, logId);
+
+    bench.files.Add(L"/p/a.jpg", At(10, 2, 0));
+    bench.files.Add(L"/p/b.jpg", At(10, 3, 0));
+    bench.contents->AddFiles({L"/p/a.jpg", L"/p/b.jpg"});
+    ASSERT_EQ(2, bench.contents->GetCount());
+    EXPECT_EQ("AddEnd 0", bench.Calls().back());
+    EXPECT_NE(-1, bench.contents->GetId(0));
+    EXPECT_NE(bench.contents->GetId(0), bench.contents->GetId(1));
+    for (int position : {0, 1}) {
+        ContentData* data = bench.DataOf(position);
+        EXPECT_EQ(ContentData::kExactPoint, data->status) << position;
+        EXPECT_DOUBLE_EQ(kLatitudeAt(2 + position), data->matchedPoint->position.latitude) << position;
+        EXPECT_EQ(log, data->GetMatchedLogPath()) << position;
+    }
+
+    bench.contents->SelectContent(1, true);
+    EXPECT_EQ(bench.contents->GetContentAt(1), bench.contents->GetSelectedContent());
+    bench.contents->RemoveContents(3, 0);
     EXPECT_EQ(0, bench.contents->GetCount());
-    EXPECT_EQ(0, bench.files.Alive());
-    EXPECT_EQ("AddEnd 2", bench.Calls().back());
+    EXPECT_EQ(0, bench.logs.RemoveLogAt(0, false));
+    EXPECT_EQ(0, bench.logs.GetCount());
+}
+
+// No stored format limits a picture's path: only the system's own limit counts.
+TEST_F(ContentManagerTest, PicturesOnLongPathsAreListed)
+{
+    const std::wstring longPath = L"/p/" + std::wstring(250, L'a') + L"/" + std::wstring(250, L'b') + L".jpg";
+    const std::wstring tooLong = L"/p/" + std::wstring(ContentData::kPathCapacity, L'c') + L".jpg";
+    bench.files.Add(longPath.c_str(), At(10, 0, 0));
+    bench.files.Add(tooLong.c_str(), At(10, 0, 0));
+    bench.contents->AddFiles({longPath.c_str(), tooLong.c_str()});
+    ASSERT_EQ(1, bench.contents->GetCount());
+    EXPECT_EQ(XpString(longPath.c_str()), bench.DataOf(0)->GetPath());
+    EXPECT_EQ("AddEnd " + std::to_string(0x02 | 0x04), bench.Calls().back());
 }
 
 TEST_F(ContentManagerTest, LogChangesRematchEveryContentAndMoveItsMarker)

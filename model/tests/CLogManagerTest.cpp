@@ -144,17 +144,21 @@ TEST_F(LogManagerTest, LogsTakeTheirPlaceByStartTime)
     const XpString late = WriteLog("late.log", 12);
     const XpString early = WriteLog("early.log", 8);
     const XpString middle = WriteLog("middle.log", 10);
-    ASSERT_EQ(S_OK, manager.AddLogs({late, early, middle}, -540, 0x0A));
+    // Starts with middle.log: it goes after it.
+    const XpString sameStart = WriteLog("same-start.log", 10);
+    ASSERT_EQ(S_OK, manager.AddLogs({late, early, middle, sameStart}, -540, 0x0A));
 
-    EXPECT_EQ((std::vector<std::string>{"ValidateCount 1", "SetUpdate 1 ids" + Ids({1, 2, 3}) + " positions 0 0 1 flags 0"}),
+    EXPECT_EQ((std::vector<std::string>{"ValidateCount 1",
+                                        "SetUpdate 1 ids" + Ids({1, 2, 3, 4}) + " positions 0 0 1 2 flags 0"}),
               listener.Calls());
     EXPECT_EQ("early.log", PathAt(0));
     EXPECT_EQ("middle.log", PathAt(1));
-    EXPECT_EQ("late.log", PathAt(2));
+    EXPECT_EQ("same-start.log", PathAt(2));
+    EXPECT_EQ("late.log", PathAt(3));
     EXPECT_EQ(0x0A, manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->flags);
     EXPECT_EQ(-540, manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->bias);
     EXPECT_EQ(std::vector<std::string>{"LogsAdded 0"}, sink.Calls());
-    EXPECT_EQ(3, manager.GetValidLogCount());
+    EXPECT_EQ(4, manager.GetValidLogCount());
 }
 
 TEST_F(LogManagerTest, AddingTheSameFileAgainReplacesTheLog)
@@ -368,6 +372,38 @@ TEST_F(LogManagerTest, TheDatabaseBringsTheListBackAtTheNextStart)
     next.SetLogTrackManager(nullptr);
 }
 
+// Logs on paths past the old 260-character limit are listed and remembered; a path the
+// log database cannot store is refused by name, never skipped silently.
+TEST_F(LogManagerTest, LongLogPathsAreKeptAndOnesTooLongToStoreAreNamed)
+{
+    const std::string deep = std::string(200, 'd') + "/" + std::string(100, 'e');
+    std::filesystem::create_directories(folder.Path(deep));
+    const XpString longPath = folder.Write(deep + "/walk.log", LogText(8, 0, 3));
+    ASSERT_GT(longPath.GetLength(), 300);
+    const std::string deeper = deep + "/" + std::string(200, 'f') + "/" + std::string(100, 'g');
+    std::filesystem::create_directories(folder.Path(deeper));
+    const XpString tooLong = folder.Write(deeper + "/ride.log", LogText(9, 0, 3));
+    ASSERT_GT(tooLong.GetLength(), DBManager::kMaxEscapedPath);
+
+    EXPECT_EQ(S_OK, manager.AddLogs({longPath, tooLong}, 0, 0x0A));
+    ASSERT_EQ(1, manager.GetCount());
+    EXPECT_EQ(longPath, manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->GetPath());
+    EXPECT_NE(nullptr, manager.FindLogByPath(longPath.GetString()));
+    EXPECT_EQ((std::vector<std::string>{"Result 5 ride.log 0", "LogsAdded 0"}), sink.Calls());
+
+    const XpString database = Wide(folder.Path("logdb"));
+    ASSERT_EQ(S_OK, manager.OpenLogDB(database.GetString()));
+    ASSERT_EQ(0, manager.SaveLogDB());
+    RecordingLogListener heard;
+    CLogManager next;
+    Wire(next, heard);
+    ASSERT_EQ(S_OK, next.OpenLogDB(database.GetString()));
+    EXPECT_EQ(0, next.LoadLogDB(nullptr));
+    ASSERT_EQ(1, next.GetCount());
+    EXPECT_EQ(longPath, next.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->GetPath());
+    next.SetLogTrackManager(nullptr);
+}
+
 TEST_F(LogManagerTest, ALoadReportsMissingFilesAndAnEmptyDatabase)
 {
     AddEach({WriteLog("a.log", 8)});
@@ -438,32 +474,56 @@ protected:
 
     std::string BodyOfB() const { return textB.substr(textB.find('\n') + 1); }
 
+    // The log picked first (at position picked; 0 is the earlier log, a.log) keeps its
+    // name, flags, bias and file, whichever log is earlier; the points run in time order.
+    void CheckMerge(int picked, const char* keptFile, const char* goneFile)
+    {
+        LogHeader details = *manager.GetLogAt(picked, nullptr, false, nullptr)->GetHeader();
+        ASSERT_TRUE(details.SetName(XpString(L"Ridge walk")));
+        details.flags = 0x02;
+        details.bias = -540;
+        manager.SetLogData(picked, &details, false);
+        const double startOfA = manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->startTime;
+        const double endOfB = manager.GetLogAt(1, nullptr, false, nullptr)->GetHeader()->endTime;
+        const int other = 1 - picked;
+        const int pickedId = picked + 1;
+        const std::size_t before = listener.Calls().size();
+        ASSERT_EQ(0, manager.MergeLogs(picked, other));
+
+        EXPECT_EQ(textA + "\r\n" + BodyOfB(), ReadBytes(folder.Path(keptFile)));
+        EXPECT_EQ(textA, ReadBytes(folder.Path("a.bak")));
+        EXPECT_EQ(textB, ReadBytes(folder.Path("b.bak")));
+        EXPECT_FALSE(std::filesystem::exists(folder.Path(goneFile)));
+        ASSERT_EQ(1, manager.GetCount());
+        const LogHeader* merged = manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader();
+        EXPECT_EQ(Wide(folder.Path(keptFile)), merged->GetPath());
+        EXPECT_EQ(XpString(L"Ridge walk"), merged->GetName());
+        EXPECT_EQ(0x02, merged->flags);
+        EXPECT_EQ(-540, merged->bias);
+        EXPECT_DOUBLE_EQ(startOfA, merged->startTime);
+        EXPECT_DOUBLE_EQ(endOfB, merged->endTime);
+        const std::vector<std::string> calls = CallsSince(before);
+        ASSERT_EQ(2u, calls.size());
+        EXPECT_EQ("SetUpdate 5 ids" + Ids({pickedId, 3 - pickedId}) + " positions " + std::to_string(picked) + " " +
+                      std::to_string(other) + " flags 0",
+                  calls[0]);
+        EXPECT_EQ(1, manager.GetValidLogCount());
+    }
+
     std::string textA;
     std::string textB;
     XpString pathA;
     XpString pathB;
 };
 
-TEST_F(LogMergeTest, TheLaterLogIsAppendedToTheEarlierWithBackups)
+TEST_F(LogMergeTest, ThePickedLaterLogKeepsItsDetailsAndItsPointsGoLast)
 {
-    const double endOfB = manager.GetLogAt(1, nullptr, false, nullptr)->GetHeader()->endTime;
-    const std::size_t before = listener.Calls().size();
-    // Chosen the other way round: B's points still go after A's.
-    ASSERT_EQ(0, manager.MergeLogs(1, 0));
+    CheckMerge(1, "b.log", "a.log");
+}
 
-    EXPECT_EQ(textA + "\r\n" + BodyOfB(), ReadBytes(folder.Path("a.log")));
-    EXPECT_EQ(textA, ReadBytes(folder.Path("a.bak")));
-    EXPECT_EQ(textB, ReadBytes(folder.Path("b.bak")));
-    EXPECT_FALSE(XpFileOperation::FileExists(pathB));
-    ASSERT_EQ(1, manager.GetCount());
-    ILogContent* merged = manager.GetLogAt(0, nullptr, false, nullptr);
-    EXPECT_EQ(pathA, merged->GetHeader()->GetPath());
-    EXPECT_DOUBLE_EQ(endOfB, merged->GetHeader()->endTime);
-    const std::vector<std::string> calls = CallsSince(before);
-    ASSERT_EQ(2u, calls.size());
-    EXPECT_EQ("SetUpdate 5 ids" + Ids({2, 1}) + " positions 1 0 flags 0", calls[0]);
-    EXPECT_EQ("SetUpdate 6 ids" + Ids({3, 2, 1}) + " positions 0 1 0 flags 0", calls[1]);
-    EXPECT_EQ(1, manager.GetValidLogCount());
+TEST_F(LogMergeTest, ThePickedEarlierLogKeepsItsDetailsAndItsPointsGoFirst)
+{
+    CheckMerge(0, "a.log", "b.log");
 }
 
 TEST_F(LogMergeTest, OverlappingLogsAreNotMerged)

@@ -47,6 +47,7 @@ protected:
     static void Match(ContentData* data)
     {
         data->captureTime = XpDateTime(2024, 5, 6, 8, 18, 9).GetDays();
+        data->status = ContentData::kExactPoint;
         GPSLogPoint& point = *data->matchedPoint;
         point.kind = GPSLogPoint::kExact;
         point.position.south = 1;

@@ -142,7 +142,7 @@ TEST_F(StillParserTest, BrokenOrMissingFilesAreRefused)
 TEST_F(StillParserTest, TooLongPathIsRefusedNotCut)
 {
     const std::string jpeg = MakeJpeg("p.jpg", ContentExifSpec());
-    const std::string longName = folder_ + "/" + std::string(300, 'x') + ".mp4";
+    const std::string longName = folder_ + "/" + std::string(ContentData::kPathCapacity, 'x') + ".mp4";
     ContentData data;
     EXPECT_EQ(Read(longName, jpeg, &data), 2);
     EXPECT_EQ(data.path[0], L'\0');
@@ -163,6 +163,7 @@ namespace {
 void MatchSouthPoint(ContentData* data, double captureTime)
 {
     data->captureTime = captureTime;
+    data->status = ContentData::kExactPoint;
     GPSLogPoint& point = *data->matchedPoint;
     point.kind = GPSLogPoint::kExact;
     point.position.south = 1;

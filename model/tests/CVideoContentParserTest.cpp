@@ -102,6 +102,7 @@ TEST_F(VideoParserTest, WriteCreatesModdWithDegreesAndTime)
 {
     ContentData data;
     data.captureTime = XpDateTime(2024, 5, 6, 8, 18, 9).GetDays();
+    data.status = ContentData::kExactPoint;
     GPSLogPoint& point = *data.matchedPoint;
     point.kind = GPSLogPoint::kExact;
     point.position.south = 1;
@@ -135,6 +136,7 @@ TEST_F(VideoParserTest, WriteKeepsOtherKeysOfAnExistingModd)
 
     ContentData data;
     data.captureTime = XpDateTime(2024, 5, 6, 8, 18, 9).GetDays();
+    data.status = ContentData::kExactPoint;
     ASSERT_EQ(parser_.WritePosition(Wide(modd_), XpString(), false, &data), 0);
     KfModdXML reloaded;
     ASSERT_EQ(reloaded.Load(Wide(modd_)), 0);

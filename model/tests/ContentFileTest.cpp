@@ -15,6 +15,7 @@
 #include "model/CVideoContentFile.h"
 #include "model/CVideoContentParser.h"
 #include "model/ContentData.h"
+#include "model/IContentWriter.h"
 #include "support/ContentExifBuilder.h"
 
 namespace {
@@ -27,6 +28,7 @@ XpString Wide(const std::string& path)
 void MatchPoint(ContentData* data)
 {
     data->captureTime = XpDateTime(2024, 5, 6, 8, 18, 9).GetDays();
+    data->status = ContentData::kExactPoint;
     GPSLogPoint& point = *data->matchedPoint;
     point.kind = GPSLogPoint::kExact;
     point.position.south = 1;
@@ -167,6 +169,52 @@ TEST_F(ContentFileTest, StillWriteToAnotherFileNeedsTarget)
     ASSERT_EQ(file->WritePosition(Wide(Path("out.jpg")), true), 0);
     EXPECT_TRUE(JpegHasGpsInfo(Wide(Path("out.jpg"))));
     EXPECT_FALSE(JpegHasGpsInfo(Wide(Path("p.jpg"))));
+}
+
+// A record that was neither matched nor placed by hand holds 0 N 0 E: every writer
+// refuses it and leaves the files as they were, whoever asks.
+TEST_F(ContentFileTest, WritersRefuseARecordWithoutAPosition)
+{
+    JpegSpec spec;
+    spec.markers.push_back({0xE1, BuildContentExif(ContentExifSpec())});
+    WriteBytes(Path("p.jpg"), EncodeJpeg(spec));
+    WriteBytes(Path("r.vrf"), "raw");
+    const struct {
+        const char* name;
+        IContentWriter* writer;
+        std::string source;
+        bool writesByHand;  // a hand-set record of this kind is written here
+    } writers[] = {{"still", &still_, Path("p.jpg"), true},
+                   {"movie", &video_, Path("m.modd"), true},
+                   {"raw", &raw_, Path("r.vrf"), false}};
+    const struct {
+        int32_t status;
+        uint8_t byHand;
+        bool refused;
+    } records[] = {{ContentData::kNoPosition, 0, true},
+                   {ContentData::kNotMatched, 0, true},
+                   {ContentData::kNoPosition, 1, false}};
+    for (const auto& w : writers) {
+        for (const auto& r : records) {
+            SCOPED_TRACE(std::string(w.name) + " status " + std::to_string(r.status) + " by hand " +
+                         std::to_string(r.byHand));
+            ContentData data;
+            MatchPoint(&data);
+            data.status = r.status;
+            data.setByHand = r.byHand;
+            const std::string before = ReadBytes(Path("p.jpg"));
+            const std::vector<std::string> names = FolderNames(folder_);
+            const XpError result = w.writer->WritePosition(Wide(w.source), XpString(), false, &data);
+            if (r.refused) {
+                EXPECT_EQ(XP_E_VALUE_MISSING, result);
+                EXPECT_EQ(before, ReadBytes(Path("p.jpg")));
+                EXPECT_EQ(names, FolderNames(folder_));
+            } else if (w.writesByHand) {
+                EXPECT_EQ(XP_S_OK, result);
+            }
+        }
+    }
+    EXPECT_TRUE(JpegHasGpsInfo(Wide(Path("p.jpg"))));
 }
 
 TEST_F(ContentFileTest, MoviePositionAlwaysGoesIntoItsModd)

@@ -100,6 +100,31 @@ TEST(ContentGpsConvert, ExactPointGivesFullRecord)
     EXPECT_EQ(satellites, XpString(L"08,01,40,083,46"));
 }
 
+// Seconds are written in thousandths, rounded half up: neither cut nor left to the
+// rational's own rounding.
+TEST(ContentGpsConvert, SecondsAreRoundedToThousandthsHalfUp)
+{
+    const struct {
+        double seconds;  // within 1 deg 15 min
+        uint32_t milli;
+    } cases[] = {{12.3454, 12345}, {12.34549, 12345}, {12.34551, 12346}, {12.3456, 12346},
+                 {0.0004, 0}, {0.0006, 1}, {59.9994, 59999}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        GPSLogPoint point = ExactSouthPoint();
+        point.position.latitude = 75.0 + c.seconds / 60.0;
+        point.position.longitude = 75.0 + c.seconds / 60.0;
+        XpGPSInfo info;
+        FillGpsInfoFromPoint(point, false, &info);
+        for (const Rational3& r : {Get3(info.GPSLatitude), Get3(info.GPSLongitude)}) {
+            EXPECT_EQ(1u, r.v[0]);
+            EXPECT_EQ(15u, r.v[2]);
+            EXPECT_EQ(c.milli, r.v[4]);
+            EXPECT_EQ(1000u, r.v[5]);
+        }
+    }
+}
+
 TEST(ContentGpsConvert, WhatEachPointKindWrites)
 {
     struct Case {

@@ -108,8 +108,12 @@ TEST(DBManagerParse, BrokenLinesChangeNothing)
         EXPECT_EQ(9, record.bias);
     }
     LogHeader record;
-    const std::wstring longPath = L"\"1\",\"/" + std::wstring(300, L'p') + L"\",\"n\",\"1\",\"2\",\"0\"";
-    EXPECT_FALSE(DBManager::ParseRecord(longPath, &record));
+    const std::wstring tooLong = L"\"1\",\"/" + std::wstring(DBManager::kMaxEscapedPath, L'p') + L"\",\"n\",\"1\",\"2\",\"0\"";
+    EXPECT_FALSE(DBManager::ParseRecord(tooLong, &record));
+    // The whole width the file stores reads back.
+    const std::wstring longPath = L"\"1\",\"/" + std::wstring(DBManager::kMaxEscapedPath - 1, L'p') + L"\",\"n\",\"1\",\"2\",\"0\"";
+    EXPECT_TRUE(DBManager::ParseRecord(longPath, &record));
+    EXPECT_EQ(size_t(DBManager::kMaxEscapedPath), std::wcslen(record.path));
 }
 
 TEST(DBManagerParse, MissingLastFieldsKeepTheRecordsValues)

@@ -75,6 +75,12 @@ TEST_F(FileDialogsTest, SaveAsNamesAreRefusedForTheRightReasons)
         {own, own, L"The source and the copy are the same file."},
         {Wide(existing), own, XfFormatString(L"Errors/Normal/015FileAlreadyExists", Wide(existing))},
         {XpString(L"/") + XpString(std::wstring(259, L'a').c_str()), own, L"The file name is too long."},
+        // Only the system's limits count: a long path of short names is fine, one past
+        // PATH_MAX is not.
+        {Wide((folder_.Path() / std::string(250, 'b') / std::string(250, 'c')).string()), own, XpString()},
+        {Wide((folder_.Path() / std::string(250, 'b')).string()) + XpString(std::wstring(4096, L'/').c_str()) +
+             L"d.jpg",
+         own, L"The file name is too long."},
         {Wide(existing), XpString(), XpString()},  // nothing to avoid: the platform decides
     };
     for (const Case& c : cases)

@@ -324,10 +324,11 @@ std::string ExifSegment(const ExifSpec& spec)
     {
         ifd1 = new XpTiffTagIFD;
         tree.GetRootEntry()->AddChild(ifd1);
-        ifd1->SetShort(259, 6);
-        ifd1->SetRational(282, 72, 1);
-        ifd1->SetRational(283, 72, 1);
-        ifd1->SetShort(296, 2);
+        const bool odd = spec.oddThumbnailTags;
+        ifd1->SetShort(259, odd ? 1 : 6);
+        ifd1->SetRational(282, odd ? 300 : 72, 1);
+        ifd1->SetRational(283, odd ? 300 : 72, 1);
+        ifd1->SetShort(296, odd ? 3 : 2);
         ifd1->SetLong(513, 0);
         ifd1->SetLong(514, uint32_t(spec.thumbnail.size()));
     }

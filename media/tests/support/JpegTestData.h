@@ -46,6 +46,7 @@ struct ExifSpec
 {
     int orientation = 1;             // 0: no Orientation entry
     std::string thumbnail;           // a JPEG stream for IFD1, or empty
+    bool oddThumbnailTags = false;   // IFD1 says Compression 1, 300 dpi, unit 3
     bool makerNote = false;          // the camera tree's maker note, with a preview entry
     uint32_t makerPreviewOffset = 0; // 0x2001's offset from the TIFF header
     uint32_t makerPreviewLength = 0;

@@ -190,7 +190,7 @@ TEST_F(ContentManagerTest, ALargeAddReportsEachFileAsIfListedAlone)
             const ContentData* after = bench.DataOf(i);
             ASSERT_TRUE(before->captureTime < after->captureTime ||
                         (before->captureTime == after->captureTime &&
-                         std::wcscmp(before->path, after->path) < 0))
+                         before->path < after->path))
                 << i;
         }
     }

@@ -39,6 +39,9 @@ public:
     static void SetFirstStartup();
     // True when old logs wait in the start-up log folder.
     static bool HasLogFiles();
+    // Points the log database's paths of moved logs into the user log folder; false when
+    // the database cannot be rewritten.
+    static bool PrepareLogDatabase();
 
     const CMurCmdLineInfo& GetCommandLine() const { return commandLine_; }
     const XpString& GetHelpPath() const { return helpPath_; }
@@ -47,6 +50,8 @@ private:
     bool TakeInstanceLock();
     bool AskFirstStartup();
     bool MakeUserLogFolder();
+    // The start-up move and the database rewrite; false when the program must end.
+    bool MoveOldLogs();
     void RunMainDialog();
     void BringMainWindowToFront();
 

@@ -42,6 +42,9 @@ public:
     // Points the log database's paths of moved logs into the user log folder; false when
     // the database cannot be rewritten.
     static bool PrepareLogDatabase();
+    // The start-up move of the old logs and the database rewrite; false when the program
+    // must end.
+    static bool MoveOldLogs();
 
     const CMurCmdLineInfo& GetCommandLine() const { return commandLine_; }
     const XpString& GetHelpPath() const { return helpPath_; }
@@ -50,8 +53,6 @@ private:
     bool TakeInstanceLock();
     bool AskFirstStartup();
     bool MakeUserLogFolder();
-    // The start-up move and the database rewrite; false when the program must end.
-    bool MoveOldLogs();
     void RunMainDialog();
     void BringMainWindowToFront();
 

@@ -14,8 +14,11 @@ PromptRunner::Answerer& Installed()
 
 int PromptRunner::Run(wxDialog& prompt)
 {
-    if (Installed())
+    if (Installed()) {
+        // The prompt prepares its controls as when it is shown.
+        prompt.InitDialog();
         return Installed()(prompt);
+    }
     return prompt.ShowModal();
 }
 

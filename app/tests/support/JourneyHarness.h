@@ -27,17 +27,20 @@
 #include <vector>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/utils.h>
 #include <wx/webview.h>
 
 #include "app/CMapFormView.h"
 #include "app/CMessageQueue.h"
+#include "app/CMurCmdLineInfo.h"
 #include "app/CMurexWinApp.h"
 #include "app/CResourceLibrary.h"
 #include "app/DlgMurexMain.h"
 #include "app/IMessageBoxPresenter.h"
 #include "app/LayoutMetrics.h"
+#include "app/PromptRunner.h"
 #include "app/TimeZoneLists.h"
 #include "app/XfApplication.h"
 #include "app/tests/support/AppTestFolder.h"
@@ -115,6 +118,22 @@ public:
     std::vector<XpString> texts;
 };
 
+// Answers the program's import prompts (PromptRunner) in place of the user and remembers
+// their titles. By default the user turns them down.
+class JourneyPrompts {
+public:
+    using Answer = std::function<int(wxDialog&)>;
+
+    int Present(wxDialog& prompt)
+    {
+        titles.push_back(prompt.GetTitle());
+        return answer ? answer(prompt) : int(wxID_CANCEL);
+    }
+
+    Answer answer;
+    std::vector<wxString> titles;
+};
+
 class JourneyHarness {
 public:
     struct Options {
@@ -122,6 +141,9 @@ public:
         bool online = true;
         // Files named on the command line.
         std::vector<XpString> startupFiles;
+        // A whole command line (switches and files), read as the program reads its own;
+        // its files are added to startupFiles.
+        std::vector<XpString> arguments;
         // Time zone of the process (the camera's and the logger's offset follow it).
         std::string timeZone = "UTC";
     };
@@ -177,6 +199,7 @@ public:
 
     JourneyConnector& Connector() { return connector_; }
     JourneyBoxes& Boxes() { return boxes_; }
+    JourneyPrompts& Prompts() { return prompts_; }
     DlgMurexMain* Dialog() const { return dialog_; }
     CMapFormView* MapPane() const
     {
@@ -196,6 +219,7 @@ public:
         current_ = &connector_;
         CApplicationModel::SetEngineFactories({nullptr, &CurrentConnector, nullptr});
         CMessageQueue::SetPresenter(&boxes_);
+        PromptRunner::SetAnswerer([this](wxDialog& prompt) { return prompts_.Present(prompt); });
         LayoutMetrics::Reset();
 
         // The program goes on without its templates too; the main dialog then fails.
@@ -212,9 +236,17 @@ public:
         const XpError made = XpMakeDirectoryTree(GetUserLogFolder());
         if (made != XP_S_OK && made != 0x810A)
             return false;
+        if (CMurexWinApp::HasLogFiles() && !CMurexWinApp::MoveOldLogs())
+            return false;
 
+        CMurCmdLineInfo commandLine;
+        commandLine.ParseCommandLine(options.arguments);
+        std::vector<XpString> files = options.startupFiles;
+        files.insert(files.end(), commandLine.GetFiles().begin(), commandLine.GetFiles().end());
         dialog_ = new DlgMurexMain();
-        dialog_->SetStartupFiles(options.startupFiles);
+        dialog_->SetStartupFiles(files);
+        if (commandLine.HasAutoImport())
+            dialog_->RequestAutoImport(commandLine.GetDrive());
         if (!dialog_->Create(nullptr)) {
             dialog_->TearDown();
             delete dialog_;
@@ -242,6 +274,7 @@ public:
         if (!started_ && current_ == nullptr)
             return;
         CMessageQueue::SetPresenter(nullptr);
+        PromptRunner::SetAnswerer({});
         CMessageQueue::DiscardAll();
         CApplicationModel::SetEngineFactories({});
         if (started_)
@@ -323,6 +356,7 @@ private:
     AppTestFolder folder_;
     JourneyConnector connector_;
     JourneyBoxes boxes_;
+    JourneyPrompts prompts_;
     DlgMurexMain* dialog_ = nullptr;
     bool started_ = false;
 };

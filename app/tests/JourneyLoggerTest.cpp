@@ -1,0 +1,235 @@
+// The GPS logger and the logs of older versions, as a user meets them: the logger is
+// plugged in while the program runs, the program is started to import from a logger, and
+// logs left in the old log folder are moved at start-up with the log database following
+// them (or, when a move fails, still pointing at the log that stayed).
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "../../foundation/tests/support/XpFakeVolumes.cpp"
+#include "../../foundation/tests/support/XpTestFolder.cpp"
+#include "app/XfRegistryAccess.h"
+#include "app/XfStrings.h"
+#include "app/tests/support/GuiLeakSuppressions.h"
+#include "app/tests/support/JourneyFiles.h"
+#include "app/tests/support/JourneyHarness.h"
+#include "app/tests/support/WxTestEnvironment.h"
+#include "foundation/XpFileFault.h"
+#include "foundation/XpRegistry.h"
+#include "model/DBManager.h"
+#include "model/ILogDataProvider.h"
+#include "model/LogHeader.h"
+#include "ui/CDlgNoLog.h"
+#include "ui/DlgImport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
+    new WxTestEnvironment("app_JourneyLoggerTest", WxTestEnvironment::WxChecks::LeaveToWx));
+
+std::string WalkLog(int hour)
+{
+    journey::LogFix first;
+    first.hour = hour;
+    return journey::GpsLogText(journey::Walk(first, 6, 60, 0.001, 0.001));
+}
+
+XpString Wide(const fs::path& path)
+{
+    return XpString(XpStringA(path.c_str()));
+}
+
+// The logger as the program knows it by its USB ids, with two logs in its "GPS" folder.
+// The logs are on the volume before it shows up in the mount table.
+std::string PlugLogger(XpFakeVolumes& volumes)
+{
+    const fs::path root = volumes.Folder().NativePath("media/LOGGER");
+    fs::create_directories(root / "GPS");
+    EXPECT_TRUE(journey::WriteFile((root / "GPS" / "TRK0001.log").string(), WalkLog(9)));
+    EXPECT_TRUE(journey::WriteFile((root / "GPS" / "TRK0002.log").string(), WalkLog(14)));
+    XpFakeVolumeSpec logger;
+    logger.name = "LOGGER";
+    logger.Usb("3544", "0001", "Trailmark", "GPS logger");
+    return volumes.Add(logger);
+}
+
+void SetDeleteLogs(bool deleteLogs)
+{
+    XpRegistry* settings = XfCreateAppSubKey(L"Settings");
+    ASSERT_NE(settings, nullptr);
+    settings->SetDword(L"DeleteLogs", deleteLogs ? 1 : 0);
+    XpRegistry::Release(settings);
+}
+
+// The user confirms the logger import and turns down every other prompt.
+void ConfirmLoggerImport(JourneyHarness& program)
+{
+    program.Prompts().answer = [](wxDialog& prompt) {
+        return dynamic_cast<DlgImport*>(&prompt) != nullptr ? int(wxID_OK) : int(wxID_CANCEL);
+    };
+    // "Almost full, remove the logs?" is answered No: the logs stay unless the import
+    // itself moved them.
+    program.Boxes().answer = [](const MessageBoxRequest& request) {
+        return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
+    };
+}
+
+bool Shown(const JourneyHarness& program, const XpString& text)
+{
+    for (const XpString& shown : const_cast<JourneyHarness&>(program).Boxes().texts)
+        if (shown == text)
+            return true;
+    return false;
+}
+
+XpString Completion(const wchar_t* wordKey)
+{
+    return XfFormatString(L"Messages/Normal/008Complete", XfGetString(wordKey));
+}
+
+std::string DatabaseText(const JourneyHarness& program)
+{
+    return journey::ReadFile(
+        (program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB" / "logdb").string());
+}
+
+struct PlugCase {
+    bool deleteLogs;
+    const wchar_t* word;
+};
+
+class JourneyLoggerPlugged : public ::testing::TestWithParam<PlugCase> {};
+
+TEST_P(JourneyLoggerPlugged, LogsComeIntoTheListAndTheDatabaseAndStayOnTheLoggerAsChosen)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    XpFakeVolumes volumes;
+    ASSERT_TRUE(program.Start());
+    ConfirmLoggerImport(program);
+    SetDeleteLogs(GetParam().deleteLogs);
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 0; }));
+
+    const fs::path root = PlugLogger(volumes);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(GetParam().word)); }));
+
+    const fs::path logFolder = program.Documents() / "Trailmark" / "Log";
+    EXPECT_TRUE(fs::exists(logFolder / "TRK0001.log"));
+    EXPECT_TRUE(fs::exists(logFolder / "TRK0002.log"));
+    EXPECT_EQ(fs::exists(root / "GPS" / "TRK0001.log"), !GetParam().deleteLogs);
+    EXPECT_EQ(fs::exists(root / "GPS" / "TRK0002.log"), !GetParam().deleteLogs);
+    program.Stop();
+    const std::string database = DatabaseText(program);
+    EXPECT_NE(database.find((logFolder / "TRK0001.log").string()), std::string::npos) << database;
+    EXPECT_NE(database.find((logFolder / "TRK0002.log").string()), std::string::npos) << database;
+}
+
+INSTANTIATE_TEST_SUITE_P(Choice, JourneyLoggerPlugged,
+                         ::testing::Values(PlugCase{false, L"Strings/LogImport/Copied"},
+                                           PlugCase{true, L"Strings/LogImport/Moved"}),
+                         [](const ::testing::TestParamInfo<PlugCase>& info) {
+                             return std::string(info.param.deleteLogs ? "DeleteFromLogger" : "KeepOnLogger");
+                         });
+
+TEST(JourneyLoggerAutoImport, DriveOnTheCommandLineImportsItsLogs)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    XpFakeVolumes volumes;
+    const std::string root = PlugLogger(volumes);
+    JourneyHarness::Options options;
+    options.arguments = {L"-drive", XpString(XpStringA(root.c_str())), L"-autoimport"};
+    ASSERT_TRUE(program.Start(options));
+    ConfirmLoggerImport(program);
+    SetDeleteLogs(false);
+
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
+    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
+    EXPECT_TRUE(fs::exists(program.Documents() / "Trailmark" / "Log" / "TRK0001.log"));
+    EXPECT_TRUE(fs::exists(fs::path(root) / "GPS" / "TRK0001.log"));
+}
+
+// Two logs in the old log folder, listed in the log database under their old paths.
+struct OldLogs {
+    fs::path folder;
+    fs::path a;
+    fs::path b;
+};
+
+OldLogs SeedOldLogs(const JourneyHarness& program)
+{
+    const fs::path data = program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit";
+    OldLogs old{data / "Log", data / "Log" / "a.log", data / "Log" / "b.log"};
+    fs::create_directories(old.folder);
+    fs::create_directories(data / "DB");
+    EXPECT_TRUE(journey::WriteFile(old.a.string(), WalkLog(9)));
+    EXPECT_TRUE(journey::WriteFile(old.b.string(), WalkLog(14)));
+    std::string database;
+    for (const fs::path& log : {old.a, old.b}) {
+        LogHeader record;
+        record.SetPath(Wide(log));
+        record.SetName(Wide(log.stem()));
+        record.startTime = 45418.375;
+        record.endTime = 45418.4;
+        std::string line;
+        EXPECT_TRUE(DBManager::FormatRecord(record, &line));
+        database += line;
+    }
+    EXPECT_TRUE(journey::WriteFile((data / "DB" / "logdb").string(), database));
+    return old;
+}
+
+TEST(JourneyOldLogFolder, LogsMoveAtStartUpAndTheDatabaseNamesTheirNewPlace)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    const OldLogs old = SeedOldLogs(program);
+    ASSERT_TRUE(program.Start());
+
+    const fs::path logFolder = program.Documents() / "Trailmark" / "Log";
+    EXPECT_TRUE(fs::exists(logFolder / "a.log"));
+    EXPECT_TRUE(fs::exists(logFolder / "b.log"));
+    EXPECT_FALSE(fs::exists(old.a));
+    EXPECT_FALSE(fs::exists(old.b));
+    const std::string database = DatabaseText(program);
+    EXPECT_NE(database.find((logFolder / "a.log").string()), std::string::npos) << database;
+    EXPECT_NE(database.find((logFolder / "b.log").string()), std::string::npos) << database;
+    EXPECT_EQ(database.find(old.folder.string()), std::string::npos) << database;
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
+}
+
+TEST(JourneyOldLogFolder, FailedMoveKeepsTheOldFileAndTheDatabaseStillFindsIt)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    const OldLogs old = SeedOldLogs(program);
+    {
+        // b.log cannot be put in its new place.
+        XpFileFault failedMove(XpFileCall::Rename, EIO, L"b.log");
+        ASSERT_TRUE(program.Start());
+    }
+    const fs::path logFolder = program.Documents() / "Trailmark" / "Log";
+    EXPECT_TRUE(fs::exists(logFolder / "a.log"));
+    EXPECT_FALSE(fs::exists(old.a));
+    EXPECT_TRUE(fs::exists(old.b));
+    EXPECT_TRUE(Shown(program, XfFormatString(L"Errors/Normal/022FailedSavingLog", Wide(old.b))));
+    const std::string database = DatabaseText(program);
+    EXPECT_NE(database.find((logFolder / "a.log").string()), std::string::npos) << database;
+    EXPECT_NE(database.find(old.b.string()), std::string::npos) << database;
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
+}
+
+} // namespace

@@ -386,7 +386,12 @@ void CLogFormView::ImportFromLogger(int, int)
 
 void CLogFormView::OnImportRequest(int request, int)
 {
-    if (request != kImportPromptRequest && (importUi_ == nullptr || !importUi_->RunNoLoggerDialog()))
+    // Without the prompt's code the user is told that no logger was found and may look
+    // again; with a logger and its logs at hand that would be untrue, so the import is
+    // offered at once.
+    const bool loggerReady = FindLoggerDrive() && HasLoggerLogs();
+    if (request != kImportPromptRequest && !loggerReady &&
+        (importUi_ == nullptr || !importUi_->RunNoLoggerDialog()))
         return;
     bool hasLogs = false;
     if (FindLoggerDrive())
@@ -447,6 +452,9 @@ void CLogFormView::StartImport(bool deleteSources, int biasMinutes)
     CollectLoggerLogs(&files);
     importSources_ = files;
     deleteSources_ = deleteSources;
+    // An arrival that is still waiting to offer this import would offer it a second time.
+    arrivalTimer_.Stop();
+    WithdrawDeferredImport();
     if (logProvider_ != nullptr)
         logProvider_->SetImportFileNotify(this);
     if (!importer_)

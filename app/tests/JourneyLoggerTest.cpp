@@ -10,14 +10,12 @@
 
 #include "../../foundation/tests/support/XpFakeVolumes.cpp"
 #include "../../foundation/tests/support/XpTestFolder.cpp"
-#include "app/XfRegistryAccess.h"
 #include "app/XfStrings.h"
 #include "app/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
 #include "app/tests/support/WxTestEnvironment.h"
 #include "foundation/XpFileFault.h"
-#include "foundation/XpRegistry.h"
 #include "model/DBManager.h"
 #include "model/ILogDataProvider.h"
 #include "model/LogHeader.h"
@@ -57,19 +55,30 @@ std::string PlugLogger(XpFakeVolumes& volumes)
     return volumes.Add(logger);
 }
 
-void SetDeleteLogs(bool deleteLogs)
+// The choice the user made in the import settings on an earlier run.
+void SetDeleteLogs(const JourneyHarness& program, bool deleteLogs)
 {
-    XpRegistry* settings = XfCreateAppSubKey(L"Settings");
-    ASSERT_NE(settings, nullptr);
-    settings->SetDword(L"DeleteLogs", deleteLogs ? 1 : 0);
-    XpRegistry::Release(settings);
+    ASSERT_TRUE(journey::WriteFile(program.UserHive().string(),
+                                   std::string("TRAILMARK REGISTRY 1\n"
+                                               "[SOFTWARE\\Vemo Corporation\\Lumenade\\Trailmark\\2.1\\Settings]\n"
+                                               "\"DeleteLogs\"=dword:0000000") +
+                                       (deleteLogs ? "1" : "0") + "\n"));
 }
 
+struct PromptCount {
+    int imports = 0;
+    int noLogger = 0;
+};
+
 // The user confirms the logger import and turns down every other prompt.
-void ConfirmLoggerImport(JourneyHarness& program)
+void ConfirmLoggerImport(JourneyHarness& program, PromptCount* count)
 {
-    program.Prompts().answer = [](wxDialog& prompt) {
-        return dynamic_cast<DlgImport*>(&prompt) != nullptr ? int(wxID_OK) : int(wxID_CANCEL);
+    program.Prompts().answer = [count](wxDialog& prompt) {
+        count->noLogger += dynamic_cast<CDlgNoLog*>(&prompt) != nullptr ? 1 : 0;
+        if (dynamic_cast<DlgImport*>(&prompt) == nullptr)
+            return int(wxID_CANCEL);
+        ++count->imports;
+        return int(wxID_OK);
     };
     // "Almost full, remove the logs?" is answered No: the logs stay unless the import
     // itself moved them.
@@ -110,9 +119,10 @@ TEST_P(JourneyLoggerPlugged, LogsComeIntoTheListAndTheDatabaseAndStayOnTheLogger
         GTEST_SKIP() << "no display";
     JourneyHarness program;
     XpFakeVolumes volumes;
+    SetDeleteLogs(program, GetParam().deleteLogs);
+    PromptCount prompts;
+    ConfirmLoggerImport(program, &prompts);
     ASSERT_TRUE(program.Start());
-    ConfirmLoggerImport(program);
-    SetDeleteLogs(GetParam().deleteLogs);
     ILogDataProvider* logs = program.Model()->GetLogManager();
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 0; }));
 
@@ -125,6 +135,7 @@ TEST_P(JourneyLoggerPlugged, LogsComeIntoTheListAndTheDatabaseAndStayOnTheLogger
     EXPECT_TRUE(fs::exists(logFolder / "TRK0002.log"));
     EXPECT_EQ(fs::exists(root / "GPS" / "TRK0001.log"), !GetParam().deleteLogs);
     EXPECT_EQ(fs::exists(root / "GPS" / "TRK0002.log"), !GetParam().deleteLogs);
+    EXPECT_EQ(prompts.imports, 1);
     program.Stop();
     const std::string database = DatabaseText(program);
     EXPECT_NE(database.find((logFolder / "TRK0001.log").string()), std::string::npos) << database;
@@ -147,13 +158,19 @@ TEST(JourneyLoggerAutoImport, DriveOnTheCommandLineImportsItsLogs)
     const std::string root = PlugLogger(volumes);
     JourneyHarness::Options options;
     options.arguments = {L"-drive", XpString(XpStringA(root.c_str())), L"-autoimport"};
+    PromptCount prompts;
+    ConfirmLoggerImport(program, &prompts);
+    SetDeleteLogs(program, false);
     ASSERT_TRUE(program.Start(options));
-    ConfirmLoggerImport(program);
-    SetDeleteLogs(false);
 
     ILogDataProvider* logs = program.Model()->GetLogManager();
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
     EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
+    // The empty log database and the command line both ask for this import: it is
+    // offered once, and nobody is told that no logger was found.
+    JourneyHarness::Pump(1500);
+    EXPECT_EQ(prompts.imports, 1);
+    EXPECT_EQ(prompts.noLogger, 0);
     EXPECT_TRUE(fs::exists(program.Documents() / "Trailmark" / "Log" / "TRK0001.log"));
     EXPECT_TRUE(fs::exists(fs::path(root) / "GPS" / "TRK0001.log"));
 }

@@ -249,4 +249,21 @@ TEST(JourneyOldLogFolder, FailedMoveKeepsTheOldFileAndTheDatabaseStillFindsIt)
     EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
 }
 
+TEST(JourneyOldLogFolder, FullDiskEndsTheStartAndLeavesTheOldLogsInPlace)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    const OldLogs old = SeedOldLogs(program);
+    const std::string database = DatabaseText(program);
+    {
+        XpFileFault diskFull(XpFileCall::Write, ENOSPC, L"Trailmark/Log");
+        EXPECT_FALSE(program.Start());
+    }
+    EXPECT_TRUE(Shown(program, XfGetString(L"Errors/File/9Unnamed")));
+    EXPECT_TRUE(fs::exists(old.a));
+    EXPECT_TRUE(fs::exists(old.b));
+    EXPECT_EQ(DatabaseText(program), database);
+}
+
 } // namespace

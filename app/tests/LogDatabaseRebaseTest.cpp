@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/LogDatabaseRebase.h"
 #include "app/tests/support/AppTestFolder.h"
+#include "app/tests/support/JourneyFiles.h"
 #include "model/DBManager.h"
 #include "model/LogHeader.h"
 
@@ -34,14 +33,6 @@ std::string Line(const fs::path& path)
     std::string line;
     EXPECT_TRUE(DBManager::FormatRecord(record, &line));
     return line;
-}
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class LogDatabaseRebaseTest : public ::testing::Test {
@@ -87,7 +78,7 @@ TEST_F(LogDatabaseRebaseTest, DatabaseIsRewrittenInPlaceAndAMissingOneIsNoFailur
 {
     const fs::path database = folder_.Write("logdb", Line(oldFolder_ / "a.log") + Line(oldFolder_ / "stayed.log"));
     ASSERT_TRUE(LogDatabaseRebase::Run(Wide(database), Wide(newFolder_)));
-    EXPECT_EQ(Read(database), Line(newFolder_ / "a.log") + Line(oldFolder_ / "stayed.log"));
+    EXPECT_EQ(journey::ReadFile(database.string()), Line(newFolder_ / "a.log") + Line(oldFolder_ / "stayed.log"));
     EXPECT_TRUE(LogDatabaseRebase::Run(Wide(folder_.Path() / "no-logdb"), Wide(newFolder_)));
     EXPECT_FALSE(fs::exists(folder_.Path() / "no-logdb"));
 }

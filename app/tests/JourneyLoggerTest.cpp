@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 
@@ -19,6 +20,9 @@
 #include "model/DBManager.h"
 #include "model/ILogDataProvider.h"
 #include "model/LogHeader.h"
+#include "app/CContentFormView.h"
+#include "model/IContentProvider.h"
+#include "ui/CDlgImportContent.h"
 #include "ui/CDlgNoLog.h"
 #include "ui/DlgImport.h"
 
@@ -175,6 +179,44 @@ TEST(JourneyLoggerAutoImport, DriveOnTheCommandLineImportsItsLogs)
     EXPECT_TRUE(fs::exists(fs::path(root) / "GPS" / "TRK0001.log"));
 }
 
+TEST(JourneyLoggerPrompt, PictureWithoutPositionOffersTheLoggerImport)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    XpFakeVolumes volumes;
+    SetDeleteLogs(program, false);
+    // The offer when the logger arrives is turned down; the import suggestion that the
+    // picture brings is taken, and so is the import it leads to.
+    int imports = 0;
+    int suggestions = 0;
+    program.Prompts().answer = [&](wxDialog& prompt) {
+        if (auto* suggestion = dynamic_cast<CDlgImportContent*>(&prompt)) {
+            ++suggestions;
+            suggestion->OnImport();
+            return int(wxID_OK);
+        }
+        if (dynamic_cast<DlgImport*>(&prompt) == nullptr)
+            return int(wxID_CANCEL);
+        return ++imports == 1 ? int(wxID_CANCEL) : int(wxID_OK);
+    };
+    ASSERT_TRUE(program.Start());
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    PlugLogger(volumes);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return imports == 1; }));
+
+    const std::string photo = (program.Home() / "IMG_0001.JPG").string();
+    ASSERT_TRUE(journey::WriteFile(photo, journey::JpegPhoto("2024:05:06 09:02:30")));
+    auto* contentPane = dynamic_cast<CContentFormView*>(program.Dialog()->GetPane(DlgMurexMain::kContentPane));
+    ASSERT_NE(contentPane, nullptr);
+    contentPane->AddFiles(program.Model()->GetContentManager(), {XpString(XpStringA(photo.c_str()))});
+
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
+    EXPECT_EQ(suggestions, 1);
+    EXPECT_EQ(imports, 2);
+    EXPECT_TRUE(fs::exists(program.Documents() / "Trailmark" / "Log" / "TRK0001.log"));
+}
+
 // Two logs in the old log folder, listed in the log database under their old paths.
 struct OldLogs {
     fs::path folder;
@@ -247,6 +289,39 @@ TEST(JourneyOldLogFolder, FailedMoveKeepsTheOldFileAndTheDatabaseStillFindsIt)
     EXPECT_NE(database.find(old.b.string()), std::string::npos) << database;
     ILogDataProvider* logs = program.Model()->GetLogManager();
     EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
+}
+
+// Holds up the first write into the log folder, as a slow disk would.
+class SlowDisk : public IXpFileFaultHook {
+public:
+    SlowDisk() { XpInstallFileFaultHook(this); }
+    ~SlowDisk() override { XpRemoveFileFaultHook(this); }
+    int ErrnoFor(XpFileCall call, const char* path) override
+    {
+        if (call == XpFileCall::Write && std::string(path).find("Trailmark/Log") != std::string::npos &&
+            !heldUp_.exchange(true))
+            wxMilliSleep(1500);
+        return 0;
+    }
+
+private:
+    std::atomic<bool> heldUp_{false};
+};
+
+TEST(JourneyOldLogFolder, SlowMoveShowsItsProgressAndReportsTheMoveWhenDone)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    const OldLogs old = SeedOldLogs(program);
+    {
+        SlowDisk slow;
+        ASSERT_TRUE(program.Start());
+    }
+    // Only the progress dialog's end reports a finished move.
+    EXPECT_TRUE(Shown(program, Completion(L"Strings/LogImport/Moved")));
+    EXPECT_TRUE(fs::exists(program.Documents() / "Trailmark" / "Log" / "b.log"));
+    EXPECT_FALSE(fs::exists(old.b));
 }
 
 TEST(JourneyOldLogFolder, FullDiskEndsTheStartAndLeavesTheOldLogsInPlace)

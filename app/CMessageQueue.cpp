@@ -45,7 +45,7 @@ const ErrorBox kErrors[] = {
     {21, L"Errors/Normal/020MergeDifferentLog", false, MessageBoxIcon::Exclamation},
     {22, L"Errors/File/15", true, MessageBoxIcon::Exclamation},
     {23, L"Errors/File/18", false, MessageBoxIcon::Exclamation},
-    {24, L"Errors/File/9", true, MessageBoxIcon::Exclamation, L"Errors/File/9Unnamed"},
+    {24, L"Errors/Normal/024DiskFullWriting", true, MessageBoxIcon::Exclamation, L"Errors/File/9"},
     {25, L"Errors/Normal/022FailedSavingLog", true, MessageBoxIcon::Exclamation},
     {26, L"Errors/File/5", true, MessageBoxIcon::Exclamation},
     {27, L"Strings/Update/FailedGetServerURL", false, MessageBoxIcon::Exclamation},

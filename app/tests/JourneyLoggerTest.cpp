@@ -335,7 +335,7 @@ TEST(JourneyOldLogFolder, FullDiskEndsTheStartAndLeavesTheOldLogsInPlace)
         XpFileFault diskFull(XpFileCall::Write, ENOSPC, L"Trailmark/Log");
         EXPECT_FALSE(program.Start());
     }
-    EXPECT_TRUE(Shown(program, XfGetString(L"Errors/File/9Unnamed")));
+    EXPECT_TRUE(Shown(program, XfGetString(L"Errors/File/9")));
     EXPECT_TRUE(fs::exists(old.a));
     EXPECT_TRUE(fs::exists(old.b));
     EXPECT_EQ(DatabaseText(program), database);

@@ -452,6 +452,7 @@ void CLogFormView::StartImport(bool deleteSources, int biasMinutes)
     CollectLoggerLogs(&files);
     importSources_ = files;
     deleteSources_ = deleteSources;
+    loggerImportStarting_ = true;
     // An arrival that is still waiting to offer this import would offer it a second time.
     arrivalTimer_.Stop();
     WithdrawDeferredImport();
@@ -536,6 +537,13 @@ void CLogFormView::FinishCopy(const std::vector<XpString>* files, int bias)
 
 void CLogFormView::OnImportBegin()
 {
+    // The panel's own imports of chosen files report here too; they copy, never move.
+    if (!loggerImportStarting_)
+    {
+        importSources_.clear();
+        deleteSources_ = false;
+    }
+    loggerImportStarting_ = false;
     // The importer calls this on the thread that starts it, normally the UI thread.
     auto begin = [this] {
         if (services_ != nullptr)

@@ -198,6 +198,7 @@ private:
     // confirmation says "moved" only when they are gone.
     std::vector<XpString> importSources_;
     bool deleteSources_ = false;
+    bool loggerImportStarting_ = false;
     std::unique_ptr<XpVolumeWatchDog> watchDog_;
     wxTimer arrivalTimer_;
     CWindowRegistration registration_{this};

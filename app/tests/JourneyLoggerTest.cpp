@@ -25,6 +25,7 @@
 #include "ui/CDlgImportContent.h"
 #include "ui/CDlgNoLog.h"
 #include "ui/DlgImport.h"
+#include "ui/DlgLogManage.h"
 
 namespace fs = std::filesystem;
 
@@ -152,6 +153,36 @@ INSTANTIATE_TEST_SUITE_P(Choice, JourneyLoggerPlugged,
                          [](const ::testing::TestParamInfo<PlugCase>& info) {
                              return std::string(info.param.deleteLogs ? "DeleteFromLogger" : "KeepOnLogger");
                          });
+
+TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    XpFakeVolumes volumes;
+    SetDeleteLogs(program, true);
+    PromptCount prompts;
+    ConfirmLoggerImport(program, &prompts);
+    ASSERT_TRUE(program.Start());
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    PlugLogger(volumes);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(L"Strings/LogImport/Moved")); }));
+    ASSERT_EQ(logs->GetCount(), 2);
+
+    // The emptied logger is still there; "Add logs" goes to the file dialog.
+    const std::string walk = (program.Home() / "walk.log").string();
+    ASSERT_TRUE(journey::WriteFile(walk, WalkLog(17)));
+    DlgLogManage* panel = nullptr;
+    for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
+        panel = panel != nullptr ? panel : dynamic_cast<DlgLogManage*>(child);
+    ASSERT_NE(panel, nullptr);
+    panel->SetFileChooser([&](const XpString&) { return std::vector<XpString>{XpString(XpStringA(walk.c_str()))}; });
+    program.Boxes().texts.clear();
+    panel->OnAddLogs();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 3; }));
+    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
+    EXPECT_TRUE(fs::exists(walk));
+}
 
 TEST(JourneyLoggerAutoImport, DriveOnTheCommandLineImportsItsLogs)
 {

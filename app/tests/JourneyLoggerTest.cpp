@@ -255,16 +255,13 @@ struct OldLogs {
     fs::path b;
 };
 
-OldLogs SeedOldLogs(const JourneyHarness& program)
+// The log database listing the logs under the given paths.
+void WriteDatabase(const JourneyHarness& program, const std::vector<fs::path>& paths)
 {
-    const fs::path data = program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit";
-    OldLogs old{data / "Log", data / "Log" / "a.log", data / "Log" / "b.log"};
-    fs::create_directories(old.folder);
-    fs::create_directories(data / "DB");
-    EXPECT_TRUE(journey::WriteFile(old.a.string(), WalkLog(9)));
-    EXPECT_TRUE(journey::WriteFile(old.b.string(), WalkLog(14)));
+    const fs::path folder = program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB";
+    fs::create_directories(folder);
     std::string database;
-    for (const fs::path& log : {old.a, old.b}) {
+    for (const fs::path& log : paths) {
         LogHeader record;
         record.SetPath(Wide(log));
         record.SetName(Wide(log.stem()));
@@ -274,8 +271,51 @@ OldLogs SeedOldLogs(const JourneyHarness& program)
         EXPECT_TRUE(DBManager::FormatRecord(record, &line));
         database += line;
     }
-    EXPECT_TRUE(journey::WriteFile((data / "DB" / "logdb").string(), database));
+    EXPECT_TRUE(journey::WriteFile((folder / "logdb").string(), database));
+}
+
+OldLogs SeedOldLogs(const JourneyHarness& program)
+{
+    const fs::path data = program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit";
+    OldLogs old{data / "Log", data / "Log" / "a.log", data / "Log" / "b.log"};
+    fs::create_directories(old.folder);
+    EXPECT_TRUE(journey::WriteFile(old.a.string(), WalkLog(9)));
+    EXPECT_TRUE(journey::WriteFile(old.b.string(), WalkLog(14)));
+    WriteDatabase(program, {old.a, old.b});
     return old;
+}
+
+// What the start tells about the log database: missing logs are reported, and a database
+// without any usable log also offers an import (no logger here: "no logger found").
+TEST(JourneyLogDatabaseReport, MissingLogsAreReportedAndAnEmptyListOffersAnImport)
+{
+    const struct {
+        const char* what;
+        bool oneLogPresent;
+        int offers;
+    } cases[] = {
+        {"every listed log is gone", false, 1},
+        {"one log is gone, one is there", true, 0},
+    };
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    for (const auto& test : cases) {
+        JourneyHarness program;
+        const fs::path present = program.Documents() / "Trailmark" / "Log" / "here.log";
+        fs::create_directories(present.parent_path());
+        EXPECT_TRUE(journey::WriteFile(present.string(), WalkLog(9)));
+        std::vector<fs::path> listed{program.Documents() / "Trailmark" / "Log" / "gone.log"};
+        if (test.oneLogPresent)
+            listed.push_back(present);
+        WriteDatabase(program, listed);
+        PromptCount prompts;
+        ConfirmLoggerImport(program, &prompts);
+        ASSERT_TRUE(program.Start()) << test.what;
+        const XpString missing = XfGetString(L"Errors/Normal/008SomeLogFilesNotExist");
+        EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, missing); })) << test.what;
+        JourneyHarness::Pump(300);
+        EXPECT_EQ(prompts.noLogger, test.offers) << test.what;
+    }
 }
 
 TEST(JourneyOldLogFolder, LogsMoveAtStartUpAndTheDatabaseNamesTheirNewPlace)

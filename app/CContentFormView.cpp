@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/weakref.h>
 #include <wx/stattext.h>
@@ -12,8 +13,10 @@
 #include "app/CMessageQueue.h"
 #include "app/CWindowRegistry.h"
 #include "app/IMainDialogServices.h"
+#include "app/KfWxPixmap.h"
 #include "app/LayoutMetrics.h"
 #include "app/ProgramBitmaps.h"
+#include "app/PromptRunner.h"
 #include "app/XfRegistryAccess.h"
 #include "app/XfStrings.h"
 #include "foundation/XpError.h"
@@ -25,6 +28,7 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 #include "model/ShellMessages.h"
+#include "ui/CDlgImportContent.h"
 #include "ui/CDlgProgressContentRemoved.h"
 #include "ui/DlgDetail.h"
 #include "ui/DlgDuplicateSave.h"
@@ -93,6 +97,7 @@ CContentFormView::CContentFormView(wxWindow* parent, wxWindowID id, IMainDialogS
     CreateControls();
     Bind(EVT_APP_MESSAGE, &CContentFormView::OnAppMessage, this);
     Bind(wxEVT_SIZE, &CContentFormView::OnSize, this);
+    Bind(wxEVT_PAINT, &CContentFormView::OnPaint, this);
     Bind(wxEVT_CHAR_HOOK, &CContentFormView::OnCharHook, this);
     Bind(wxEVT_BUTTON, &CContentFormView::OnAddButton, this, kAddButtonId);
     Bind(wxEVT_MENU, &CContentFormView::OnMenu, this, kRemoveAllId, kRemoveSelectedId);
@@ -199,6 +204,29 @@ void CContentFormView::ShowList(bool shown)
 }
 
 void CContentFormView::OnListShown(bool shown) { ShowList(shown); }
+
+// The empty list's picture, centred below its text.
+void CContentFormView::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    if (list_ == nullptr || emptyText_ == nullptr || (provider_ != nullptr && provider_->GetCount() > 0))
+        return;
+    if (!emptyPicture_.IsOk()) {
+        std::unique_ptr<XpPixmapBase> picture = ProgramBitmaps::Load(ProgramBitmaps::kEmptyList);
+        if (picture == nullptr)
+            return;
+        emptyPicture_ = KfWxPixmap::ToBitmap(*picture);
+    }
+    const wxRect text = emptyText_->GetRect();
+    dc.DrawBitmap(emptyPicture_, (GetClientSize().x - emptyPicture_.GetWidth()) / 2, text.GetBottom() + 1 + text.height,
+                  true);
+}
+
+void CContentFormView::AskImportLogs()
+{
+    CDlgImportContent prompt(nullptr);
+    PromptRunner::Run(prompt);
+}
 
 void CContentFormView::OnAppMessage(AppMessageEvent& event)
 {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include <wx/bitmap.h>
 #include <wx/panel.h>
 
 #include "app/CWindowRegistration.h"
@@ -83,7 +84,8 @@ public:
     int RunDetailDialog(int row, IContentProvider* provider, ThumbnailMonitorSet* monitors) override;
     void EnableMainWindow(bool enable) override;
     void MoveFocusForward() override;
-    void AskImportLogs() override {}
+    // Offers to import the logger's logs (the prompt asks the main window to start it).
+    void AskImportLogs() override;
 
 private:
     void CreateControls();
@@ -95,6 +97,7 @@ private:
     bool AnyCopyable(bool* cancelled);
     void OnAppMessage(AppMessageEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnPaint(wxPaintEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnAddButton(wxCommandEvent& event);
     void OnMenu(wxCommandEvent& event);
@@ -106,6 +109,7 @@ private:
     CMenuButton* deleteButton_ = nullptr;
     wxButton* addButton_ = nullptr;
     wxStaticText* emptyText_ = nullptr;
+    wxBitmap emptyPicture_;
     wxWindow* topBar_ = nullptr;
     Dialogs dialogs_;
     CWindowRegistration registration_{this};

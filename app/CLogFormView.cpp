@@ -13,7 +13,9 @@
 #include "app/CWindowRegistry.h"
 #include "app/IMainDialogServices.h"
 #include "app/ShowDlg.h"
+#include "app/WindowPlacement.h"
 #include "app/XfRegistryAccess.h"
+#include "app/XfStrings.h"
 #include "foundation/XpError.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"
@@ -97,12 +99,14 @@ std::vector<fs::path> LogFilesIn(const fs::path& folder)
     return files;
 }
 
-bool AnyModalDialog()
+// A modal window other than the pane's own window (the main window runs modally for the
+// whole program).
+bool AnyModalDialogBut(const wxWindow* own)
 {
     for (wxWindow* top : wxTopLevelWindows)
     {
         const auto* dialog = dynamic_cast<const wxDialog*>(top);
-        if (dialog != nullptr && dialog->IsModal())
+        if (dialog != nullptr && dialog != own && dialog->IsModal())
             return true;
     }
     return false;
@@ -143,8 +147,12 @@ CLogFormView::CLogFormView(wxWindow* parent, wxWindowID id, IMainDialogServices*
     FindLoggerDrive();
 }
 
+const wchar_t* const CLogFormView::kPlacementValue = L"LogViewPlacement";
+
 CLogFormView::~CLogFormView()
 {
+    // No volume event may reach the pane once its destruction has begun.
+    StopVolumeWatch();
     arrivalTimer_.Stop();
     if (logProvider_ != nullptr)
         logProvider_->ClearImportFileNotify();
@@ -259,10 +267,75 @@ void CLogFormView::StartArrivalTimer()
     arrivalTimer_.Start(kArrivalTimerMs);
 }
 
+void CLogFormView::StartAutoImport(const XpString& drive)
+{
+    XpString root = drive;
+    while (root.GetLength() > 1 && root.GetAt(root.GetLength() - 1) == L'/')
+        root = root.Left(root.GetLength() - 1);
+    if (root.IsEmpty() || !IsLoggerDrive(root))
+        FindLoggerDrive();
+    StartArrivalTimer();
+}
+
+void CLogFormView::StartVolumeWatch()
+{
+    if (watchDog_)
+        return;
+    watchDog_ = std::make_unique<XpVolumeWatchDog>();
+    watchDog_->AddCallback(this);
+    if (watchDog_->Start() != XP_S_OK)
+        watchDog_.reset();
+}
+
+void CLogFormView::StopVolumeWatch()
+{
+    if (!watchDog_)
+        return;
+    // Stop waits for the worker's round, so no callback runs after it.
+    watchDog_->Stop();
+    watchDog_->RemoveCallback(this);
+    watchDog_.reset();
+}
+
+bool CLogFormView::IsVolumeWatchRunning() const
+{
+    return watchDog_ && watchDog_->IsRunning();
+}
+
+bool CLogFormView::RestorePlacement(XpRegistry* key, wxRect* normalRect)
+{
+    if (key == nullptr)
+        return false;
+    uint8_t bytes[WindowPlacement::kSize] = {};
+    uint32_t size = sizeof bytes;
+    if (!key->GetBinary(kPlacementValue, bytes, &size))
+        return false;
+    const auto placement = WindowPlacement::Decode(bytes, size, GetDPI().x);
+    if (!placement || placement->normal.Width() <= 0 || placement->normal.Height() <= 0)
+        return false;
+    const wxRect rect(placement->normal.left, placement->normal.top, placement->normal.Width(),
+                      placement->normal.Height());
+    if (normalRect != nullptr)
+        *normalRect = rect;
+    SetSize(rect);
+    return true;
+}
+
+void CLogFormView::StorePlacement(XpRegistry* key)
+{
+    if (key == nullptr)
+        return;
+    const wxRect rect = GetRect();
+    WindowPlacement placement;
+    placement.normal = {rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    const std::vector<uint8_t> bytes = placement.Encode(GetDPI().x);
+    key->SetBinary(kPlacementValue, bytes.data(), uint32_t(bytes.size()));
+}
+
 void CLogFormView::OnTimer(wxTimerEvent&)
 {
     // Wait while a modal window of the program is up; the offer comes once it is gone.
-    if (AnyModalDialog())
+    if (AnyModalDialogBut(wxGetTopLevelParent(this)))
         return;
     arrivalTimer_.Stop();
     CMessageQueue queue;
@@ -312,9 +385,14 @@ void CLogFormView::ImportFromLogger(int, int)
     StartImport(deleteSources, bias);
 }
 
-void CLogFormView::OnImportRequest(int request)
+void CLogFormView::OnImportRequest(int request, int)
 {
-    if (request != kImportPromptRequest && (importUi_ == nullptr || !importUi_->RunNoLoggerDialog()))
+    // Without the prompt's code the user is told that no logger was found and may look
+    // again; with a logger and its logs at hand that would be untrue, so the import is
+    // offered at once.
+    const bool loggerReady = FindLoggerDrive() && HasLoggerLogs();
+    if (request != kImportPromptRequest && !loggerReady &&
+        (importUi_ == nullptr || !importUi_->RunNoLoggerDialog()))
         return;
     bool hasLogs = false;
     if (FindLoggerDrive())
@@ -373,6 +451,12 @@ void CLogFormView::StartImport(bool deleteSources, int biasMinutes)
 {
     std::vector<XpString> files;
     CollectLoggerLogs(&files);
+    importSources_ = files;
+    deleteSources_ = deleteSources;
+    loggerImportStarting_ = true;
+    // An arrival that is still waiting to offer this import would offer it a second time.
+    arrivalTimer_.Stop();
+    WithdrawDeferredImport();
     if (logProvider_ != nullptr)
         logProvider_->SetImportFileNotify(this);
     if (!importer_)
@@ -456,6 +540,13 @@ void CLogFormView::FinishCopy(const std::vector<XpString>* files, int bias)
 
 void CLogFormView::OnImportBegin()
 {
+    // The panel's own imports of chosen files report here too; they copy, never move.
+    if (!loggerImportStarting_)
+    {
+        importSources_.clear();
+        deleteSources_ = false;
+    }
+    loggerImportStarting_ = false;
     // The importer calls this on the thread that starts it, normally the UI thread.
     auto begin = [this] {
         if (services_ != nullptr)
@@ -566,7 +657,7 @@ void CLogFormView::OnImportFinished(bool wholeImport)
     CMessageQueue queue;
     if (messages.empty())
     {
-        queue.Post(this, 1, kMessageComplete, false, XpString());
+        queue.Post(this, 1, kMessageComplete, false, CompletionWord());
         queue.Show();
     }
     for (const auto& [code, text] : messages)
@@ -585,6 +676,19 @@ void CLogFormView::OnImportFinished(bool wholeImport)
     if (services_ != nullptr)
         services_->EnableMainWindow(true);
     EnablePanel(true);
+}
+
+// "moved" only when the logger's files were to be deleted and are gone.
+XpString CLogFormView::CompletionWord() const
+{
+    bool moved = deleteSources_ && !importSources_.empty();
+    for (const XpString& source : importSources_)
+    {
+        std::error_code error;
+        if (fs::exists(Native(source), error))
+            moved = false;
+    }
+    return XfGetString(moved ? L"Strings/LogImport/Moved" : L"Strings/LogImport/Copied");
 }
 
 void CLogFormView::CheckFreeSpace()

@@ -9,8 +9,8 @@
 // hands in the panel window it created as a child of the pane (SetPanel), the log manager
 // (SetLogManager), its own ILogLoadFromGPS (SetMainLoadFromGPS), the dialogs of an import
 // (SetImportUi) and registers the pane's IMapViewEvent with the map manager. Volume
-// arrivals and removals reach the pane through its IXpVolumeWatchDogCallback (register it
-// with the program's volume watch dog before Start, remove it after Stop); they are
+// arrivals and removals reach the pane through its IXpVolumeWatchDogCallback from the
+// pane's own volume watch dog (StartVolumeWatch; it stops with the pane); they are
 // carried out on the UI thread.
 #include <functional>
 #include <memory>
@@ -30,6 +30,8 @@
 class IMainDialogServices;
 class ILogDataProvider;
 class LogImporter;
+class XpRegistry;
+class XpVolumeWatchDog;
 
 // The dialogs of an import from the logger, which live with the other dialogs; every call
 // on the UI thread.
@@ -88,8 +90,9 @@ public:
     void SetMainLoadFromGPS(ILogLoadFromGPS* loader) { mainLoader_ = loader; }
     void SetImportUi(ILogImportUi* ui) { importUi_ = ui; }
 
-    // WM_APP+30: 1126 when the import prompt asked for an import, 0 otherwise.
-    void OnImportRequest(int request);
+    // WM_APP+30: 1126 when the import prompt asked for an import, 0 otherwise. The second
+    // number is unused; it lets the message queue's deferred actions call this.
+    void OnImportRequest(int request, int = 0);
     static constexpr int kPanelListId = 1012;
     static constexpr int kPanelAddLogsId = 1048;
     void FocusEntryControl(bool listFirst);
@@ -97,6 +100,20 @@ public:
     // with a logger on its command line.
     void StartArrivalTimer();
     bool IsArrivalTimerRunning() const { return arrivalTimer_.IsRunning(); }
+    // The import asked for on the command line: the drive named there is taken as the
+    // logger when it is one, else the pane's own scan decides; then the arrival timer.
+    void StartAutoImport(const XpString& drive);
+
+    // Watches the mounted volumes for the logger while the pane lives.
+    void StartVolumeWatch();
+    void StopVolumeWatch();
+    bool IsVolumeWatchRunning() const;
+
+    // The pane's rectangle in its parent, stored as "LogViewPlacement" beside the main
+    // window's placement; false when none is stored (the rectangle is then untouched).
+    static const wchar_t* const kPlacementValue;
+    bool RestorePlacement(XpRegistry* key, wxRect* normalRect);
+    void StorePlacement(XpRegistry* key);
 
     // Logger detection.
     void ReadLoggerIds();
@@ -157,6 +174,7 @@ private:
     void WithdrawDeferredImport();
     void QueueError(int code, const XpString& text);
     void EnablePanel(bool enable);
+    XpString CompletionWord() const;
     void OnUi(std::function<void()> work);
     void OnSize(wxSizeEvent& event);
     void OnTimer(wxTimerEvent& event);
@@ -176,6 +194,12 @@ private:
     mutable std::mutex pendingLock_;
     std::vector<std::pair<int, XpString>> pending_;
     bool freeSpaceCheck_ = false;
+    // The logger files of the running import and whether they were to be deleted: the
+    // confirmation says "moved" only when they are gone.
+    std::vector<XpString> importSources_;
+    bool deleteSources_ = false;
+    bool loggerImportStarting_ = false;
+    std::unique_ptr<XpVolumeWatchDog> watchDog_;
     wxTimer arrivalTimer_;
     CWindowRegistration registration_{this};
 };

@@ -17,6 +17,8 @@ struct ErrorBox {
     const wchar_t* key;
     bool formatted;
     MessageBoxIcon icon;
+    // The text used instead when the entry names no file.
+    const wchar_t* unnamedKey = nullptr;
 };
 
 // The numbers the program posts, with their strings-file keys. Errors 20 and 21 and the
@@ -27,7 +29,7 @@ const ErrorBox kErrors[] = {
     {4, L"Errors/File/InvalidFolderName", true, MessageBoxIcon::Exclamation},
     {5, L"Errors/Normal/005SpecifySameFile", false, MessageBoxIcon::Exclamation},
     {6, L"Errors/Normal/006NoExifDatetime", false, MessageBoxIcon::Exclamation},
-    {7, L"Errors/Normal/007InvalidLogFile", false, MessageBoxIcon::Exclamation},
+    {7, L"Errors/Normal/007InvalidLogFile", true, MessageBoxIcon::Exclamation, L"Errors/Normal/007InvalidLogFiles"},
     {8, L"Errors/Normal/008SomeLogFilesNotExist", false, MessageBoxIcon::Exclamation},
     {10, L"Errors/Normal/010MergeDifferentTimeZone", false, MessageBoxIcon::Exclamation},
     {11, L"Errors/Normal/011MergeOverlapLogs", false, MessageBoxIcon::Exclamation},
@@ -43,7 +45,7 @@ const ErrorBox kErrors[] = {
     {21, L"Errors/Normal/020MergeDifferentLog", false, MessageBoxIcon::Exclamation},
     {22, L"Errors/File/15", true, MessageBoxIcon::Exclamation},
     {23, L"Errors/File/18", false, MessageBoxIcon::Exclamation},
-    {24, L"Errors/File/9", false, MessageBoxIcon::Exclamation},
+    {24, L"Errors/Normal/024DiskFullWriting", true, MessageBoxIcon::Exclamation, L"Errors/File/9"},
     {25, L"Errors/Normal/022FailedSavingLog", true, MessageBoxIcon::Exclamation},
     {26, L"Errors/File/5", true, MessageBoxIcon::Exclamation},
     {27, L"Strings/Update/FailedGetServerURL", false, MessageBoxIcon::Exclamation},
@@ -57,12 +59,13 @@ struct MessageBox {
     const wchar_t* key;
     MessageBoxButtons buttons;
     bool formatted;
+    const wchar_t* unnamedKey = nullptr;
 };
 
 const MessageBox kMessages[] = {
     {5, L"Messages/Normal/005Merge", MessageBoxButtons::YesNo, false},
     {6, L"Messages/Normal/006Close", MessageBoxButtons::YesNo, false},
-    {8, L"Messages/Normal/008Complete", MessageBoxButtons::Ok, false},
+    {8, L"Messages/Normal/008Complete", MessageBoxButtons::Ok, true, L"Messages/Normal/008CompleteUnnamed"},
     {9, L"Messages/Normal/010ContinueDeletingGPSTag", MessageBoxButtons::YesNo, false},
     {10, L"Messages/Normal/011Description", MessageBoxButtons::OkCancel, false},
     {11, L"Messages/Normal/012AnimationNotDuplicate", MessageBoxButtons::OkCancel, false},
@@ -133,8 +136,10 @@ XpString Caption()
     return caption;
 }
 
-XpString BoxText(const wchar_t* key, bool formatted, const XpString& text)
+XpString BoxText(const wchar_t* key, bool formatted, const XpString& text, const wchar_t* unnamedKey)
 {
+    if (formatted && text.IsEmpty() && unnamedKey != nullptr)
+        return XfGetString(XpString(unnamedKey));
     return formatted ? XfFormatString(XpString(key), text) : XfGetString(XpString(key));
 }
 
@@ -307,7 +312,7 @@ void CMessageQueue::ShowError(int code, const XpString& text, void* owner)
 {
     for (const ErrorBox& box : kErrors) {
         if (box.code == code) {
-            Present(owner, BoxText(box.key, box.formatted, text), MessageBoxButtons::Ok, box.icon);
+            Present(owner, BoxText(box.key, box.formatted, text, box.unnamedKey), MessageBoxButtons::Ok, box.icon);
             return;
         }
     }
@@ -319,7 +324,7 @@ void CMessageQueue::ShowMessage(int code, const XpString& text, void* owner, ISh
         if (box.code != code)
             continue;
         const MessageBoxAnswer answer =
-            Present(owner, BoxText(box.key, box.formatted, text), box.buttons, MessageBoxIcon::Information);
+            Present(owner, BoxText(box.key, box.formatted, text, box.unnamedKey), box.buttons, MessageBoxIcon::Information);
         if (code == kConfirmMessage && answer == MessageBoxAnswer::Yes && action != nullptr)
             action->OnConfirmed();
         return;

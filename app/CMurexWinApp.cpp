@@ -14,7 +14,9 @@
 #include "app/CfApplication.h"
 #include "app/DlgMurexMain.h"
 #include "app/GpsTagRemover.h"
+#include "app/LogDatabaseRebase.h"
 #include "app/SettingsKey.h"
+#include "app/StartupLogMove.h"
 #include "app/TimeZoneLists.h"
 #include "app/XfNotificationError.h"
 #include "app/XfRegistryAccess.h"
@@ -92,6 +94,8 @@ bool CMurexWinApp::InitInstance()
     if (IsFirstStartup() && !AskFirstStartup())
         return false;
     if (!MakeUserLogFolder())
+        return false;
+    if (HasLogFiles() && !MoveOldLogs())
         return false;
     RunMainDialog();
     return false;
@@ -185,6 +189,23 @@ bool CMurexWinApp::HasLogFiles()
             return true;
     }
     return false;
+}
+
+bool CMurexWinApp::PrepareLogDatabase()
+{
+    return LogDatabaseRebase::Run(GetLogDatabasePath(), GetUserLogFolder());
+}
+
+bool CMurexWinApp::MoveOldLogs()
+{
+    if (!StartupLogMove().Run())
+        return false;
+    if (!PrepareLogDatabase()) {
+        CMessageQueue queue;
+        queue.Post(nullptr, 0, 25, false, XpString(L"logdb"));
+        queue.Show();
+    }
+    return true;
 }
 
 bool CMurexWinApp::AskFirstStartup()

@@ -39,6 +39,12 @@ public:
     static void SetFirstStartup();
     // True when old logs wait in the start-up log folder.
     static bool HasLogFiles();
+    // Points the log database's paths of moved logs into the user log folder; false when
+    // the database cannot be rewritten.
+    static bool PrepareLogDatabase();
+    // The start-up move of the old logs and the database rewrite; false when the program
+    // must end.
+    static bool MoveOldLogs();
 
     const CMurCmdLineInfo& GetCommandLine() const { return commandLine_; }
     const XpString& GetHelpPath() const { return helpPath_; }

@@ -23,6 +23,7 @@
 #include "app/LayoutMetrics.h"
 #include "app/LogImportDialogs.h"
 #include "app/ProgramBitmaps.h"
+#include "app/ShowDlg.h"
 #include "app/StartupFileFlags.h"
 #include "app/XfRegistryAccess.h"
 #include "app/XfStrings.h"
@@ -184,6 +185,7 @@ wxWindow* DlgMurexMain::CreatePaneWindow(int pane)
         logPane_->SetPanel(panel);
         importDialogs_ = std::make_unique<LogImportDialogs>(this, panel);
         logPane_->SetImportUi(importDialogs_.get());
+        logPane_->StartVolumeWatch();
         if (auto* mapManager = model_->GetMapManager())
             mapManager->AddListener(logPane_);
         return logPane_;
@@ -256,7 +258,7 @@ bool DlgMurexMain::PlaceViews()
     if (logPane_ != nullptr) {
         logPane_->SetMainLoadFromGPS(this);
         if (autoImport_)
-            logPane_->StartArrivalTimer();
+            logPane_->StartAutoImport(autoImportDrive_);
     }
     Refresh();
     return placed;
@@ -339,6 +341,7 @@ bool DlgMurexMain::RequestAutoImport(const XpString& drive)
     if (drive.IsEmpty())
         return true;
     autoImport_ = true;
+    autoImportDrive_ = drive;
     return false;
 }
 
@@ -542,6 +545,12 @@ bool DlgMurexMain::LoadPlacement()
     if (!placement)
         return false;
     normalRect_ = FromPlacement(placement->normal);
+    if (logPane_ != nullptr) {
+        XpRegistry* paneKey = XfOpenAppSubKey(L"WindowPlacement");
+        logPane_->RestorePlacement(paneKey, &logPaneRect_);
+        if (paneKey != nullptr)
+            XpRegistry::Release(paneKey);
+    }
     SetSize(normalRect_);
     if (placement->showCommand == WindowPlacement::kShowMaximized)
         Maximize();
@@ -567,6 +576,8 @@ void DlgMurexMain::SavePlacement()
     XpRegistry* key = XfCreateAppSubKey(L"WindowPlacement");
     if (key == nullptr)
         return;
+    if (logPane_ != nullptr)
+        logPane_->StorePlacement(key);
     WindowPlacement placement;
     placement.showCommand = IsIconized()   ? WindowPlacement::kShowMinimized
                             : IsMaximized() ? WindowPlacement::kShowMaximized
@@ -603,6 +614,9 @@ void DlgMurexMain::OnAppMessage(AppMessageEvent& event)
     switch (event.GetMessage()) {
     case kStartupReport:
         OnStartupReport(event.GetWParam());
+        break;
+    case kDeferredImport:
+        QueueImportRequest(5, -1, CLogFormView::kImportPromptRequest);
         break;
     case kSplitterMoved:
         LayoutLogPane(0, int(event.GetLParam()), false);
@@ -645,7 +659,23 @@ void DlgMurexMain::OnStartupReport(intptr_t type)
         queue.Post(this, 0, 8, false, XpString());
         queue.Show();
     }
+    // An empty database offers an import: first thing (kind 2), or after the message
+    // about missing logs (kind 4).
+    if (type == LogSetChange::kDatabaseEmpty)
+        QueueImportRequest(2, -1, 0);
+    else if (type == (LogSetChange::kDatabaseEmpty | LogSetChange::kStoredFileMissing))
+        QueueImportRequest(4, 8, 0);
     AddStartupFiles();
+}
+
+void DlgMurexMain::QueueImportRequest(int kind, int code, int request)
+{
+    if (logPane_ == nullptr)
+        return;
+    CMessageQueue queue;
+    queue.PostAction(this, kind, new ShowDlg<CLogFormView>(logPane_, &CLogFormView::OnImportRequest, request, 0), false,
+                     code, XpString());
+    queue.Show();
 }
 
 // A trip's photos on the command line must not freeze the window: the add runs on a

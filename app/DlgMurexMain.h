@@ -174,6 +174,7 @@ private:
 
     void OnAppMessage(AppMessageEvent& event);
     void OnStartupReport(intptr_t type);
+    void QueueImportRequest(int kind, int code, int request);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);
@@ -192,6 +193,7 @@ private:
     std::vector<XpString> startupFiles_;
     std::atomic<bool> reportOnce_{true};
     bool autoImport_ = false;
+    XpString autoImportDrive_;
     wxRect templateRect_;
     KfPixmapButton* helpButton_ = nullptr;
     wxButton* saveButton_ = nullptr;

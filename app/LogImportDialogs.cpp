@@ -1,5 +1,7 @@
 #include "app/LogImportDialogs.h"
 
+#include "app/PromptRunner.h"
+
 #include "ui/CDlgNoLog.h"
 #include "ui/DlgImport.h"
 #include "ui/DlgLogManage.h"
@@ -12,7 +14,7 @@ bool LogImportDialogs::RunImportDialog(const XpString& loggerRoot, bool* deleteS
     DlgImport dialog(parent_);
     dialog.SetDrive(loggerRoot);
     importDialog_ = &dialog;
-    const int result = dialog.ShowModal();
+    const int result = PromptRunner::Run(dialog);
     importDialog_ = nullptr;
     if (result != wxID_OK)
         return false;
@@ -32,7 +34,7 @@ void LogImportDialogs::CloseImportDialog()
 bool LogImportDialogs::RunNoLoggerDialog()
 {
     CDlgNoLog dialog(parent_);
-    return dialog.ShowModal() == CDlgNoLog::kIdLookAgain;
+    return PromptRunner::Run(dialog) == CDlgNoLog::kIdLookAgain;
 }
 
 void LogImportDialogs::RunAddLogs()

@@ -1,5 +1,6 @@
 #include "app/ProgramBitmaps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -129,6 +130,24 @@ std::unique_ptr<XpPixmapBase> DefaultPicture()
     return pixmap;
 }
 
+// A grey picture frame holding a hill under a sun, in a 64 x 64 square: where pictures
+// go while none is listed.
+std::unique_ptr<XpPixmapBase> EmptyListPicture()
+{
+    const Bgra ink{0xB0, 0xB0, 0xB0, 255};
+    const Bgra paper{0xF0, 0xF0, 0xF0, 255};
+    return Render(64, [ink, paper](double x, double y) -> std::optional<Bgra>
+                  {
+                      if (x < 4 || x > 60 || y < 10 || y > 54)
+                          return std::nullopt;
+                      const bool frame = x < 7 || x > 57 || y < 13 || y > 51;
+                      const double hill = std::max(0.0, 26 - std::fabs(x - 28));
+                      if (frame || InDisc(x, y, 46, 22, 5) || y > 51 - hill)
+                          return ink;
+                      return paper;
+                  });
+}
+
 } // namespace
 
 std::unique_ptr<XpPixmapBase> ProgramBitmaps::Load(int id)
@@ -151,6 +170,8 @@ std::unique_ptr<XpPixmapBase> ProgramBitmaps::Load(int id)
         return Cross();
     case kDefaultPicture:
         return DefaultPicture();
+    case kEmptyList:
+        return EmptyListPicture();
     default:
         return nullptr;
     }

@@ -115,6 +115,33 @@ protected:
 
 constexpr FakeVolume kLogger{CLogFormView::kDefaultVendorId, CLogFormView::kDefaultProductId1};
 
+// The import dialogs as a user who cancels everything; records what was asked.
+class FakeImportUi : public ILogImportUi {
+public:
+    bool RunImportDialog(const XpString&, bool*, int*) override
+    {
+        ++importAsked;
+        return false;
+    }
+    bool IsImportDialogOpen() override { return importOpen; }
+    void CloseImportDialog() override { ++closed; }
+    bool RunNoLoggerDialog() override
+    {
+        ++noLoggerAsked;
+        return false;
+    }
+    void RunAddLogs() override {}
+    void RunProgressDialog() override {}
+    void CloseProgressDialog() override {}
+    void PostProgress(int) override {}
+    void PostFileCount(int, int) override {}
+
+    bool importOpen = false;
+    int importAsked = 0;
+    int noLoggerAsked = 0;
+    int closed = 0;
+};
+
 TEST_F(LogPane, RecognisesTheLoggerByVendorAndProductId)
 {
     struct Case {
@@ -291,6 +318,54 @@ TEST_F(LogPane, DeletingTheLoggerLogsLeavesFoldersAndOtherFiles)
     EXPECT_FALSE(fs::exists(root + "/GPS/a.LOG"));
     EXPECT_TRUE(fs::exists(root + "/GPS/keep.txt"));
     EXPECT_TRUE(fs::is_directory(root + "/GPS/dir.log"));
+}
+
+TEST_F(LogPane, RemovingTheLoggerClosesTheOpenImportDialogAndAnotherDriveDoesNot)
+{
+    CLogFormView* pane = MakePane();
+    FakeImportUi ui;
+    pane->SetImportUi(&ui);
+    const std::string other = Mount("card", {0x1111, 1});
+    const std::string root = Mount("logger", kLogger);
+    ASSERT_TRUE(pane->FindLoggerDrive());
+    ui.importOpen = true;
+
+    pane->HandleRemoval(Wide(other));
+    EXPECT_EQ(ui.closed, 0);
+    EXPECT_EQ(XpUtf8::Encode(pane->GetLoggerDrive().View()), root);
+    pane->HandleRemoval(Wide(root));
+    EXPECT_EQ(ui.closed, 1);
+    EXPECT_TRUE(pane->GetLoggerDrive().IsEmpty());
+}
+
+TEST_F(LogPane, AnImportOfferSaysNoLoggerOnlyWhenNoneWithLogsIsThere)
+{
+    const struct {
+        const char* what;
+        bool mounted;
+        bool logs;
+        int noLoggerAsked;
+        int importAsked;
+    } cases[] = {
+        {"no logger", false, false, 1, 0},
+        {"logger without logs", true, false, 1, 0},
+        {"logger with logs", true, true, 0, 1},
+    };
+    for (const auto& test : cases) {
+        volumes_.clear();
+        CLogFormView* pane = MakePane();
+        FakeImportUi ui;
+        pane->SetImportUi(&ui);
+        if (test.mounted) {
+            const std::string root = Mount(std::string("logger-") + test.what, kLogger);
+            if (test.logs)
+                Touch(root + "/GPS/TRK0001.log");
+        }
+        pane->OnImportRequest(0);
+        EXPECT_EQ(ui.noLoggerAsked, test.noLoggerAsked) << test.what;
+        EXPECT_EQ(ui.importAsked, test.importAsked) << test.what;
+        pane->Destroy();
+    }
 }
 
 } // namespace

@@ -353,4 +353,19 @@ TEST_F(DlgMurexMainTest, HelpMenuAndAboutButtonShowTheAboutBoxWithTheQueueHeld)
     Close(dialog);
 }
 
+TEST_F(DlgMurexMainTest, LogPaneComesBackWithTheHeightItWasLeftWith)
+{
+    DlgMurexMain* first = Open();
+    first->ToggleLogPane();
+    AppMessageEvent up(DlgMurexMain::kSplitterMoved, 0, -40);
+    first->GetEventHandler()->ProcessEvent(up);
+    const wxRect left = first->GetPane(DlgMurexMain::kLogPane)->GetRect();
+    Close(first);
+
+    DlgMurexMain* second = Open();
+    second->ToggleLogPane();
+    EXPECT_EQ(second->GetPane(DlgMurexMain::kLogPane)->GetRect(), left);
+    Close(second);
+}
+
 } // namespace

@@ -43,15 +43,16 @@ const wchar_t* const kPlainKeys[] = {
     L"StringFormat/Angle", L"StringFormat/Degree", L"GPSList/unknown", L"GPSList/unit/latitude/N",
     L"GPSList/unit/latitude/S", L"GPSList/unit/longitude/E", L"GPSList/unit/longitude/W",
     L"GPSList/unit/track/T", L"GPSList/unit/differential/0", L"GPSList/unit/differential/1",
-    L"Messages/Normal/005Merge", L"Messages/Normal/006Close", L"Messages/Normal/008Complete",
+    L"Messages/Normal/005Merge", L"Messages/Normal/006Close", L"Messages/Normal/008CompleteUnnamed",
     L"Messages/Normal/010ContinueDeletingGPSTag", L"Messages/Normal/011Description",
     L"Messages/Normal/012AnimationNotDuplicate", L"Errors/Normal/002FailToMakeFolder",
     L"Errors/Normal/003FolderNameInvalid", L"Errors/Normal/005SpecifySameFile", L"Errors/Normal/006NoExifDatetime",
-    L"Errors/Normal/007InvalidLogFile", L"Errors/Normal/008SomeLogFilesNotExist",
+    L"Errors/Normal/007InvalidLogFiles", L"Errors/Normal/008SomeLogFilesNotExist",
     L"Errors/Normal/010MergeDifferentTimeZone", L"Errors/Normal/011MergeOverlapLogs",
     L"Errors/Normal/012MergeTooLargeLogs", L"Errors/Normal/013PictureNotSupport", L"Errors/Normal/017NoGPSLog",
     L"Errors/Normal/018FilesOutsideLogExists", L"Errors/Normal/019NoGPSTag", L"Errors/Normal/020MergeDifferentLog",
     L"Errors/File/9", L"Errors/File/18", L"Errors/File/TooLongFileName", L"Errors/Generic/Other",
+    L"Strings/LogImport/Copied", L"Strings/LogImport/Moved",
 };
 
 // Texts that callers format with one text argument.
@@ -63,6 +64,7 @@ const wchar_t* const kOneTextKeys[] = {
     L"Errors/Normal/021FailedSavingPosition", L"Errors/File/15", L"Errors/Normal/022FailedSavingLog",
     L"Errors/File/5", L"Errors/Normal/023FailToAccessFolder", L"Errors/DocumentRead/BrokenFile",
     L"Errors/File/TooLongPath",
+    L"Messages/Normal/008Complete", L"Errors/Normal/007InvalidLogFile", L"Errors/Normal/024DiskFullWriting",
 };
 
 TEST_F(StringsFileTest, EveryPlainKeyHasAText)

@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <wx/defs.h>
+
 #include "app/CMessageQueue.h"
 #include "app/CResourceLibrary.h"
 #include "app/CfApplication.h"
 #include "app/LayoutMetrics.h"
+#include "app/PromptRunner.h"
 #include "app/XfRegistryAccess.h"
 #include "app/tests/support/AppTestFolder.h"
 #include "foundation/XpRegistry.h"
@@ -31,6 +34,8 @@ public:
         XfGetApplication()->SetRegistryKey(L"SOFTWARE/Vemo Corporation/Lumenade", L"Trailmark/2.1");
         CApplicationModel::SetEngineFactories({&NoMapEngine, &NoConnector, &NoFreshet});
         CMessageQueue::SetPresenter(presenter);
+        // Import prompts are turned down unless a test answers them itself.
+        PromptRunner::SetAnswerer([](wxDialog&) { return int(wxID_CANCEL); });
         LayoutMetrics::Reset();
     }
 
@@ -38,6 +43,7 @@ public:
     static void Stop()
     {
         CMessageQueue::SetPresenter(nullptr);
+        PromptRunner::SetAnswerer({});
         CMessageQueue::DiscardAll();
         CApplicationModel::SetEngineFactories({});
         XfDestroyApplication();

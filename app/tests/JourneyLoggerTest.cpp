@@ -1,0 +1,415 @@
+// The GPS logger and the logs of older versions, as a user meets them: the logger is
+// plugged in while the program runs, the program is started to import from a logger, and
+// logs left in the old log folder are moved at start-up with the log database following
+// them (or, when a move fails, still pointing at the log that stayed).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+
+#include "../../foundation/tests/support/XpFakeVolumes.cpp"
+#include "../../foundation/tests/support/XpTestFolder.cpp"
+#include "app/XfStrings.h"
+#include "app/tests/support/GuiLeakSuppressions.h"
+#include "app/tests/support/JourneyFiles.h"
+#include "app/tests/support/JourneyHarness.h"
+#include "app/tests/support/WxTestEnvironment.h"
+#include "foundation/XpFileFault.h"
+#include "model/DBManager.h"
+#include "model/ILogDataProvider.h"
+#include "model/LogHeader.h"
+#include "app/CContentFormView.h"
+#include "model/IContentProvider.h"
+#include "ui/CDlgImportContent.h"
+#include "ui/CDlgNoLog.h"
+#include "ui/DlgImport.h"
+#include "ui/DlgLogManage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
+    new WxTestEnvironment("app_JourneyLoggerTest", WxTestEnvironment::WxChecks::LeaveToWx));
+
+std::string WalkLog(int hour)
+{
+    journey::LogFix first;
+    first.hour = hour;
+    return journey::GpsLogText(journey::Walk(first, 6, 60, 0.001, 0.001));
+}
+
+XpString Wide(const fs::path& path)
+{
+    return XpString(XpStringA(path.c_str()));
+}
+
+// The logger as the program knows it by its USB ids, with two logs in its "GPS" folder.
+// The logs are on the volume before it shows up in the mount table.
+std::string PlugLogger(XpFakeVolumes& volumes)
+{
+    const fs::path root = volumes.Folder().NativePath("media/LOGGER");
+    fs::create_directories(root / "GPS");
+    EXPECT_TRUE(journey::WriteFile((root / "GPS" / "TRK0001.log").string(), WalkLog(9)));
+    EXPECT_TRUE(journey::WriteFile((root / "GPS" / "TRK0002.log").string(), WalkLog(14)));
+    XpFakeVolumeSpec logger;
+    logger.name = "LOGGER";
+    logger.Usb("3544", "0001", "Trailmark", "GPS logger");
+    return volumes.Add(logger);
+}
+
+// The choice the user made in the import settings on an earlier run.
+void SetDeleteLogs(const JourneyHarness& program, bool deleteLogs)
+{
+    ASSERT_TRUE(journey::WriteFile(program.UserHive().string(),
+                                   std::string("TRAILMARK REGISTRY 1\n"
+                                               "[SOFTWARE\\Vemo Corporation\\Lumenade\\Trailmark\\2.1\\Settings]\n"
+                                               "\"DeleteLogs\"=dword:0000000") +
+                                       (deleteLogs ? "1" : "0") + "\n"));
+}
+
+struct PromptCount {
+    int imports = 0;
+    int noLogger = 0;
+};
+
+// The user confirms the logger import and turns down every other prompt.
+void ConfirmLoggerImport(JourneyHarness& program, PromptCount* count)
+{
+    program.Prompts().answer = [count](wxDialog& prompt) {
+        count->noLogger += dynamic_cast<CDlgNoLog*>(&prompt) != nullptr ? 1 : 0;
+        if (dynamic_cast<DlgImport*>(&prompt) == nullptr)
+            return int(wxID_CANCEL);
+        ++count->imports;
+        return int(wxID_OK);
+    };
+    // "Almost full, remove the logs?" is answered No: the logs stay unless the import
+    // itself moved them.
+    program.Boxes().answer = [](const MessageBoxRequest& request) {
+        return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
+    };
+}
+
+bool Shown(const JourneyHarness& program, const XpString& text)
+{
+    for (const XpString& shown : const_cast<JourneyHarness&>(program).Boxes().texts)
+        if (shown == text)
+            return true;
+    return false;
+}
+
+XpString Completion(const wchar_t* wordKey)
+{
+    return XfFormatString(L"Messages/Normal/008Complete", XfGetString(wordKey));
+}
+
+std::string DatabaseText(const JourneyHarness& program)
+{
+    return journey::ReadFile(
+        (program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB" / "logdb").string());
+}
+
+struct PlugCase {
+    bool deleteLogs;
+    const wchar_t* word;
+};
+
+class JourneyLoggerPlugged : public ::testing::TestWithParam<PlugCase> {};
+
+TEST_P(JourneyLoggerPlugged, LogsComeIntoTheListAndTheDatabaseAndStayOnTheLoggerAsChosen)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    XpFakeVolumes volumes;
+    SetDeleteLogs(program, GetParam().deleteLogs);
+    PromptCount prompts;
+    ConfirmLoggerImport(program, &prompts);
+    ASSERT_TRUE(program.Start());
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 0; }));
+
+    const fs::path root = PlugLogger(volumes);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(GetParam().word)); }));
+
+    const fs::path logFolder = program.Documents() / "Trailmark" / "Log";
+    EXPECT_TRUE(fs::exists(logFolder / "TRK0001.log"));
+    EXPECT_TRUE(fs::exists(logFolder / "TRK0002.log"));
+    EXPECT_EQ(fs::exists(root / "GPS" / "TRK0001.log"), !GetParam().deleteLogs);
+    EXPECT_EQ(fs::exists(root / "GPS" / "TRK0002.log"), !GetParam().deleteLogs);
+    EXPECT_EQ(prompts.imports, 1);
+    program.Stop();
+    const std::string database = DatabaseText(program);
+    EXPECT_NE(database.find((logFolder / "TRK0001.log").string()), std::string::npos) << database;
+    EXPECT_NE(database.find((logFolder / "TRK0002.log").string()), std::string::npos) << database;
+}
+
+INSTANTIATE_TEST_SUITE_P(Choice, JourneyLoggerPlugged,
+                         ::testing::Values(PlugCase{false, L"Strings/LogImport/Copied"},
+                                           PlugCase{true, L"Strings/LogImport/Moved"}),
+                         [](const ::testing::TestParamInfo<PlugCase>& info) {
+                             return std::string(info.param.deleteLogs ? "DeleteFromLogger" : "KeepOnLogger");
+                         });
+
+TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    XpFakeVolumes volumes;
+    SetDeleteLogs(program, true);
+    PromptCount prompts;
+    ConfirmLoggerImport(program, &prompts);
+    ASSERT_TRUE(program.Start());
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    PlugLogger(volumes);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(L"Strings/LogImport/Moved")); }));
+    ASSERT_EQ(logs->GetCount(), 2);
+
+    // The emptied logger is still there; "Add logs" goes to the file dialog.
+    const std::string walk = (program.Home() / "walk.log").string();
+    ASSERT_TRUE(journey::WriteFile(walk, WalkLog(17)));
+    DlgLogManage* panel = nullptr;
+    for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
+        panel = panel != nullptr ? panel : dynamic_cast<DlgLogManage*>(child);
+    ASSERT_NE(panel, nullptr);
+    panel->SetFileChooser([&](const XpString&) { return std::vector<XpString>{XpString(XpStringA(walk.c_str()))}; });
+    program.Boxes().texts.clear();
+    panel->OnAddLogs();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 3; }));
+    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
+    EXPECT_TRUE(fs::exists(walk));
+}
+
+TEST(JourneyLoggerAutoImport, DriveOnTheCommandLineImportsItsLogs)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    XpFakeVolumes volumes;
+    const std::string root = PlugLogger(volumes);
+    JourneyHarness::Options options;
+    options.arguments = {L"-drive", XpString(XpStringA(root.c_str())), L"-autoimport"};
+    PromptCount prompts;
+    ConfirmLoggerImport(program, &prompts);
+    SetDeleteLogs(program, false);
+    ASSERT_TRUE(program.Start(options));
+
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
+    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
+    // The empty log database and the command line both ask for this import: it is
+    // offered once, and nobody is told that no logger was found.
+    JourneyHarness::Pump(1500);
+    EXPECT_EQ(prompts.imports, 1);
+    EXPECT_EQ(prompts.noLogger, 0);
+    EXPECT_TRUE(fs::exists(program.Documents() / "Trailmark" / "Log" / "TRK0001.log"));
+    EXPECT_TRUE(fs::exists(fs::path(root) / "GPS" / "TRK0001.log"));
+}
+
+TEST(JourneyLoggerPrompt, PictureWithoutPositionOffersTheLoggerImport)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    XpFakeVolumes volumes;
+    SetDeleteLogs(program, false);
+    // The offer when the logger arrives is turned down; the import suggestion that the
+    // picture brings is taken, and so is the import it leads to.
+    int imports = 0;
+    int suggestions = 0;
+    program.Prompts().answer = [&](wxDialog& prompt) {
+        if (auto* suggestion = dynamic_cast<CDlgImportContent*>(&prompt)) {
+            ++suggestions;
+            suggestion->OnImport();
+            return int(wxID_OK);
+        }
+        if (dynamic_cast<DlgImport*>(&prompt) == nullptr)
+            return int(wxID_CANCEL);
+        return ++imports == 1 ? int(wxID_CANCEL) : int(wxID_OK);
+    };
+    ASSERT_TRUE(program.Start());
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    PlugLogger(volumes);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return imports == 1; }));
+
+    const std::string photo = (program.Home() / "IMG_0001.JPG").string();
+    ASSERT_TRUE(journey::WriteFile(photo, journey::JpegPhoto("2024:05:06 09:02:30")));
+    auto* contentPane = dynamic_cast<CContentFormView*>(program.Dialog()->GetPane(DlgMurexMain::kContentPane));
+    ASSERT_NE(contentPane, nullptr);
+    contentPane->AddFiles(program.Model()->GetContentManager(), {XpString(XpStringA(photo.c_str()))});
+
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
+    EXPECT_EQ(suggestions, 1);
+    EXPECT_EQ(imports, 2);
+    EXPECT_TRUE(fs::exists(program.Documents() / "Trailmark" / "Log" / "TRK0001.log"));
+}
+
+// Two logs in the old log folder, listed in the log database under their old paths.
+struct OldLogs {
+    fs::path folder;
+    fs::path a;
+    fs::path b;
+};
+
+// The log database listing the logs under the given paths.
+void WriteDatabase(const JourneyHarness& program, const std::vector<fs::path>& paths)
+{
+    const fs::path folder = program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB";
+    fs::create_directories(folder);
+    std::string database;
+    for (const fs::path& log : paths) {
+        LogHeader record;
+        record.SetPath(Wide(log));
+        record.SetName(Wide(log.stem()));
+        record.startTime = 45418.375;
+        record.endTime = 45418.4;
+        std::string line;
+        EXPECT_TRUE(DBManager::FormatRecord(record, &line));
+        database += line;
+    }
+    EXPECT_TRUE(journey::WriteFile((folder / "logdb").string(), database));
+}
+
+OldLogs SeedOldLogs(const JourneyHarness& program)
+{
+    const fs::path data = program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit";
+    OldLogs old{data / "Log", data / "Log" / "a.log", data / "Log" / "b.log"};
+    fs::create_directories(old.folder);
+    EXPECT_TRUE(journey::WriteFile(old.a.string(), WalkLog(9)));
+    EXPECT_TRUE(journey::WriteFile(old.b.string(), WalkLog(14)));
+    WriteDatabase(program, {old.a, old.b});
+    return old;
+}
+
+// What the start tells about the log database: missing logs are reported, and a database
+// without any usable log also offers an import (no logger here: "no logger found").
+TEST(JourneyLogDatabaseReport, MissingLogsAreReportedAndAnEmptyListOffersAnImport)
+{
+    const struct {
+        const char* what;
+        bool oneLogPresent;
+        int offers;
+    } cases[] = {
+        {"every listed log is gone", false, 1},
+        {"one log is gone, one is there", true, 0},
+    };
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    for (const auto& test : cases) {
+        JourneyHarness program;
+        const fs::path present = program.Documents() / "Trailmark" / "Log" / "here.log";
+        fs::create_directories(present.parent_path());
+        EXPECT_TRUE(journey::WriteFile(present.string(), WalkLog(9)));
+        std::vector<fs::path> listed{program.Documents() / "Trailmark" / "Log" / "gone.log"};
+        if (test.oneLogPresent)
+            listed.push_back(present);
+        WriteDatabase(program, listed);
+        PromptCount prompts;
+        ConfirmLoggerImport(program, &prompts);
+        ASSERT_TRUE(program.Start()) << test.what;
+        const XpString missing = XfGetString(L"Errors/Normal/008SomeLogFilesNotExist");
+        EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, missing); })) << test.what;
+        JourneyHarness::Pump(300);
+        EXPECT_EQ(prompts.noLogger, test.offers) << test.what;
+    }
+}
+
+TEST(JourneyOldLogFolder, LogsMoveAtStartUpAndTheDatabaseNamesTheirNewPlace)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    const OldLogs old = SeedOldLogs(program);
+    ASSERT_TRUE(program.Start());
+
+    const fs::path logFolder = program.Documents() / "Trailmark" / "Log";
+    EXPECT_TRUE(fs::exists(logFolder / "a.log"));
+    EXPECT_TRUE(fs::exists(logFolder / "b.log"));
+    EXPECT_FALSE(fs::exists(old.a));
+    EXPECT_FALSE(fs::exists(old.b));
+    const std::string database = DatabaseText(program);
+    EXPECT_NE(database.find((logFolder / "a.log").string()), std::string::npos) << database;
+    EXPECT_NE(database.find((logFolder / "b.log").string()), std::string::npos) << database;
+    EXPECT_EQ(database.find(old.folder.string()), std::string::npos) << database;
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
+}
+
+TEST(JourneyOldLogFolder, FailedMoveKeepsTheOldFileAndTheDatabaseStillFindsIt)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    const OldLogs old = SeedOldLogs(program);
+    {
+        // b.log cannot be put in its new place.
+        XpFileFault failedMove(XpFileCall::Rename, EIO, L"b.log");
+        ASSERT_TRUE(program.Start());
+    }
+    const fs::path logFolder = program.Documents() / "Trailmark" / "Log";
+    EXPECT_TRUE(fs::exists(logFolder / "a.log"));
+    EXPECT_FALSE(fs::exists(old.a));
+    EXPECT_TRUE(fs::exists(old.b));
+    EXPECT_TRUE(Shown(program, XfFormatString(L"Errors/Normal/022FailedSavingLog", Wide(old.b))));
+    const std::string database = DatabaseText(program);
+    EXPECT_NE(database.find((logFolder / "a.log").string()), std::string::npos) << database;
+    EXPECT_NE(database.find(old.b.string()), std::string::npos) << database;
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
+}
+
+// Holds up the first write into the log folder, as a slow disk would.
+class SlowDisk : public IXpFileFaultHook {
+public:
+    SlowDisk() { XpInstallFileFaultHook(this); }
+    ~SlowDisk() override { XpRemoveFileFaultHook(this); }
+    int ErrnoFor(XpFileCall call, const char* path) override
+    {
+        if (call == XpFileCall::Write && std::string(path).find("Trailmark/Log") != std::string::npos &&
+            !heldUp_.exchange(true))
+            wxMilliSleep(1500);
+        return 0;
+    }
+
+private:
+    std::atomic<bool> heldUp_{false};
+};
+
+TEST(JourneyOldLogFolder, SlowMoveShowsItsProgressAndReportsTheMoveWhenDone)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    const OldLogs old = SeedOldLogs(program);
+    {
+        SlowDisk slow;
+        ASSERT_TRUE(program.Start());
+    }
+    // Only the progress dialog's end reports a finished move.
+    EXPECT_TRUE(Shown(program, Completion(L"Strings/LogImport/Moved")));
+    EXPECT_TRUE(fs::exists(program.Documents() / "Trailmark" / "Log" / "b.log"));
+    EXPECT_FALSE(fs::exists(old.b));
+}
+
+TEST(JourneyOldLogFolder, FullDiskEndsTheStartAndLeavesTheOldLogsInPlace)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    const OldLogs old = SeedOldLogs(program);
+    const std::string database = DatabaseText(program);
+    {
+        XpFileFault diskFull(XpFileCall::Write, ENOSPC, L"Trailmark/Log");
+        EXPECT_FALSE(program.Start());
+    }
+    EXPECT_TRUE(Shown(program, XfGetString(L"Errors/File/9")));
+    EXPECT_TRUE(fs::exists(old.a));
+    EXPECT_TRUE(fs::exists(old.b));
+    EXPECT_EQ(DatabaseText(program), database);
+}
+
+} // namespace

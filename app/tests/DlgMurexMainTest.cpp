@@ -301,9 +301,13 @@ TEST_F(DlgMurexMainTest, HelpButtonEnterOnItF1AndTheHelpMenuOpenTheHelpPage)
     dialog->ProcessWindowEvent(f1);
     wxCommandEvent menuItem(wxEVT_MENU, DlgMurexMain::kHelpCommand);
     dialog->ProcessWindowEvent(menuItem);
-    // Enter on the focused help button.
-    help->SetFocus();
-    Pump();
+    // Enter on the focused help button. Other test programs share the display and can
+    // take the input focus for a moment, so ask again until it stays here.
+    for (int attempt = 0; attempt < 50 && wxWindow::FindFocus() != help; ++attempt) {
+        dialog->Raise();
+        help->SetFocus();
+        Pump();
+    }
     ASSERT_EQ(wxWindow::FindFocus(), help);
     wxKeyEvent enter(wxEVT_CHAR_HOOK);
     enter.m_keyCode = WXK_RETURN;

@@ -14,6 +14,7 @@
 #include "foundation/XpFileFault.h"
 #include "foundation/XpRegistryHive.h"
 #include "foundation/XpSystemInfo.h"
+#include "foundation/XpTemporaryFile.h"
 
 namespace fs = std::filesystem;
 
@@ -174,7 +175,7 @@ TEST_F(XpRegistryTest, AFailedSaveLeavesTheFileAndReportsTheFailure)
     EXPECT_EQ(reg->GetDword(XpString(L"Lost"), 0), 0u) << "memory must not keep an unsaved value";
     int leftovers = 0;
     for (const auto& entry : fs::directory_iterator(dir_))
-        leftovers += entry.path().filename().string().find(".tmp-") != std::string::npos;
+        leftovers += entry.path().filename().string().starts_with(kXpTemporaryPrefix);
     EXPECT_EQ(leftovers, 0);
     XpRegistry::Release(reg);
 }

@@ -49,7 +49,8 @@ bool CMurexWinApp::OnInit()
     std::vector<XpString> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(XpString(argv[i].wc_str()));
-    commandLine_.ParseCommandLine(arguments);
+    const auto& system = CMurCmdLineInfo::SystemArguments();
+    commandLine_.ParseCommandLine(system.empty() ? arguments : CMurCmdLineInfo::ProgramArguments(system, arguments));
     // Returning true keeps OnExit running whatever way the start-up ends.
     return true;
 }
@@ -84,6 +85,7 @@ bool CMurexWinApp::InitInstance()
     helpPath_ = XpPathCombine(XpPathCombine(XpPathGetFolder(XpGetModulePath()), L"help"), L"950_00.chm");
     if (commandLine_.HasRemoveGPS()) {
         GpsTagRemover(commandLine_.GetFiles(), commandLine_.GetParentWindow()).Run();
+        commandLine_.DeleteInputList();
         return false;
     }
     if (IsFirstStartup() && !AskFirstStartup())
@@ -215,6 +217,7 @@ void CMurexWinApp::RunMainDialog()
 {
     auto* dialog = new DlgMurexMain();
     dialog->SetStartupFiles(commandLine_.GetFiles());
+    commandLine_.DeleteInputList();
     if (commandLine_.HasAutoImport())
         dialog->RequestAutoImport(commandLine_.GetDrive());
     if (!dialog->Create(nullptr)) {

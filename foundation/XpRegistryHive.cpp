@@ -1,7 +1,6 @@
 #include "foundation/XpRegistryHive.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <locale.h>
 
 #include "foundation/XpAtomicWrite.h"
+#include "foundation/XpFileLock.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpUtf16.h"
 #include "foundation/XpUtf8.h"
@@ -279,36 +279,6 @@ std::string DefaultMachineHivePath()
     return path.substr(0, path.rfind('/') + 1) + "machine.reg";
 }
 
-// Creates the folders that lead to a hive file, so a first write can succeed.
-void MakeParentFolders(const std::string& file)
-{
-    for (size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1))
-        XpFileSys::MakeDir(file.substr(0, slash), 0700);
-}
-
-// An advisory lock held across one read-change-save of the hive file.
-class HiveLock {
-public:
-    explicit HiveLock(const std::string& hivePath)
-    {
-        MakeParentFolders(hivePath);
-        fd_ = ::open((hivePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~HiveLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
     int fd = -1;
@@ -506,7 +476,7 @@ bool XpRegistryHive::KeepUnreadLocked()
 template <class Change>
 bool XpRegistryHive::ModifyLocked(Change change)
 {
-    HiveLock fileLock(path_);
+    XpFileLock fileLock(path_);
     RefreshLocked();
     if (!KeepUnreadLocked())
         return false;

@@ -168,6 +168,34 @@ TEST_F(CFreshetTest, FailedDownloadsKeepTheTemplates)
     }
 }
 
+// A list may name too many files or too many bytes: the run fails cleanly, and the
+// templates and the disk stay as they were.
+TEST_F(CFreshetTest, ARunPastItsLimitsFailsAndKeepsTheTemplates)
+{
+    struct Case {
+        const char* why;
+        size_t maxFiles;
+        int64_t maxBytes;
+    };
+    const Case cases[] = {
+        {"too many files", 1, int64_t(1) << 20},
+        {"too many bytes", 100, 30}, // the page and the script are 34 bytes together
+    };
+    InstallTemplates();
+    const FolderSnapshot before = Snapshot(Templates());
+    for (const Case& c : cases) {
+        ServeNewTemplates();
+        CFreshet engine;
+        engine.SetRunLimits(c.maxFiles, c.maxBytes);
+        EventRecorder recorder;
+        engine.AddListener(&recorder);
+        EXPECT_EQ(0, engine.StartUpdate(Url(), connector_)) << c.why;
+        EXPECT_EQ(std::vector<int32_t>{UPDATE_RESULT_DOWNLOAD_FAILED}, recorder.Ends()) << c.why;
+        EXPECT_EQ(before, Snapshot(Templates())) << c.why;
+        ExpectWorkFoldersCleared();
+    }
+}
+
 // Lists that cannot be trusted or read end the run before any template is fetched.
 TEST_F(CFreshetTest, UnusableListsEndWithoutTouchingAnything)
 {

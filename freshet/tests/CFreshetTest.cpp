@@ -75,6 +75,18 @@ protected:
         EXPECT_FALSE(fs::exists(Templates() / "TemplateFileList.xml"));
     }
 
+    // One run that must end in a download failure with the templates as they were.
+    void ExpectDownloadFailureKeeps(CFreshet& engine, const FolderSnapshot& before, const char* why)
+    {
+        EventRecorder recorder;
+        engine.AddListener(&recorder);
+        EXPECT_EQ(0, engine.StartUpdate(Url(), connector_)) << why;
+        EXPECT_EQ(std::vector<int32_t>{UPDATE_RESULT_DOWNLOAD_FAILED}, recorder.Ends()) << why;
+        EXPECT_EQ(before, Snapshot(Templates())) << why;
+        ExpectWorkFoldersCleared();
+        engine.RemoveListener(&recorder);
+    }
+
     LoopbackHttpServer server_;
     IConnector* connector_ = nullptr;
     CFreshet* engine_ = nullptr;
@@ -159,12 +171,7 @@ TEST_F(CFreshetTest, FailedDownloadsKeepTheTemplates)
         ServeNewTemplates();
         server_.SetRoute(c.path, c.route);
         CFreshet engine;
-        EventRecorder recorder;
-        engine.AddListener(&recorder);
-        EXPECT_EQ(0, engine.StartUpdate(Url(), connector_)) << c.why;
-        EXPECT_EQ(std::vector<int32_t>{UPDATE_RESULT_DOWNLOAD_FAILED}, recorder.Ends()) << c.why;
-        EXPECT_EQ(before, Snapshot(Templates())) << c.why;
-        ExpectWorkFoldersCleared();
+        ExpectDownloadFailureKeeps(engine, before, c.why);
     }
 }
 
@@ -187,12 +194,7 @@ TEST_F(CFreshetTest, ARunPastItsLimitsFailsAndKeepsTheTemplates)
         ServeNewTemplates();
         CFreshet engine;
         engine.SetRunLimits(c.maxFiles, c.maxBytes);
-        EventRecorder recorder;
-        engine.AddListener(&recorder);
-        EXPECT_EQ(0, engine.StartUpdate(Url(), connector_)) << c.why;
-        EXPECT_EQ(std::vector<int32_t>{UPDATE_RESULT_DOWNLOAD_FAILED}, recorder.Ends()) << c.why;
-        EXPECT_EQ(before, Snapshot(Templates())) << c.why;
-        ExpectWorkFoldersCleared();
+        ExpectDownloadFailureKeeps(engine, before, c.why);
     }
 }
 

@@ -403,14 +403,33 @@ bool DBManager::FormatRecord(const LogHeader& record, std::string* line)
     return false;
 }
 
-std::string DBManager::FormatTime(double days)
+namespace {
+
+std::string TimeText(double days, int precision)
 {
     char buffer[64];
     const std::to_chars_result printed =
-        std::to_chars(buffer, buffer + sizeof(buffer), days, std::chars_format::general, 20);
-    std::string text(buffer, printed.ec == std::errc() ? printed.ptr : buffer);
-    if (text.size() > static_cast<std::size_t>(kTimeChars)) {
+        std::to_chars(buffer, buffer + sizeof(buffer), days, std::chars_format::general, precision);
+    return std::string(buffer, printed.ec == std::errc() ? printed.ptr : buffer);
+}
+
+} // namespace
+
+std::string DBManager::FormatTime(double days)
+{
+    std::string text = TimeText(days, 20);
+    if (text.size() <= static_cast<std::size_t>(kTimeChars)) {
+        return text;
+    }
+    // Cutting drops only decimals of a plain number; a cut through the integer digits or
+    // the exponent would store another time, so such a number gets fewer digits instead.
+    const std::size_t point = text.find('.');
+    if (text.find('e') == std::string::npos && point != std::string::npos && point < static_cast<std::size_t>(kTimeChars)) {
         text.resize(kTimeChars);
+        return text;
+    }
+    for (int precision = 19; precision > 0 && text.size() > static_cast<std::size_t>(kTimeChars); --precision) {
+        text = TimeText(days, precision);
     }
     return text;
 }

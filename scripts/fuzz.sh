@@ -26,12 +26,8 @@ gif|tiff_image)
 esac
 mkdir -p "$build/corpus" "$build/crashes"
 
-cmake -S "$root" -B "$build/libs" -G Ninja \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -g -O1" \
-    -DTRAILMARK_SANITIZE=ON -DTRAILMARK_TESTS=OFF -DTRAILMARK_WERROR=OFF \
-    -DTRAILMARK_PARTS="$parts" > "$build/cmake.log"
-cmake --build "$build/libs" -j 8 --target "${libs[@]}" > "$build/build.log"
+source "$root/scripts/fuzz-common.sh"
+fuzz_build_libs "$root" "$build" "$parts" "${libs[@]}"
 
 archives=()
 for lib in "${libs[@]}"; do archives+=("$build/libs/lib/lib$lib.a"); done

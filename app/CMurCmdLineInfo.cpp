@@ -2,6 +2,8 @@
 
 #include "app/StartupFileFlags.h"
 #include "foundation/XpFileOperation.h"
+#include "foundation/XpFileSys.h"
+#include "foundation/XpUtf8.h"
 #include "media/KfContentInfoXML.h"
 
 namespace {
@@ -52,17 +54,84 @@ void CMurCmdLineInfo::ParseCommandLine(int argc, const char* const* argv)
 {
     std::vector<XpString> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.push_back(XpString(XpStringA(argv[i])));
+        arguments.push_back(XpFileSys::FromNative(argv[i]));
     ParseCommandLine(arguments);
 }
 
 void CMurCmdLineInfo::ParseCommandLine(const std::vector<XpString>& arguments)
 {
+    bool switchesEnded = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
+        const XpString& argument = arguments[i];
+        const bool isLast = i + 1 == arguments.size();
+        if (!switchesEnded && argument == XpString(L"--")) {
+            switchesEnded = true;
+            continue;
+        }
+        // After "RemoveGPS" the rest is the files to clean, whatever they are called
+        // (a shell pattern expands to names like "-input" too).
+        if (removeGps_) {
+            AddFile(argument);
+            continue;
+        }
         XpString name;
-        const bool isSwitch = SplitSwitch(arguments[i], &name);
-        ParseParam(isSwitch ? name : arguments[i], isSwitch, i + 1 == arguments.size());
+        bool isSwitch = !switchesEnded && SplitSwitch(argument, &name);
+        if (isSwitch && !IsKnownSwitch(name) && XpFileOperation::FindFile(argument))
+            isSwitch = false;
+        ParseParam(isSwitch ? name : argument, isSwitch, isLast);
     }
+}
+
+bool CMurCmdLineInfo::IsKnownSwitch(const XpString& name)
+{
+    for (const wchar_t* known : {kInput, kDrive, kAutoImport, kRemoveGps, kParentWindow})
+        if (name.CompareNoCase(known) == 0)
+            return true;
+    return false;
+}
+
+std::vector<XpString> CMurCmdLineInfo::ProgramArguments(const std::vector<std::string>& system,
+                                                        const std::vector<XpString>& toolkit)
+{
+    std::vector<XpString> arguments;
+    size_t next = 0;
+    for (const std::string& raw : system) {
+        const XpString decoded = XpFileSys::FromNative(raw.c_str());
+        if (next < toolkit.size() && toolkit[next] == decoded) {
+            arguments.push_back(decoded);
+            ++next;
+        } else if (!IsText(raw)) {
+            arguments.push_back(decoded); // the toolkit drops what is not text
+        }
+        // else: an option the toolkit took for itself
+    }
+    return arguments;
+}
+
+namespace {
+std::vector<std::string>& KeptArguments()
+{
+    static std::vector<std::string> kept;
+    return kept;
+}
+} // namespace
+
+void CMurCmdLineInfo::KeepSystemArguments(int argc, const char* const* argv)
+{
+    KeptArguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+const std::vector<std::string>& CMurCmdLineInfo::SystemArguments() { return KeptArguments(); }
+
+bool CMurCmdLineInfo::IsText(const std::string& raw)
+{
+    for (size_t at = 0; at < raw.size();) {
+        const size_t length = XpUtf8::ValidSequenceLength(raw.data() + at, raw.size() - at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
 }
 
 bool CMurCmdLineInfo::SplitSwitch(const XpString& argument, XpString* name)
@@ -150,14 +219,23 @@ void CMurCmdLineInfo::AddFile(const XpString& param)
     files_.push_back(param);
 }
 
-// The list is a hand-off file that the starting program leaves for us to remove; a
-// parameter that is not such a list (a mistyped picture name) is never deleted.
+// The list is a hand-off file that the starting program leaves for us to remove once
+// its pictures were taken over (DeleteInputList); a parameter that is not such a list
+// (a mistyped picture name) is never deleted.
 void CMurCmdLineInfo::ConsumeInputList()
 {
     KfContentInfoXML list;
     if (!LoadContentsList(list, inputListPath_))
         return;
     AppendSelected(list, files_);
+    inputListRead_ = true;
+}
+
+void CMurCmdLineInfo::DeleteInputList()
+{
+    if (!inputListRead_)
+        return;
+    inputListRead_ = false;
     XpDeletePathWithProgress(inputListPath_, false, false, nullptr);
 }
 

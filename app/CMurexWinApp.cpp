@@ -52,7 +52,8 @@ bool CMurexWinApp::OnInit()
     std::vector<XpString> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.push_back(XpString(argv[i].wc_str()));
-    commandLine_.ParseCommandLine(arguments);
+    const auto& system = CMurCmdLineInfo::SystemArguments();
+    commandLine_.ParseCommandLine(system.empty() ? arguments : CMurCmdLineInfo::ProgramArguments(system, arguments));
     // Returning true keeps OnExit running whatever way the start-up ends.
     return true;
 }
@@ -89,6 +90,7 @@ bool CMurexWinApp::InitInstance()
     CApplicationHelp::SetPath(helpPath_);
     if (commandLine_.HasRemoveGPS()) {
         GpsTagRemover(commandLine_.GetFiles(), commandLine_.GetParentWindow()).Run();
+        commandLine_.DeleteInputList();
         return false;
     }
     if (IsFirstStartup() && !AskFirstStartup())
@@ -239,6 +241,7 @@ void CMurexWinApp::RunMainDialog()
 {
     auto* dialog = new DlgMurexMain();
     dialog->SetStartupFiles(commandLine_.GetFiles());
+    commandLine_.DeleteInputList();
     if (commandLine_.HasAutoImport())
         dialog->RequestAutoImport(commandLine_.GetDrive());
     if (!dialog->Create(nullptr)) {

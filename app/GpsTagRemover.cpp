@@ -35,6 +35,10 @@ void GpsTagRemover::RemoveAll()
 {
     BrowserUpdateList updates;
     for (const XpString& file : files_) {
+        // A file without GPS tags is left alone: removing nothing would still stamp its
+        // date and modification time, and it would be reported as changed.
+        if (!JpegHasGpsInfo(file))
+            continue;
         if (JpegRemoveGpsInfo(file) == XP_S_OK) {
             updates.AddPath(file);
             removed_.push_back(file);

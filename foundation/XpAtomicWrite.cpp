@@ -3,32 +3,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <atomic>
-
 #include "foundation/XpFileSys.h"
+#include "foundation/XpTemporaryFile.h"
 
 namespace {
 
-// A name beside the target that no other writer of this process or another one picks.
-std::string TemporaryNameFor(const std::string& target)
+int WriteAndSync(int fd, const std::string& path, std::string_view bytes)
 {
-    static std::atomic<unsigned> counter{0};
-    return target + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-}
-
-int WriteAndSync(const std::string& path, std::string_view bytes, mode_t mode)
-{
-    int fd = -1;
-    int err = XpFileSys::Open(path, O_WRONLY | O_CREAT | O_EXCL, mode, &fd);
-    if (err != 0)
-        return err;
     uint64_t done = 0;
-    err = XpFileSys::WriteFully(fd, path, bytes.data(), bytes.size(), &done);
+    int err = XpFileSys::WriteFully(fd, path, bytes.data(), bytes.size(), &done);
     if (err == 0 && done != bytes.size())
         err = EIO;
     if (err == 0)
         err = XpFileSys::Sync(fd, path);
-    XpFileSys::Close(fd);
     return err;
 }
 
@@ -42,16 +29,20 @@ XpError XpWriteFileAtomically(const std::string& nativePath, std::string_view by
     if (keepMode)
         mode = existing.st_mode & 07777;
 
-    const std::string temporary = TemporaryNameFor(nativePath);
-    int err = WriteAndSync(temporary, bytes, mode);
+    // A write killed earlier left its temporary file; no one holds it any more.
+    const std::string folder = XpFolderOf(nativePath);
+    XpRemoveStaleTemporaries(folder);
+    XpTemporaryFile temporary;
+    if (const XpError created = temporary.Create(folder, mode); created != XP_S_OK)
+        return created;
+    int err = WriteAndSync(temporary.Fd(), temporary.Path(), bytes);
     // open() applied the umask; an existing file's bits are restored exactly.
     if (err == 0 && keepMode)
-        err = XpFileSys::Chmod(temporary, mode);
+        err = XpFileSys::Chmod(temporary.Path(), mode);
     if (err == 0)
-        err = XpFileSys::Rename(temporary, nativePath);
-    if (err != 0) {
-        ::unlink(temporary.c_str());
+        err = XpFileSys::Rename(temporary.Path(), nativePath);
+    if (err != 0)
         return XpFileSys::ErrorOf(err, nativePath);
-    }
+    temporary.Keep();
     return XP_S_OK;
 }

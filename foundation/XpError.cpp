@@ -35,6 +35,7 @@ bool XpIsKnownError(XpError code)
     case XP_E_FOLDER_NOT_EMPTY:
     case XP_E_INVALID_FILE_OR_DATE:
     case XP_E_DEVICE_NOT_READY:
+    case XP_E_SOURCE_CHANGED:
     case XP_E_SYNC_OTHER:
     case XP_E_TIMEOUT:
     case XP_E_NOT_OWNER:

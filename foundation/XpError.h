@@ -39,6 +39,8 @@ constexpr XpError XP_E_NOT_SUPPORTED = 0x8116;
 constexpr XpError XP_E_FOLDER_NOT_EMPTY = 0x8117;
 constexpr XpError XP_E_INVALID_FILE_OR_DATE = 0x8119;
 constexpr XpError XP_E_DEVICE_NOT_READY = 0x811A;
+// A file changed under the program while it was writing its replacement.
+constexpr XpError XP_E_SOURCE_CHANGED = 0x811B;
 
 // Synchronisation and threads.
 constexpr XpError XP_E_SYNC_OTHER = 0x8200;

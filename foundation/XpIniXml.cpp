@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <charconv>
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
@@ -277,6 +279,16 @@ std::string EncodeDate(const XpDateTime& date)
 
 XpError WriteContainer(pugi::xml_node parent, XpIniElement& container);
 
+// Writes the current C locale's decimal separator in place of '.', when it is one byte.
+void LocalizeWrittenPoint(char* text)
+{
+    const lconv* conv = localeconv();
+    if (!conv || !conv->decimal_point || strlen(conv->decimal_point) != 1)
+        return;
+    if (char* point = strchr(text, '.'))
+        *point = conv->decimal_point[0];
+}
+
 XpError WriteElement(pugi::xml_node parent, XpIniElement& node)
 {
     char text[64];
@@ -300,7 +312,12 @@ XpError WriteElement(pugi::xml_node parent, XpIniElement& node)
         double value = 0;
         node.GetReal(&value);
         element = parent.append_child("real");
-        snprintf(text, sizeof text, "%.15f", value); // the locale's decimal separator
+        // The shortest text that reads back to the same double, so a saved list never
+        // changes a value (a fixed count of decimals lost tiny values and overflowed the
+        // buffer for huge ones); the separator stays the locale's, as the reader expects.
+        const auto written = std::to_chars(text, text + sizeof text - 1, value);
+        *written.ptr = '\0';
+        LocalizeWrittenPoint(text);
         element.append_child(pugi::node_pcdata).set_value(text);
         break;
     }
@@ -339,16 +356,18 @@ XpError WriteElement(pugi::xml_node parent, XpIniElement& node)
 
 XpError WriteContainer(pugi::xml_node element, XpIniElement& container)
 {
-    const bool isDict = container.GetKind() == XP_INI_DICT;
-    auto& dict = static_cast<XpIniDict&>(container);
+    // Only a dict is an XpIniDict; an array is walked through the element interface.
+    auto* dict = container.GetKind() == XP_INI_DICT ? static_cast<XpIniDict*>(&container) : nullptr;
     for (int i = 0; i < container.GetCount(); ++i) {
-        XpIniElement* child = isDict ? dict.GetValueAt(i) : container.GetAt(i);
-        if (isDict) {
+        XpIniElement* child = dict ? dict->GetValueAt(i) : container.GetAt(i);
+        if (dict) {
             pugi::xml_node key = element.append_child("key");
             if (!key)
                 return XP_E_OUT_OF_MEMORY;
-            AddText(key, dict.GetKeyAt(i));
+            AddText(key, dict->GetKeyAt(i));
         }
+        if (!child)
+            continue;
         XpError err = WriteElement(element, *child);
         if (err != XP_S_OK)
             return err;

@@ -1,7 +1,6 @@
 #include "foundation/XpRegistryHive.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <locale.h>
 
 #include "foundation/XpAtomicWrite.h"
+#include "foundation/XpFileLock.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpUtf16.h"
 #include "foundation/XpUtf8.h"
@@ -279,36 +279,6 @@ std::string DefaultMachineHivePath()
     return path.substr(0, path.rfind('/') + 1) + "machine.reg";
 }
 
-// Creates the folders that lead to a hive file, so a first write can succeed.
-void MakeParentFolders(const std::string& file)
-{
-    for (size_t slash = file.find('/', 1); slash != std::string::npos; slash = file.find('/', slash + 1))
-        XpFileSys::MakeDir(file.substr(0, slash), 0700);
-}
-
-// An advisory lock held across one read-change-save of the hive file.
-class HiveLock {
-public:
-    explicit HiveLock(const std::string& hivePath)
-    {
-        MakeParentFolders(hivePath);
-        fd_ = ::open((hivePath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-    }
-    ~HiveLock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
     int fd = -1;
@@ -392,31 +362,40 @@ std::string XpRegistryHive::Serialize(const Key& root)
 
 bool XpRegistryHive::Parse(std::string_view text, Key& root)
 {
+    // An editor may have put a byte-order mark in front of the header.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (text.starts_with(kBom))
+        text.remove_prefix(kBom.size());
     Key* current = nullptr;
     bool sawHeader = false;
+    bool whole = true;
     size_t start = 0;
     while (start <= text.size()) {
         size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
+        // A last line without its line end was cut short: "dword:0" may be the start of
+        // "dword:0000000c", so its value is not taken.
+        const bool cut = end == std::string_view::npos;
+        if (cut)
             end = text.size();
         std::string_view line = Trim(text.substr(start, end - start));
         start = end + 1;
         if (line.empty() || line[0] == ';')
             continue;
-        if (!sawHeader) {
-            if (line != kHeader)
-                return false;
+        if (!sawHeader && line == kHeader) {
             sawHeader = true;
             continue;
         }
+        // A line that does not read (a typing error, appended garbage) is skipped, so the
+        // rest of the settings still count; the caller hears that the text was not whole.
         if (line.front() == '[' && line.back() == ']') {
             current = &root.FindOrCreate(SplitPath(XpUtf8::Decode(line.substr(1, line.size() - 2))));
+            whole = whole && sawHeader;
             continue;
         }
-        if (!current || !ReadValueLine(line, *current))
-            return false;
+        if (cut || !current || !ReadValueLine(line, *current))
+            whole = false;
     }
-    return sawHeader || text.empty();
+    return whole && (sawHeader || text.empty());
 }
 
 // ---- the hive ----------------------------------------------------------------------
@@ -451,9 +430,9 @@ XpRegistryHive::FileStamp XpRegistryHive::CurrentStamp() const
     return stamp;
 }
 
-// Re-reads the file when it is not the one read last. A file that cannot be read or
-// parsed leaves the hive as read so far, so a damaged edit never wipes the settings
-// in memory; the next successful save writes them back.
+// Re-reads the file when it is not the one read last. A file that cannot be read leaves
+// the hive as read so far; a file with unreadable lines gives the values of the lines
+// that read, and its text is kept for KeepUnreadLocked.
 void XpRegistryHive::RefreshLocked()
 {
     FileStamp now = CurrentStamp();
@@ -465,16 +444,42 @@ void XpRegistryHive::RefreshLocked()
         return;
     }
     std::string text;
+    if (!ReadWholeFile(path_, text))
+        return;
     Key fresh;
-    if (ReadWholeFile(path_, text) && Parse(text, fresh))
-        root_ = std::move(fresh);
+    unreadText_.clear();
+    if (!Parse(text, fresh))
+        unreadText_ = std::move(text);
+    root_ = std::move(fresh);
+}
+
+// A file with lines that did not read is copied aside ("<hive>.bad", "<hive>.bad-2", ...)
+// before the first rewrite, which would drop those lines; without that copy nothing is
+// written.
+bool XpRegistryHive::KeepUnreadLocked()
+{
+    if (unreadText_.empty())
+        return true;
+    for (int n = 1; n < 1000; ++n) {
+        const std::string aside = path_ + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        struct stat info {};
+        if (XpFileSys::Stat(aside, &info) == 0)
+            continue;
+        if (XpWriteFileAtomically(aside, unreadText_, 0600) != XP_S_OK)
+            return false;
+        unreadText_.clear();
+        return true;
+    }
+    return false;
 }
 
 template <class Change>
 bool XpRegistryHive::ModifyLocked(Change change)
 {
-    HiveLock fileLock(path_);
+    XpFileLock fileLock(path_);
     RefreshLocked();
+    if (!KeepUnreadLocked())
+        return false;
     Key before = root_;
     if (!change(root_)) {
         root_ = std::move(before);

@@ -21,7 +21,8 @@
 // Several processes share a hive: reads re-load the file when it changed on disk, and
 // each write re-reads, changes and saves the whole file under an advisory lock, through
 // a temporary file and a rename, so no writer loses another's values and a failed save
-// leaves the file as it was.
+// leaves the file as it was. A line that does not read is skipped; the file holding it
+// is copied aside before it is first rewritten.
 
 #include <sys/types.h>
 
@@ -68,7 +69,8 @@ public:
     // The text form, exposed for the build-time writer of the machine hive and for tests.
     struct Key;
     static std::string Serialize(const Key& root);
-    // False when the text is not a hive; what was read so far stays in `root`.
+    // False when the text is not wholly a hive (no header, a line that does not read, a
+    // value cut short by the end of the text); every line that did read is in `root`.
     static bool Parse(std::string_view text, Key& root);
     // Splits a key path at '\' and '/', dropping empty levels.
     static std::vector<std::wstring> SplitPath(std::wstring_view keyPath);
@@ -97,6 +99,7 @@ private:
     };
 
     void RefreshLocked();
+    bool KeepUnreadLocked();
     FileStamp CurrentStamp() const;
     template <class Change> bool ModifyLocked(Change change);
 
@@ -104,4 +107,5 @@ private:
     std::mutex mutex_;
     Key root_;
     FileStamp loaded_;
+    std::string unreadText_;  // the file as read, while it holds lines that did not read
 };

@@ -1,5 +1,9 @@
 #include "freshet/CDownloader.h"
 
+#include <sys/stat.h>
+
+#include "foundation/XpFileSys.h"
+
 #include "wirelane/IDownloader.h"
 #include "wirelane/WirelaneCodes.h"
 
@@ -30,10 +34,22 @@ void CDownloader::Cancel()
         downloader_->Cancel();
 }
 
+namespace {
+
+int64_t FetchedBytes(const DownloadItem& item)
+{
+    struct stat info {};
+    const std::string path = XpFileSys::Native(XpString(item.localPath.c_str()));
+    return XpFileSys::Stat(path, &info) == 0 ? int64_t(info.st_size) : 0;
+}
+
+} // namespace
+
 bool CDownloader::StartDownload()
 {
-    if (items_ == nullptr)
+    if (items_ == nullptr || items_->size() > maxItems_)
         return false;
+    int64_t total = 0;
     for (DownloadItem& item : *items_) {
         if (cancelled_.load())
             return true;
@@ -45,6 +61,9 @@ bool CDownloader::StartDownload()
         }
         if (downloader == nullptr || !downloader->StartDownload(&item) ||
             downloader->GetStatus() != WIRELANE_STATUS_FINISHED)
+            return false;
+        total += FetchedBytes(item);
+        if (total > maxTotalBytes_)
             return false;
     }
     return true;

@@ -248,9 +248,9 @@ bool CFreshet::DownloadFile(std::vector<DownloadItem>& items)
 {
     downloaderGlue_.SetItems(&items);
     downloaderGlue_.SetEventSink(&events_);
-    downloaderGlue_.StartDownload();
+    const bool fetched = downloaderGlue_.StartDownload();
     downloaderGlue_.SetItems(nullptr);
-    if (downloaderGlue_.GetStatus() == WIRELANE_STATUS_FINISHED || IsCancelled())
+    if ((fetched && downloaderGlue_.GetStatus() == WIRELANE_STATUS_FINISHED) || IsCancelled())
         return true;
     resultCode_ = UPDATE_RESULT_DOWNLOAD_FAILED;
     return false;

@@ -31,6 +31,8 @@ public:
     void Cancel() override;
     void Release() override { delete this; }
     void Wait() override;
+    // Caps of one run's downloads (see CDownloader); tests lower them.
+    void SetRunLimits(size_t maxFiles, int64_t maxTotalBytes) { downloaderGlue_.SetLimits(maxFiles, maxTotalBytes); }
 
 private:
     int32_t RunWithConnector(IConnector* connector);

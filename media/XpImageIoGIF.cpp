@@ -3,6 +3,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "media/XpFormatChecker.h"
@@ -54,14 +56,31 @@ private:
     GifFileType* gif = nullptr;
 };
 
+// The most pixels a canvas may have: what a pixmap can hold at all.
+constexpr int64_t kMaxPixels = INT32_MAX / 3;
+// Screen area that no image data covers: shown as background, allowed up to this much
+// beyond the first image's own pixels before the canvas is cut to the image's extent.
+constexpr int64_t kBackgroundOnlyPixels = 16 * 1024 * 1024;
+
 // What the record walk has learnt so far.
 struct GifWalk
 {
-    XpPixmap24NoHandle* pixmap = nullptr; // null in information mode
+    bool wantPixmap = false;              // false in information mode
+    XpPixmap24NoHandle* pixmap = nullptr; // made once the first image's data are in
     int transparent = kNoTransparency;
     int images = 0;
     bool delayed = false;
     bool firstComplete = false;
+    XpError error = XP_E_IMAGE_DATA;
+};
+
+// The colour indexes of the first image, one line after another in the file's row order.
+// They grow only as the data decode, so a file cannot make the reader reserve more than
+// its data cover.
+struct GifLines
+{
+    std::vector<GifPixelType> indexes;
+    std::vector<int> rows;
 };
 
 void FillBackground(XpPixmap24NoHandle& pixmap, const GifFileType& gif)
@@ -91,7 +110,7 @@ void FillBackground(XpPixmap24NoHandle& pixmap, const GifFileType& gif)
 // Parts of the image rectangle outside the logical screen are dropped; indexes the
 // colour map does not hold leave the pixel as it was.
 void WriteLine(XpPixmap24NoHandle& pixmap, const ColorMapObject* map, const GifImageDesc& image,
-               int row, const std::vector<GifPixelType>& line, int transparent)
+               int row, const GifPixelType* line, int transparent)
 {
     const int64_t y = int64_t(image.Top) + row;
     if (map == nullptr || y < 0 || y >= pixmap.GetHeight())
@@ -102,7 +121,7 @@ void WriteLine(XpPixmap24NoHandle& pixmap, const ColorMapObject* map, const GifI
         const int64_t column = int64_t(image.Left) + x;
         if (column >= pixmap.GetWidth())
             break;
-        const int index = line[size_t(x)];
+        const int index = line[x];
         if (column < 0 || index == transparent || index >= map->ColorCount)
             continue;
         const GifColorType& c = map->Colors[index];
@@ -115,13 +134,14 @@ void WriteLine(XpPixmap24NoHandle& pixmap, const ColorMapObject* map, const GifI
 
 // Reads every line of the current image in the file's row order; false when the data
 // end or break before the last line.
-bool ReadImageLines(GifFileType& gif, GifWalk& walk)
+bool ReadImageLines(GifFileType& gif, GifWalk& walk, GifLines& lines)
 {
     const GifImageDesc& image = gif.Image;
     if (image.Width <= 0 || image.Height <= 0)
         return true;
+    if (walk.wantPixmap && int64_t(image.Width) * image.Height > kMaxPixels)
+        return false;
     std::vector<GifPixelType> line(size_t(image.Width));
-    const ColorMapObject* map = image.ColorMap != nullptr ? image.ColorMap : gif.SColorMap;
     static const int kPassStart[] = {0, 4, 2, 1};
     static const int kPassStep[] = {8, 8, 4, 2};
     const int passes = image.Interlace ? 4 : 1;
@@ -133,8 +153,11 @@ bool ReadImageLines(GifFileType& gif, GifWalk& walk)
         {
             if (DGifGetLine(&gif, line.data(), image.Width) == GIF_ERROR)
                 return false;
-            if (walk.pixmap != nullptr)
-                WriteLine(*walk.pixmap, map, image, row, line, walk.transparent);
+            if (walk.wantPixmap)
+            {
+                lines.indexes.insert(lines.indexes.end(), line.begin(), line.end());
+                lines.rows.push_back(row);
+            }
         }
     }
     return true;
@@ -163,6 +186,47 @@ bool ReadExtension(GifFileType& gif, GifWalk& walk)
     return true;
 }
 
+// The canvas is the logical screen, unless the screen holds far more background than
+// image: then it is cut to the image's right and bottom edges, since nothing but the
+// file's two size fields asked for the rest.
+bool CanvasSize(const GifFileType& gif, int64_t* width, int64_t* height)
+{
+    const GifImageDesc& image = gif.Image;
+    const int64_t imagePixels = int64_t(std::max(image.Width, 0)) * std::max(image.Height, 0);
+    const int64_t allowed = std::min(kMaxPixels, imagePixels + kBackgroundOnlyPixels);
+    *width = gif.SWidth;
+    *height = gif.SHeight;
+    if (*width * *height > allowed)
+    {
+        *width = std::min<int64_t>(*width, int64_t(image.Left) + image.Width);
+        *height = std::min<int64_t>(*height, int64_t(image.Top) + image.Height);
+    }
+    return *width > 0 && *height > 0 && *width * *height <= allowed;
+}
+
+// Makes the canvas, fills the background and draws the first image's lines on it.
+bool PaintCanvas(const GifFileType& gif, GifWalk& walk, const GifLines& lines)
+{
+    int64_t width = 0, height = 0;
+    if (!CanvasSize(gif, &width, &height))
+        return false;
+    auto* pixmap = new XpPixmap24NoHandle;
+    walk.error = pixmap->Create(int(width), int(height));
+    if (walk.error != XP_S_OK)
+    {
+        delete pixmap;
+        return false;
+    }
+    FillBackground(*pixmap, gif);
+    const GifImageDesc& image = gif.Image;
+    const ColorMapObject* map = image.ColorMap != nullptr ? image.ColorMap : gif.SColorMap;
+    for (size_t i = 0; i < lines.rows.size(); ++i)
+        WriteLine(*pixmap, map, image, lines.rows[i], lines.indexes.data() + i * size_t(image.Width),
+                  walk.transparent);
+    walk.pixmap = pixmap;
+    return true;
+}
+
 // Walks the records until the end, an error or the second picture.
 void WalkRecords(GifFileType& gif, GifWalk& walk)
 {
@@ -175,7 +239,10 @@ void WalkRecords(GifFileType& gif, GifWalk& walk)
         {
             if (++walk.images > 1 || DGifGetImageDesc(&gif) == GIF_ERROR)
                 return;
-            walk.firstComplete = ReadImageLines(gif, walk);
+            GifLines lines;
+            walk.firstComplete = ReadImageLines(gif, walk, lines);
+            if (walk.firstComplete && walk.wantPixmap)
+                walk.firstComplete = PaintCanvas(gif, walk, lines);
             walk.transparent = kNoTransparency;
             if (!walk.firstComplete)
                 return;
@@ -214,15 +281,7 @@ XpPixmap24NoHandle* XpImageIoGIF::Decode(XpAbstractFile& file, int64_t offset,
             lastError = XP_E_IMAGE_DATA;
             return nullptr;
         }
-        walk.pixmap = new XpPixmap24NoHandle;
-        // The screen size comes from the file: Create refuses what exceeds 2^31 - 1 bytes.
-        lastError = walk.pixmap->Create(gif.SWidth, gif.SHeight);
-        if (lastError != XP_S_OK)
-        {
-            delete walk.pixmap;
-            return nullptr;
-        }
-        FillBackground(*walk.pixmap, gif);
+        walk.wantPixmap = true;
     }
     WalkRecords(gif, walk);
     if (walk.delayed && walk.images != 1)
@@ -230,10 +289,10 @@ XpPixmap24NoHandle* XpImageIoGIF::Decode(XpAbstractFile& file, int64_t offset,
     if (informationOnly)
         return nullptr;
     // A picture cut short would show the background where its data are missing.
-    if (!walk.firstComplete)
+    if (!walk.firstComplete || walk.pixmap == nullptr)
     {
         delete walk.pixmap;
-        lastError = XP_E_IMAGE_DATA;
+        lastError = walk.error == XP_S_OK ? XP_E_IMAGE_DATA : walk.error;
         return nullptr;
     }
     lastError = XP_S_OK;

@@ -8,6 +8,7 @@
 #include "foundation/XpFile.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpFileSys.h"
+#include "foundation/XpTemporaryFile.h"
 
 namespace
 {
@@ -25,33 +26,23 @@ XpError WriteAndFlush(XpFile& source, const XpString& targetPath, const XpPictur
     return error != XP_S_OK ? error : closed;
 }
 
-// Creates a free temporary name exclusively, so a concurrent writer cannot take it too.
-XpError CreateTemporary(const XpString& path, XpString* name)
+// True while the path still names the very file that was read: another program may
+// have appended to it, replaced it or deleted it while the new file was written, and
+// renaming over its change would undo it.
+bool SourceUnchanged(const std::string& nativePath, const struct stat& read)
 {
-    for (int n = 0; n < 10000; ++n)
-    {
-        XpString candidate;
-        candidate.Format(L"%s-%d", path, n);
-        if (XpFileOperation::FindFile(candidate))
-            continue;
-        const XpError error = XpCreateNewFile(candidate);
-        if (error == XP_E_ALREADY_EXISTS)
-            continue;
-        *name = candidate;
-        return error;
-    }
-    return XP_E_ALREADY_EXISTS;
+    struct stat now = {};
+    if (XpFileSys::Stat(nativePath, &now) != 0)
+        return false;
+    return now.st_dev == read.st_dev && now.st_ino == read.st_ino && now.st_size == read.st_size &&
+           now.st_mtim.tv_sec == read.st_mtim.tv_sec && now.st_mtim.tv_nsec == read.st_mtim.tv_nsec;
 }
 
 // Makes the rename itself durable; a folder that cannot be flushed loses nothing that
 // the rename had not already made safe.
 void FlushFolder(const std::string& nativePath)
 {
-    const size_t slash = nativePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "."
-                               : slash == 0               ? "/"
-                                                          : nativePath.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(XpFolderOf(nativePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0)
     {
         (void)::fsync(fd);
@@ -84,17 +75,28 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
     XpError error = source.OpenPath(path, XP_FILE_READ);
     if (error != XP_S_OK)
         return error;
-    XpString temporary;
-    if ((error = CreateTemporary(path, &temporary)) != XP_S_OK)
-        return error;
-    const std::string nativeTemporary = XpFileSys::Native(temporary);
+    // What was opened is what is read: its identity, size and time are checked again
+    // just before the new file takes its place.
+    struct stat read = {};
+    if (const int failure = XpFileSys::Stat(nativePath, &read))
+        return XpFileSys::ErrorOf(failure, nativePath);
+    // A short name of its own in the picture's folder, so a picture whose name is at the
+    // length limit can be replaced too; leftovers of killed writes go first.
+    const std::string folder = XpFolderOf(nativePath);
+    XpRemoveStaleTemporaries(folder);
+    XpTemporaryFile temporary;
     // The picture's own permission bits from the start, so the copy is never readable by
     // more people than the picture.
+    if ((error = temporary.Create(folder, info.st_mode & 07777)) != XP_S_OK)
+        return error;
+    const std::string& nativeTemporary = temporary.Path();
     if (const int failure = XpFileSys::Chmod(nativeTemporary, info.st_mode & 07777))
         error = XpFileSys::ErrorOf(failure, nativeTemporary);
     if (error == XP_S_OK)
-        error = WriteAndFlush(source, temporary, writer);
+        error = WriteAndFlush(source, XpFileSys::FromNative(nativeTemporary.c_str()), writer);
     source.Close();
+    if (error == XP_S_OK && !SourceUnchanged(nativePath, read))
+        error = XP_E_SOURCE_CHANGED;
     if (error == XP_S_OK)
     {
         // Ownership follows where the caller may give it (root); elsewhere it is the
@@ -104,10 +106,8 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
             error = XpFileSys::ErrorOf(failure, nativePath);
     }
     if (error != XP_S_OK)
-    {
-        (void)XpFileSys::Unlink(nativeTemporary);
-        return error;
-    }
+        return error; // the temporary file goes with `temporary`
+    temporary.Keep();
     FlushFolder(nativePath);
     return XP_S_OK;
 }

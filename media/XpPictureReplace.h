@@ -1,9 +1,9 @@
 #pragma once
 // Replacing a picture without ever risking it: the complete new file is written beside
-// the source under the first free name "<path>-<n>", checked, flushed to the disk, given
-// the source's permission bits and renamed onto the source's name (atomic, so there is no
-// moment without a picture). The source is never written; on any failure the temporary
-// file is removed and the source stays byte for byte as it was.
+// the source under a locked temporary name (XpTemporaryFile.h), checked, flushed to the
+// disk, given the source's permission bits and renamed onto the source's name (atomic,
+// so there is no moment without a picture). The source is never written; on any failure
+// the temporary file is removed and the source stays byte for byte as it was.
 #include <functional>
 
 #include "foundation/XpError.h"
@@ -16,7 +16,9 @@ class XpAbstractFile;
 using XpPictureWriter = std::function<XpError(XpAbstractFile& source, XpAbstractFile& target)>;
 
 // XP_E_ACCESS_DENIED for a picture whose owner write bit is clear (refused as the
-// platform the system came from refuses to replace a read-only file).
+// platform the system came from refuses to replace a read-only file); XP_E_SOURCE_CHANGED
+// when another program changed, replaced or removed the picture while the new file was
+// written (the new file is dropped, the other program's change stays).
 XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer);
 // Writes a new file that must not exist yet (XP_E_ALREADY_EXISTS, nothing created);
 // a failed write removes it again.

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include "foundation/XpAtomicWrite.h"
 #include "foundation/XpFile.h"
+#include "foundation/XpFileLock.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
@@ -228,6 +230,7 @@ int DBManager::LoadAll(unsigned* count, const std::atomic<bool>& cancel, ILogDat
         *count = 0;
     }
     records_.clear();
+    seenPaths_.clear();
     skippedLines_ = 0;
     std::string bytes;
     if (!open_ || ReadWholeFile(path_, &bytes) != XP_S_OK) {
@@ -249,7 +252,8 @@ int DBManager::LoadAll(unsigned* count, const std::atomic<bool>& cancel, ILogDat
     return result;
 }
 
-int DBManager::ReadRecords(const std::string& bytes, const std::atomic<bool>& cancel, unsigned* count)
+template <class OnRecord>
+int DBManager::ForEachStoredRecord(const std::string& bytes, const std::atomic<bool>& cancel, OnRecord onRecord)
 {
     int result = kLoadAllFound;
     // One work record for all lines: a field missing at the end of a line keeps the
@@ -282,14 +286,24 @@ int DBManager::ReadRecords(const std::string& bytes, const std::atomic<bool>& ca
             continue;
         }
         work = parsed;
-        if (!XpFileOperation::FileExists(work.GetPath())) {
+        if (!onRecord(work)) {
             result = kLoadSomeMissing;
-            continue;
         }
-        records_.push_back(work);
-        ++*count;
     }
     return result;
+}
+
+int DBManager::ReadRecords(const std::string& bytes, const std::atomic<bool>& cancel, unsigned* count)
+{
+    return ForEachStoredRecord(bytes, cancel, [&](const LogHeader& record) {
+        seenPaths_.insert(record.path);
+        if (!XpFileOperation::FileExists(record.GetPath())) {
+            return false;
+        }
+        records_.push_back(record);
+        ++*count;
+        return true;
+    });
 }
 
 void DBManager::RegisterRecords(const std::atomic<bool>& cancel, ILogDataProvider* provider)
@@ -331,17 +345,43 @@ int DBManager::RewriteAll(ILogDataProvider* provider)
     if (path_.IsEmpty() || provider == nullptr) {
         return 0;
     }
+    // Another process (a second window) may have added logs since this one read the
+    // file: the file is read again under the lock, and its records that this process
+    // never saw are kept behind this list. Those it saw and no longer lists were removed.
+    const std::string native = XpFileSys::Native(path_);
+    XpFileLock fileLock(native);
     std::string content;
+    std::set<std::wstring> ours;
     const int logCount = provider->GetCount();
     for (int position = 0; position < logCount; ++position) {
         ILogContent* log = provider->GetLogAt(position, nullptr, false, nullptr);
         std::string line;
         if (log != nullptr && FormatRecord(*log->GetHeader(), &line)) {
             content += line;
+            ours.insert(log->GetHeader()->path);
         }
     }
-    if (XpWriteFileAtomically(XpFileSys::Native(path_), content) != XP_S_OK) {
+    std::string stored;
+    if (ReadWholeFile(path_, &stored) == XP_S_OK) {
+        const int skipped = skippedLines_;
+        const std::atomic<bool> never{false};
+        ForEachStoredRecord(stored, never, [&](const LogHeader& record) {
+            std::string line;
+            if (!ours.count(record.path) && !seenPaths_.count(record.path) && FormatRecord(record, &line)) {
+                content += line;
+                ours.insert(record.path);
+            }
+            return true;
+        });
+        skippedLines_ = skipped;
+    }
+    if (XpWriteFileAtomically(native, content) != XP_S_OK) {
         return E_FAIL;
+    }
+    for (int position = 0; position < logCount; ++position) {
+        if (ILogContent* log = provider->GetLogAt(position, nullptr, false, nullptr)) {
+            seenPaths_.insert(log->GetHeader()->path);
+        }
     }
     return 0;
 }
@@ -363,14 +403,33 @@ bool DBManager::FormatRecord(const LogHeader& record, std::string* line)
     return false;
 }
 
-std::string DBManager::FormatTime(double days)
+namespace {
+
+std::string TimeText(double days, int precision)
 {
     char buffer[64];
     const std::to_chars_result printed =
-        std::to_chars(buffer, buffer + sizeof(buffer), days, std::chars_format::general, 20);
-    std::string text(buffer, printed.ec == std::errc() ? printed.ptr : buffer);
-    if (text.size() > static_cast<std::size_t>(kTimeChars)) {
+        std::to_chars(buffer, buffer + sizeof(buffer), days, std::chars_format::general, precision);
+    return std::string(buffer, printed.ec == std::errc() ? printed.ptr : buffer);
+}
+
+} // namespace
+
+std::string DBManager::FormatTime(double days)
+{
+    std::string text = TimeText(days, 20);
+    if (text.size() <= static_cast<std::size_t>(kTimeChars)) {
+        return text;
+    }
+    // Cutting drops only decimals of a plain number; a cut through the integer digits or
+    // the exponent would store another time, so such a number gets fewer digits instead.
+    const std::size_t point = text.find('.');
+    if (text.find('e') == std::string::npos && point != std::string::npos && point < static_cast<std::size_t>(kTimeChars)) {
         text.resize(kTimeChars);
+        return text;
+    }
+    for (int precision = 19; precision > 0 && text.size() > static_cast<std::size_t>(kTimeChars); --precision) {
+        text = TimeText(days, precision);
     }
     return text;
 }

@@ -7,10 +7,14 @@
 // The same object joins two log files when the user merges logs, under the same lock,
 // so a merge never overlaps a load or a save.
 //
+// Several processes may save the list: each save re-reads the file under an advisory
+// lock and keeps the records another process added.
+//
 // Every field read from the file is outside input: a line that does not parse, or whose
 // text would not fit the log header, is skipped whole and counted, never half applied.
 
 #include <atomic>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -91,6 +95,10 @@ public:
     static void ResetLoadFlags();
 
 private:
+    // Calls onRecord (false: the record is missing) with each line that parses, in
+    // file order; counts the lines that do not.
+    template <class OnRecord>
+    int ForEachStoredRecord(const std::string& bytes, const std::atomic<bool>& cancel, OnRecord onRecord);
     // A parsed copy of each line with a path that exists.
     int ReadRecords(const std::string& bytes, const std::atomic<bool>& cancel, unsigned* count);
     void RegisterRecords(const std::atomic<bool>& cancel, ILogDataProvider* provider);
@@ -100,6 +108,9 @@ private:
     std::vector<LogHeader> records_;
     XpString path_;
     int skippedLines_ = 0;
+    // The paths this process read from or wrote to the file: a stored record it never
+    // saw was added by another process and is kept when this one saves.
+    std::set<std::wstring> seenPaths_;
     XpCriticalSection lock_;
 
     static std::atomic<bool> loadFinished_;

@@ -9,12 +9,8 @@ seconds=${1:-60}
 build=${2:-/tmp/trailmark-fuzz-tags}
 mkdir -p "$build/corpus" "$build/crashes"
 
-cmake -S "$root" -B "$build/libs" -G Ninja \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link -g -O1" \
-    -DTRAILMARK_SANITIZE=ON -DTRAILMARK_TESTS=OFF -DTRAILMARK_WERROR=OFF \
-    -DTRAILMARK_PARTS="foundation;media" > "$build/cmake.log"
-cmake --build "$build/libs" --target foundation > "$build/build.log"
+source "$root/scripts/fuzz-common.sh"
+fuzz_build_libs "$root" "$build" "foundation;media" foundation
 
 # The tag code alone, so the fuzzer does not depend on the rest of the media library.
 tags=("$root"/media/TExifTag.cpp "$root"/media/XpTiff*.cpp "$root"/media/XpGPS*.cpp "$root"/media/icc_*.cpp)

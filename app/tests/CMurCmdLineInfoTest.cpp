@@ -8,6 +8,7 @@
 
 #include "app/StartupFileFlags.h"
 #include "app/tests/support/AppTestFolder.h"
+#include "foundation/XpFileSys.h"
 
 namespace {
 
@@ -102,6 +103,9 @@ TEST_F(CMurCmdLineInfoTest, InputListAddsSelectedFilesInOrderAndIsRemoved)
     const std::vector<std::wstring> expected = {L"a.jpg", L"/p/g0e0.jpg", L"/p/g1e1.jpg", L"b.jpg"};
     EXPECT_EQ(Wide(info.GetFiles()), expected);
     EXPECT_TRUE(info.HasInput());
+    // The list goes only once its pictures were handed on.
+    EXPECT_TRUE(std::filesystem::exists(list));
+    info.DeleteInputList();
     EXPECT_FALSE(std::filesystem::exists(list));
     EXPECT_EQ(StartupFileFlags & kStartupFilesNamed, kStartupFilesNamed);
 }
@@ -126,9 +130,62 @@ TEST_F(CMurCmdLineInfoTest, InputNamingAnotherFileLeavesItAlone)
     for (const auto& file : {picture, plist}) {
         CMurCmdLineInfo info;
         info.ParseCommandLine(std::vector<XpString>{XpString(L"-input"), XpString(XpStringA(file.c_str()))});
+        info.DeleteInputList();
         EXPECT_TRUE(info.GetFiles().empty());
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
     }
+}
+
+// A shell pattern hands over whatever the folder holds: names that look like switches
+// are files, and no contents list is read or removed unless it was meant as one.
+TEST_F(CMurCmdLineInfoTest, NamesThatLookLikeSwitchesAreFilesWhereMeant)
+{
+    AppTestFolder folder;
+    folder.Write("-input", "a picture named like a switch");
+    folder.Write("-lead.jpg", "a picture named like a switch");
+    const auto list = folder.Write("album.xml", kContentsList);
+    folder.Write("photo.jpg", "a picture");
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path());
+    struct Case {
+        std::vector<XpString> args;
+        std::vector<std::wstring> files;
+        bool input;
+    };
+    const Case cases[] = {
+        {Args({L"-RemoveGPS", L"-input", L"-lead.jpg", L"album.xml", L"photo.jpg"}),
+         {L"-input", L"-lead.jpg", L"album.xml", L"photo.jpg"}, false},
+        {Args({L"--", L"-input", L"album.xml"}), {L"-input", L"album.xml"}, false},
+        {Args({L"-drive", L"--", L"-x"}), {}, false},
+        {Args({L"-lead.jpg", L"-missing.jpg", L"photo.jpg"}), {L"-lead.jpg", L"photo.jpg"}, false},
+    };
+    for (const Case& c : cases) {
+        CMurCmdLineInfo info;
+        info.ParseCommandLine(c.args);
+        info.DeleteInputList();
+        EXPECT_EQ(Wide(info.GetFiles()), c.files);
+        EXPECT_EQ(info.HasInput(), c.input);
+        EXPECT_TRUE(std::filesystem::exists(list));
+    }
+    std::filesystem::current_path(cwd);
+}
+
+// File names are bytes: one that is not UTF-8 reaches the file list and names the same
+// file again; the toolkit's own options do not.
+TEST_F(CMurCmdLineInfoTest, NamesThatAreNotTextArriveIntact)
+{
+    const char* argv[] = {"trailmark", "caf\xE9.jpg", "plain.jpg"};
+    CMurCmdLineInfo info;
+    info.ParseCommandLine(3, argv);
+    ASSERT_EQ(info.GetFiles().size(), 2u);
+    EXPECT_EQ(XpFileSys::Native(info.GetFiles()[0]), "caf\xE9.jpg");
+
+    const std::vector<std::string> system = {"a.jpg", "--sync", "b\xFF.jpg", "c.jpg"};
+    const std::vector<XpString> toolkit = {XpString(L"a.jpg"), XpString(L"c.jpg")};
+    const std::vector<XpString> arguments = CMurCmdLineInfo::ProgramArguments(system, toolkit);
+    ASSERT_EQ(arguments.size(), 3u);
+    EXPECT_EQ(XpFileSys::Native(arguments[1]), "b\xFF.jpg");
+    EXPECT_EQ(arguments[2], XpString(L"c.jpg"));
 }
 
 } // namespace

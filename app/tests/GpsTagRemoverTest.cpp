@@ -20,6 +20,7 @@
 #include "media/XpImageIoJpeg.h"
 #include "../../media/tests/support/BrowserKey.cpp"
 #include "../../media/tests/support/JpegTestData.cpp"
+#include "../../media/tests/support/TiffTestData.cpp"
 #include "model/CStillContentParser.h"
 
 namespace {
@@ -127,6 +128,42 @@ TEST(GpsTagRemoverTest, YesRemovesTheTagsAndHandsOnlyTheChangedFilesToTheBrowser
     EXPECT_EQ(path, Wide(tagged));
 
     chmod(locked.c_str(), 0644);
+    CMessageQueue::SetPresenter(nullptr);
+    XfDestroyApplication();
+}
+
+// Only the files that had tags are changed and reported; the others keep their bytes
+// and their modification time.
+TEST(GpsTagRemoverTest, OnlyFilesWithTagsAreChangedAndReported)
+{
+    AppTestFolder folder;
+    JpegSpec spec;
+    spec.markers = {{0xE1, ExifSegment(ExifSpec{})}};
+    const std::string picture = EncodeJpeg(spec);
+    const auto tagged = folder.Write("tagged.jpg", picture);
+    const auto plain = folder.Write("plain.jpg", picture);
+    XpGPSInfo gps;
+    FillCameraGps(gps);
+    XpImageIoJpeg jpeg;
+    ASSERT_EQ(jpeg.WriteGPSInfo(XpString(XpStringA(tagged.c_str())), gps, true), XP_S_OK);
+    struct stat before {};
+    ASSERT_EQ(stat(plain.c_str(), &before), 0);
+    XfSetApplication(new CfApplication());
+    XfGetApplication()->LoadStrings({XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
+    RecordingPresenter presenter;
+    CMessageQueue::SetPresenter(&presenter);
+
+    const XpString taggedName(XpStringA(tagged.c_str()));
+    GpsTagRemover remover({XpString(XpStringA(plain.c_str())), taggedName}, 0);
+    EXPECT_TRUE(remover.Run());
+    EXPECT_EQ(remover.GetRemoved(), std::vector<XpString>{taggedName});
+    EXPECT_FALSE(JpegHasGpsInfo(taggedName));
+    EXPECT_EQ(ReadBytes(plain.string()), picture);
+    struct stat after {};
+    ASSERT_EQ(stat(plain.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
     CMessageQueue::SetPresenter(nullptr);
     XfDestroyApplication();
 }

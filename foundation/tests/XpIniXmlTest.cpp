@@ -4,6 +4,9 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cmath>
+#include <iterator>
+#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -171,13 +174,13 @@ TEST_F(XpIniXmlTest, RealsFollowTheLocaleAndReadUnderEither)
     dict.GetElement(S(L"r"))->SetReal(0.5);
     XpString text;
     ASSERT_EQ(dict.SaveText(&text), XP_S_OK);
-    EXPECT_NE(Utf8Of(text).find("<real>0.500000000000000</real>"), std::string::npos);
+    EXPECT_NE(Utf8Of(text).find("<real>0.5</real>"), std::string::npos);
 
     if (!setlocale(LC_ALL, "de_DE.UTF-8"))
         GTEST_SKIP() << "no decimal-comma locale installed";
     XpString comma;
     ASSERT_EQ(dict.SaveText(&comma), XP_S_OK);
-    EXPECT_NE(Utf8Of(comma).find("<real>0,500000000000000</real>"), std::string::npos);
+    EXPECT_NE(Utf8Of(comma).find("<real>0,5</real>"), std::string::npos);
     for (const XpString* form : {&text, &comma}) {
         XpIniDict back;
         ASSERT_EQ(back.LoadText(*form), XP_S_OK);
@@ -191,6 +194,40 @@ TEST_F(XpIniXmlTest, RealsFollowTheLocaleAndReadUnderEither)
     double value = 0;
     back.GetElement(S(L"r"))->GetReal(&value);
     EXPECT_EQ(value, 0.5);
+}
+
+TEST_F(XpIniXmlTest, RealsReadBackExactlyWhateverTheirSize)
+{
+    const double values[] = {3e225, -3e225, 1e-20, -1e-20, 0.1, -12.25, 1.0 / 3, 4.9e-324, 1.7976931348623157e308,
+                             123456789012345678.0};
+    XpIniDict dict;
+    for (size_t i = 0; i < std::size(values); ++i) {
+        XpString key;
+        key.Format(L"r%d", static_cast<int>(i));
+        dict.AddElement(key, XP_INI_REAL);
+        dict.GetElement(key)->SetReal(values[i]);
+    }
+    dict.AddElement(S(L"inf"), XP_INI_REAL);
+    dict.GetElement(S(L"inf"))->SetReal(-std::numeric_limits<double>::infinity());
+    dict.AddElement(S(L"nan"), XP_INI_REAL);
+    dict.GetElement(S(L"nan"))->SetReal(std::numeric_limits<double>::quiet_NaN());
+    XpString text;
+    ASSERT_EQ(dict.SaveText(&text), XP_S_OK);
+
+    XpIniDict back;
+    ASSERT_EQ(back.LoadText(text), XP_S_OK);
+    for (size_t i = 0; i < std::size(values); ++i) {
+        XpString key;
+        key.Format(L"r%d", static_cast<int>(i));
+        double value = 0;
+        back.GetElement(key)->GetReal(&value);
+        EXPECT_EQ(value, values[i]) << Utf8Of(text);
+    }
+    double value = 0;
+    back.GetElement(S(L"inf"))->GetReal(&value);
+    EXPECT_EQ(value, -std::numeric_limits<double>::infinity());
+    back.GetElement(S(L"nan"))->GetReal(&value);
+    EXPECT_TRUE(std::isnan(value));
 }
 
 TEST_F(XpIniXmlTest, StructureRulesAndTheirCodes)

@@ -14,6 +14,7 @@
 #include "foundation/XpFileFault.h"
 #include "foundation/XpRegistryHive.h"
 #include "foundation/XpSystemInfo.h"
+#include "foundation/XpTemporaryFile.h"
 
 namespace fs = std::filesystem;
 
@@ -174,9 +175,51 @@ TEST_F(XpRegistryTest, AFailedSaveLeavesTheFileAndReportsTheFailure)
     EXPECT_EQ(reg->GetDword(XpString(L"Lost"), 0), 0u) << "memory must not keep an unsaved value";
     int leftovers = 0;
     for (const auto& entry : fs::directory_iterator(dir_))
-        leftovers += entry.path().filename().string().find(".tmp-") != std::string::npos;
+        leftovers += entry.path().filename().string().starts_with(kXpTemporaryPrefix);
     EXPECT_EQ(leftovers, 0);
     XpRegistry::Release(reg);
+}
+
+// A hand-edited or damaged hive: the lines that read still count, a value cut short is
+// not taken, and the next save neither drops the settings nor the unreadable lines.
+TEST_F(XpRegistryTest, UnreadableLinesCostOnlyThemselves)
+{
+    const std::string head = "TRAILMARK REGISTRY 1\n[Software\\S]\n\"A\"=dword:00000001\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        uint32_t b;      // what "B" reads as; 99 when it must not be taken
+        bool keptAside;  // the original text is saved beside the hive before the rewrite
+    };
+    const Case cases[] = {
+        {"a typing error", head + "\"oops\n\"B\"=dword:00000002\n", 2, true},
+        {"a byte-order mark", "\xEF\xBB\xBF" + head + "\"B\"=dword:00000002\n", 2, false},
+        {"garbage appended", head + "\"B\"=dword:00000002\n\x01\x02garbage", 2, true},
+        {"a value cut short", head + "\"B\"=dword:0", 99, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path hive = dir_ / (std::string("hive-") + std::to_string(&c - cases) + ".reg");
+        setenv("TRAILMARK_REG_USER", hive.c_str(), 1);
+        std::ofstream(hive, std::ios::binary) << c.text;
+        XpRegistry* reg = OpenUser(L"Software/S");
+        ASSERT_NE(reg, nullptr);
+        EXPECT_EQ(reg->GetDword(XpString(L"A"), 99), 1u);
+        EXPECT_EQ(reg->GetDword(XpString(L"B"), 99), c.b);
+        ASSERT_EQ(reg->SetDword(XpString(L"New"), 3), XP_S_OK);
+        XpRegistry::Release(reg);
+
+        XpRegistryHive::Key saved;
+        EXPECT_TRUE(XpRegistryHive::Parse(ReadText(hive), saved));
+        XpRegistryHive::Key* key = saved.Find({L"Software", L"S"});
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->values.size(), c.b == 99 ? 2u : 3u);
+        const fs::path aside = hive.string() + ".bad";
+        EXPECT_EQ(fs::exists(aside), c.keptAside);
+        if (c.keptAside) {
+            EXPECT_EQ(ReadText(aside), c.text);
+        }
+    }
 }
 
 // Several processes share the hive: each sees the others' writes and none loses them.

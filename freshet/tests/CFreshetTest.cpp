@@ -75,6 +75,18 @@ protected:
         EXPECT_FALSE(fs::exists(Templates() / "TemplateFileList.xml"));
     }
 
+    // One run that must end in a download failure with the templates as they were.
+    void ExpectDownloadFailureKeeps(CFreshet& engine, const FolderSnapshot& before, const char* why)
+    {
+        EventRecorder recorder;
+        engine.AddListener(&recorder);
+        EXPECT_EQ(0, engine.StartUpdate(Url(), connector_)) << why;
+        EXPECT_EQ(std::vector<int32_t>{UPDATE_RESULT_DOWNLOAD_FAILED}, recorder.Ends()) << why;
+        EXPECT_EQ(before, Snapshot(Templates())) << why;
+        ExpectWorkFoldersCleared();
+        engine.RemoveListener(&recorder);
+    }
+
     LoopbackHttpServer server_;
     IConnector* connector_ = nullptr;
     CFreshet* engine_ = nullptr;
@@ -159,12 +171,30 @@ TEST_F(CFreshetTest, FailedDownloadsKeepTheTemplates)
         ServeNewTemplates();
         server_.SetRoute(c.path, c.route);
         CFreshet engine;
-        EventRecorder recorder;
-        engine.AddListener(&recorder);
-        EXPECT_EQ(0, engine.StartUpdate(Url(), connector_)) << c.why;
-        EXPECT_EQ(std::vector<int32_t>{UPDATE_RESULT_DOWNLOAD_FAILED}, recorder.Ends()) << c.why;
-        EXPECT_EQ(before, Snapshot(Templates())) << c.why;
-        ExpectWorkFoldersCleared();
+        ExpectDownloadFailureKeeps(engine, before, c.why);
+    }
+}
+
+// A list may name too many files or too many bytes: the run fails cleanly, and the
+// templates and the disk stay as they were.
+TEST_F(CFreshetTest, ARunPastItsLimitsFailsAndKeepsTheTemplates)
+{
+    struct Case {
+        const char* why;
+        size_t maxFiles;
+        int64_t maxBytes;
+    };
+    const Case cases[] = {
+        {"too many files", 1, int64_t(1) << 20},
+        {"too many bytes", 100, 30}, // the page and the script are 34 bytes together
+    };
+    InstallTemplates();
+    const FolderSnapshot before = Snapshot(Templates());
+    for (const Case& c : cases) {
+        ServeNewTemplates();
+        CFreshet engine;
+        engine.SetRunLimits(c.maxFiles, c.maxBytes);
+        ExpectDownloadFailureKeeps(engine, before, c.why);
     }
 }
 

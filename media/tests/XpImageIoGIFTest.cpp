@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <gif_lib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -269,7 +272,7 @@ TEST(XpImageIoGIFTest, DamagedOrHostileFilesFailCleanly)
         {"not a GIF", "PNG is not this one", XP_E_IMAGE_DATA},
         {"cut inside the picture data", good.substr(0, good.size() - 12), XP_E_IMAGE_DATA},
         {"cut before the picture", good.substr(0, 13 + 12), XP_E_IMAGE_DATA},
-        {"screen of 12.9 GB", huge, XP_E_OUT_OF_MEMORY},
+        {"screen of 12.9 GB without a picture", huge.substr(0, 13 + 12) + ";", XP_E_IMAGE_DATA},
     };
     for (const Case& c : cases)
     {
@@ -286,6 +289,41 @@ TEST(XpImageIoGIFTest, DamagedOrHostileFilesFailCleanly)
     Memory big(huge);
     EXPECT_EQ(reader.ReadSize(big.file, 0, &size, false), XP_S_OK);
     EXPECT_EQ(size.width, 65535);
+}
+
+// The screen size is two fields of the file: a few bytes must not make the reader
+// reserve and fill gigabytes before any picture data arrive.
+TEST(XpImageIoGIFTest, AHugeScreenCostsOnlyWhatThePictureDataCover)
+{
+    const std::string noPicture = EncodeGif({12000, 12000, 0, kPalette, {}});
+    const std::string tiny = EncodeGif({12000, 12000, 0, kPalette, {Frame(2, 3)}});
+    ASSERT_LT(noPicture.size(), 64u);
+    for (const std::string* bytes : {&noPicture, &tiny})
+    {
+        // In a child, so the peak memory of this one decode can be read.
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            rusage before{}, after{};
+            getrusage(RUSAGE_SELF, &before);
+            XpError error = 0;
+            auto pixmap = Decode(*bytes, nullptr, &error);
+            getrusage(RUSAGE_SELF, &after);
+            const bool small = after.ru_maxrss - before.ru_maxrss < 64 * 1024; // KB
+            const bool expected = bytes == &tiny ? pixmap && pixmap->GetWidth() == 2 &&
+                                                       pixmap->GetHeight() == 3
+                                                 : !pixmap && error == XP_E_IMAGE_DATA;
+            _exit(small && expected ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (bytes == &tiny ? "tiny" : "none");
+    }
+    // The picture is kept whole where it lies on the cut canvas.
+    auto pixmap = Decode(tiny);
+    ASSERT_TRUE(pixmap);
+    EXPECT_TRUE(Same(At(*pixmap, 1, 2), kPalette[(1 + 2 * 2) % 4]));
 }
 
 TEST(XpImageIoGIFTest, FitsToTheBoxBothWaysAndHasNoThumbnail)

@@ -423,12 +423,12 @@ TEST_F(JpegWriteTest, AFailureAtAnyStepLeavesTheOriginalAndNoTemporaryFile)
     const std::string original = EncodeJpeg(spec);
     ASSERT_GT(original.size(), 3u * 65536u);
     const FaultCase cases[] = {
-        {"disk full at once", XpFileCall::Write, ENOSPC, "pic.jpg-", 0},
-        {"disk full later", XpFileCall::Write, ENOSPC, "pic.jpg-", 2},
-        {"flush fails", XpFileCall::Sync, EIO, "pic.jpg-", 0},
-        {"permission bits fail", XpFileCall::Chmod, EPERM, "pic.jpg-", 0},
+        {"disk full at once", XpFileCall::Write, ENOSPC, "/.trailmark-", 0},
+        {"disk full later", XpFileCall::Write, ENOSPC, "/.trailmark-", 2},
+        {"flush fails", XpFileCall::Sync, EIO, "/.trailmark-", 0},
+        {"permission bits fail", XpFileCall::Chmod, EPERM, "/.trailmark-", 0},
         {"rename fails", XpFileCall::Rename, EXDEV, "pic.jpg", 0},
-        {"temporary cannot be made", XpFileCall::Open, EACCES, "pic.jpg-", 0},
+        {"temporary cannot be made", XpFileCall::Open, EACCES, "/.trailmark-", 0},
         {"source vanished", XpFileCall::Open, ENOENT, "pic.jpg", 0},
         {"source read fails", XpFileCall::Read, EIO, "pic.jpg", 0},
     };

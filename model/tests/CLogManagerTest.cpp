@@ -404,6 +404,33 @@ TEST_F(LogManagerTest, LongLogPathsAreKeptAndOnesTooLongToStoreAreNamed)
     next.SetLogTrackManager(nullptr);
 }
 
+// Two windows started on the same list each add a log and save: neither save may drop
+// the other's record, while a log one of them removed stays removed.
+TEST_F(LogManagerTest, TwoWindowsSavingTheListKeepEachOthersLogs)
+{
+    AddEach({WriteLog("old.log", 7)});
+    const XpString database = Wide(folder.Path("logdb"));
+    ASSERT_EQ(S_OK, manager.OpenLogDB(database.GetString()));
+    ASSERT_EQ(0, manager.SaveLogDB());
+
+    RecordingLogListener heard;
+    CLogManager other;
+    Wire(other, heard);
+    ASSERT_EQ(S_OK, other.OpenLogDB(database.GetString()));
+    ASSERT_EQ(0, other.LoadLogDB(nullptr));
+    ASSERT_EQ(S_OK, other.AddLogs({WriteLog("b.log", 9)}, 0, 0x0A));
+    ASSERT_EQ(0, other.SaveLogDB());
+
+    ASSERT_EQ(S_OK, manager.AddLogs({WriteLog("a.log", 8)}, 0, 0x0A));
+    ASSERT_EQ(0, manager.RemoveLogAt(0, false)); // old.log, the earliest
+    ASSERT_EQ(0, manager.SaveLogDB());
+    const std::string stored = ReadBytes(folder.Path("logdb"));
+    EXPECT_NE(stored.find(folder.Path("a.log")), std::string::npos) << stored;
+    EXPECT_NE(stored.find(folder.Path("b.log")), std::string::npos) << stored;
+    EXPECT_EQ(stored.find(folder.Path("old.log")), std::string::npos) << stored;
+    other.SetLogTrackManager(nullptr);
+}
+
 TEST_F(LogManagerTest, ALoadReportsMissingFilesAndAnEmptyDatabase)
 {
     AddEach({WriteLog("a.log", 8)});
@@ -453,7 +480,7 @@ TEST_F(LogManagerTest, AFailedSaveKeepsTheStoredListAndSaysSo)
     const std::string stored = ReadBytes(folder.Path("logdb"));
     AddEach({WriteLog("b.log", 9)});
     {
-        XpFileFault diskFull(XpFileCall::Write, ENOSPC, L"logdb");
+        XpFileFault diskFull(XpFileCall::Write, ENOSPC, L"/.trailmark-");
         EXPECT_EQ(E_FAIL, manager.SaveLogDB());
     }
     EXPECT_EQ(stored, ReadBytes(folder.Path("logdb")));

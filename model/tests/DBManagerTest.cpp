@@ -63,6 +63,13 @@ TEST(DBManagerFormat, TimesKeepNineteenCharacters)
 {
     EXPECT_EQ("39511.4274537036981", DBManager::FormatTime(39511.4274537037));
     EXPECT_EQ("39511.5", DBManager::FormatTime(39511.5));
+    // Cutting must never drop integer digits or an exponent: the stored time would be
+    // another one by powers of ten.
+    for (double days : {3.9512745374537037e18, 1.2345678901234567e19, -4.5e-300, 6.02214076e23}) {
+        const std::string text = DBManager::FormatTime(days);
+        EXPECT_LE(text.size(), 19u) << text;
+        EXPECT_NEAR(std::stod(text) / days, 1.0, 1e-12) << text;
+    }
 }
 
 TEST(DBManagerFormat, TextsReadBackUnchanged)

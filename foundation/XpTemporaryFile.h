@@ -1,0 +1,42 @@
+#pragma once
+// The temporary files the program writes beside a file it replaces (pictures, settings,
+// lists). All are named ".trailmark-" and eight random characters: short enough for any
+// name limit, hidden in listings, and recognisable, so one killed in the middle of a write
+// can be found and removed later. While a writer works on one it holds an advisory lock
+// on it; a file with the prefix that no one holds is a leftover.
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "foundation/XpError.h"
+
+inline constexpr char kXpTemporaryPrefix[] = ".trailmark-";
+
+class XpTemporaryFile {
+public:
+    XpTemporaryFile() = default;
+    // Removes a file that was never handed over with Keep.
+    ~XpTemporaryFile();
+    XpTemporaryFile(const XpTemporaryFile&) = delete;
+    XpTemporaryFile& operator=(const XpTemporaryFile&) = delete;
+
+    // Creates a new empty file in `folder` (its permission bits `mode`, less the umask)
+    // and locks it.
+    XpError Create(const std::string& folder, mode_t mode);
+    const std::string& Path() const { return path_; }
+    // Open for reading and writing until Keep or the end of this object.
+    int Fd() const { return lockFd_; }
+    // The file was renamed into its place: it is no longer ours to remove. The lock goes.
+    void Keep();
+
+private:
+    std::string path_;
+    int lockFd_ = -1;
+};
+
+// Removes the files with the prefix in `folder` that no writer holds, in this process
+// or another. Failures are ignored: a leftover costs only space.
+void XpRemoveStaleTemporaries(const std::string& folder);
+// The folder part of a path ("." for a bare name).
+std::string XpFolderOf(const std::string& nativePath);

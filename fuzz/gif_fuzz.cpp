@@ -1,0 +1,13 @@
+// libFuzzer target for the GIF reader. Built and run by scripts/fuzz.sh gif;
+// the same round runs in the unit tests over fixed mutations of its seeds.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "media/tests/support/ImageFuzzOne.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    GifFuzzOne(data, size);
+    return 0;
+}

@@ -10,8 +10,9 @@ namespace uitest {
 
 std::string ProgramStringsText()
 {
-    const std::filesystem::path file =
-        std::filesystem::path(__FILE__).parent_path() / ".." / ".." / ".." / "resources" / "Strings.xml";
+    // The source folder comes from the build, not from __FILE__: a compiler cache may
+    // hand the compiler relative source paths.
+    const std::filesystem::path file = std::filesystem::path(TRAILMARK_SOURCE_DIR) / "resources" / "Strings.xml";
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();

@@ -297,14 +297,20 @@ public:
             return false;
         bool done = false;
         bool failed = false;
+        // The map library runs scripts of its own: only this call's result counts.
+        int tag = 0;
         auto handler = [&](wxWebViewEvent& event) {
+            if (event.GetClientData() != &tag) {
+                event.Skip();
+                return;
+            }
             done = true;
             failed = event.IsError();
             if (result != nullptr)
                 *result = event.GetString();
         };
         web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, handler);
-        web->RunScriptAsync(script);
+        web->RunScriptAsync(script, &tag);
         PumpUntil([&] { return done; }, timeoutMs);
         web->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, handler);
         return done && !failed;

@@ -29,6 +29,7 @@ class CLogFormView;
 class CMapFormView;
 class CApplicationModel;
 class CSpliterWnd;
+class CTemplateUpdate;
 class IContentProvider;
 class ILogDataProvider;
 class KfPixmapButton;
@@ -67,6 +68,8 @@ public:
     static constexpr int kImportRunning = 0x8000 + 45;
     static constexpr int kUpdateSaveButton = 0x8000 + 46;
     static constexpr int kBusyState = 0x8000 + 51;
+    // The start-up report of an update that ended with a bad server address.
+    static constexpr int kStartupBadServerAddress = 4;
     // The registry value of the main window's placement.
     static const wchar_t* const kPlacementValue;
 
@@ -118,6 +121,10 @@ public:
     bool LoadFromGPS() override;
     bool IsGPSConnected() override { return false; }
 
+    // The template update and the network status (run and stopped by the dialog itself;
+    // null before Create and after TearDown).
+    CTemplateUpdate* GetTemplateUpdate() const { return templateUpdate_.get(); }
+
     // The page paths and the page command list of the map pane.
     static XpString BuildGuidePagePath();
     static XpString BuildCommandList();
@@ -148,6 +155,8 @@ private:
     void InitMainDialog();
     void ReplaceMarkers();
     void InitButtons();
+    void StartConnection();
+    void StopTemplateUpdate();
     bool PlaceViews();
     bool PlaceView(int pane, int placeholderId, bool hidePlaceholder);
     bool PlaceMapView();
@@ -188,6 +197,8 @@ private:
     CLogFormView* logPane_ = nullptr;
     // The log pane's import dialogs; outlives the pane.
     std::unique_ptr<LogImportDialogs> importDialogs_;
+    // Made with the map pane; goes after the model's threads have ended.
+    std::unique_ptr<CTemplateUpdate> templateUpdate_;
     std::mutex importLock_;
     bool importRunning_ = false;
     bool contentEventsOn_ = false;

@@ -289,6 +289,22 @@ TEST_F(MapPane, AnUpdateThatEndsWellLoadsTheMapPage)
     update.Stop();
 }
 
+// Without an update address the engine is never asked: the templates at hand count as
+// up to date and the map page is requested.
+TEST_F(MapPane, NoUpdateAddressLoadsTheMapPageWithoutAnUpdate)
+{
+    int engines = 0;
+    CTemplateUpdate update(frame_, pane_, {&connector_, [&engines]() -> IFreshet* { ++engines; return nullptr; }, &maps_});
+    connector_.state = CONNECT_STATE_CONNECTED;
+    ASSERT_TRUE(CTemplateUpdate::GetUpdateServerUrl().IsEmpty());
+    EXPECT_TRUE(update.Start());
+    FromWorker([&] { update.StartTemplateUpdate(); });
+    EXPECT_EQ(engines, 0);
+    ASSERT_EQ(maps_.navigated.size(), 1u);
+    EXPECT_EQ(pane_->GetPageState(), kMapPageLoading);
+    update.Stop();
+}
+
 TEST_F(MapPane, AnUpdateThatFailsLeavesThePageOffline)
 {
     CTemplateUpdate update(frame_, pane_, {&connector_, {}, &maps_});

@@ -324,3 +324,31 @@ TEST_F(JourneyMap, TheMapPageFollowsTheNetworkGoingUpAndDown)
 }
 
 } // namespace
+
+namespace {
+
+// What a page's scripts get wrong shows on the program's error output, for the guide
+// page and the map page alike.
+TEST_F(JourneyMap, ScriptErrorsOfThePagesReachTheErrorOutput)
+{
+    ASSERT_TRUE(program_.Start());
+    CMapFormView* pane = program_.MapPane();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return pane->GetPageState() == kMapPageLoaded; }));
+    wxWebView* guide = program_.PageView(wxS("Guide.html"));
+    ASSERT_NE(guide, nullptr);
+    testing::internal::CaptureStderr();
+    for (wxWebView* page : {guide, program_.MapPageView()})
+        page->RunScriptAsync("setTimeout(function () { throw new Error('page broke'); }, 0);");
+    // A page function that fails inside the map library's script.
+    program_.MapPageView()->RunScriptAsync("cartelaInvoke('OnAdjustMapViewScope', ['x', 'y', 'z', 'w']);");
+    JourneyHarness::Pump(1500);
+    const std::string errors = testing::internal::GetCapturedStderr();
+    // The browser hides the text of errors thrown outside a page's own files, not where
+    // they come from.
+    EXPECT_NE(errors.find("page script error: Script error. (file://"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Guide.html"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("cartela.html"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("page script error: OnAdjustMapViewScope: Error"), std::string::npos) << errors;
+}
+
+} // namespace

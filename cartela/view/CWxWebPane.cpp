@@ -1,5 +1,6 @@
 #include "cartela/view/CWxWebPane.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <wx/filename.h>
@@ -16,6 +17,21 @@ std::unique_ptr<IWebPane> CreateBrowserPane(IWebPaneClient& client)
 {
     return std::make_unique<CWxWebPane>(client);
 }
+
+const char* const CWxWebPane::kErrorReporter = R"js((function () {
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  if (!handlers || !handlers.cartela) { return; }
+  function report(text) { try { handlers.cartela.postMessage("script-error: " + text); } catch (e) {} }
+  window.addEventListener("error", function (e) {
+    report((e.message || "error") + " (" + (e.filename || location.href) + ":" + (e.lineno || 0) + ")");
+  });
+  window.addEventListener("unhandledrejection", function (e) { report("unhandled rejection: " + e.reason); });
+  var original = console.error;
+  console.error = function () {
+    report(Array.prototype.map.call(arguments, String).join(" "));
+    return original.apply(console, arguments);
+  };
+})();)js";
 
 CWxWebPane::~CWxWebPane()
 {
@@ -44,10 +60,18 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
     if (kind == Kind::MapPage)
         web->EnableContextMenu(false);
     web->AddScriptMessageHandler(kMessageChannel);
+    // A broken page must be visible somewhere: its script errors go to the error output.
+    web->AddUserScript(kErrorReporter, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     web->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
     web->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
-    // Results of page calls are not used; an error in one is the page's own affair.
-    web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [](wxWebViewEvent& event) { event.Skip(); });
+    // Results of page calls are not used; a call that failed is reported.
+    web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT,
+              [](wxWebViewEvent& event)
+              {
+                  if (event.IsError())
+                      ReportScriptError(event.GetString());
+                  event.Skip();
+              });
     web->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {});
     web->Bind(wxEVT_DESTROY,
               [this, web](wxWindowDestroyEvent& event)
@@ -99,7 +123,22 @@ void CWxWebPane::OnNavigating(wxWebViewEvent& event)
 
 void CWxWebPane::OnScriptMessage(wxWebViewEvent& event)
 {
+    // The browser does not tell the channels apart (the handler name comes empty), so
+    // error reports carry a prefix that no page notification ("http://app@...") has.
+    const wxString text = event.GetString();
+    wxString error;
+    if (text.StartsWith(kErrorPrefix, &error))
+    {
+        ReportScriptError(error);
+        return;
+    }
     m_client.OnPageMessage(event.GetString().ToStdWstring());
+}
+
+void CWxWebPane::ReportScriptError(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    std::fprintf(stderr, "trailmark: page script error: %s\n", bytes.data());
 }
 
 wxString CWxWebPane::WithoutFragment(const wxString& address)

@@ -26,6 +26,12 @@ class CWxWebPane : public IWebPane
 {
 public:
     static constexpr const char* kMessageChannel = "cartela";
+    // Script errors of a page come on the same channel behind this prefix, and go to the
+    // program's error output.
+    static constexpr const char* kErrorPrefix = "script-error: ";
+    // Run in every page before its own scripts: uncaught errors, failed promises and
+    // console.error are reported.
+    static const char* const kErrorReporter;
 
     explicit CWxWebPane(IWebPaneClient& client) : m_client(client) {}
     ~CWxWebPane() override;
@@ -53,6 +59,7 @@ private:
     void OnScriptMessage(wxWebViewEvent& event);
     static wxString WithoutFragment(const wxString& address);
     static void UseQuietLog();
+    static void ReportScriptError(const wxString& text);
 
     IWebPaneClient& m_client;
     // Carries work from other threads; pending work goes with it.

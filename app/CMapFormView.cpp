@@ -245,8 +245,15 @@ void CMapFormView::OpenFinetunePanel(int menuItem)
     if (panel == nullptr)
         return;
     panel->Show();
-    panel->Raise();
-    panel->SetFocus();
+    // The menu that chose the panel gives the focus back to its button as it closes;
+    // the panel comes to the front after that, not under the main window.
+    wxWeakRef<wxDialog> shown(panel);
+    CallAfter([shown] {
+        if (!shown || !shown->IsShown())
+            return;
+        shown->Raise();
+        shown->SetFocus();
+    });
 }
 
 bool CMapFormView::HasEnabledNavControl() const

@@ -779,10 +779,13 @@ void DlgMurexMain::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
-    if (IsModal())
+    if (IsModal()) {
         EndModal(wxID_CANCEL);
-    else
-        Hide();
+        return;
+    }
+    Hide();
+    if (closedHandler_)
+        closedHandler_();
 }
 
 bool DlgMurexMain::CanClose()

@@ -10,6 +10,7 @@
 // window (through CWindowRegistry, so that nothing reaches a window that is gone).
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -81,6 +82,8 @@ public:
     bool Create(wxWindow* parent);
 
     void SetStartupFiles(const std::vector<XpString>& files) { startupFiles_ = files; }
+    // Called once the window has closed (when it does not run modally).
+    void SetClosedHandler(std::function<void()> handler) { closedHandler_ = std::move(handler); }
     // Records an automatic import request; returns whether the drive text was empty.
     bool RequestAutoImport(const XpString& drive);
     // Moves the keyboard focus out of a pane to the next or previous stop.
@@ -184,6 +187,7 @@ private:
     IContentProvider* contentProvider_ = nullptr;
     ILogDataProvider* logProvider_ = nullptr;
     std::vector<XpString> startupFiles_;
+    std::function<void()> closedHandler_;
     std::atomic<bool> reportOnce_{true};
     bool autoImport_ = false;
     wxRect templateRect_;

@@ -352,3 +352,24 @@ TEST_F(JourneyMap, ScriptErrorsOfThePagesReachTheErrorOutput)
 }
 
 } // namespace
+
+namespace {
+
+// Logs kept in the log database from the last run: the map page comes up with their
+// tracks and the matched photos' markers, never a blank pane.
+TEST_F(JourneyMap, ARestartWithLogsShowsTheMapWithTheirTracks)
+{
+    WriteInputs();
+    ASSERT_TRUE(program_.Start());
+    ASSERT_NO_FATAL_FAILURE(ImportLogsAndAddPhotos());
+    program_.Stop();
+
+    JourneyHarness::Options options;
+    options.startupFiles = photoFiles_;
+    ASSERT_TRUE(program_.Start(options));
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return program_.MapPageView() != nullptr && program_.MapPageView()->IsShown(); }));
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Contents()->GetCount() == 5 && StatusesAre(false); })) << Statuses();
+    ExpectPageShows(false);
+}
+
+} // namespace

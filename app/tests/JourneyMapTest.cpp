@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -25,9 +26,11 @@
 #include "model/IContentProvider.h"
 #include "model/ILogDataProvider.h"
 #include "ui/CDlgTimeFinetune.h"
+#include "ui/CDlgTimeZoneFinetune.h"
 #include "ui/DlgFileOpenSave.h"
 #include "ui/DlgLogManage.h"
 #include "ui/DlgOverwrite.h"
+#include "ui/TimeZoneChoices.h"
 
 namespace {
 
@@ -369,6 +372,45 @@ TEST_F(JourneyMap, ARestartWithLogsShowsTheMapWithTheirTracks)
     ASSERT_TRUE(program_.Start(options));
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return program_.MapPageView() != nullptr && program_.MapPageView()->IsShown(); }));
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Contents()->GetCount() == 5 && StatusesAre(false); })) << Statuses();
+    ExpectPageShows(false);
+}
+
+} // namespace
+
+namespace {
+
+// Correction -> time zone: the logs' bias moves every match; UTC = local + bias, so with
+// -60 the logs run from 11:00 and 13:00 local time and every photo falls before or
+// between them. Back at bias 0 the matches are as before.
+TEST_F(JourneyMap, TheTimeZonePanelMovesTheMatches)
+{
+    WriteInputs();
+    ASSERT_TRUE(program_.Start());
+    ASSERT_NO_FATAL_FAILURE(ImportLogsAndAddPhotos());
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return StatusesAre(false); })) << Statuses();
+
+    wxCommandEvent menu(wxEVT_MENU, CMapFormView::kTimeZoneMenuItem);
+    program_.MapPane()->GetEventHandler()->ProcessEvent(menu);
+    CDlgTimeZoneFinetune* panel = program_.MapPane()->GetTimeZonePanel();
+    ASSERT_TRUE(panel->IsShown());
+    const std::vector<int> biases = TimeZoneChoices::ZoneBiases();
+    const auto at = [&](int bias) { return int(std::find(biases.begin(), biases.end(), bias) - biases.begin()); };
+    ASSERT_LT(size_t(at(-60)), biases.size());
+
+    panel->ChooseZone(at(-60));
+    // P1, P2, P5 before log A; P3 nearer A's end (54:35) than B's start (55:25); P4 nearer
+    // B's start.
+    const std::vector<int> expected = {0, 0, 1, 0, 0};
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] {
+        for (int i = 0; i < 5; ++i) {
+            if (Photo(i) == nullptr || Photo(i)->status != expected[size_t(i)])
+                return false;
+        }
+        return true;
+    })) << Statuses();
+
+    panel->ChooseZone(at(0));
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return StatusesAre(false); })) << Statuses();
     ExpectPageShows(false);
 }
 

@@ -1,7 +1,9 @@
 // The map in the running program: logs imported and photos added through the main
-// window's own buttons show as tracks and markers on the map page; the camera-time panel
-// of the map pane moves the matches and the markers; the save writes the positions into
-// the photos. And the map page follows the network going down and up.
+// window's own buttons show as tracks and markers on the map page, also after a restart;
+// the camera-time and time-zone panels of the map pane move the matches and the markers;
+// a dragged marker sets a position by hand; the save writes the positions into the
+// photos. The map page follows the network going down and up, and the pages' script
+// errors reach the error output.
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,20 @@ protected:
         ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Contents()->GetCount() == 5; }));
     }
 
+    // The save button, the question answered "into the photos themselves"; the written
+    // photos leave the list.
+    void SaveIntoThePhotos()
+    {
+        auto* contentPane = dynamic_cast<CContentFormView*>(program_.Dialog()->GetPane(DlgMurexMain::kContentPane));
+        ASSERT_NE(contentPane, nullptr);
+        CContentFormView::Dialogs dialogs = CContentFormView::DefaultDialogs();
+        dialogs.overwrite = [](wxWindow*, bool) { return kOverwriteInPlace; };
+        contentPane->SetDialogs(dialogs);
+        ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return program_.Dialog()->IsSaveEnabled(); }));
+        Click(program_.Dialog(), DlgMurexMain::kSaveButtonId);
+        ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Contents()->GetCount() == 0; }));
+    }
+
     IContentProvider* Contents() { return program_.Model()->GetContentManager(); }
     // The list keeps its own order (by capture time): photos are found by their file.
     int PositionOf(int photo)
@@ -267,14 +283,7 @@ TEST_F(JourneyMap, LogsAndPhotosOnTheMapCameraTimeMovesTheMatchesAndTheSaveWrite
         << Statuses();
     ExpectPageShows(true);
 
-    // Save into the photos themselves; the written photos leave the list.
-    auto* contentPane = dynamic_cast<CContentFormView*>(program_.Dialog()->GetPane(DlgMurexMain::kContentPane));
-    CContentFormView::Dialogs dialogs = CContentFormView::DefaultDialogs();
-    dialogs.overwrite = [](wxWindow*, bool) { return kOverwriteInPlace; };
-    contentPane->SetDialogs(dialogs);
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return program_.Dialog()->IsSaveEnabled(); }));
-    Click(program_.Dialog(), DlgMurexMain::kSaveButtonId);
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Contents()->GetCount() == 0; }));
+    ASSERT_NO_FATAL_FAILURE(SaveIntoThePhotos());
 
     XpImageIoJpeg reader;
     for (size_t i = 0; i < photoFiles_.size(); ++i) {
@@ -326,10 +335,6 @@ TEST_F(JourneyMap, TheMapPageFollowsTheNetworkGoingUpAndDown)
     EXPECT_EQ(pane->GetPageState(), kMapPageLoaded);
 }
 
-} // namespace
-
-namespace {
-
 // What a page's scripts get wrong shows on the program's error output, for the guide
 // page and the map page alike.
 TEST_F(JourneyMap, ScriptErrorsOfThePagesReachTheErrorOutput)
@@ -354,10 +359,6 @@ TEST_F(JourneyMap, ScriptErrorsOfThePagesReachTheErrorOutput)
     EXPECT_NE(errors.find("page script error: OnAdjustMapViewScope: Error"), std::string::npos) << errors;
 }
 
-} // namespace
-
-namespace {
-
 // Logs kept in the log database from the last run: the map page comes up with their
 // tracks and the matched photos' markers, never a blank pane.
 TEST_F(JourneyMap, ARestartWithLogsShowsTheMapWithTheirTracks)
@@ -374,10 +375,6 @@ TEST_F(JourneyMap, ARestartWithLogsShowsTheMapWithTheirTracks)
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Contents()->GetCount() == 5 && StatusesAre(false); })) << Statuses();
     ExpectPageShows(false);
 }
-
-} // namespace
-
-namespace {
 
 // Correction -> time zone: the logs' bias moves every match; UTC = local + bias, so with
 // -60 the logs run from 11:00 and 13:00 local time and every photo falls before or
@@ -412,6 +409,34 @@ TEST_F(JourneyMap, TheTimeZonePanelMovesTheMatches)
     panel->ChooseZone(at(0));
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return StatusesAre(false); })) << Statuses();
     ExpectPageShows(false);
+}
+
+// A marker dragged on the map page gives its photo a position set by hand, which the
+// save writes into the photo.
+TEST_F(JourneyMap, ADraggedMarkerSetsThePositionByHandAndTheSaveWritesIt)
+{
+    WriteInputs();
+    ASSERT_TRUE(program_.Start());
+    CMapFormView* pane = program_.MapPane();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return pane->GetPageState() == kMapPageLoaded; }));
+    ASSERT_NO_FATAL_FAILURE(ImportLogsAndAddPhotos());
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return StatusesAre(false); })) << Statuses();
+    ExpectPageShows(false);
+
+    // What the page posts when the user lets go of a dragged marker (arc-minutes).
+    const int id = Contents()->GetId(PositionOf(0));
+    const wxString drop = wxString::Format("window.webkit.messageHandlers.cartela.postMessage("
+                                           "'http://app@moveendmarkernotify@%d@%s@%s/');",
+                                           id, "2130", "8370"); // 35.5 N, 139.5 E
+    ASSERT_TRUE(JourneyHarness::RunPageScript(program_.MapPageView(), drop, nullptr));
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Photo(0) != nullptr && Photo(0)->setByHand == 1; }));
+
+    ASSERT_NO_FATAL_FAILURE(SaveIntoThePhotos());
+
+    XpGPSInfo gps;
+    ASSERT_EQ(XpImageIoJpeg().ReadGPSInfo(photoFiles_[0], gps), XP_S_OK);
+    EXPECT_NEAR(Degrees(gps.GPSLatitude), 35.5, 1e-5);
+    EXPECT_NEAR(Degrees(gps.GPSLongitude), 139.5, 1e-5);
 }
 
 } // namespace

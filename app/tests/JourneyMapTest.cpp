@@ -14,9 +14,11 @@
 #include <wx/button.h>
 #include <wx/webview.h>
 
+#include "app/AppMessageEvent.h"
 #include "app/CContentFormView.h"
 #include "app/CLogFormView.h"
 #include "app/KfDirectSliderCtrl.h"
+#include "app/XfStrings.h"
 #include "app/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
@@ -75,12 +77,13 @@ XpString Wide(const std::filesystem::path& path) { return XpString(XpStringA(pat
 double Latitude(const PhotoCase& photo, double fix) { return (photo.logB ? kStartB : kStartA).latitude + fix * kStep; }
 double Longitude(const PhotoCase& photo, double fix) { return (photo.logB ? kStartB : kStartA).longitude + fix * kStep; }
 
-// Clicks a button of the main window as the user does.
+// Clicks a button of the main window as the user does, once it can be clicked (the
+// window is busy for a moment after an import, for one).
 void Click(wxWindow* root, int id)
 {
     wxWindow* button = root->FindWindow(id);
     ASSERT_NE(button, nullptr) << "no button " << id;
-    ASSERT_TRUE(button->IsEnabled()) << "button " << id << " is disabled";
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return button->IsEnabled(); })) << "button " << id << " is disabled";
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
@@ -437,6 +440,24 @@ TEST_F(JourneyMap, ADraggedMarkerSetsThePositionByHandAndTheSaveWritesIt)
     ASSERT_EQ(XpImageIoJpeg().ReadGPSInfo(photoFiles_[0], gps), XP_S_OK);
     EXPECT_NEAR(Degrees(gps.GPSLatitude), 35.5, 1e-5);
     EXPECT_NEAR(Degrees(gps.GPSLongitude), 139.5, 1e-5);
+}
+
+// An update that ended with a bad server address: the guide page, and the user is told.
+TEST_F(JourneyMap, ABadUpdateAddressShowsTheGuideAndSaysSo)
+{
+    ASSERT_TRUE(program_.Start());
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return program_.MapPane()->GetPageState() == kMapPageLoaded; }));
+    const XpString message = XfGetString(L"Strings/Update/FailedGetServerURL");
+    ASSERT_FALSE(message.IsEmpty());
+    // What the update's end posts for result 35.
+    AppMessageEvent report(DlgMurexMain::kStartupReport, DlgMurexMain::kStartupBadServerAddress, 0);
+    program_.Dialog()->GetEventHandler()->ProcessEvent(report);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] {
+        wxWebView* guide = program_.PageView(wxS("Guide.html"));
+        return guide != nullptr && guide->IsShown();
+    }));
+    ASSERT_FALSE(program_.Boxes().texts.empty());
+    EXPECT_EQ(program_.Boxes().texts.back(), message);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/thread.h>
 #include <wx/webview.h>
@@ -64,13 +65,18 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
     web->AddUserScript(kErrorReporter, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     web->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
     web->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
-    // Results of page calls are not used; a call that failed is reported.
+    // Results of page calls are not used; a call that failed is reported. The counter is
+    // shared, since a parked view outlives this pane.
     web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT,
-              [](wxWebViewEvent& event)
+              [pending = m_pendingScripts, web](wxWebViewEvent& event)
               {
+                  event.Skip();
                   if (event.IsError())
                       ReportScriptError(event.GetString());
-                  event.Skip();
+                  if (event.GetClientData() != pending.get() || *pending == 0)
+                      return;
+                  if (--*pending == 0 && web->GetParent() == ParkingWindow())
+                      web->CallAfter([web] { web->Destroy(); });
               });
     web->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {});
     web->Bind(wxEVT_DESTROY,
@@ -80,6 +86,10 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
                       m_hasWindow.store(false);
                   event.Skip();
               });
+    // The view would go with its parent window: with results still to come it is parked
+    // instead (see Park).
+    m_parent = parent;
+    parent->Bind(wxEVT_DESTROY, &CWxWebPane::OnParentDestroy, this);
     m_shown.store(web->IsShown());
     m_hasWindow.store(true);
     return true;
@@ -184,8 +194,10 @@ void CWxWebPane::RunScript(const std::string& script)
     OnUiThread(
         [this, source]
         {
-            if (m_web)
-                m_web->RunScriptAsync(source);
+            if (!m_web)
+                return;
+            ++*m_pendingScripts;
+            m_web->RunScriptAsync(source, m_pendingScripts.get());
         });
 }
 
@@ -194,14 +206,55 @@ void CWxWebPane::RequestWake()
     m_relay.CallAfter([this] { m_client.OnWake(); });
 }
 
+// The browser hands a script's result to the view that ran it, also when that view has
+// been destroyed meanwhile, which then runs freed code. A view whose results are still to
+// come is therefore moved, hidden, to a window of its own that is never destroyed, and
+// destroyed there once the last result is in (about a millisecond later).
+wxWindow* CWxWebPane::ParkingWindow()
+{
+    static wxWindow* parking = nullptr;
+    if (parking == nullptr)
+        parking = new wxFrame(nullptr, wxID_ANY, wxS("parked views"));
+    return parking;
+}
+
+bool CWxWebPane::Park(wxWebView* web)
+{
+    if (*m_pendingScripts == 0)
+        return false;
+    web->Unbind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
+    web->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
+    web->Hide();
+    web->Reparent(ParkingWindow());
+    m_web = nullptr;
+    m_hasWindow.store(false);
+    return true;
+}
+
+void CWxWebPane::OnParentDestroy(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() != m_parent)
+        return;
+    m_parent = nullptr;
+    if (wxWebView* web = m_web.get())
+        Park(web);
+}
+
 void CWxWebPane::Destroy()
 {
     m_hasWindow.store(false);
+    if (wxWindow* parent = m_parent.get())
+        parent->Unbind(wxEVT_DESTROY, &CWxWebPane::OnParentDestroy, this);
+    m_parent = nullptr;
     if (wxWebView* web = m_web.get())
     {
-        web->Unbind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
-        web->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
-        web->Destroy();
+        if (!Park(web))
+        {
+            web->Unbind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
+            web->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
+            web->Destroy();
+        }
     }
     m_web = nullptr;
 }

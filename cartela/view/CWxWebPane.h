@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <wx/event.h>
@@ -60,6 +61,9 @@ private:
     static wxString WithoutFragment(const wxString& address);
     static void UseQuietLog();
     static void ReportScriptError(const wxString& text);
+    static wxWindow* ParkingWindow();
+    bool Park(wxWebView* web);
+    void OnParentDestroy(wxWindowDestroyEvent& event);
 
     IWebPaneClient& m_client;
     // Carries work from other threads; pending work goes with it.
@@ -70,6 +74,10 @@ private:
     // The address the library asked for and has not seen yet; the page's own address.
     wxString m_expectedAddress;
     wxString m_pageAddress;
+    // Scripts of this pane whose results have not come back (UI thread only); shared with
+    // the view's result handler, which may outlive the pane.
+    std::shared_ptr<int> m_pendingScripts = std::make_shared<int>(0);
+    wxWeakRef<wxWindow> m_parent;
 };
 
 } // namespace Cartela::Map::MapView

@@ -9,6 +9,7 @@
 #include "app/CLayerWindow.h"
 #include "app/CMenuButton.h"
 #include "app/CStaticEx.h"
+#include "app/CTemplateUpdate.h"
 #include "app/CWindowRegistry.h"
 #include "app/IMainDialogServices.h"
 #include "app/KfThemePixmapButton.h"
@@ -568,7 +569,10 @@ void CMapFormView::OnConnected(int32_t)
             pageState_ = kMapPageLoading;
             if (mapManager_ != nullptr)
             {
-                const std::wstring pages[2] = {std::wstring(BuildMapPagePath().View()), std::wstring()};
+                // With the page's command texts, as after an update: a page loaded on a
+                // reconnection would otherwise show its built-in texts.
+                const std::wstring pages[2] = {std::wstring(BuildMapPagePath().View()),
+                                               CTemplateUpdate::BuildCommandList()};
                 mapManager_->Navigate(pages, 2);
             }
         }

@@ -34,6 +34,7 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock);
         navigated.push_back(pages[0]);
+        lastTexts = pages[1];
         lastKind = kind;
         return 0;
     }
@@ -78,6 +79,7 @@ public:
     std::vector<int> views;
     std::vector<std::wstring> navigated;
     int lastKind = 0;
+    std::wstring lastTexts;
     MapRect lastMove;
     std::vector<IMapViewEvent*> listeners;
 };
@@ -183,6 +185,7 @@ TEST_F(MapPane, ConnectingAgainRequestsThePageAfterAFailureOrOffline)
         {
             EXPECT_EQ(pane_->GetPageState(), kMapPageLoading);
             EXPECT_EQ(maps_.lastKind, 2);
+            EXPECT_EQ(maps_.lastTexts, CTemplateUpdate::BuildCommandList());
         }
     }
 }

@@ -79,13 +79,7 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
                       web->CallAfter([web] { web->Destroy(); });
               });
     web->Bind(wxEVT_WEBVIEW_NEWWINDOW, [](wxWebViewEvent&) {});
-    web->Bind(wxEVT_DESTROY,
-              [this, web](wxWindowDestroyEvent& event)
-              {
-                  if (event.GetEventObject() == web)
-                      m_hasWindow.store(false);
-                  event.Skip();
-              });
+    web->Bind(wxEVT_DESTROY, &CWxWebPane::OnViewDestroy, this);
     // The view would go with its parent window: with results still to come it is parked
     // instead (see Park).
     m_parent = parent;
@@ -218,17 +212,31 @@ wxWindow* CWxWebPane::ParkingWindow()
     return parking;
 }
 
+// Everything of the view that calls into this pane; the view may outlive it.
+void CWxWebPane::Unbind(wxWebView* web)
+{
+    web->Unbind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
+    web->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
+    web->Unbind(wxEVT_DESTROY, &CWxWebPane::OnViewDestroy, this);
+}
+
 bool CWxWebPane::Park(wxWebView* web)
 {
     if (*m_pendingScripts == 0)
         return false;
-    web->Unbind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
-    web->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
+    Unbind(web);
     web->Hide();
     web->Reparent(ParkingWindow());
     m_web = nullptr;
     m_hasWindow.store(false);
     return true;
+}
+
+void CWxWebPane::OnViewDestroy(wxWindowDestroyEvent& event)
+{
+    if (event.GetEventObject() == m_web.get())
+        m_hasWindow.store(false);
+    event.Skip();
 }
 
 void CWxWebPane::OnParentDestroy(wxWindowDestroyEvent& event)
@@ -251,8 +259,7 @@ void CWxWebPane::Destroy()
     {
         if (!Park(web))
         {
-            web->Unbind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
-            web->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
+            Unbind(web);
             web->Destroy();
         }
     }

@@ -63,6 +63,8 @@ private:
     static void ReportScriptError(const wxString& text);
     static wxWindow* ParkingWindow();
     bool Park(wxWebView* web);
+    void Unbind(wxWebView* web);
+    void OnViewDestroy(wxWindowDestroyEvent& event);
     void OnParentDestroy(wxWindowDestroyEvent& event);
 
     IWebPaneClient& m_client;

@@ -9,6 +9,7 @@
 #include "app/CLayerWindow.h"
 #include "app/CMenuButton.h"
 #include "app/CStaticEx.h"
+#include "app/CTemplateUpdate.h"
 #include "app/CWindowRegistry.h"
 #include "app/IMainDialogServices.h"
 #include "app/KfThemePixmapButton.h"
@@ -24,6 +25,8 @@
 #include "model/ILogDataProvider.h"
 #include "model/LogHeader.h"
 #include "model/ShellMessages.h"
+#include "ui/CDlgTimeFinetune.h"
+#include "ui/CDlgTimeZoneFinetune.h"
 #include "wirelane/IConnector.h"
 
 using Cartela::Map::MapView::IMapManager;
@@ -77,6 +80,10 @@ CMapFormView::CMapFormView(wxWindow* parent, wxWindowID id, IMainDialogServices*
     CreateControls();
     InitButtons();
     ClearLogInfo();
+    // The panels belong to the pane: hidden until the correction menu opens them, and
+    // destroyed with it.
+    timePanel_ = new CDlgTimeFinetune(this);
+    zonePanel_ = new CDlgTimeZoneFinetune(this);
     if (connector_ != nullptr)
         connector_->AddListener(this);
     Bind(wxEVT_SIZE, &CMapFormView::OnSize, this);
@@ -149,6 +156,14 @@ void CMapFormView::SetProviders(IMapManager* mapManager, ILogDataProvider* logPr
         contentProvider_->AddContentEvent(this);
 }
 
+void CMapFormView::SetFinetuneMonitors(ITimeFinetuneMonitor* timeMonitor, ITimeZoneFinetuneMonitor* zoneMonitor)
+{
+    timeMonitor_ = timeMonitor;
+    zoneMonitor_ = zoneMonitor;
+    timePanel_->SetMonitor(timeMonitor_);
+    zonePanel_->SetMonitor(zoneMonitor_);
+}
+
 bool CMapFormView::CreateMapWindow(const std::wstring& mapPage, const std::wstring& guidePage,
                                    const std::wstring& reservedText, const std::wstring& pageTexts)
 {
@@ -171,6 +186,9 @@ bool CMapFormView::LoadMapPage(const std::wstring texts[2])
 {
     if (connector_ != nullptr && connector_->GetStatus() == CONNECT_STATE_CONNECTED && mapManager_ != nullptr)
     {
+        // A program that starts online hears no connection event; without this the map
+        // would never be shown for logs that are read after the page has loaded.
+        online_ = true;
         pageState_ = kMapPageLoading;
         mapManager_->Navigate(texts, 2);
         return true;
@@ -194,7 +212,49 @@ void CMapFormView::ShowStatus(const wchar_t* text, bool show, int delayMs)
 
 void CMapFormView::EnableAll(bool enable)
 {
+    timePanel_->Enable(enable);
+    zonePanel_->Enable(enable);
     Enable(enable);
+}
+
+bool CMapFormView::LoadPanelPlacement(XpRegistry* key)
+{
+    const bool time = timePanel_->LoadPlacement(key);
+    const bool zone = zonePanel_->LoadPlacement(key);
+    return time && zone;
+}
+
+void CMapFormView::SavePanelPlacement(XpRegistry* key)
+{
+    timePanel_->SavePlacement(key);
+    zonePanel_->SavePlacement(key);
+}
+
+void CMapFormView::OpenFinetunePanel(int menuItem)
+{
+    wxDialog* panel = nullptr;
+    if (menuItem == kTimeMenuItem)
+    {
+        timePanel_->SetMonitor(timeMonitor_);
+        panel = timePanel_;
+    }
+    else if (menuItem == kTimeZoneMenuItem)
+    {
+        zonePanel_->SetMonitor(zoneMonitor_);
+        panel = zonePanel_;
+    }
+    if (panel == nullptr)
+        return;
+    panel->Show();
+    // The menu that chose the panel gives the focus back to its button as it closes;
+    // the panel comes to the front after that, not under the main window.
+    wxWeakRef<wxDialog> shown(panel);
+    CallAfter([shown] {
+        if (!shown || !shown->IsShown())
+            return;
+        shown->Raise();
+        shown->SetFocus();
+    });
 }
 
 bool CMapFormView::HasEnabledNavControl() const
@@ -322,6 +382,8 @@ void CMapFormView::ShowMapIfLogs()
 
 void CMapFormView::HideFinetunePanels()
 {
+    timePanel_->Hide();
+    zonePanel_->Hide();
     correction_->Disable();
 }
 
@@ -399,9 +461,15 @@ void CMapFormView::OnLogSetEmpty()
         ClearLogInfo();
         if (mapManager_ != nullptr)
             mapManager_->ShowView(kGuideView);
+        for (wxDialog* panel : {static_cast<wxDialog*>(timePanel_), static_cast<wxDialog*>(zonePanel_)})
+        {
+            if (panel->IsShown())
+                panel->Close();
+        }
         correction_->Disable();
         nextLog_->Disable();
         previousLog_->Disable();
+        zonePanel_->LoadDefaultBias();
         matchedLogs_ = 0;
     });
 }
@@ -448,7 +516,11 @@ void CMapFormView::OnLoadComplete(const void*, int32_t result)
 
 void CMapFormView::OnContentAddEnd(int)
 {
-    // The time panel that this would enable is not part of this pane yet.
+    // WM_APP+49 to the time panel: its controls come alive once pictures are listed.
+    OnUi([this] {
+        if (contentProvider_ != nullptr && contentProvider_->GetCount() > 0)
+            timePanel_->PostEnableControls();
+    });
 }
 
 void CMapFormView::OnContentSetEmpty()
@@ -457,7 +529,10 @@ void CMapFormView::OnContentSetEmpty()
         if (!HasLog() && mapManager_ != nullptr)
             mapManager_->ShowView(kGuideView);
         matchedLogs_ = 0;
-        mapFrame_->Refresh();
+        // Hidden and shown again, the frame repaints what a closed window left on it.
+        mapFrame_->Hide();
+        mapFrame_->Show();
+        timePanel_->Reset();
     });
 }
 
@@ -494,7 +569,10 @@ void CMapFormView::OnConnected(int32_t)
             pageState_ = kMapPageLoading;
             if (mapManager_ != nullptr)
             {
-                const std::wstring pages[2] = {std::wstring(BuildMapPagePath().View()), std::wstring()};
+                // With the page's command texts, as after an update: a page loaded on a
+                // reconnection would otherwise show its built-in texts.
+                const std::wstring pages[2] = {std::wstring(BuildMapPagePath().View()),
+                                               CTemplateUpdate::BuildCommandList()};
                 mapManager_->Navigate(pages, 2);
             }
         }
@@ -631,6 +709,10 @@ void CMapFormView::OnButton(wxCommandEvent& event)
         break;
     case kPreviousLog:
         StepLog(false);
+        break;
+    case kTimeMenuItem:
+    case kTimeZoneMenuItem:
+        OpenFinetunePanel(event.GetId());
         break;
     default:
         event.Skip();

@@ -24,6 +24,8 @@
 #include "model/ILogContentEvent.h"
 #include "wirelane/IConnectEvent.h"
 
+class CDlgTimeFinetune;
+class CDlgTimeZoneFinetune;
 class CLayerWindow;
 class CMenuButton;
 class CStaticEx;
@@ -32,7 +34,10 @@ class IContentProvider;
 class ILogContent;
 class ILogDataProvider;
 class IMainDialogServices;
+class ITimeFinetuneMonitor;
+class ITimeZoneFinetuneMonitor;
 class KfThemePixmapButton;
+class XpRegistry;
 class AppMessageEvent;
 namespace Cartela::Map::MapView {
 class IMapManager;
@@ -72,6 +77,9 @@ public:
 
     void SetProviders(Cartela::Map::MapView::IMapManager* mapManager, ILogDataProvider* logProvider,
                       IContentProvider* contentProvider);
+    // Hands the two fine-tune panels the model's monitors (the content manager's and the
+    // log manager's side).
+    void SetFinetuneMonitors(ITimeFinetuneMonitor* timeMonitor, ITimeZoneFinetuneMonitor* zoneMonitor);
     bool CreateMapWindow(const std::wstring& mapPage, const std::wstring& guidePage,
                          const std::wstring& reservedText, const std::wstring& pageTexts);
     // Requests the map page when the connection is up; otherwise reports the failure for
@@ -82,7 +90,16 @@ public:
     // Shows the text on the overlay until the next change; with show clear, hides the
     // overlay after delayMs.
     void ShowStatus(const wchar_t* text, bool show, int delayMs);
+    // The pane and its two fine-tune panels.
     void EnableAll(bool enable);
+    // The panels' placements in the main window's "WindowPlacement" key; the load is true
+    // only when both were restored.
+    bool LoadPanelPlacement(XpRegistry* key);
+    void SavePanelPlacement(XpRegistry* key);
+    // Opens a fine-tune panel as its correction menu item does (1159 time, 1160 zone).
+    void OpenFinetunePanel(int menuItem);
+    CDlgTimeFinetune* GetTimePanel() const { return timePanel_; }
+    CDlgTimeZoneFinetune* GetTimeZonePanel() const { return zonePanel_; }
     bool HasEnabledNavControl() const;
     void FocusEntryControl(bool fromEnd);
 
@@ -153,11 +170,15 @@ private:
     void OnCharHook(wxKeyEvent& event);
     void OnButton(wxCommandEvent& event);
 
+    CDlgTimeFinetune* timePanel_ = nullptr;
+    CDlgTimeZoneFinetune* zonePanel_ = nullptr;
     IMainDialogServices* services_;
     IConnector* connector_;
     Cartela::Map::MapView::IMapManager* mapManager_ = nullptr;
     ILogDataProvider* logProvider_ = nullptr;
     IContentProvider* contentProvider_ = nullptr;
+    ITimeFinetuneMonitor* timeMonitor_ = nullptr;
+    ITimeZoneFinetuneMonitor* zoneMonitor_ = nullptr;
     wxWindow* headerBar_ = nullptr;
     wxWindow* footerBar_ = nullptr;
     wxWindow* mapFrame_ = nullptr;

@@ -170,6 +170,13 @@ std::wstring CTemplateUpdate::BuildCommandList()
 void CTemplateUpdate::StartTemplateUpdate()
 {
     const XpString address = GetUpdateServerUrl();
+    // No update server is set up: updates are switched off, and the templates at hand
+    // (the store's, else those shipped with the program) are as good as up to date.
+    if (address.IsEmpty())
+    {
+        OnUpdateEnd(kUpToDate);
+        return;
+    }
     IFreshet* freshet = services_.freshet ? services_.freshet() : nullptr;
     if (freshet == nullptr)
         return;

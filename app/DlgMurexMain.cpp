@@ -17,6 +17,7 @@
 #include "app/CMessageQueue.h"
 #include "app/CResourceLibrary.h"
 #include "app/CSpliterWnd.h"
+#include "app/CTemplateUpdate.h"
 #include "app/CWindowRegistry.h"
 #include "app/CaptureMainDialogLayout.h"
 #include "app/KfPixmapButton.h"
@@ -33,12 +34,14 @@
 #include "foundation/XpSpecialFolder.h"
 #include "model/CApplicationModel.h"
 #include "model/CCommand_ReadFromDB.h"
+#include "model/CCommand_UpdateTemplate.h"
 #include "model/ContentData.h"
 #include "model/DBManager.h"
 #include "model/LogSetChange.h"
 #include "model/ShellFolders.h"
 #include "ui/DlgLogManage.h"
 #include "ui/DlgProgressCalc.h"
+#include "wirelane/IConnector.h"
 
 namespace {
 
@@ -172,6 +175,12 @@ wxWindow* DlgMurexMain::CreatePaneWindow(int pane)
     if (pane == kMapPane) {
         mapPane_ = new CMapFormView(this, kMapPaneId, this, model_->GetConnector());
         mapPane_->SetProviders(model_->GetMapManager(), logProvider_, contentProvider_);
+        mapPane_->SetFinetuneMonitors(model_->GetContentManager(), model_->GetLogManagerObject());
+        CTemplateUpdate::Services services;
+        services.connector = model_->GetConnector();
+        services.freshet = [model = model_] { return model->GetFreshet(); };
+        services.mapManager = model_->GetMapManager();
+        templateUpdate_ = std::make_unique<CTemplateUpdate>(this, mapPane_, std::move(services));
         return mapPane_;
     }
     if (pane == kLogPane) {
@@ -206,7 +215,32 @@ void DlgMurexMain::InitMainDialog()
     if (wxWindow* explanation = Control(kExplanationId))
         explanation->SetLabel(Wx(XfGetString(L"Strings/MainDlgExplain")));
     InitButtons();
+    // The map window is made on this thread while the views are placed, and the window
+    // layout may run queued work before that; so the connection, whose update may end at
+    // once and ask for the map page, starts once the map window exists.
     PlaceViews();
+    StartConnection();
+}
+
+// Connected at start: the template update runs on a pool handler, and the map page is
+// requested when it ends. Otherwise the guide page and the offline status.
+void DlgMurexMain::StartConnection()
+{
+    if (templateUpdate_ == nullptr || model_ == nullptr || !templateUpdate_->Start())
+        return;
+    IFCommand* command = CCommand_UpdateTemplate::Create(templateUpdate_.get());
+    if (command != nullptr && !model_->GetEventHandler()->Post(command, true))
+        delete command;
+}
+
+void DlgMurexMain::StopTemplateUpdate()
+{
+    if (templateUpdate_ != nullptr)
+        templateUpdate_->Stop();
+    if (model_ != nullptr) {
+        if (IConnector* connector = model_->GetConnector())
+            connector->StopMonitor();
+    }
 }
 
 void DlgMurexMain::InitButtons()
@@ -544,6 +578,12 @@ bool DlgMurexMain::LoadPlacement()
     const auto placement = read ? WindowPlacement::Decode(bytes, size, GetDPI().x) : std::nullopt;
     if (!placement)
         return false;
+    if (mapPane_ != nullptr) {
+        if (XpRegistry* panels = XfOpenAppSubKey(L"WindowPlacement")) {
+            mapPane_->LoadPanelPlacement(panels);
+            XpRegistry::Release(panels);
+        }
+    }
     normalRect_ = FromPlacement(placement->normal);
     if (logPane_ != nullptr) {
         XpRegistry* paneKey = XfOpenAppSubKey(L"WindowPlacement");
@@ -578,6 +618,8 @@ void DlgMurexMain::SavePlacement()
         return;
     if (logPane_ != nullptr)
         logPane_->StorePlacement(key);
+    if (mapPane_ != nullptr)
+        mapPane_->SavePanelPlacement(key);
     WindowPlacement placement;
     placement.showCommand = IsIconized()   ? WindowPlacement::kShowMinimized
                             : IsMaximized() ? WindowPlacement::kShowMaximized
@@ -618,6 +660,14 @@ void DlgMurexMain::OnAppMessage(AppMessageEvent& event)
     case kDeferredImport:
         QueueImportRequest(5, -1, CLogFormView::kImportPromptRequest);
         break;
+    case kShowGuidePage:
+        if (templateUpdate_ != nullptr)
+            templateUpdate_->ShowGuidePage();
+        break;
+    case kNetworkStatus:
+        if (templateUpdate_ != nullptr)
+            templateUpdate_->ShowStatusCode(int(event.GetWParam()));
+        break;
     case kSplitterMoved:
         LayoutLogPane(0, int(event.GetLParam()), false);
         LayoutMapPane(false);
@@ -650,8 +700,18 @@ void DlgMurexMain::OnAppMessage(AppMessageEvent& event)
 
 void DlgMurexMain::OnStartupReport(intptr_t type)
 {
-    if (type == 4)
+    if (type == kStartupBadServerAddress) {
+        Post(kShowGuidePage);
+        if (mapPane_ != nullptr)
+            mapPane_->ShowStatus(nullptr, false, 0);
+        CMessageQueue queue;
+        queue.Post(this, 0, 27, false, XpString());
+        queue.Show();
         return;
+    }
+    // Without logs there is nothing to map: the guide page.
+    if (logProvider_ != nullptr && logProvider_->GetCount() == 0)
+        Post(kShowGuidePage);
     if (type == LogSetChange::kDatabaseEmpty || type == (LogSetChange::kDatabaseEmpty | LogSetChange::kStoredFileMissing))
         StartupFileFlags |= kStartupLogDatabaseRead;
     if (type == LogSetChange::kStoredFileMissing) {
@@ -729,7 +789,10 @@ void DlgMurexMain::UpdateSaveButton()
 void DlgMurexMain::SetBusy(bool enabled)
 {
     enabled_ = enabled ? 1 : 0;
-    for (int pane : {kMapPane, kLogPane, kContentPane}) {
+    // The map pane takes its fine-tune panels along.
+    if (mapPane_ != nullptr)
+        mapPane_->EnableAll(enabled);
+    for (int pane : {kLogPane, kContentPane}) {
         if (views_[pane] != nullptr)
             views_[pane]->Enable(enabled);
     }
@@ -897,10 +960,13 @@ void DlgMurexMain::OnClose(wxCloseEvent& event)
         event.Veto();
         return;
     }
-    if (IsModal())
+    if (IsModal()) {
         EndModal(wxID_CANCEL);
-    else
-        Hide();
+        return;
+    }
+    Hide();
+    if (closedHandler_)
+        closedHandler_();
 }
 
 bool DlgMurexMain::CanClose()
@@ -933,7 +999,10 @@ void DlgMurexMain::TearDown()
     tornDown_ = true;
     if (model_ == nullptr)
         return;
+    StopTemplateUpdate();
     model_->Shutdown();
+    // No update run is left; what it queued for the panes is dropped with it.
+    templateUpdate_.reset();
     if (contentProvider_ != nullptr && contentEventsOn_)
         contentProvider_->RemoveContentEvent(this);
     if (logProvider_ != nullptr && logEventsOn_)
@@ -980,7 +1049,11 @@ void DlgMurexMain::OnContentDataChanged(int position, int)
     else
         Post(kUpdateSaveButton);
 }
-void DlgMurexMain::OnContentAddBegin() {}
+void DlgMurexMain::OnContentAddBegin()
+{
+    if (templateUpdate_ != nullptr)
+        templateUpdate_->OnContentsAddedOffline();
+}
 void DlgMurexMain::OnContentAdded(int, int) {}
 void DlgMurexMain::OnContentAddEnd(int) { Post(kUpdateSaveButton); }
 void DlgMurexMain::OnContentSetEmpty() { Post(kUpdateSaveButton); }
@@ -995,6 +1068,8 @@ void DlgMurexMain::OnLogDataChanged(const LogChange*) {}
 
 void DlgMurexMain::OnLogSetUpdate(const LogSetChange* change)
 {
+    if (change != nullptr && change->kind == LogSetChange::kAdded && templateUpdate_ != nullptr)
+        templateUpdate_->OnContentsAddedOffline();
     if (change == nullptr || change->kind != LogSetChange::kDatabaseLoaded)
         return;
     // Only the first load of the run reports; later loads are the user's own.

@@ -10,6 +10,7 @@
 // window (through CWindowRegistry, so that nothing reaches a window that is gone).
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,7 @@ class CLogFormView;
 class CMapFormView;
 class CApplicationModel;
 class CSpliterWnd;
+class CTemplateUpdate;
 class IContentProvider;
 class ILogDataProvider;
 class KfPixmapButton;
@@ -72,6 +74,8 @@ public:
     static constexpr int kHelpCommand = 1132;
     static constexpr int kAboutCommand = 16;
     static constexpr int kAboutButtonId = 1004;
+    // The start-up report of an update that ended with a bad server address.
+    static constexpr int kStartupBadServerAddress = 4;
     // The registry value of the main window's placement.
     static const wchar_t* const kPlacementValue;
 
@@ -83,6 +87,8 @@ public:
     bool Create(wxWindow* parent);
 
     void SetStartupFiles(const std::vector<XpString>& files) { startupFiles_ = files; }
+    // Called once the window has closed (when it does not run modally).
+    void SetClosedHandler(std::function<void()> handler) { closedHandler_ = std::move(handler); }
     // Records an automatic import request; returns whether the drive text was empty.
     bool RequestAutoImport(const XpString& drive);
     // Moves the keyboard focus out of a pane to the next or previous stop.
@@ -128,6 +134,9 @@ public:
     void ShowAbout();
     // The menu of the help button, under it: help and About.
     void ShowHelpMenu();
+    // The template update and the network status (run and stopped by the dialog itself;
+    // null before Create and after TearDown).
+    CTemplateUpdate* GetTemplateUpdate() const { return templateUpdate_.get(); }
 
     // The page paths and the page command list of the map pane.
     static XpString BuildGuidePagePath();
@@ -159,6 +168,8 @@ private:
     void InitMainDialog();
     void ReplaceMarkers();
     void InitButtons();
+    void StartConnection();
+    void StopTemplateUpdate();
     bool PlaceViews();
     bool PlaceView(int pane, int placeholderId, bool hidePlaceholder);
     bool PlaceMapView();
@@ -191,6 +202,7 @@ private:
     IContentProvider* contentProvider_ = nullptr;
     ILogDataProvider* logProvider_ = nullptr;
     std::vector<XpString> startupFiles_;
+    std::function<void()> closedHandler_;
     std::atomic<bool> reportOnce_{true};
     bool autoImport_ = false;
     XpString autoImportDrive_;
@@ -205,6 +217,8 @@ private:
     CLogFormView* logPane_ = nullptr;
     // The log pane's import dialogs; outlives the pane.
     std::unique_ptr<LogImportDialogs> importDialogs_;
+    // Made with the map pane; goes after the model's threads have ended.
+    std::unique_ptr<CTemplateUpdate> templateUpdate_;
     std::mutex importLock_;
     bool importRunning_ = false;
     bool contentEventsOn_ = false;

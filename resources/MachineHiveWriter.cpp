@@ -218,7 +218,10 @@ int main(int argc, char** argv)
     XpRegistryHive::Key root;
     XpRegistryHive::Key& program = root.FindOrCreate(XpRegistryHive::SplitPath(kProgramKey));
     SetValue(program, L"CurrentVersion", Text(L"2.1"));
-    root.FindOrCreate(XpRegistryHive::SplitPath(std::wstring(kProgramKey) + L"\\2.1"));
+    XpRegistryHive::Key& current = root.FindOrCreate(XpRegistryHive::SplitPath(std::wstring(kProgramKey) + L"\\2.1"));
+    // There is no update server for this program: an empty address switches template
+    // updates off. An installation that has one puts its address here.
+    SetValue(current, L"URL_UPDATE", Text(L""));
 
     XpRegistryHive::Key& zonesKey = root.FindOrCreate(XpRegistryHive::SplitPath(kTimeZonesKey));
     for (const std::string& zone : zones) {

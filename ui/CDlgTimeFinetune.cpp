@@ -233,9 +233,12 @@ void CDlgTimeFinetune::OnSliderScroll(wxScrollEvent& event)
 
 void CDlgTimeFinetune::OnSpin(wxSpinEvent& event)
 {
-    // The panel steps by one second itself, whatever the spin did.
-    event.Veto();
-    StepSpin(event.GetEventType() == wxEVT_SPIN_DOWN ? -1 : 1);
+    // The panel steps by one second itself, whatever the spin did. Vetoing the spin's own
+    // move, or moving it again from inside its event, sets GTK's spin button stepping back
+    // and forth without end; its value is put right once the event is over.
+    const int delta = event.GetEventType() == wxEVT_SPIN_DOWN ? -1 : 1;
+    StepSpin(delta);
+    CallAfter([this] { spin_->SetValue(offset_); });
 }
 
 void CDlgTimeFinetune::OnCharHook(wxKeyEvent& event)

@@ -110,10 +110,27 @@ XpString DlgFileOpenSave::CheckChosenName(const XpString& path, const XpString& 
     return XpString();
 }
 
+namespace {
+
+DlgFileOpenSave::Chooser& ProgramChooser()
+{
+    static DlgFileOpenSave::Chooser chooser;
+    return chooser;
+}
+
+} // namespace
+
+void DlgFileOpenSave::SetProgramChooserForTest(Chooser chooser)
+{
+    ProgramChooser() = std::move(chooser);
+}
+
 std::vector<XpString> DlgFileOpenSave::RunNative(const XpString& folder, const XpString& name)
 {
     if (chooser_)
         return chooser_(folder, name);
+    if (ProgramChooser())
+        return ProgramChooser()(folder, name);
     long style = open_ ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
     if (open_ && (flags_ & kFileAllowMultiSelect) != 0)
         style |= wxFD_MULTIPLE;

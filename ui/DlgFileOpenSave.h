@@ -48,6 +48,9 @@ public:
     // Tests stand in for the native dialog: the chosen paths (empty: cancelled).
     using Chooser = std::function<std::vector<XpString>(const XpString& folder, const XpString& name)>;
     void SetChooserForTest(Chooser chooser) { chooser_ = std::move(chooser); }
+    // Journey tests stand in for every file dialog the program opens; empty: the native
+    // dialog again. UI thread only.
+    static void SetProgramChooserForTest(Chooser chooser);
 
 private:
     std::vector<XpString> RunNative(const XpString& folder, const XpString& name);

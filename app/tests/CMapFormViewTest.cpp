@@ -34,6 +34,7 @@ public:
     {
         std::lock_guard<std::mutex> guard(lock);
         navigated.push_back(pages[0]);
+        lastTexts = pages[1];
         lastKind = kind;
         return 0;
     }
@@ -78,6 +79,7 @@ public:
     std::vector<int> views;
     std::vector<std::wstring> navigated;
     int lastKind = 0;
+    std::wstring lastTexts;
     MapRect lastMove;
     std::vector<IMapViewEvent*> listeners;
 };
@@ -183,6 +185,7 @@ TEST_F(MapPane, ConnectingAgainRequestsThePageAfterAFailureOrOffline)
         {
             EXPECT_EQ(pane_->GetPageState(), kMapPageLoading);
             EXPECT_EQ(maps_.lastKind, 2);
+            EXPECT_EQ(maps_.lastTexts, CTemplateUpdate::BuildCommandList());
         }
     }
 }
@@ -285,6 +288,22 @@ TEST_F(MapPane, AnUpdateThatEndsWellLoadsTheMapPage)
     });
     ASSERT_EQ(maps_.navigated.size(), 1u);
     EXPECT_NE(maps_.navigated[0].find(L"cartela.html"), std::wstring::npos);
+    EXPECT_EQ(pane_->GetPageState(), kMapPageLoading);
+    update.Stop();
+}
+
+// Without an update address the engine is never asked: the templates at hand count as
+// up to date and the map page is requested.
+TEST_F(MapPane, NoUpdateAddressLoadsTheMapPageWithoutAnUpdate)
+{
+    int engines = 0;
+    CTemplateUpdate update(frame_, pane_, {&connector_, [&engines]() -> IFreshet* { ++engines; return nullptr; }, &maps_});
+    connector_.state = CONNECT_STATE_CONNECTED;
+    ASSERT_TRUE(CTemplateUpdate::GetUpdateServerUrl().IsEmpty());
+    EXPECT_TRUE(update.Start());
+    FromWorker([&] { update.StartTemplateUpdate(); });
+    EXPECT_EQ(engines, 0);
+    ASSERT_EQ(maps_.navigated.size(), 1u);
     EXPECT_EQ(pane_->GetPageState(), kMapPageLoading);
     update.Stop();
 }

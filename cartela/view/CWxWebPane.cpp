@@ -1,8 +1,10 @@
 #include "cartela/view/CWxWebPane.h"
 
+#include <cstdio>
 #include <memory>
 
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/log.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
@@ -41,6 +43,21 @@ std::unique_ptr<IWebPane> CreateBrowserPane(IWebPaneClient& client)
     return std::make_unique<CWxWebPane>(client);
 }
 
+const char* const CWxWebPane::kErrorReporter = R"js((function () {
+  var handlers = window.webkit && window.webkit.messageHandlers;
+  if (!handlers || !handlers.cartela) { return; }
+  function report(text) { try { handlers.cartela.postMessage("script-error: " + text); } catch (e) {} }
+  window.addEventListener("error", function (e) {
+    report((e.message || "error") + " (" + (e.filename || location.href) + ":" + (e.lineno || 0) + ")");
+  });
+  window.addEventListener("unhandledrejection", function (e) { report("unhandled rejection: " + e.reason); });
+  var original = console.error;
+  console.error = function () {
+    report(Array.prototype.map.call(arguments, String).join(" "));
+    return original.apply(console, arguments);
+  };
+})();)js";
+
 CWxWebPane::~CWxWebPane()
 {
     Destroy();
@@ -69,18 +86,29 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
     if (kind == Kind::MapPage)
         web->EnableContextMenu(false);
     web->AddScriptMessageHandler(kMessageChannel);
+    // A broken page must be visible somewhere: its script errors go to the error output.
+    web->AddUserScript(kErrorReporter, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     web->Bind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
     web->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
-    // Results of page calls are not used; an error in one is the page's own affair.
-    web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, [](wxWebViewEvent& event) { event.Skip(); });
-    web->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWxWebPane::OnNewWindow, this);
-    web->Bind(wxEVT_DESTROY,
-              [this, web](wxWindowDestroyEvent& event)
+    // Results of page calls are not used; a call that failed is reported. The counter is
+    // shared, since a parked view outlives this pane.
+    web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT,
+              [pending = m_pendingScripts, web](wxWebViewEvent& event)
               {
-                  if (event.GetEventObject() == web)
-                      m_hasWindow.store(false);
                   event.Skip();
+                  if (event.IsError())
+                      ReportScriptError(event.GetString());
+                  if (event.GetClientData() != pending.get() || *pending == 0)
+                      return;
+                  if (--*pending == 0 && web->GetParent() == ParkingWindow())
+                      web->CallAfter([web] { web->Destroy(); });
               });
+    web->Bind(wxEVT_WEBVIEW_NEWWINDOW, &CWxWebPane::OnNewWindow, this);
+    web->Bind(wxEVT_DESTROY, &CWxWebPane::OnViewDestroy, this);
+    // The view would go with its parent window: with results still to come it is parked
+    // instead (see Park).
+    m_parent = parent;
+    parent->Bind(wxEVT_DESTROY, &CWxWebPane::OnParentDestroy, this);
     m_shown.store(web->IsShown());
     m_hasWindow.store(true);
     return true;
@@ -151,7 +179,22 @@ bool CWxWebPane::FollowGuideLink(const wxString& address)
 
 void CWxWebPane::OnScriptMessage(wxWebViewEvent& event)
 {
+    // The browser does not tell the channels apart (the handler name comes empty), so
+    // error reports carry a prefix that no page notification ("http://app@...") has.
+    const wxString text = event.GetString();
+    wxString error;
+    if (text.StartsWith(kErrorPrefix, &error))
+    {
+        ReportScriptError(error);
+        return;
+    }
     m_client.OnPageMessage(event.GetString().ToStdWstring());
+}
+
+void CWxWebPane::ReportScriptError(const wxString& text)
+{
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    std::fprintf(stderr, "trailmark: page script error: %s\n", bytes.data());
 }
 
 wxString CWxWebPane::WithoutFragment(const wxString& address)
@@ -197,8 +240,10 @@ void CWxWebPane::RunScript(const std::string& script)
     OnUiThread(
         [this, source]
         {
-            if (m_web)
-                m_web->RunScriptAsync(source);
+            if (!m_web)
+                return;
+            ++*m_pendingScripts;
+            m_web->RunScriptAsync(source, m_pendingScripts.get());
         });
 }
 
@@ -207,15 +252,69 @@ void CWxWebPane::RequestWake()
     m_relay.CallAfter([this] { m_client.OnWake(); });
 }
 
+// The browser hands a script's result to the view that ran it, also when that view has
+// been destroyed meanwhile, which then runs freed code. A view whose results are still to
+// come is therefore moved, hidden, to a window of its own that is never destroyed, and
+// destroyed there once the last result is in (about a millisecond later).
+wxWindow* CWxWebPane::ParkingWindow()
+{
+    static wxWindow* parking = nullptr;
+    if (parking == nullptr)
+        parking = new wxFrame(nullptr, wxID_ANY, wxS("parked views"));
+    return parking;
+}
+
+// Everything of the view that calls into this pane; the view may outlive it.
+void CWxWebPane::Unbind(wxWebView* web)
+{
+    web->Unbind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
+    web->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &CWxWebPane::OnNewWindow, this);
+    web->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
+    web->Unbind(wxEVT_DESTROY, &CWxWebPane::OnViewDestroy, this);
+}
+
+bool CWxWebPane::Park(wxWebView* web)
+{
+    if (*m_pendingScripts == 0)
+        return false;
+    Unbind(web);
+    web->Hide();
+    web->Reparent(ParkingWindow());
+    m_web = nullptr;
+    m_hasWindow.store(false);
+    return true;
+}
+
+void CWxWebPane::OnViewDestroy(wxWindowDestroyEvent& event)
+{
+    if (event.GetEventObject() == m_web.get())
+        m_hasWindow.store(false);
+    event.Skip();
+}
+
+void CWxWebPane::OnParentDestroy(wxWindowDestroyEvent& event)
+{
+    event.Skip();
+    if (event.GetEventObject() != m_parent)
+        return;
+    m_parent = nullptr;
+    if (wxWebView* web = m_web.get())
+        Park(web);
+}
+
 void CWxWebPane::Destroy()
 {
     m_hasWindow.store(false);
+    if (wxWindow* parent = m_parent.get())
+        parent->Unbind(wxEVT_DESTROY, &CWxWebPane::OnParentDestroy, this);
+    m_parent = nullptr;
     if (wxWebView* web = m_web.get())
     {
-        web->Unbind(wxEVT_WEBVIEW_NAVIGATING, &CWxWebPane::OnNavigating, this);
-        web->Unbind(wxEVT_WEBVIEW_NEWWINDOW, &CWxWebPane::OnNewWindow, this);
-        web->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, &CWxWebPane::OnScriptMessage, this);
-        web->Destroy();
+        if (!Park(web))
+        {
+            Unbind(web);
+            web->Destroy();
+        }
     }
     m_web = nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <wx/event.h>
@@ -29,6 +30,12 @@ public:
     static constexpr const char* kMessageChannel = "cartela";
     // Opens an address in the user's browser; true when it was handed over.
     using OutsideOpener = std::function<bool(const wxString&)>;
+    // Script errors of a page come on the same channel behind this prefix, and go to the
+    // program's error output.
+    static constexpr const char* kErrorPrefix = "script-error: ";
+    // Run in every page before its own scripts: uncaught errors, failed promises and
+    // console.error are reported.
+    static const char* const kErrorReporter;
 
     explicit CWxWebPane(IWebPaneClient& client) : m_client(client) {}
     ~CWxWebPane() override;
@@ -62,6 +69,12 @@ private:
     void OnScriptMessage(wxWebViewEvent& event);
     static wxString WithoutFragment(const wxString& address);
     static void UseQuietLog();
+    static void ReportScriptError(const wxString& text);
+    static wxWindow* ParkingWindow();
+    bool Park(wxWebView* web);
+    void Unbind(wxWebView* web);
+    void OnViewDestroy(wxWindowDestroyEvent& event);
+    void OnParentDestroy(wxWindowDestroyEvent& event);
 
     IWebPaneClient& m_client;
     // Carries work from other threads; pending work goes with it.
@@ -73,6 +86,10 @@ private:
     // The address the library asked for and has not seen yet; the page's own address.
     wxString m_expectedAddress;
     wxString m_pageAddress;
+    // Scripts of this pane whose results have not come back (UI thread only); shared with
+    // the view's result handler, which may outlive the pane.
+    std::shared_ptr<int> m_pendingScripts = std::make_shared<int>(0);
+    wxWeakRef<wxWindow> m_parent;
 };
 
 } // namespace Cartela::Map::MapView

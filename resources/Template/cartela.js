@@ -298,7 +298,9 @@
     try {
       pageFunctions[name].apply(null, Array.isArray(args) ? args.map(String) : []);
     } catch (e) {
-      // A failing call leaves the page as it was; the program does not wait for results.
+      // A failing call leaves the page as it was; the program does not wait for results,
+      // but the error reaches its error output.
+      console.error(name + ": " + e);
     }
   };
 

@@ -46,6 +46,16 @@ TEST_F(MachineHiveTest, CarriesTheProgramVersion)
     XpRegistry::Release(key);
 }
 
+// There is no update server: the address is there, and empty, which switches updates off.
+TEST_F(MachineHiveTest, CarriesAnEmptyUpdateAddress)
+{
+    XpRegistry* key = XpRegistry::OpenKey(XpString(L"SOFTWARE/Vemo Corporation/Lumenade/Trailmark/2.1"), XP_REG_ROOT_MACHINE, 1);
+    ASSERT_NE(key, nullptr);
+    EXPECT_TRUE(key->HasValue(XpString(L"URL_UPDATE")));
+    EXPECT_EQ(key->GetString(XpString(L"URL_UPDATE"), XpString(L"missing")), XpString());
+    XpRegistry::Release(key);
+}
+
 TEST_F(MachineHiveTest, TimeZonesCarryBiasesAndSwitchRules)
 {
     Tzi tzi{};

@@ -147,6 +147,25 @@ TEST_F(CDlgTimeFinetuneTest, SpinStepsOneSecondAndStopsAtTheLimit)
     EXPECT_TRUE(monitor_.calls.empty());
 }
 
+// The spin's own event, however far the spin moved: one second, the spin left where the
+// offset is once the event is over, and the event itself not vetoed (a veto sets GTK's
+// spin stepping back and forth without end).
+TEST_F(CDlgTimeFinetuneTest, ASpinEventStepsOneSecondAndTheSpinFollowsAfterwards)
+{
+    auto* spin = dynamic_cast<wxSpinButton*>(panel_->FindWindow(CDlgTimeFinetune::kIdSpin));
+    ASSERT_NE(spin, nullptr);
+    spin->Enable();
+    spin->SetValue(5);
+    wxSpinEvent up(wxEVT_SPIN_UP, CDlgTimeFinetune::kIdSpin);
+    up.SetEventObject(spin);
+    up.SetPosition(5);
+    spin->GetEventHandler()->ProcessEvent(up);
+    EXPECT_TRUE(up.IsAllowed());
+    EXPECT_EQ(1, panel_->GetOffset());
+    EXPECT_EQ(wxString("+0:01"), OffsetText());
+    ASSERT_TRUE(uitest::PumpUntil([&] { return spin->GetValue() == 1; }));
+}
+
 TEST_F(CDlgTimeFinetuneTest, TooManyMarkersHoldLiveChangesBackUntilTheEnd)
 {
     struct Case

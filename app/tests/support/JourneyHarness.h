@@ -337,7 +337,7 @@ public:
                 *result = event.GetString();
         };
         web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, handler);
-        web->RunScriptAsync(script);
+        web->RunScriptAsync(script, &tag);
         PumpUntil([&] { return done; }, timeoutMs);
         web->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, handler);
         return done && !failed;
@@ -356,7 +356,6 @@ private:
     AppTestFolder folder_;
     JourneyConnector connector_;
     JourneyBoxes boxes_;
-    JourneyPrompts prompts_;
     DlgMurexMain* dialog_ = nullptr;
     bool started_ = false;
 };

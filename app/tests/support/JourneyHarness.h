@@ -330,7 +330,13 @@ public:
             return false;
         bool done = false;
         bool failed = false;
+        // The map library runs scripts of its own: only this call's result counts.
+        int tag = 0;
         auto handler = [&](wxWebViewEvent& event) {
+            if (event.GetClientData() != &tag) {
+                event.Skip();
+                return;
+            }
             done = true;
             failed = event.IsError();
             if (result != nullptr)
@@ -356,6 +362,7 @@ private:
     AppTestFolder folder_;
     JourneyConnector connector_;
     JourneyBoxes boxes_;
+    JourneyPrompts prompts_;
     DlgMurexMain* dialog_ = nullptr;
     bool started_ = false;
 };

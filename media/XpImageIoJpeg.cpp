@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/XpCommitGate.h"
 #include "foundation/XpFileOperation.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpJpegLibrary.h"
@@ -717,7 +718,9 @@ XpError XpImageIoJpeg::WriteGPSInfo(XpString path, const XpGPSInfo& info, bool n
                             [this, &info, newGPSIFD](XpAbstractFile& source, XpAbstractFile& target)
                             {
                                 XpError error = BuildExifSegment(source, target, info, newGPSIFD);
-                                return error != XP_S_OK ? error : VerifyWritten(source, target);
+                                if (error == XP_S_OK)
+                                    error = VerifyWritten(source, target);
+                                return error != XP_S_OK ? error : XpAwaitCommit(target);
                             });
 }
 
@@ -728,7 +731,9 @@ XpError XpImageIoJpeg::WriteGPSInfoAs(XpString target, XpString source, const Xp
                              [this, &info, newGPSIFD](XpAbstractFile& from, XpAbstractFile& to)
                              {
                                  XpError error = BuildExifSegment(from, to, info, newGPSIFD);
-                                 return error != XP_S_OK ? error : VerifyWritten(from, to);
+                                 if (error == XP_S_OK)
+                                     error = VerifyWritten(from, to);
+                                 return error != XP_S_OK ? error : XpAwaitCommit(to);
                              });
 }
 

@@ -2,6 +2,7 @@
 // through the model's own content files, read back through the model's reader.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "../../media/tests/support/JpegTestData.cpp"
 #include "../../model/tests/support/ContentExifBuilder.cpp"
+#include "foundation/XpFileFault.h"
 #include "foundation/XpFileSys.h"
 #include "media/XpFormatChecker.h"
 #include "media/XpGPSInfo.h"
@@ -222,6 +224,45 @@ TEST_F(SaveRunJpegTest, AWalkStoppedMidwayLeavesEveryPictureOldOrNew)
     // The first went through; the second was written before the walk learnt it must stop.
     EXPECT_EQ(written, 2);
     EXPECT_EQ(ReadAll(pictures[2]), originals[2]);
+}
+
+// Disk failures injected into some pictures while several are written at once: each is
+// reported once, in the order of the list, and leaves its picture byte for byte as it
+// was and no temporary file behind; every other picture gets its position.
+TEST_F(SaveRunJpegTest, InjectedFailuresAreReportedPerFileWhileTheOthersAreWritten)
+{
+    const std::vector<std::string> names = {"a.jpg", "flush-fails.jpg", "b.jpg", "c.jpg", "rename-fails.jpg", "d.jpg"};
+    std::vector<std::filesystem::path> pictures;
+    std::vector<std::string> originals;
+    PictureList list(&factory_);
+    for (const std::string& name : names) {
+        pictures.push_back(MakePicture(name));
+        originals.push_back(ReadAll(pictures.back()));
+        list.Add(pictures.back());
+    }
+    StoppingExchange exchange(&list, 100);
+    {
+        XpFileFault flushFails(XpFileCall::Sync, EIO, XpString(L"flush-fails"));
+        XpFileFault renameFails(XpFileCall::Rename, EIO, XpString(L"rename-fails"));
+        SaveRun(&list, XpString(), &exchange).Run(static_cast<int>(names.size()));
+    }
+
+    ASSERT_EQ(exchange.errors.size(), 2u);
+    EXPECT_EQ(exchange.errors[0].second, WidePath(pictures[1]));
+    EXPECT_EQ(exchange.errors[1].second, WidePath(pictures[4]));
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (i == 1 || i == 4)
+            EXPECT_EQ(ReadAll(pictures[i]), originals[i]) << pictures[i];
+        else
+            EXPECT_EQ(LatitudeDegrees(pictures[i]), 35) << pictures[i];
+    }
+    EXPECT_EQ(list.GetCount(), 2);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, names.size());
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 #include "ui/SaveRun.h"
+#include "ui/tests/support/ContentFileList.h"
 
 namespace {
 
@@ -34,15 +35,10 @@ std::string ReadAll(const std::filesystem::path& path)
     return bytes.str();
 }
 
-// The model's content files in a plain list; removal as the model does it.
-class PictureList : public IContentProvider {
+// The model's content files, each read and given a matched position as it is added.
+class PictureList : public uitest::ContentFileList {
 public:
     explicit PictureList(ContentFileFactory* factory) : factory_(factory) {}
-    ~PictureList() override
-    {
-        for (IContentFile* content : contents_)
-            delete content;
-    }
     // Reads the picture and gives it a matched position (35 deg 30' N, 139 deg E).
     void Add(const std::filesystem::path& path)
     {
@@ -55,46 +51,11 @@ public:
         data->matchedPoint->position.latitude = 35 * 60 + 30;
         data->matchedPoint->position.longitude = 139 * 60;
         data->matchedPoint->fixMode = GPSLogPoint::kFix3D;
-        contents_.push_back(content);
+        Append(content);
     }
-    int GetCount() override { return static_cast<int>(contents_.size()); }
-    IContentFile* GetContentAt(int position) override
-    {
-        return position >= 0 && position < GetCount() ? contents_[static_cast<size_t>(position)] : nullptr;
-    }
-    void RemoveContents(int kind, int position) override
-    {
-        if (kind != 0 || position < 0 || position >= GetCount())
-            return;
-        delete contents_[static_cast<size_t>(position)];
-        contents_.erase(contents_.begin() + position);
-    }
-    ContentData* GetContentDataAt(int position) override
-    {
-        IContentFile* content = GetContentAt(position);
-        return content != nullptr ? content->GetData() : nullptr;
-    }
-    void AddContentEvent(IContentEvent*) override {}
-    void RemoveContentEvent(IContentEvent*) override {}
-    IContentFile* SelectNext(bool*) override { return nullptr; }
-    IContentFile* SelectPrevious(bool*) override { return nullptr; }
-    IContentFile* GetSelectedContent() override { return nullptr; }
-    void AddFiles(const std::vector<XpString>&) override {}
-    void RemoveContent(int position) override { RemoveContents(0, position); }
-    IContentFile* GetContent(int) override { return nullptr; }
-    int GetIndex(int) override { return -1; }
-    int GetId(int) override { return -1; }
-    void SelectContent(int, bool) override {}
-    void SetMarkerManager(Cartela::Map::Marker::IMarkerManager*) override {}
-    void SelectMarker(int, bool) override {}
-    int GetFinetuneMode() override { return 0; }
-    void RefreshMarkers() override {}
-    bool ReadSelectedFromContentInfoXml(const XpString&, std::vector<XpString>*) override { return false; }
-    void ShowPendingMessages() override {}
 
 private:
     ContentFileFactory* factory_;
-    std::vector<IContentFile*> contents_;
 };
 
 // Removes what was written; after `removalsAllowed` removals it behaves like a dialog

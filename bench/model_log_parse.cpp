@@ -4,7 +4,7 @@
 // 520,000 lines) with the log reader and reports points per second; then locates 100,000
 // capture times in the points with the matching strategy and reports locates per second.
 // When gpsbabel is installed it converts the same file to GPX in the same run, and the
-// ratio of the two times is printed (the goal: the reader at least 5x faster).
+// ratio of the two times is printed (the goal: the reader at least 20x faster).
 //
 // Usage: model_log_parse [repeats]   (default 5; the best run counts)
 
@@ -139,7 +139,7 @@ int main(int argc, char** argv)
             std::printf("gpsbabel: conversion failed, comparison skipped\n");
         } else {
             std::printf("gpsbabel nmea->gpx: %.3f s, %.0f points/s\n", babel, kFixes / babel);
-            std::printf("ratio: log reader %.1fx faster than gpsbabel (goal: 5x)\n", babel / parseBest);
+            std::printf("ratio: log reader %.1fx faster than gpsbabel (goal: 20x)\n", babel / parseBest);
         }
     }
     std::filesystem::remove_all(folder);

@@ -1,6 +1,7 @@
 #include "ui/SaveWriterPool.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "foundation/XpCommitGate.h"
 
@@ -28,8 +29,14 @@ SaveWriterPool::SaveWriterPool(int threads)
 {
     const int count = std::max(1, threads);
     threads_.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        threads_.emplace_back([this] { Work(); });
+    for (int i = 0; i < count; ++i) {
+        try {
+            threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // The threads that started carry the save; with none, FinishOldest writes.
+            break;
+        }
+    }
 }
 
 SaveWriterPool::~SaveWriterPool()
@@ -68,6 +75,13 @@ XpError SaveWriterPool::FinishOldest(XpString* written)
         return XP_E_INVALID_STATE;
     std::shared_ptr<Job> job = jobs_.front();
     job->go = Job::kLetThrough;
+    if (threads_.empty()) {
+        // Without a writer thread the walk writes itself, one file after the other.
+        job->state = Job::kRunning;
+        lock.unlock();
+        Run(*job);
+        lock.lock();
+    }
     changed_.notify_all();
     changed_.wait(lock, [&job] { return job->state == Job::kEnded; });
     jobs_.pop_front();
@@ -116,22 +130,29 @@ void SaveWriterPool::Work()
         std::shared_ptr<Job> job = *next;
         job->state = Job::kRunning;
         lock.unlock();
-        XpString written;
-        XpError result = XP_S_OK;
-        {
-            Gate gate(this, job.get());
-            XpScopedCommitGate scope(&gate);
-            try {
-                result = job->write(&written);
-            } catch (...) {
-                // A write that could not even be tried is that file's failure, not the save's.
-                result = XP_E_GENERIC;
-            }
-        }
+        Run(*job);
         lock.lock();
-        job->written = written;
-        job->result = result;
-        job->state = Job::kEnded;
         changed_.notify_all();
     }
+}
+
+// Runs a job's write and ends the job (the caller holds no lock and notifies).
+void SaveWriterPool::Run(Job& job)
+{
+    XpString written;
+    XpError result = XP_S_OK;
+    {
+        Gate gate(this, &job);
+        XpScopedCommitGate scope(&gate);
+        try {
+            result = job.write(&written);
+        } catch (...) {
+            // A write that could not even be tried is that file's failure, not the save's.
+            result = XP_E_GENERIC;
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    job.written = written;
+    job.result = result;
+    job.state = Job::kEnded;
 }

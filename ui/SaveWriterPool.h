@@ -40,6 +40,7 @@ private:
     struct Job;
     class Gate;
     void Work();
+    void Run(Job& job);
     bool WaitForGo(Job* job);
 
     std::mutex mutex_;

@@ -17,8 +17,9 @@
 //                                             and a logger log; zone is the camera clock's
 //                                             offset from UTC, +HH:MM (default +09:00)
 //
-// GEOTAG_BENCH_WRITERS=n sets how many pictures the save writes at once (1: one after the
-// other, to see what the overlap gains).
+// The best of GEOTAG_BENCH_ROUNDS rounds (3) counts for each tool, every round on fresh
+// copies. GEOTAG_BENCH_WRITERS=n sets how many pictures the save writes at once (1: one
+// after the other, to see what the overlap gains).
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -390,14 +391,80 @@ void PrintPeer(const Peer& peer, double ours, std::size_t count)
                 peer.ok ? "" : "  (FAILED)");
 }
 
+// One round: fresh copies of the originals for every tool, then each tool on its own copy,
+// every measurement starting with nothing left to write back. Times in ms, summed over the
+// files.
+struct Round {
+    double copy = 0.0;
+    double program = 0.0;
+    double correlate = 0.0;
+    double exiftool = 0.0;
+};
+
+struct Setup {
+    std::string originals, ours, gpsc, exif, floor, gpx, log;
+    std::vector<std::string> names;
+    int zoneMinutes = 0;
+};
+
+std::string ZoneText(int minutes)
+{
+    char zone[16];
+    std::snprintf(zone, sizeof zone, "%c%02d:%02d", minutes < 0 ? '-' : '+', std::abs(minutes) / 60,
+                  std::abs(minutes) % 60);
+    return zone;
+}
+
+Round RunRound(const Setup& setup, Peer& correlate, Peer& exiftool, SaveOutcome* saved)
+{
+    for (const std::string& name : setup.names) {
+        for (const std::string* folder : {&setup.ours, &setup.gpsc, &setup.exif})
+            CopyFile(setup.originals + "/" + name, *folder + "/" + name);
+    }
+    Round round;
+    ::sync();
+    Clock::time_point start = Clock::now();
+    for (const std::string& name : setup.names)
+        CopyFile(setup.originals + "/" + name, setup.floor + "/" + name);
+    round.copy = Ms(start, Clock::now());
+
+    ::sync();
+    start = Clock::now();
+    *saved = SaveWithThisProgram(setup.ours, setup.names, setup.log, setup.zoneMinutes);
+    round.program = Ms(start, Clock::now());
+
+    if (correlate.ran) {
+        std::vector<std::string> command = {"gpscorrelate", "-g", setup.gpx, "-z", ZoneText(setup.zoneMinutes)};
+        for (const std::string& name : setup.names)
+            command.push_back(setup.gpsc + "/" + name);
+        ::sync();
+        start = Clock::now();
+        correlate.ok = Run(command) == 0;
+        round.correlate = Ms(start, Clock::now());
+    }
+    if (exiftool.ran) {
+        const std::string geotime = "-geotime<${DateTimeOriginal}" + ZoneText(setup.zoneMinutes);
+        ::sync();
+        start = Clock::now();
+        exiftool.ok = Run({"exiftool", "-q", "-q", "-overwrite_original", "-geotag", setup.gpx, geotime, setup.exif}) == 0;
+        round.exiftool = Ms(start, Clock::now());
+    }
+    return round;
+}
+
+double Best(double best, double value) { return best <= 0.0 ? value : std::min(best, value); }
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool given = argc >= 3;
     const int count = !given && argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    int zoneMinutes = 9 * 60;
-    if (given && argc > 3 && !ParseZone(argv[3], &zoneMinutes)) {
+    const char* roundsText = std::getenv("GEOTAG_BENCH_ROUNDS");
+    const int rounds = roundsText != nullptr ? std::max(1, std::atoi(roundsText)) : 3;
+    Setup setup;
+    setup.zoneMinutes = 9 * 60;
+    if (given && argc > 3 && !ParseZone(argv[3], &setup.zoneMinutes)) {
         std::fprintf(stderr, "zone must read +HH:MM or -HH:MM\n");
         return 2;
     }
@@ -407,101 +474,83 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string root = pattern;
-    const std::string ours = root + "/program", gpsc = root + "/gpscorrelate", exif = root + "/exiftool",
-                      floor = root + "/copy", gpx = root + "/track.gpx";
-    for (const std::string& folder : {ours, gpsc, exif, floor})
-        ::mkdir(folder.c_str(), 0755);
+    setup.originals = root + "/originals";
+    setup.ours = root + "/program";
+    setup.gpsc = root + "/gpscorrelate";
+    setup.exif = root + "/exiftool";
+    setup.floor = root + "/copy";
+    setup.gpx = root + "/track.gpx";
+    setup.log = root + "/track.log";
+    for (const std::string* folder : {&setup.originals, &setup.ours, &setup.gpsc, &setup.exif, &setup.floor})
+        ::mkdir(folder->c_str(), 0755);
 
-    std::string log = root + "/track.log";
-    std::vector<std::string> names;
     const Clock::time_point made = Clock::now();
     if (given) {
-        log = argv[2];
-        names = JpegNames(argv[1]);
-        for (const std::string& name : names)
-            CopyFile(std::string(argv[1]) + "/" + name, ours + "/" + name);
-        std::printf("corpus: %zu pictures of %s, log %s, camera zone %+d min\n", names.size(), argv[1], log.c_str(),
-                    zoneMinutes);
+        setup.log = argv[2];
+        setup.names = JpegNames(argv[1]);
+        for (const std::string& name : setup.names)
+            CopyFile(std::string(argv[1]) + "/" + name, setup.originals + "/" + name);
+        std::printf("corpus: %zu pictures of %s, log %s, camera zone %s\n", setup.names.size(), argv[1],
+                    setup.log.c_str(), ZoneText(setup.zoneMinutes).c_str());
     } else {
-        WriteFile(log, bench::LoggerLog(kLogSeconds));
-        const double averageMb = MakeCorpus(ours, count);
-        names = JpegNames(ours);
+        WriteFile(setup.log, bench::LoggerLog(kLogSeconds));
+        const double averageMb = MakeCorpus(setup.originals, count);
+        setup.names = JpegNames(setup.originals);
         std::printf("corpus: %d different 4000x3000 camera-like JPEGs (EXIF, thumbnail, XMP, ICC, comment), %.2f MB "
                     "on average; a 3-hour log at 1 Hz; made in %.1f s\n",
                     count, averageMb, Ms(made, Clock::now()) / 1000);
     }
-    if (names.empty()) {
+    if (setup.names.empty()) {
         std::fprintf(stderr, "no JPEG to save\n");
         std::filesystem::remove_all(root);
         return 1;
     }
-    for (const std::string& name : names) {
-        CopyFile(ours + "/" + name, gpsc + "/" + name);
-        CopyFile(ours + "/" + name, exif + "/" + name);
-    }
-    const std::size_t files = names.size();
-
-    // Every measurement starts with nothing left to write back.
-    ::sync();
-    const Clock::time_point c0 = Clock::now();
-    for (const std::string& name : names)
-        CopyFile(ours + "/" + name, floor + "/" + name);
-    const double copyMs = Ms(c0, Clock::now());
-
-    ::sync();
-    const Clock::time_point p0 = Clock::now();
-    const SaveOutcome saved = SaveWithThisProgram(ours, names, log, zoneMinutes);
-    const double programMs = Ms(p0, Clock::now());
+    const std::size_t files = setup.names.size();
 
     // The peers read the track as GPX, made once from the same log.
-    const bool converted = Installed("gpsbabel") && Run({"gpsbabel", "-i", "nmea", "-f", log, "-o", "gpx", "-F", gpx}) == 0;
+    const bool converted =
+        Installed("gpsbabel") && Run({"gpsbabel", "-i", "nmea", "-f", setup.log, "-o", "gpx", "-F", setup.gpx}) == 0;
     Peer correlate;
     correlate.label = "gpscorrelate -z (GPX made beforehand by gpsbabel):";
-    if (Installed("gpscorrelate") && converted) {
-        correlate.ran = true;
-        char zone[16];
-        std::snprintf(zone, sizeof zone, "%c%02d:%02d", zoneMinutes < 0 ? '-' : '+', std::abs(zoneMinutes) / 60,
-                      std::abs(zoneMinutes) % 60);
-        std::vector<std::string> command = {"gpscorrelate", "-g", gpx, "-z", zone};
-        for (const std::string& name : names)
-            command.push_back(gpsc + "/" + name);
-        ::sync();
-        const Clock::time_point g0 = Clock::now();
-        correlate.ok = Run(command) == 0;
-        correlate.ms = Ms(g0, Clock::now());
-    }
-
+    correlate.ran = Installed("gpscorrelate") && converted;
     Peer exiftool;
     exiftool.label = "exiftool -geotag (the same GPX):";
-    if (Installed("exiftool") && converted) {
-        exiftool.ran = true;
-        char geotime[64];
-        std::snprintf(geotime, sizeof geotime, "-geotime<${DateTimeOriginal}%c%02d:%02d", zoneMinutes < 0 ? '-' : '+',
-                      std::abs(zoneMinutes) / 60, std::abs(zoneMinutes) % 60);
-        ::sync();
-        const Clock::time_point e0 = Clock::now();
-        exiftool.ok = Run({"exiftool", "-q", "-q", "-overwrite_original", "-geotag", gpx, geotime, exif}) == 0;
-        exiftool.ms = Ms(e0, Clock::now());
-    }
+    exiftool.ran = Installed("exiftool") && converted;
 
+    // The machine's other work comes and goes: the best of a few rounds counts for each.
+    Round best;
+    SaveOutcome saved;
+    for (int i = 0; i < rounds; ++i) {
+        const Round round = RunRound(setup, correlate, exiftool, &saved);
+        best.copy = Best(best.copy, round.copy);
+        best.program = Best(best.program, round.program);
+        best.correlate = Best(best.correlate, round.correlate);
+        best.exiftool = Best(best.exiftool, round.exiftool);
+    }
+    correlate.ms = best.correlate;
+    exiftool.ms = best.exiftool;
+    const double programMs = best.program;
+
+    // The places of the last round.
     std::vector<Place> places;
     int placed = 0;
-    for (const std::string& name : names) {
-        places.push_back(ReadPlace(ours + "/" + name));
+    for (const std::string& name : setup.names) {
+        places.push_back(ReadPlace(setup.ours + "/" + name));
         placed += places.back().known ? 1 : 0;
     }
     if (correlate.ran)
-        correlate.differing = Differing(places, gpsc, names);
+        correlate.differing = Differing(places, setup.gpsc, setup.names);
     if (exiftool.ran)
-        exiftool.differing = Differing(places, exif, names);
+        exiftool.differing = Differing(places, setup.exif, setup.names);
 
+    std::printf("best of %d rounds:\n", rounds);
     std::printf("%-58s %7.2f ms/file  (%d of %zu matched and placed, %d failed)\n",
                 "this program (parse, read, match, save: flush, check, rename):", programMs / files, placed, files,
                 saved.failed);
     std::printf("%-58s %7.2f ms/file\n", "  of which the log parse, reading and matching:", saved.preparedMs / files);
     PrintPeer(correlate, programMs, files);
     PrintPeer(exiftool, programMs, files);
-    std::printf("%-58s %7.2f ms/file\n", "plain copy of the files (no flush):", copyMs / files);
+    std::printf("%-58s %7.2f ms/file\n", "plain copy of the files (no flush):", best.copy / files);
     std::printf("positions differing from this program's by more than %.1f m: gpscorrelate %s, exiftool %s\n",
                 kTolerance, correlate.ran ? std::to_string(correlate.differing).c_str() : "-",
                 exiftool.ran ? std::to_string(exiftool.differing).c_str() : "-");

@@ -15,6 +15,7 @@
 namespace {
 constexpr XpError kAlreadyExists = 0x810A;
 constexpr int kNameAttempts = 8;
+constexpr size_t kStepsAhead = 16;
 
 // The picture writers that hold their new file at the commit gate. Any other writer
 // (movies, raw files and their companion documents) runs alone, with nothing else in
@@ -181,7 +182,9 @@ bool SaveRun::ReportOldest(SaveWriterPool& pool)
 bool SaveRun::ReportSettled(SaveWriterPool& pool)
 {
     while (!steps_.empty()) {
-        if (steps_.front().kind == Step::kWrite && pool.Pending() < pool.Threads())
+        // A write in flight is waited for once every writer is busy, or once the walk has
+        // gone so far ahead that the counter would stand still for long.
+        if (steps_.front().kind == Step::kWrite && pool.Pending() < pool.Threads() && steps_.size() < kStepsAhead)
             return true;
         if (!ReportOldest(pool))
             return false;

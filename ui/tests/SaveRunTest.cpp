@@ -266,6 +266,9 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
         list.Add(L"/p/full.jpg", kMatched)->writeResult = 0x8109;
         list.Add(L"/p/none.jpg", kNone);
         list.Add(L"/p/b.jpg", kMatched)->workMs = 15;
+        // More unpositioned contents than the walk looks ahead.
+        for (int i = 0; i < 20; ++i)
+            list.Add(L"/p/n" + XpString(std::to_wstring(i).c_str()) + L".jpg", kNone);
         list.Add(L"/p/marked.jpg", kMatched, true);
         list.Add(L"/p/c.jpg", kMatched)->workMs = 20;
         list.Add(L"/p/MOV.MP4", kMatched, false, kMovie);
@@ -286,7 +289,10 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
 
     EXPECT_EQ(overlapped.events, single.events);
     EXPECT_EQ(overlapped.written, single.written);
-    EXPECT_EQ(overlapped.left, (std::vector<XpString>{L"/p/full.jpg", L"/p/none.jpg", L"/p/gone.jpg"}));
+    EXPECT_EQ(overlapped.left, single.left);
+    ASSERT_EQ(overlapped.left.size(), 23u);
+    EXPECT_EQ(overlapped.left.front(), XpString(L"/p/full.jpg"));
+    EXPECT_EQ(overlapped.left.back(), XpString(L"/p/gone.jpg"));
     EXPECT_EQ(single.peak, 1);
     EXPECT_GT(overlapped.peak, 1);
 }

@@ -23,6 +23,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/support/CameraJpeg.h"
 #include "foundation/XpFile.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpMemoryFile.h"
@@ -36,6 +37,9 @@
 namespace
 {
 
+using bench::Encode;
+using bench::ExifWithThumbnail;
+
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
@@ -44,88 +48,6 @@ using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-std::string Encode(int width, int height, unsigned seed, const std::string& exif)
-{
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 92, TRUE);
-    info.write_JFIF_header = FALSE;
-    jpeg_start_compress(&info, TRUE);
-    if (!exif.empty())
-        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
-                          unsigned(exif.size()));
-    std::vector<uint8_t> row(size_t(width) * 3);
-    unsigned noise = seed * 2654435761u;
-    while (info.next_scanline < info.image_height)
-    {
-        const int y = int(info.next_scanline);
-        for (int x = 0; x < width; ++x)
-        {
-            noise = noise * 1103515245u + 12345u;
-            const int n = int((noise >> 16) % 9);
-            row[size_t(x) * 3] = uint8_t((x / 7 + y / 5 + int(seed) * 40 + n) & 0xFF);
-            row[size_t(x) * 3 + 1] = uint8_t(((x ^ y) / 3 + n) & 0xFF);
-            row[size_t(x) * 3 + 2] = uint8_t((y / 11 + (x * y >> 12) + n) & 0xFF);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string bytes(reinterpret_cast<char*>(buffer), size);
-    free(buffer);
-    return bytes;
-}
-
-// A camera-like EXIF segment with DateTimeOriginal and a thumbnail behind IFD1.
-std::string ExifWithThumbnail(const std::string& thumbnail)
-{
-    XpTiffTagManager tree;
-    tree.Create();
-    auto* ifd0 = new XpTiffTagIFD;
-    tree.GetRootEntry()->AddChild(ifd0);
-    ifd0->SetAscii(271, "VEMO");
-    ifd0->SetAscii(272, "Trailcam X100");
-    ifd0->SetShort(274, 1);
-    ifd0->SetRational(282, 72, 1);
-    ifd0->SetRational(283, 72, 1);
-    ifd0->SetShort(296, 2);
-    ifd0->SetAscii(306, "2009:03:07 14:05:09");
-    auto* exifPointer = new XpTiffTagDataIFD(XP_TAG_EXIF_IFD);
-    ifd0->InsertOrReplace(exifPointer);
-    auto* exif = new XpTiffTagIFD;
-    exifPointer->AddChild(exif);
-    exif->SetRational(33434, 1, 250);
-    exif->SetShort(34855, 200);
-    exif->SetUndefined(36864, "0230", 4);
-    exif->SetAscii(36867, "2009:03:07 14:05:09");
-    exif->SetAscii(36868, "2009:03:07 14:05:09");
-    auto* ifd1 = new XpTiffTagIFD;
-    tree.GetRootEntry()->AddChild(ifd1);
-    ifd1->SetShort(259, 6);
-    ifd1->SetRational(282, 72, 1);
-    ifd1->SetRational(283, 72, 1);
-    ifd1->SetShort(296, 2);
-    ifd1->SetLong(513, 0);
-    ifd1->SetLong(514, uint32_t(thumbnail.size()));
-    XpMemoryFile sizing;
-    ifd1->SetLong(513, tree.Store(sizing));
-    XpMemoryFile out;
-    out.Write("Exif\0\0", 6);
-    tree.Store(out);
-    return std::string(out.GetBufferConst(), size_t(out.GetSize())) + thumbnail;
 }
 
 void WriteFile(const std::string& path, const std::string& bytes)
@@ -216,8 +138,9 @@ int main(int argc, char** argv)
     size_t totalBytes = 0;
     for (int i = 0; i < count; ++i)
     {
-        const std::string bytes = Encode(kWidth, kHeight, unsigned(i + 1),
-                                         ExifWithThumbnail(Encode(160, 120, unsigned(i + 1), "")));
+        const std::string bytes =
+            Encode(kWidth, kHeight, unsigned(i + 1),
+                   {{JPEG_APP0 + 1, ExifWithThumbnail(Encode(160, 120, unsigned(i + 1), {}))}});
         totalBytes += bytes.size();
         WriteFile(Name(originals, i), bytes);
         WriteFile(Name(ours, i), bytes);
@@ -250,7 +173,7 @@ int main(int argc, char** argv)
     // For reference: the library's own coefficient copy (Huffman decode and encode), which
     // the writer replaces by copying the scan where that gives the same bytes.
     const int libraryCount = count < 20 ? count : 20;
-    const std::string segment = ExifWithThumbnail(Encode(160, 120, 1, ""));
+    const std::string segment = ExifWithThumbnail(Encode(160, 120, 1, {}));
     const auto l0 = Clock::now();
     for (int i = 0; i < libraryCount; ++i)
     {

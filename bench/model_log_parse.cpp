@@ -4,7 +4,7 @@
 // 520,000 lines) with the log reader and reports points per second; then locates 100,000
 // capture times in the points with the matching strategy and reports locates per second.
 // When gpsbabel is installed it converts the same file to GPX in the same run, and the
-// ratio of the two times is printed (the goal: the reader at least 5x faster).
+// ratio of the two times is printed (the goal: the reader at least 20x faster).
 //
 // Usage: model_log_parse [repeats]   (default 5; the best run counts)
 
@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/LoggerLog.h"
 #include "foundation/XpString.h"
 #include "model/CLogVer1CommonParser.h"
 #include "model/CMachingStrategy.h"
@@ -30,51 +31,6 @@ constexpr int kFixes = 86400;
 constexpr int kLocates = 100000;
 constexpr int kBias = -540;
 using Clock = std::chrono::steady_clock;
-
-std::string Sentence(const char* body)
-{
-    unsigned sum = 0;
-    for (const char* p = body; *p != '\0'; ++p) {
-        sum ^= static_cast<unsigned char>(*p);
-    }
-    char line[128];
-    std::snprintf(line, sizeof line, "$%s*%02X\n", body, sum);
-    return line;
-}
-
-// One fix group as the logger writes it: GGA, GSA, two GSV, RMC, VTG.
-void AppendFix(std::string& log, int second)
-{
-    const int hour = second / 3600;
-    const int minute = second / 60 % 60;
-    const int sec = second % 60;
-    // A slow walk north-east from 35 deg 39 min N, 139 deg 45 min E.
-    const long long lat = 21390000 + second * 7LL;
-    const long long lon = 83850000 + second * 11LL;
-    char position[64];
-    std::snprintf(position, sizeof position, "%02lld%02lld.%04lld,N,%03lld%02lld.%04lld,E", lat / 600000,
-                  lat % 600000 / 10000, lat % 10000, lon / 600000, lon % 600000 / 10000, lon % 10000);
-    char body[160];
-    std::snprintf(body, sizeof body, "GPGGA,%02d%02d%02d.000,%s,1,08,1.2,%d.%d,M,39.5,M,,0000", hour, minute, sec,
-                  position, 40 + second % 20, second % 10);
-    log += Sentence(body);
-    log += Sentence("GPGSA,A,3,04,05,09,12,17,20,24,28,,,,,2.1,1.2,1.7");
-    log += Sentence("GPGSV,2,1,08,04,40,083,46,05,17,308,41,09,07,344,38,12,77,106,45");
-    log += Sentence("GPGSV,2,2,08,17,20,230,40,20,55,045,44,24,10,190,33,28,63,291,47");
-    std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d.000,A,%s,5.5,54.7,050308,,,A", hour, minute, sec, position);
-    log += Sentence(body);
-    log += Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A");
-}
-
-std::string DayLog()
-{
-    std::string log = "@Dodidor/ver1.0/wgs-84/gps-tq3.0\n";
-    log.reserve(static_cast<std::size_t>(kFixes) * 420);
-    for (int second = 0; second < kFixes; ++second) {
-        AppendFix(log, second);
-    }
-    return log;
-}
 
 double Seconds(Clock::duration duration)
 {
@@ -126,7 +82,7 @@ int main(int argc, char** argv)
     }
     const std::string folder = folderTemplate;
     const std::string logPath = folder + "/day.log";
-    const std::string content = DayLog();
+    const std::string content = bench::LoggerLog(kFixes);
     {
         std::ofstream out(logPath, std::ios::binary);
         out << content;
@@ -183,7 +139,7 @@ int main(int argc, char** argv)
             std::printf("gpsbabel: conversion failed, comparison skipped\n");
         } else {
             std::printf("gpsbabel nmea->gpx: %.3f s, %.0f points/s\n", babel, kFixes / babel);
-            std::printf("ratio: log reader %.1fx faster than gpsbabel (goal: 5x)\n", babel / parseBest);
+            std::printf("ratio: log reader %.1fx faster than gpsbabel (goal: 20x)\n", babel / parseBest);
         }
     }
     std::filesystem::remove_all(folder);

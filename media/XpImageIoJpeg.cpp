@@ -4,7 +4,9 @@
 #include <cstring>
 #include <new>
 
+#include "foundation/XpCommitGate.h"
 #include "foundation/XpFileOperation.h"
+#include "foundation/XpMemoryFile.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpJpegLibrary.h"
 #include "media/XpJpegTranscode.h"
@@ -716,25 +718,46 @@ XpError XpImageIoJpeg::RewriteMakerNoteValue(XpAbstractFile& source, XpAbstractF
                        false);
 }
 
-XpError XpImageIoJpeg::WriteGPSInfo(XpString path, const XpGPSInfo& info, bool newGPSIFD)
+// The new file, complete: the GPS record, the capture time where one is given, then the
+// check of what was written, and last the wait for the go of a save that writes several.
+XpError XpImageIoJpeg::WriteNewWithGPS(XpAbstractFile& source, XpAbstractFile& target, const XpGPSInfo& info,
+                                       bool newGPSIFD, const XpDateTime* captureTime)
 {
-    return XpPictureReplace(path,
-                            [this, &info, newGPSIFD](XpAbstractFile& source, XpAbstractFile& target)
-                            {
-                                XpError error = BuildExifSegment(source, target, info, newGPSIFD);
-                                return error != XP_S_OK ? error : VerifyWritten(source, target);
-                            });
+    XpError error = XP_S_OK;
+    if (captureTime == nullptr) {
+        error = BuildExifSegment(source, target, info, newGPSIFD);
+    } else {
+        // The time is stamped into the new picture while it is still in memory: stamped
+        // on the disk, every stamp would be flushed on its own.
+        XpMemoryFile staged;
+        error = BuildExifSegment(source, staged, info, newGPSIFD);
+        if (error == XP_S_OK)
+            error = SetDateTimeOriginalInFile(staged, 0, *captureTime);
+        uint64_t written = 0;
+        const uint64_t size = uint64_t(staged.GetSize());
+        if (error == XP_S_OK)
+            error = target.Write(staged.GetBufferConst(), size, &written);
+        if (error == XP_S_OK && written != size)
+            error = XP_E_DISK_FULL;
+    }
+    if (error == XP_S_OK)
+        error = VerifyWritten(source, target);
+    return error != XP_S_OK ? error : XpAwaitCommit(target);
+}
+
+XpError XpImageIoJpeg::WriteGPSInfo(XpString path, const XpGPSInfo& info, bool newGPSIFD,
+                                    const XpDateTime* captureTime)
+{
+    return XpPictureReplace(path, [this, &info, newGPSIFD, captureTime](XpAbstractFile& source, XpAbstractFile& target)
+                            { return WriteNewWithGPS(source, target, info, newGPSIFD, captureTime); });
 }
 
 XpError XpImageIoJpeg::WriteGPSInfoAs(XpString target, XpString source, const XpGPSInfo& info,
-                                      bool newGPSIFD)
+                                      bool newGPSIFD, const XpDateTime* captureTime)
 {
     return XpPictureWriteNew(target, source,
-                             [this, &info, newGPSIFD](XpAbstractFile& from, XpAbstractFile& to)
-                             {
-                                 XpError error = BuildExifSegment(from, to, info, newGPSIFD);
-                                 return error != XP_S_OK ? error : VerifyWritten(from, to);
-                             });
+                             [this, &info, newGPSIFD, captureTime](XpAbstractFile& from, XpAbstractFile& to)
+                             { return WriteNewWithGPS(from, to, info, newGPSIFD, captureTime); });
 }
 
 XpError XpImageIoJpeg::SetMakerNoteValue(XpString path, uint32_t value)

@@ -42,13 +42,19 @@ public:
     XpError ReadGPSInfoFromFile(XpAbstractFile& file, XpGPSInfo& info);
 
     // Replaces the picture by a complete new file holding the GPS record (see
-    // XpPictureReplace for how the new file takes the old one's place).
-    XpError WriteGPSInfo(XpString path, const XpGPSInfo& info, bool newGPSIFD);
+    // XpPictureReplace for how the new file takes the old one's place). With a capture
+    // time, the new file also carries it as its DateTimeOriginal (as SetDateTimeOriginal
+    // stores it), so the picture is changed once, whole, and never edited in place.
+    XpError WriteGPSInfo(XpString path, const XpGPSInfo& info, bool newGPSIFD,
+                         const XpDateTime* captureTime = nullptr);
     // Writes the new file under another name, which must not exist (XP_E_ALREADY_EXISTS,
     // nothing created); a failed write leaves no target behind.
-    XpError WriteGPSInfoAs(XpString target, XpString source, const XpGPSInfo& info, bool newGPSIFD);
+    XpError WriteGPSInfoAs(XpString target, XpString source, const XpGPSInfo& info, bool newGPSIFD,
+                           const XpDateTime* captureTime = nullptr);
     XpError BuildExifSegment(XpAbstractFile& source, XpAbstractFile& target, const XpGPSInfo& info,
                              bool newGPSIFD);
+    XpError WriteNewWithGPS(XpAbstractFile& source, XpAbstractFile& target, const XpGPSInfo& info,
+                            bool newGPSIFD, const XpDateTime* captureTime);
     // Removes the GPS pointer of IFD0 in place and clears the GPS directory's bytes.
     XpError RemoveGPSInfo(XpString path);
     XpError RewriteMakerNoteValueAs(XpString source, XpString target, uint32_t value);

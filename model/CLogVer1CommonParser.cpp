@@ -44,10 +44,15 @@ enum class Stop {
     ReadFailure,  // the file could not be read on: the list is cleared
 };
 
-XpString WidenAscii(std::string_view text)
+// The text as a wide string, leaving `text` alone when it already reads so: a logger
+// repeats the same satellite set for many fixes, and the points then share one text.
+void AssignAscii(std::string_view ascii, std::wstring& scratch, XpString& text)
 {
-    std::wstring wide(text.begin(), text.end());
-    return XpString(wide.c_str(), static_cast<int>(wide.size()));
+    scratch.assign(ascii.begin(), ascii.end());
+    if (text.GetLength() == static_cast<int>(scratch.size()) && text == scratch.c_str()) {
+        return;
+    }
+    text = XpString(scratch.c_str(), static_cast<int>(scratch.size()));
 }
 
 void AppendNumber(std::string& text, int64_t value)
@@ -141,6 +146,7 @@ private:
     std::vector<GPSLogPoint>& points_;
     GPSLogPoint point_;
     std::string satellites_;
+    std::wstring wideSatellites_;
 };
 
 Stop PointReading::Run()
@@ -236,7 +242,7 @@ void PointReading::CollectSatellites(std::string_view line, int64_t lineCount, i
                 AppendNumber(satellites_, NmeaNumber::LeadingInteger(fields[i + k]));
             }
             if (++appended == inView) {
-                point_.satellites = WidenAscii(satellites_);
+                AssignAscii(satellites_, wideSatellites_, point_.satellites);
                 return;
             }
         }

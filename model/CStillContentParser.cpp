@@ -100,15 +100,12 @@ XpError CStillContentParser::WritePosition(const XpString& source, const XpStrin
     FillGpsInfoFromPoint(*data->matchedPoint, byHand, &info);
 
     XpImageIoJpeg jpeg;
-    const XpString& written = toAnotherFile ? target : source;
-    XpError error = toAnotherFile ? jpeg.WriteGPSInfoAs(target, source, info, true)
-                                  : jpeg.WriteGPSInfo(source, info, true);
-    // The capture time (shifted by a fine tune) follows only a written position, and a
-    // failure to store it is the save's failure: the user must not be told that the
-    // time reached the file when it did not.
-    if (error != XP_S_OK)
-        return error;
-    return jpeg.SetDateTimeOriginal(written, XpDateTime(data->captureTime));
+    // The capture time (shifted by a fine tune) goes into the same new file as the
+    // position: both reach the picture together or neither does, and the picture is
+    // never edited in place after it was replaced.
+    const XpDateTime captureTime(data->captureTime);
+    return toAnotherFile ? jpeg.WriteGPSInfoAs(target, source, info, true, &captureTime)
+                         : jpeg.WriteGPSInfo(source, info, true, &captureTime);
 }
 
 bool JpegHasGpsInfo(const XpString& path)

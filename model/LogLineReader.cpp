@@ -1,5 +1,8 @@
 #include "model/LogLineReader.h"
 
+#include <algorithm>
+#include <cstring>
+
 bool LogLineReader::Fill()
 {
     if (atEnd_ || failed_) {
@@ -37,10 +40,42 @@ bool LogLineReader::NextByte(unsigned char& byte)
     return true;
 }
 
+// Almost every line lies whole in the buffer with its LF within the limit: it is taken
+// in one piece, exactly as the byte-by-byte walk below would take it. Anything else (a
+// line across the buffer's end, a line at or over the limit) is left to that walk.
+bool LogLineReader::NextWhole()
+{
+    const unsigned char* start = buffer_.data() + position_;
+    const std::size_t window = std::min(filled_ - position_, kLineLimit + 1);
+    const void* found = window > 0 ? std::memchr(start, '\n', window) : nullptr;
+    if (found == nullptr) {
+        return false;
+    }
+    const std::size_t breakAt = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - start);
+    // Only a CR directly before the LF is dropped; any other CR is text.
+    const std::size_t length = breakAt > 0 && start[breakAt - 1] == '\r' ? breakAt - 1 : breakAt;
+    if (length >= kLineLimit) {
+        return false;
+    }
+    std::memcpy(line_.data(), start, length);
+    line_[length] = '\0';
+    lineLength_ = length;
+    hadBreak_ = true;
+    position_ += breakAt + 1;
+    return true;
+}
+
 LogLineReader::Result LogLineReader::Next(std::string_view& line)
 {
     if (putBack_) {
         putBack_ = false;
+        line = std::string_view(line_.data(), lineLength_);
+        return Result::Line;
+    }
+    if (position_ == filled_) {
+        Fill(); // an end or a failure is met again, and reported, below
+    }
+    if (NextWhole()) {
         line = std::string_view(line_.data(), lineLength_);
         return Result::Line;
     }

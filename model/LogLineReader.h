@@ -1,5 +1,5 @@
 #pragma once
-// Reads a GPS log line by line, byte by byte as 8-bit text. A line ends at LF; a CR
+// Reads a GPS log line by line as 8-bit text. A line ends at LF; a CR
 // directly before the LF is dropped, so logs written with CR LF read exactly like LF
 // logs. A line holds at most kLineLimit characters counting its LF: a longer line is cut
 // there and its remainder comes back as the next line, as the logger's own tools read it.
@@ -40,6 +40,8 @@ private:
     bool NextByte(unsigned char& byte);
     bool PeekByte(unsigned char& byte);
     bool Fill();
+    // Takes the next line when it lies whole in the buffer; false leaves everything as it was.
+    bool NextWhole();
 
     // Read in large blocks: a day's log is tens of megabytes, and the readers run on pool
     // threads, so the block lives on the heap.

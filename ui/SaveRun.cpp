@@ -1,20 +1,41 @@
 #include "ui/SaveRun.h"
 
+#include <sys/stat.h>
+
+#include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
-#include "media/BrowserUpdateList.h"
+#include "media/XpFormatChecker.h"
 #include "model/ContentData.h"
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 #include "ui/MakeUniqueFilePath.h"
+#include "ui/SaveWriterPool.h"
 #include "ui/WritableFormat.h"
 
 namespace {
 constexpr XpError kAlreadyExists = 0x810A;
 constexpr int kNameAttempts = 8;
+constexpr size_t kStepsAhead = 16;
+
+// The picture writers that hold their new file at the commit gate. Any other writer
+// (movies, raw files and their companion documents) runs alone, with nothing else in
+// flight, so that what it changes is never written twice at once.
+bool MayOverlap(int formatId)
+{
+    switch (formatId) {
+    case XP_FORMAT_JPEG:
+    case XP_FORMAT_JPEG_MAKER_VARIANT:
+    case XP_FORMAT_JPEG_VARIANT3:
+    case XP_FORMAT_JPEG_VARIANT4:
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
-SaveRun::SaveRun(IContentProvider* provider, const XpString& targetFolder, ISaveExchange* exchange)
-    : provider_(provider), targetFolder_(targetFolder), exchange_(exchange)
+SaveRun::SaveRun(IContentProvider* provider, const XpString& targetFolder, ISaveExchange* exchange, int writers)
+    : provider_(provider), targetFolder_(targetFolder), exchange_(exchange), writers_(writers)
 {
 }
 
@@ -90,55 +111,148 @@ XpError SaveRun::Write(IContentFile* content, const ContentData& data, XpString*
     return result;
 }
 
+// The file a write changes: in place the picture itself (the same file under two names
+// is one file), for a copy the name it starts from, since two copies of one name would
+// race for the same free name.
+XpString SaveRun::WriteKey(const ContentData& data) const
+{
+    XpString title;
+    XpString extension;
+    if (copyMode_) {
+        XpPathSplit(data.GetPath(), nullptr, &title, &extension);
+        return title + extension;
+    }
+    struct stat info = {};
+    if (XpFileSys::Stat(XpFileSys::Native(data.GetPath()), &info) != 0)
+        return data.GetPath();
+    XpString key;
+    key.Format(L"%llu:%llu", static_cast<unsigned long long>(info.st_dev),
+               static_cast<unsigned long long>(info.st_ino));
+    return key;
+}
+
+bool SaveRun::IsKeyPending(const XpString& key) const
+{
+    for (const Step& step : steps_) {
+        if (step.kind == Step::kWrite && step.key == key)
+            return true;
+    }
+    return false;
+}
+
+bool SaveRun::ReportOldest(SaveWriterPool& pool)
+{
+    const Step step = steps_.front();
+    steps_.pop_front();
+    switch (step.kind) {
+    case Step::kPassed:
+        ++passed_;
+        break;
+    case Step::kKept:
+        ++kept_;
+        break;
+    case Step::kDeclined:
+        ++done_;
+        ++kept_;
+        break;
+    case Step::kWrite: {
+        ++done_;
+        XpString written;
+        const XpError result = pool.FinishOldest(&written);
+        if (result != 0) {
+            ++kept_;
+            if (!exchange_->ReportWriteError(result, written))
+                return false;
+        } else {
+            changed_.Add(written, step.captureTime);
+            const int before = provider_->GetCount();
+            if (!exchange_->RemoveWritten(kept_ + passed_))
+                return false;
+            // A content that stayed would be offered again at the same position.
+            if (provider_->GetCount() >= before)
+                ++kept_;
+        }
+        break;
+    }
+    }
+    exchange_->ReportCounter(done_, total_);
+    return true;
+}
+
+bool SaveRun::ReportSettled(SaveWriterPool& pool)
+{
+    while (!steps_.empty()) {
+        // A write in flight is waited for once every writer is busy, or once the walk has
+        // gone so far ahead that the counter would stand still for long.
+        if (steps_.front().kind == Step::kWrite && pool.Pending() < pool.Threads() && steps_.size() < kStepsAhead)
+            return true;
+        if (!ReportOldest(pool))
+            return false;
+    }
+    return true;
+}
+
+bool SaveRun::ReportAll(SaveWriterPool& pool)
+{
+    while (!steps_.empty()) {
+        if (!ReportOldest(pool))
+            return false;
+    }
+    return true;
+}
+
+bool SaveRun::Visit(IContentFile* content, SaveWriterPool& pool)
+{
+    ContentData* data = content != nullptr ? content->GetData() : nullptr;
+    if (data == nullptr || (copyMode_ && !IsWritableFormat(content->GetFormatId()))) {
+        steps_.push_back({Step::kPassed, 0.0, XpString()});
+        return ReportSettled(pool);
+    }
+    if (!HasPosition(*data)) {
+        steps_.push_back({Step::kKept, 0.0, XpString()});
+        return ReportSettled(pool);
+    }
+    // A question comes after everything before it was reported, as the user saw it.
+    if (data->writingNotGuaranteed != 0 && !answerForAll_ && !ReportAll(pool))
+        return false;
+    const int wanted = WantsWrite(*data);
+    if (wanted < 0)
+        return false;
+    if (wanted == 0) {
+        steps_.push_back({Step::kDeclined, 0.0, XpString()});
+        return ReportSettled(pool);
+    }
+    const bool alone = !MayOverlap(content->GetFormatId());
+    XpString key = WriteKey(*data);
+    if ((alone || IsKeyPending(key)) && !ReportAll(pool))
+        return false;
+    steps_.push_back({Step::kWrite, data->captureTime, std::move(key)});
+    pool.Submit([this, content, data](XpString* written) { return Write(content, *data, written); });
+    return alone ? ReportAll(pool) : ReportSettled(pool);
+}
+
 int SaveRun::Run(int total)
 {
-    const bool copyMode = !targetFolder_.IsEmpty();
-    BrowserUpdateList changed;
-    int done = 0;
-    int kept = 0;
-    int passed = 0;
-    for (;;) {
-        const int position = kept + passed;
-        if (position >= provider_->GetCount())
+    total_ = total;
+    copyMode_ = !targetFolder_.IsEmpty();
+    SaveWriterPool pool(writers_);
+    bool going = true;
+    while (going) {
+        // Every step not yet reported still holds its place in the list.
+        const int position = kept_ + passed_ + static_cast<int>(steps_.size());
+        if (position < provider_->GetCount())
+            going = Visit(provider_->GetContentAt(position), pool);
+        else if (!steps_.empty())
+            going = ReportAll(pool);
+        else
             break;
-        IContentFile* content = provider_->GetContentAt(position);
-        ContentData* data = content != nullptr ? content->GetData() : nullptr;
-        if (data == nullptr || (copyMode && !IsWritableFormat(content->GetFormatId()))) {
-            ++passed;
-            exchange_->ReportCounter(done, total);
-            continue;
-        }
-        if (!HasPosition(*data)) {
-            ++kept;
-            exchange_->ReportCounter(done, total);
-            continue;
-        }
-        const int wanted = WantsWrite(*data);
-        if (wanted < 0)
-            break;
-        ++done;
-        if (wanted == 0) {
-            ++kept;
-        } else {
-            XpString written;
-            const XpError result = Write(content, *data, &written);
-            if (result != 0) {
-                ++kept;
-                if (!exchange_->ReportWriteError(result, written))
-                    break;
-            } else {
-                changed.Add(written, data->captureTime);
-                const int before = provider_->GetCount();
-                if (!exchange_->RemoveWritten(position))
-                    break;
-                // A content that stayed would be offered again at the same position.
-                if (provider_->GetCount() >= before)
-                    ++kept;
-            }
-        }
-        exchange_->ReportCounter(done, total);
     }
-    changed.NotifyUpdate();
-    exchange_->ReportFinished(done, total);
-    return done;
+    if (!going) {
+        // The walk stopped at the file in hand: the writes behind it take no effect.
+        pool.DropPending();
+        steps_.clear();
+    }
+    changed_.NotifyUpdate();
+    exchange_->ReportFinished(done_, total_);
+    return done_;
 }

@@ -4,11 +4,15 @@
 // leave the list, and the written files go to the photo browser at the end. Everything
 // that needs the user or changes the list is asked of the exchange, which the progress
 // dialog answers on the UI thread while this thread waits.
+#include <deque>
+
 #include "foundation/XpError.h"
 #include "foundation/XpString.h"
+#include "media/BrowserUpdateList.h"
 
 class IContentFile;
 class IContentProvider;
+class SaveWriterPool;
 struct ContentData;
 
 class ISaveExchange {
@@ -35,10 +39,18 @@ constexpr int kAnswerYesToAll = 1052;
 constexpr int kAnswerNoToAll = 1053;
 constexpr int kAnswerGone = -1;
 
+// Several pictures are written at once, so that one file's disk waits overlap the next
+// files' work; everything the exchange sees (counters, questions, errors, removals) still
+// comes in the order of the list, one file after the other, and a picture changes only
+// when the walk reaches it. A walk that stops leaves later pictures untouched.
 class SaveRun {
 public:
+    // How many pictures are written at once unless the caller says otherwise.
+    static constexpr int kDefaultWriters = 4;
+
     // An empty folder writes into the pictures themselves.
-    SaveRun(IContentProvider* provider, const XpString& targetFolder, ISaveExchange* exchange);
+    SaveRun(IContentProvider* provider, const XpString& targetFolder, ISaveExchange* exchange,
+            int writers = kDefaultWriters);
 
     // The number of contents a save will write or try: eligible and with a position.
     static int CountToSave(IContentProvider* provider, bool copyMode);
@@ -48,13 +60,39 @@ public:
     int Run(int total);
 
 private:
+    // A content the walk has passed and not yet reported, in list order.
+    struct Step {
+        enum Kind { kPassed, kKept, kDeclined, kWrite };
+        Kind kind;
+        double captureTime = 0.0;
+        // For a write: the file it changes or the name it takes.
+        XpString key;
+    };
+
     // 1 write, 0 leave the file alone, -1 stop the walk.
     int WantsWrite(const ContentData& data);
     XpError Write(IContentFile* content, const ContentData& data, XpString* written);
+    XpString WriteKey(const ContentData& data) const;
+    bool IsKeyPending(const XpString& key) const;
+    // Reports the oldest step (waiting for its write); false when the walk must stop.
+    bool ReportOldest(SaveWriterPool& pool);
+    // Reports what needs no wait, and waits for the oldest writes while all writers are busy.
+    bool ReportSettled(SaveWriterPool& pool);
+    bool ReportAll(SaveWriterPool& pool);
+    // Visits the next content; false when the walk must stop.
+    bool Visit(IContentFile* content, SaveWriterPool& pool);
 
     IContentProvider* provider_;
     XpString targetFolder_;
     ISaveExchange* exchange_;
+    int writers_;
     bool answer_ = true;
     bool answerForAll_ = false;
+    bool copyMode_ = false;
+    int total_ = 0;
+    int done_ = 0;
+    int kept_ = 0;
+    int passed_ = 0;
+    std::deque<Step> steps_;
+    BrowserUpdateList changed_;
 };

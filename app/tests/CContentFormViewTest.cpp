@@ -34,6 +34,7 @@
 #include "cartela/IMarkerManager.h"
 #include "foundation/XpRegistry.h"
 #include "model/CApplicationModel.h"
+#include "model/CStillContentParser.h"
 #include "model/ContentData.h"
 #include "model/IContentProvider.h"
 #include "model/ShellFolders.h"
@@ -203,6 +204,52 @@ TEST_F(CContentFormViewTest, ExistingCopyFolderIsReportedAndAskedForAgainWithItP
     EXPECT_TRUE(pane_->SaveCopies());
     EXPECT_EQ(savedTo, fresh);
     EXPECT_TRUE(std::filesystem::is_directory(folder_.Path() / "fresh"));
+}
+
+// The save as the user runs it: pictures added through the pane and given positions, the
+// save button's request answered "into the files", and the program's own progress dialog
+// writing several at once: every picture carries its position, the rows are gone, and no
+// temporary file is left beside the pictures.
+TEST_F(CContentFormViewTest, JourneySaveInPlaceWritesEveryPictureAndEmptiesTheList)
+{
+    constexpr int kPictures = 7;
+    std::vector<XpString> paths;
+    for (int i = 0; i < kPictures; ++i) {
+        JpegSpec spec;
+        spec.markers.push_back({0xE1, ExifSegment(ExifSpec{})});
+        const std::filesystem::path path = folder_.Write("saved" + std::to_string(i) + ".jpg", EncodeJpeg(spec));
+        paths.push_back(XpString(XpStringA(path.c_str())));
+    }
+    pane_->AddFiles(provider_, paths);
+    for (int i = 0; i < 200 && pane_->GetList()->GetItemCount() < kPictures; ++i)
+        Pump();
+    ASSERT_EQ(provider_->GetCount(), kPictures);
+    for (int i = 0; i < kPictures; ++i) {
+        ContentData* data = provider_->GetContentDataAt(i);
+        data->setByHand = 1;
+        data->matchedPoint->position.latitude = 35 * 60 + 30;
+        data->matchedPoint->position.longitude = 139 * 60;
+    }
+    AppMessageEvent update(DlgMurexMain::kUpdateSaveButton, 0, 0);
+    dialog_->GetEventHandler()->ProcessEvent(update);
+    ASSERT_TRUE(SaveEnabled());
+    CContentFormView::Dialogs dialogs = CContentFormView::DefaultDialogs();
+    dialogs.overwrite = [](wxWindow*, bool) { return kOverwriteInPlace; };
+    pane_->SetDialogs(dialogs);
+
+    EXPECT_EQ(pane_->RunSaveRequest(), 0);
+    for (int i = 0; i < 200 && pane_->GetList()->GetItemCount() != 0; ++i)
+        Pump();
+
+    EXPECT_EQ(provider_->GetCount(), 0);
+    EXPECT_EQ(pane_->GetList()->GetItemCount(), 0);
+    EXPECT_TRUE(presenter_.texts.empty());
+    for (const XpString& path : paths)
+        EXPECT_TRUE(JpegHasGpsInfo(path)) << XpStringA(path).GetString();
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path()))
+        files += entry.path().filename().string().rfind("saved", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(files, static_cast<std::size_t>(kPictures));
 }
 
 } // namespace

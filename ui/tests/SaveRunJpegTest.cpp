@@ -2,6 +2,7 @@
 // through the model's own content files, read back through the model's reader.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 
 #include "../../media/tests/support/JpegTestData.cpp"
 #include "../../model/tests/support/ContentExifBuilder.cpp"
+#include "foundation/XpFileFault.h"
 #include "foundation/XpFileSys.h"
 #include "media/XpFormatChecker.h"
 #include "media/XpGPSInfo.h"
@@ -19,6 +21,7 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 #include "ui/SaveRun.h"
+#include "ui/tests/support/ContentFileList.h"
 
 namespace {
 
@@ -32,15 +35,10 @@ std::string ReadAll(const std::filesystem::path& path)
     return bytes.str();
 }
 
-// The model's content files in a plain list; removal as the model does it.
-class PictureList : public IContentProvider {
+// The model's content files, each read and given a matched position as it is added.
+class PictureList : public uitest::ContentFileList {
 public:
     explicit PictureList(ContentFileFactory* factory) : factory_(factory) {}
-    ~PictureList() override
-    {
-        for (IContentFile* content : contents_)
-            delete content;
-    }
     // Reads the picture and gives it a matched position (35 deg 30' N, 139 deg E); the
     // writing-not-guaranteed mark stays as read only when asked.
     void Add(const std::filesystem::path& path, bool keepReadMark = false)
@@ -55,46 +53,11 @@ public:
         data->matchedPoint->position.latitude = 35 * 60 + 30;
         data->matchedPoint->position.longitude = 139 * 60;
         data->matchedPoint->fixMode = GPSLogPoint::kFix3D;
-        contents_.push_back(content);
+        Append(content);
     }
-    int GetCount() override { return static_cast<int>(contents_.size()); }
-    IContentFile* GetContentAt(int position) override
-    {
-        return position >= 0 && position < GetCount() ? contents_[static_cast<size_t>(position)] : nullptr;
-    }
-    void RemoveContents(int kind, int position) override
-    {
-        if (kind != 0 || position < 0 || position >= GetCount())
-            return;
-        delete contents_[static_cast<size_t>(position)];
-        contents_.erase(contents_.begin() + position);
-    }
-    ContentData* GetContentDataAt(int position) override
-    {
-        IContentFile* content = GetContentAt(position);
-        return content != nullptr ? content->GetData() : nullptr;
-    }
-    void AddContentEvent(IContentEvent*) override {}
-    void RemoveContentEvent(IContentEvent*) override {}
-    IContentFile* SelectNext(bool*) override { return nullptr; }
-    IContentFile* SelectPrevious(bool*) override { return nullptr; }
-    IContentFile* GetSelectedContent() override { return nullptr; }
-    void AddFiles(const std::vector<XpString>&) override {}
-    void RemoveContent(int position) override { RemoveContents(0, position); }
-    IContentFile* GetContent(int) override { return nullptr; }
-    int GetIndex(int) override { return -1; }
-    int GetId(int) override { return -1; }
-    void SelectContent(int, bool) override {}
-    void SetMarkerManager(Cartela::Map::Marker::IMarkerManager*) override {}
-    void SelectMarker(int, bool) override {}
-    int GetFinetuneMode() override { return 0; }
-    void RefreshMarkers() override {}
-    bool ReadSelectedFromContentInfoXml(const XpString&, std::vector<XpString>*) override { return false; }
-    void ShowPendingMessages() override {}
 
 private:
     ContentFileFactory* factory_;
-    std::vector<IContentFile*> contents_;
 };
 
 // Removes what was written; after `removalsAllowed` removals it behaves like a dialog
@@ -257,6 +220,45 @@ TEST_F(SaveRunJpegTest, AWalkStoppedMidwayLeavesEveryPictureOldOrNew)
     // The first went through; the second was written before the walk learnt it must stop.
     EXPECT_EQ(written, 2);
     EXPECT_EQ(ReadAll(pictures[2]), originals[2]);
+}
+
+// Disk failures injected into some pictures while several are written at once: each is
+// reported once, in the order of the list, and leaves its picture byte for byte as it
+// was and no temporary file behind; every other picture gets its position.
+TEST_F(SaveRunJpegTest, InjectedFailuresAreReportedPerFileWhileTheOthersAreWritten)
+{
+    const std::vector<std::string> names = {"a.jpg", "flush-fails.jpg", "b.jpg", "c.jpg", "rename-fails.jpg", "d.jpg"};
+    std::vector<std::filesystem::path> pictures;
+    std::vector<std::string> originals;
+    PictureList list(&factory_);
+    for (const std::string& name : names) {
+        pictures.push_back(MakePicture(name));
+        originals.push_back(ReadAll(pictures.back()));
+        list.Add(pictures.back());
+    }
+    StoppingExchange exchange(&list, 100);
+    {
+        XpFileFault flushFails(XpFileCall::Sync, EIO, XpString(L"flush-fails"));
+        XpFileFault renameFails(XpFileCall::Rename, EIO, XpString(L"rename-fails"));
+        SaveRun(&list, XpString(), &exchange).Run(static_cast<int>(names.size()));
+    }
+
+    ASSERT_EQ(exchange.errors.size(), 2u);
+    EXPECT_EQ(exchange.errors[0].second, WidePath(pictures[1]));
+    EXPECT_EQ(exchange.errors[1].second, WidePath(pictures[4]));
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        if (i == 1 || i == 4)
+            EXPECT_EQ(ReadAll(pictures[i]), originals[i]) << pictures[i];
+        else
+            EXPECT_EQ(LatitudeDegrees(pictures[i]), 35) << pictures[i];
+    }
+    EXPECT_EQ(list.GetCount(), 2);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, names.size());
 }
 
 } // namespace

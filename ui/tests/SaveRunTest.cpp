@@ -24,10 +24,15 @@ XpString Wide(const std::string& text) { return XpFileSys::FromNative(text.c_str
 class ScriptedExchange : public ISaveExchange {
 public:
     explicit ScriptedExchange(ScriptedContentList* list) : list_(list) {}
-    void ReportCounter(int done, int total) override { counters.emplace_back(done, total); }
+    void ReportCounter(int done, int total) override
+    {
+        counters.emplace_back(done, total);
+        Note("counter " + std::to_string(done) + "/" + std::to_string(total));
+    }
     int AskNoGuarantee(const XpString& path) override
     {
         asked.push_back(path);
+        Note("ask " + Narrow(path));
         if (answers.empty())
             return kAnswerNo;
         const int answer = answers.front();
@@ -37,10 +42,14 @@ public:
     bool ReportWriteError(XpError result, const XpString& path) override
     {
         errors.emplace_back(result, path);
-        return true;
+        Note("error " + std::to_string(result) + " " + Narrow(path));
+        return errorsAcknowledged-- != 0;
     }
     bool RemoveWritten(int position) override
     {
+        Note("remove " + std::to_string(position));
+        if (removalsAllowed-- == 0)
+            return false;
         list_->RemoveContents(0, position);
         return true;
     }
@@ -48,6 +57,7 @@ public:
     {
         ++finished;
         finishedCounts = {done, total};
+        Note("finished " + std::to_string(done) + "/" + std::to_string(total));
     }
 
     std::vector<int> answers;
@@ -56,8 +66,17 @@ public:
     std::vector<std::pair<XpError, XpString>> errors;
     int finished = 0;
     std::pair<int, int> finishedCounts;
+    // Everything told, in order.
+    std::vector<std::string> events;
+    // How many more the exchange takes before it behaves like a dialog that has gone
+    // (-1: no end).
+    int removalsAllowed = -1;
+    int errorsAcknowledged = -1;
 
 private:
+    static std::string Narrow(const XpString& text) { return XpFileSys::Native(text); }
+    void Note(const std::string& event) { events.push_back(event); }
+
     ScriptedContentList* list_;
 };
 
@@ -230,5 +249,93 @@ TEST(SaveRun, StopsWithoutWritingWhenNobodyCanAnswer)
     EXPECT_TRUE(list.Writes().empty());
     EXPECT_EQ(exchange.finished, 1);
 }
+
+// Counters, questions, errors and removals come in the order of the list, whatever the
+// number of writers and however long each write takes; pictures change in that order.
+TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
+{
+    struct Walk {
+        std::vector<std::string> events;
+        std::vector<XpString> written;
+        std::vector<XpString> left;
+        int peak;
+    };
+    const auto walk = [](int writers) {
+        ScriptedContentList list;
+        list.Add(L"/p/slow.jpg", kMatched)->workMs = 40;
+        list.Add(L"/p/full.jpg", kMatched)->writeResult = 0x8109;
+        list.Add(L"/p/none.jpg", kNone);
+        list.Add(L"/p/b.jpg", kMatched)->workMs = 15;
+        // More unpositioned contents than the walk looks ahead.
+        for (int i = 0; i < 20; ++i)
+            list.Add(L"/p/n" + XpString(std::to_wstring(i).c_str()) + L".jpg", kNone);
+        list.Add(L"/p/marked.jpg", kMatched, true);
+        list.Add(L"/p/c.jpg", kMatched)->workMs = 20;
+        list.Add(L"/p/MOV.MP4", kMatched, false, kMovie);
+        list.Add(L"/p/gone.jpg", kMatched)->writeResult = 0x8105;
+        list.Add(L"/p/d.jpg", kMatched);
+        list.Add(L"/p/e.jpg", kMatched);
+        ScriptedExchange exchange(&list);
+        exchange.answers = {kAnswerYes};
+        SaveRun(&list, XpString(), &exchange, writers).Run(SaveRun::CountToSave(&list, false));
+        Walk result{exchange.events, {}, list.Paths(), list.PeakOverlap()};
+        for (const uitest::WriteCall& call : list.Writes())
+            result.written.push_back(call.path);
+        return result;
+    };
+
+    const Walk single = walk(1);
+    const Walk overlapped = walk(4);
+
+    EXPECT_EQ(overlapped.events, single.events);
+    EXPECT_EQ(overlapped.written, single.written);
+    EXPECT_EQ(overlapped.left, single.left);
+    ASSERT_EQ(overlapped.left.size(), 23u);
+    EXPECT_EQ(overlapped.left.front(), XpString(L"/p/full.jpg"));
+    EXPECT_EQ(overlapped.left.back(), XpString(L"/p/gone.jpg"));
+    EXPECT_EQ(single.peak, 1);
+    EXPECT_GT(overlapped.peak, 1);
+}
+
+struct StopCase {
+    const char* name;
+    int removalsAllowed;
+    int errorsAcknowledged;
+    std::vector<XpString> written;
+};
+
+class SaveRunStops : public ::testing::TestWithParam<StopCase> {};
+
+// Once the exchange can no longer answer, the walk ends after the file in hand: the
+// writes already at work behind it take no effect.
+TEST_P(SaveRunStops, NothingBehindTheFileInHandTakesEffect)
+{
+    const StopCase& c = GetParam();
+    ScriptedContentList list;
+    list.Add(L"/p/1.jpg", kMatched);
+    list.Add(L"/p/2.jpg", kMatched)->writeResult = 0x8109;
+    list.Add(L"/p/3.jpg", kMatched);
+    for (const wchar_t* path : {L"/p/4.jpg", L"/p/5.jpg", L"/p/6.jpg", L"/p/7.jpg"})
+        list.Add(path, kMatched)->workMs = 5;
+    ScriptedExchange exchange(&list);
+    exchange.removalsAllowed = c.removalsAllowed;
+    exchange.errorsAcknowledged = c.errorsAcknowledged;
+
+    SaveRun(&list, XpString(), &exchange).Run(7);
+
+    std::vector<XpString> written;
+    for (const uitest::WriteCall& call : list.Writes())
+        written.push_back(call.path);
+    EXPECT_EQ(written, c.written);
+    EXPECT_EQ(exchange.finished, 1);
+    EXPECT_EQ(exchange.finishedCounts.first, static_cast<int>(c.written.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SaveRunStops,
+    ::testing::Values(StopCase{"AtTheFirstRemoval", 0, -1, {L"/p/1.jpg"}},
+                      StopCase{"AtTheErrorReport", -1, 0, {L"/p/1.jpg", L"/p/2.jpg"}},
+                      StopCase{"AtALaterRemoval", 2, -1, {L"/p/1.jpg", L"/p/2.jpg", L"/p/3.jpg", L"/p/4.jpg"}}),
+    [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,20 +1,39 @@
 #include "ui/tests/support/ScriptedContentList.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
+#include "foundation/XpCommitGate.h"
 #include "foundation/XpFileSys.h"
+#include "foundation/XpMemoryFile.h"
 
 namespace uitest {
 
-ScriptedContent::ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log, std::mutex* logMutex)
-    : formatId_(formatId), log_(log), logMutex_(logMutex)
+ScriptedContent::ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log, std::mutex* logMutex,
+                                 Overlap* overlap)
+    : formatId_(formatId), log_(log), logMutex_(logMutex), overlap_(overlap)
 {
     data_.SetPath(path);
 }
 
 XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFile)
 {
+    {
+        std::lock_guard<std::mutex> lock(*logMutex_);
+        overlap_->peak = std::max(overlap_->peak, ++overlap_->now);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
+    // As a picture writer does: the write takes effect only once the save lets it.
+    XpMemoryFile nothingToFlush;
+    const bool mayCommit = XpAwaitCommit(nothingToFlush) == XP_S_OK;
+    {
+        std::lock_guard<std::mutex> lock(*logMutex_);
+        --overlap_->now;
+    }
+    if (!mayCommit)
+        return XP_E_CANCELLED;
     {
         std::lock_guard<std::mutex> lock(*logMutex_);
         log_->push_back({data_.GetPath(), target, toAnotherFile});
@@ -33,7 +52,7 @@ XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFil
 ScriptedContent* ScriptedContentList::Add(const XpString& path, int status, bool marked, int formatId)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    contents_.push_back(std::make_unique<ScriptedContent>(path, formatId, &writes_, &logMutex_));
+    contents_.push_back(std::make_unique<ScriptedContent>(path, formatId, &writes_, &logMutex_, &overlap_));
     ScriptedContent* content = contents_.back().get();
     content->GetData()->status = status;
     content->GetData()->writingNotGuaranteed = marked ? 1 : 0;
@@ -44,6 +63,12 @@ std::vector<WriteCall> ScriptedContentList::Writes()
 {
     std::lock_guard<std::mutex> lock(logMutex_);
     return writes_;
+}
+
+int ScriptedContentList::PeakOverlap()
+{
+    std::lock_guard<std::mutex> lock(logMutex_);
+    return overlap_.peak;
 }
 
 std::vector<XpString> ScriptedContentList::Paths()

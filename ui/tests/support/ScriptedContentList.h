@@ -21,7 +21,13 @@ struct WriteCall {
 
 class ScriptedContent : public IContentFile {
 public:
-    ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log, std::mutex* logMutex);
+    // Writes at work at the same moment, and the most there ever were.
+    struct Overlap {
+        int now = 0;
+        int peak = 0;
+    };
+    ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log, std::mutex* logMutex,
+                    Overlap* overlap);
     ContentData* GetData() override { return &data_; }
     // Records the call; a copy is created as an empty file so that free names move on.
     XpError WritePosition(const XpString& target, bool toAnotherFile) override;
@@ -39,19 +45,25 @@ public:
     XpError writeResult = 0;
     // Results given before writeResult, one a call.
     std::vector<XpError> firstResults;
+    // How long the write works before it asks to take effect.
+    int workMs = 0;
 
 private:
     ContentData data_;
     int formatId_;
     std::vector<WriteCall>* log_;
     std::mutex* logMutex_;
+    Overlap* overlap_;
 };
 
 class ScriptedContentList : public IContentProvider {
 public:
     // status: a ContentData match status; marked: writing not guaranteed.
     ScriptedContent* Add(const XpString& path, int status, bool marked = false, int formatId = 0x10000101);
+    // The writes in the order they took effect.
     std::vector<WriteCall> Writes();
+    // The most writes that were at work at the same moment.
+    int PeakOverlap();
     std::vector<XpString> Paths();
 
     void AddContentEvent(IContentEvent* listener) override;
@@ -86,6 +98,7 @@ private:
     std::recursive_mutex mutex_;
     std::mutex logMutex_;
     std::vector<WriteCall> writes_;
+    ScriptedContent::Overlap overlap_;
     std::vector<std::unique_ptr<ScriptedContent>> contents_;
     std::vector<IContentEvent*> listeners_;
 };

@@ -1,0 +1,38 @@
+#pragma once
+// The moment a complete new picture file takes the picture's place (or appears as its
+// copy) can be held back by whoever runs the write. A save that writes several pictures
+// at once lets each new file be made, checked and flushed in parallel, but lets it take
+// effect only in the order of the list, and not at all once the save has stopped: so the
+// pictures changed are exactly those a save of one file after the other would change.
+//
+// The gate belongs to the writing thread: a worker installs one around a write, and the
+// picture writers ask it after the new file is complete and before it replaces anything.
+// Without a gate nothing waits and nothing is flushed early.
+
+#include "foundation/XpError.h"
+
+class XpAbstractFile;
+
+class IXpCommitGate {
+public:
+    virtual ~IXpCommitGate() = default;
+    // Blocks until the new file may take effect (true) or must be dropped (false).
+    virtual bool WaitForCommit() = 0;
+};
+
+// Installs a gate for the calling thread for the object's lifetime.
+class XpScopedCommitGate {
+public:
+    explicit XpScopedCommitGate(IXpCommitGate* gate);
+    ~XpScopedCommitGate();
+    XpScopedCommitGate(const XpScopedCommitGate&) = delete;
+    XpScopedCommitGate& operator=(const XpScopedCommitGate&) = delete;
+
+private:
+    IXpCommitGate* previous_;
+};
+
+// Asked by a writer whose new file is complete in `target`: with a gate on this thread,
+// the file is flushed first (so the disk wait overlaps other writes) and then the gate
+// decides; XP_E_CANCELLED when the file must be dropped. Without a gate: XP_S_OK at once.
+XpError XpAwaitCommit(XpAbstractFile& target);

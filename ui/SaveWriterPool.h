@@ -1,0 +1,51 @@
+#pragma once
+// The writer threads of the save walk. Each write runs whole on one thread, several
+// writes run at once, and their disk waits overlap. A picture writer holds its complete,
+// flushed new file at the commit gate until the walk lets it through; the walk lets the
+// oldest write through only when it is ready to report it, so pictures change in the
+// order of the list, and a write the walk never reaches (it stopped) takes no effect.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "foundation/XpError.h"
+#include "foundation/XpString.h"
+
+class SaveWriterPool {
+public:
+    // Writes the content; `written` receives the path it reports the result for.
+    using Write = std::function<XpError(XpString* written)>;
+
+    explicit SaveWriterPool(int threads);
+    // Drops what was not let through and waits for the threads.
+    ~SaveWriterPool();
+    SaveWriterPool(const SaveWriterPool&) = delete;
+    SaveWriterPool& operator=(const SaveWriterPool&) = delete;
+
+    int Threads() const { return static_cast<int>(threads_.size()); }
+    // Writes submitted and not yet finished.
+    int Pending();
+    void Submit(Write write);
+    // Lets the oldest pending write take effect and returns its result once it ended.
+    XpError FinishOldest(XpString* written);
+    // Every pending write not yet let through ends without taking effect; returns when
+    // none is running any more.
+    void DropPending();
+
+private:
+    struct Job;
+    class Gate;
+    void Work();
+    void Run(Job& job);
+    bool WaitForGo(Job* job);
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<Job>> jobs_;
+    bool closing_ = false;
+    std::vector<std::thread> threads_;
+};

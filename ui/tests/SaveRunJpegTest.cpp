@@ -227,7 +227,11 @@ TEST_F(SaveRunJpegTest, AWalkStoppedMidwayLeavesEveryPictureOldOrNew)
 // was and no temporary file behind; every other picture gets its position.
 TEST_F(SaveRunJpegTest, InjectedFailuresAreReportedPerFileWhileTheOthersAreWritten)
 {
-    const std::vector<std::string> names = {"a.jpg", "flush-fails.jpg", "b.jpg", "c.jpg", "rename-fails.jpg", "d.jpg"};
+    // The new file is flushed under a temporary name, so the picture whose flush fails sits
+    // in a folder that names it.
+    std::filesystem::create_directory(std::filesystem::path(folder_) / "flush-fails");
+    const std::vector<std::string> names = {"a.jpg", "flush-fails/b.jpg", "c.jpg",
+                                            "d.jpg", "rename-fails.jpg",  "e.jpg"};
     std::vector<std::filesystem::path> pictures;
     std::vector<std::string> originals;
     PictureList list(&factory_);
@@ -259,6 +263,9 @@ TEST_F(SaveRunJpegTest, InjectedFailuresAreReportedPerFileWhileTheOthersAreWritt
         ++files;
     }
     EXPECT_EQ(files, names.size());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(folder_) / "flush-fails"),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 } // namespace

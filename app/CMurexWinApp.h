@@ -10,7 +10,7 @@
 #include "app/CMurCmdLineInfo.h"
 #include "foundation/XpString.h"
 
-class CInstanceGuard;
+class XpInstanceGuard;
 
 class CMurexWinApp : public wxApp {
 public:
@@ -57,6 +57,6 @@ private:
     void BringMainWindowToFront();
 
     CMurCmdLineInfo commandLine_;
-    std::unique_ptr<CInstanceGuard> guard_;
+    std::unique_ptr<XpInstanceGuard> guard_;
     XpString helpPath_;
 };

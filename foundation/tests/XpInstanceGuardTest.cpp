@@ -10,26 +10,27 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
 
-#include "app/CInstanceGuard.h"
-#include "app/tests/support/AppTestFolder.h"
+#include "foundation/XpInstanceGuard.h"
+#include "foundation/tests/support/XpTestFolder.h"
 
 namespace {
 
-class CInstanceGuardTest : public ::testing::Test {
+class XpInstanceGuardTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        runtime_ = folder_.Path() / "run";
+        runtime_ = std::filesystem::path(folder_.Native()) / "run";
         std::filesystem::create_directory(runtime_);
         chmod(runtime_.c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         const char* temp = getenv("TMPDIR");
         oldTemp_ = temp != nullptr ? temp : "";
-        setenv("TMPDIR", folder_.Path().c_str(), 1);
+        setenv("TMPDIR", folder_.Native().c_str(), 1);
     }
     void TearDown() override
     {
@@ -47,7 +48,7 @@ protected:
         return woken_.wait_for(lock, std::chrono::seconds(30), [&] { return activations_ >= n; });
     }
 
-    CInstanceGuard::ActivationHandler Counter()
+    XpInstanceGuard::ActivationHandler Counter()
     {
         return [this] {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -56,7 +57,7 @@ protected:
         };
     }
 
-    AppTestFolder folder_;
+    XpTestFolder folder_;
     std::filesystem::path runtime_;
     std::string oldTemp_;
     std::mutex mutex_;
@@ -64,13 +65,13 @@ protected:
     int activations_ = 0;
 };
 
-TEST_F(CInstanceGuardTest, SecondInstanceIsRefusedAndActivatesTheFirst)
+TEST_F(XpInstanceGuardTest, SecondInstanceIsRefusedAndActivatesTheFirst)
 {
-    CInstanceGuard first("TrailmarkMutex");
+    XpInstanceGuard first("TrailmarkMutex");
     ASSERT_TRUE(first.Acquire(Counter()));
     EXPECT_EQ(first.LockPath(), (runtime_ / "TrailmarkMutex.lock").string());
 
-    CInstanceGuard second("TrailmarkMutex");
+    XpInstanceGuard second("TrailmarkMutex");
     EXPECT_FALSE(second.Acquire(nullptr));
     EXPECT_TRUE(second.IsHeldElsewhere());
     EXPECT_TRUE(second.RequestActivation());
@@ -79,18 +80,18 @@ TEST_F(CInstanceGuardTest, SecondInstanceIsRefusedAndActivatesTheFirst)
     // Once the first has ended, the next start holds the lock itself.
     first.Release();
     EXPECT_FALSE(second.RequestActivation());
-    CInstanceGuard third("TrailmarkMutex");
+    XpInstanceGuard third("TrailmarkMutex");
     EXPECT_TRUE(third.Acquire(nullptr));
 }
 
-TEST_F(CInstanceGuardTest, AnotherProcessIsRefusedAndItsRequestArrives)
+TEST_F(XpInstanceGuardTest, AnotherProcessIsRefusedAndItsRequestArrives)
 {
-    CInstanceGuard first("TrailmarkMutex");
+    XpInstanceGuard first("TrailmarkMutex");
     ASSERT_TRUE(first.Acquire(Counter()));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        CInstanceGuard later("TrailmarkMutex");
+        XpInstanceGuard later("TrailmarkMutex");
         const bool refused = !later.Acquire(nullptr) && later.IsHeldElsewhere();
         _exit(refused && later.RequestActivation() ? 0 : 1);
     }
@@ -100,21 +101,21 @@ TEST_F(CInstanceGuardTest, AnotherProcessIsRefusedAndItsRequestArrives)
     EXPECT_TRUE(WaitForActivations(1));
 }
 
-TEST_F(CInstanceGuardTest, StaleSocketOfAnEndedInstanceDoesNotBlockTheStart)
+TEST_F(XpInstanceGuardTest, StaleSocketOfAnEndedInstanceDoesNotBlockTheStart)
 {
     std::ofstream(runtime_ / "TrailmarkMutex.socket") << "left over";
-    CInstanceGuard guard("TrailmarkMutex");
+    XpInstanceGuard guard("TrailmarkMutex");
     ASSERT_TRUE(guard.Acquire(Counter()));
-    CInstanceGuard later("TrailmarkMutex");
+    XpInstanceGuard later("TrailmarkMutex");
     EXPECT_TRUE(later.RequestActivation());
     EXPECT_TRUE(WaitForActivations(1));
 }
 
-TEST_F(CInstanceGuardTest, RuntimeFolderOthersCanWriteIsNotUsed)
+TEST_F(XpInstanceGuardTest, RuntimeFolderOthersCanWriteIsNotUsed)
 {
     chmod(runtime_.c_str(), 0777);
-    const std::string folder = CInstanceGuard::RuntimeFolder();
-    EXPECT_EQ(folder, (folder_.Path() / ("trailmark-" + std::to_string(getuid()))).string());
+    const std::string folder = XpInstanceGuard::RuntimeFolder();
+    EXPECT_EQ(folder, folder_.NativePath("trailmark-" + std::to_string(getuid())));
     struct stat info = {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);

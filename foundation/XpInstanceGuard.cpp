@@ -1,4 +1,4 @@
-#include "app/CInstanceGuard.h"
+#include "foundation/XpInstanceGuard.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -43,14 +43,14 @@ bool MakeAddress(const std::string& path, sockaddr_un* address)
 
 } // namespace
 
-CInstanceGuard::CInstanceGuard(std::string name) : name_(std::move(name)) {}
+XpInstanceGuard::XpInstanceGuard(std::string name) : name_(std::move(name)) {}
 
-CInstanceGuard::~CInstanceGuard()
+XpInstanceGuard::~XpInstanceGuard()
 {
     Release();
 }
 
-std::string CInstanceGuard::RuntimeFolder()
+std::string XpInstanceGuard::RuntimeFolder()
 {
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime))
@@ -63,19 +63,19 @@ std::string CInstanceGuard::RuntimeFolder()
     return IsPrivateFolder(folder) ? folder : std::string();
 }
 
-std::string CInstanceGuard::LockPath() const
+std::string XpInstanceGuard::LockPath() const
 {
     const std::string folder = RuntimeFolder();
     return folder.empty() ? folder : folder + "/" + name_ + ".lock";
 }
 
-std::string CInstanceGuard::SocketPath() const
+std::string XpInstanceGuard::SocketPath() const
 {
     const std::string folder = RuntimeFolder();
     return folder.empty() ? folder : folder + "/" + name_ + ".socket";
 }
 
-bool CInstanceGuard::Acquire(ActivationHandler onActivate)
+bool XpInstanceGuard::Acquire(ActivationHandler onActivate)
 {
     heldElsewhere_ = false;
     const std::string lockPath = LockPath();
@@ -95,7 +95,7 @@ bool CInstanceGuard::Acquire(ActivationHandler onActivate)
     return true;
 }
 
-bool CInstanceGuard::Listen()
+bool XpInstanceGuard::Listen()
 {
     sockaddr_un address;
     const std::string path = SocketPath();
@@ -115,7 +115,7 @@ bool CInstanceGuard::Listen()
     return true;
 }
 
-void CInstanceGuard::Serve()
+void XpInstanceGuard::Serve()
 {
     for (;;) {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
@@ -140,7 +140,7 @@ void CInstanceGuard::Serve()
     }
 }
 
-bool CInstanceGuard::RequestActivation() const
+bool XpInstanceGuard::RequestActivation() const
 {
     sockaddr_un address;
     if (!MakeAddress(SocketPath(), &address))
@@ -154,7 +154,7 @@ bool CInstanceGuard::RequestActivation() const
     return sent;
 }
 
-void CInstanceGuard::Release()
+void XpInstanceGuard::Release()
 {
     if (listener_.joinable()) {
         const char stop = 0;

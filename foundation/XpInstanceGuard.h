@@ -14,15 +14,15 @@
 #include <string>
 #include <thread>
 
-class CInstanceGuard {
+class XpInstanceGuard {
 public:
     using ActivationHandler = std::function<void()>;
 
     // Starts listening only after Acquire succeeded.
-    explicit CInstanceGuard(std::string name);
-    ~CInstanceGuard();
-    CInstanceGuard(const CInstanceGuard&) = delete;
-    CInstanceGuard& operator=(const CInstanceGuard&) = delete;
+    explicit XpInstanceGuard(std::string name);
+    ~XpInstanceGuard();
+    XpInstanceGuard(const XpInstanceGuard&) = delete;
+    XpInstanceGuard& operator=(const XpInstanceGuard&) = delete;
 
     // True when this process now holds the lock; false when another holds it or the
     // lock file cannot be made.

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 
 #include "app/SettingsKey.h"
 #include "app/XfStrings.h"
 #include "foundation/XpRegistry.h"
+#include "foundation/XpTimeZone.h"
 
 namespace {
 
@@ -59,16 +59,6 @@ bool ReadZone(XpRegistry* zones, const XpString& name)
 XpRegistry* OpenSettings()
 {
     return OpenSettingsKey(false);
-}
-
-int MachineBias()
-{
-    const time_t now = time(nullptr);
-    struct tm local = {};
-    if (localtime_r(&now, &local) == nullptr)
-        return 0;
-    // The standard bias: daylight saving adds its hour on top of it.
-    return int(-(local.tm_gmtoff / 60)) + (local.tm_isdst > 0 ? 60 : 0);
 }
 
 } // namespace
@@ -147,5 +137,5 @@ int ReadDefaultBias()
     }
     if (settings != nullptr)
         XpRegistry::Release(settings);
-    return MachineBias();
+    return XpGetStandardBiasNow();
 }

@@ -1,9 +1,8 @@
 #include "ui/UiSettings.h"
 
-#include <ctime>
-
 #include "app/XfRegistryAccess.h"
 #include "foundation/XpRegistry.h"
+#include "foundation/XpTimeZone.h"
 
 namespace
 {
@@ -55,7 +54,5 @@ void UiSettings::WriteString(const XpString& name, const XpString& value)
 
 int UiSettings::SystemStandardBias()
 {
-    tzset();
-    // glibc's timezone is seconds west of UTC: the same sign as the bias.
-    return static_cast<int>(timezone / 60);
+    return XpGetStandardBias();
 }

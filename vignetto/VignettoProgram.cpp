@@ -1,15 +1,9 @@
 #include "vignetto/VignettoProgram.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <csignal>
-#include <filesystem>
 #include <string>
 
 #include "foundation/XpFileOperation.h"
-#include "foundation/XpFileSys.h"
+#include "foundation/XpHelperProgram.h"
 #include "foundation/XpUtf8.h"
 #include "media/_XpMoviePluginManager_Win.h"
 #include "vignetto/ThumbnailServer.h"
@@ -36,18 +30,7 @@ void VignettoProgram::LowerPriority()
 {
     // Set before any thread exists, so the decoders' threads inherit it. A process that
     // already runs lower stays where it is.
-    errno = 0;
-    const int current = getpriority(PRIO_PROCESS, 0);
-    if (errno == 0 && current < kLowNice)
-        setpriority(PRIO_PROCESS, 0, kLowNice);
-}
-
-int VignettoProgram::TakeReplyChannel()
-{
-    const int reply = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (reply >= 0)
-        dup2(STDERR_FILENO, STDOUT_FILENO);
-    return reply;
+    XpLowerProgramPriority(kLowNice);
 }
 
 XpString VignettoProgram::PluginFolder(bool hasFolder, const XpString& folder)
@@ -56,11 +39,7 @@ XpString VignettoProgram::PluginFolder(bool hasFolder, const XpString& folder)
         return GetSharedComponentFolder();
     if (!XpFileOperation::IsDirectory(folder))
         return XpString();
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(XpFileSys::Native(folder), error);
-    if (error)
-        return XpString();
-    return XpFileSys::FromNative(absolute.c_str());
+    return XpMakeAbsolutePath(folder);
 }
 
 int VignettoProgram::Main(int argc, char** argv)
@@ -69,12 +48,12 @@ int VignettoProgram::Main(int argc, char** argv)
     if (!commandLine.ShouldRun())
         return 0;
     // A main program that is gone makes a reply fail with EPIPE instead of ending us.
-    std::signal(SIGPIPE, SIG_IGN);
+    XpIgnoreBrokenPipes();
     if (commandLine.LowPriority())
         LowerPriority();
-    fcntl(STDIN_FILENO, F_SETFD, FD_CLOEXEC);
-    const int reply = TakeReplyChannel();
-    ThumbnailServer server(PluginFolder(commandLine.HasFolder(), commandLine.GetFolder()), STDIN_FILENO, reply);
+    const XpParentChannels channels = XpTakeParentChannels();
+    ThumbnailServer server(PluginFolder(commandLine.HasFolder(), commandLine.GetFolder()), channels.request,
+                           channels.reply);
     server.Run();
     return 0;
 }

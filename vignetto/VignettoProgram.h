@@ -19,7 +19,4 @@ public:
 private:
     static std::vector<XpString> WideArguments(int argc, char** argv);
     static void LowerPriority();
-    // Moves the reply channel off descriptor 1, which then points at standard error, so
-    // that nothing a library prints can slip into a reply. The reply descriptor, or -1.
-    static int TakeReplyChannel();
 };

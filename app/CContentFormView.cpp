@@ -54,11 +54,6 @@ constexpr int kSpecialDocuments = 4;
 
 wxString Wx(const XpString& text) { return wxString(text.GetString()); }
 
-bool IsFolder(const XpString& path)
-{
-    return !path.IsEmpty() && XpFileOperation::IsDirectory(path);
-}
-
 bool CountsForSave(const ContentData* data)
 {
     return data != nullptr &&
@@ -336,10 +331,10 @@ XpString CContentFormView::StartFolder() const
         folder = key->GetString(L"JpgFolder", XpString());
         XpRegistry::Release(key);
     }
-    if (IsFolder(folder))
+    if (XpFileOperation::IsDirectory(folder))
         return folder;
     folder = XpGetSpecialFolderPath(false, kSpecialPictures);
-    if (IsFolder(folder))
+    if (XpFileOperation::IsDirectory(folder))
         return folder;
     return XpGetSpecialFolderPath(false, kSpecialDocuments);
 }

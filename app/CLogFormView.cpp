@@ -1,10 +1,7 @@
 #include "app/CLogFormView.h"
 
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <cwctype>
-#include <filesystem>
 
 #include <wx/dialog.h>
 #include <wx/weakref.h>
@@ -16,12 +13,14 @@
 #include "app/WindowPlacement.h"
 #include "app/XfRegistryAccess.h"
 #include "app/XfStrings.h"
+#include "foundation/XpDir.h"
 #include "foundation/XpError.h"
+#include "foundation/XpFileOperation.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpPathStatus.h"
 #include "foundation/XpRegistry.h"
 #include "foundation/XpSpecialFolder.h"
 #include "foundation/XpStorageDevice.h"
-#include "foundation/XpUtf8.h"
 #include "foundation/XpVolumeWatchDog.h"
 #include "model/CApplicationModel.h"
 #include "model/CCommand_AddLog.h"
@@ -29,7 +28,6 @@
 #include "model/IEventHandler.h"
 #include "model/LogImporter.h"
 
-namespace fs = std::filesystem;
 
 namespace
 {
@@ -45,57 +43,27 @@ constexpr int kMessageDeleteForSpace = 13;
 constexpr double kFreeSpaceThreshold = 0.1;
 constexpr int kAddLogFlags = 10;
 
-std::string Native(const XpString& path)
-{
-    return XpUtf8::Encode(path.View());
-}
-
-XpString Wide(const std::string& path)
-{
-    const std::wstring text = XpUtf8::Decode(path);
-    return XpString(text.c_str(), static_cast<int>(text.size()));
-}
-
-bool EqualNoCase(const std::string& a, const char* b)
-{
-    const std::string other(b);
-    return a.size() == other.size() &&
-           std::equal(a.begin(), a.end(), other.begin(),
-                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
-                                                  std::tolower(static_cast<unsigned char>(y)); });
-}
-
-bool HasLogExtension(const fs::path& path)
-{
-    return EqualNoCase(path.extension().string(), ".log");
-}
-
 // The logger's "GPS" folder under the root; FAT keeps names without regard to case, so
 // any spelling counts.
-fs::path FindGpsFolder(const XpString& root)
+XpString FindGpsFolder(const XpString& root)
 {
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(Native(root), error))
+    for (const XpString& entry : XpListFolderPaths(root))
     {
-        if (EqualNoCase(entry.path().filename().string(), "GPS") && entry.is_directory(error))
-            return entry.path();
+        if (XpPathGetFileName(entry).CompareNoCase(L"GPS") == 0 && XpGetPathStatus(entry).IsFolder())
+            return entry;
     }
-    return fs::path();
+    return XpString();
 }
 
 // Regular log files of the folder, in name order; folders named like logs are left out.
-std::vector<fs::path> LogFilesIn(const fs::path& folder)
+std::vector<XpString> LogFilesIn(const XpString& folder)
 {
-    std::vector<fs::path> files;
-    if (folder.empty())
-        return files;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    std::vector<XpString> files;
+    for (const XpString& entry : XpListFolderPaths(folder))
     {
-        if (HasLogExtension(entry.path()) && entry.is_regular_file(error))
-            files.push_back(entry.path());
+        if (XpPathGetExtension(entry).CompareNoCase(L".log") == 0 && XpGetPathStatus(entry).IsFile())
+            files.push_back(entry);
     }
-    std::sort(files.begin(), files.end());
     return files;
 }
 
@@ -126,11 +94,12 @@ CLogFormView::VolumeProbe CLogFormView::SystemProbe()
         return XpSucceeded(XpGetVenIdAndProdId(root, true, &bus, vendorId, productId, nullptr, nullptr));
     };
     probe.space = [](const XpString& root, unsigned long long* available, unsigned long long* total) {
-        struct statvfs info {};
-        if (statvfs(Native(root).c_str(), &info) != 0)
+        int64_t free = 0;
+        int64_t size = 0;
+        if (!XpDir(root).GetDiskSpace(&size, nullptr, &free))
             return false;
-        *available = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
-        *total = static_cast<unsigned long long>(info.f_blocks) * info.f_frsize;
+        *available = static_cast<unsigned long long>(free);
+        *total = static_cast<unsigned long long>(size);
         return true;
     };
     return probe;
@@ -211,8 +180,7 @@ XpString CLogFormView::LoggerLogFolder() const
 {
     if (loggerDrive_.IsEmpty())
         return XpString();
-    const fs::path folder = FindGpsFolder(loggerDrive_);
-    return folder.empty() ? XpString() : Wide(folder.string());
+    return FindGpsFolder(loggerDrive_);
 }
 
 bool CLogFormView::HasLoggerLogs() const
@@ -224,9 +192,8 @@ bool CLogFormView::CollectLoggerLogs(std::vector<XpString>* logs) const
 {
     if (loggerDrive_.IsEmpty())
         return false;
-    const std::vector<fs::path> files = LogFilesIn(FindGpsFolder(loggerDrive_));
-    for (const fs::path& file : files)
-        logs->push_back(Wide(file.string()));
+    const std::vector<XpString> files = LogFilesIn(FindGpsFolder(loggerDrive_));
+    logs->insert(logs->end(), files.begin(), files.end());
     return !files.empty();
 }
 
@@ -684,8 +651,7 @@ XpString CLogFormView::CompletionWord() const
     bool moved = deleteSources_ && !importSources_.empty();
     for (const XpString& source : importSources_)
     {
-        std::error_code error;
-        if (fs::exists(Native(source), error))
+        if (XpGetPathStatus(source).Exists())
             moved = false;
     }
     return XfGetString(moved ? L"Strings/LogImport/Moved" : L"Strings/LogImport/Copied");
@@ -710,11 +676,8 @@ void CLogFormView::CheckFreeSpace()
 
 void CLogFormView::DeleteLoggerLogs(int, int)
 {
-    for (const fs::path& file : LogFilesIn(FindGpsFolder(loggerDrive_)))
-    {
-        std::error_code error;
-        fs::remove(file, error);
-    }
+    for (const XpString& file : LogFilesIn(FindGpsFolder(loggerDrive_)))
+        XpFileOperation::DeleteFile(file);
 }
 
 void CLogFormView::EnablePanel(bool enable)

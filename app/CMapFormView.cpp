@@ -1,7 +1,5 @@
 #include "app/CMapFormView.h"
 
-#include <filesystem>
-
 #include <wx/dcclient.h>
 #include <wx/weakref.h>
 
@@ -18,8 +16,8 @@
 #include "cartela/IMapManager.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpPathStatus.h"
 #include "foundation/XpSpecialFolder.h"
-#include "foundation/XpUtf8.h"
 #include "model/IContentProvider.h"
 #include "model/ILogContent.h"
 #include "model/ILogDataProvider.h"
@@ -59,12 +57,6 @@ constexpr unsigned kFooterFormat = 0x48820;
 constexpr int kErrorLogMissing = 26;
 constexpr int kErrorLogUnreadable = 29;
 constexpr int kFooterLabels[3] = {1, 3, 4};
-
-bool FileExists(const XpString& path)
-{
-    std::error_code error;
-    return !path.IsEmpty() && std::filesystem::is_regular_file(XpUtf8::Encode(path.View()), error);
-}
 
 XpString LogHeaderKey(int number)
 {
@@ -351,7 +343,7 @@ void CMapFormView::StepLog(bool next)
     if (header != nullptr)
     {
         const XpString path(header->path);
-        if (!FileExists(path))
+        if (!XpGetPathStatus(path).IsFile())
             ShowErrorMessage(kErrorLogMissing, XpPathGetFileName(path), this);
         else if (!loaded)
             ShowErrorMessage(kErrorLogUnreadable, XpPathGetFileName(path), this);
@@ -593,10 +585,10 @@ XpString CMapFormView::BuildMapPagePath()
     XpString store = XpGetSpecialFolderPath(false, XP_FOLDER_APPDATA);
     for (const wchar_t* level : {L"Vemo Corporation", L"Lumenade", L"Trailkit", L"Template", L"cartela.html"})
         store = XpPathCombine(store, level);
-    if (FileExists(store))
+    if (XpGetPathStatus(store).IsFile())
         return store;
     const XpString beside = XpPathCombine(XpGetSpecialFolderPath(false, XP_FOLDER_PROGRAM_FOLDER), L"Template/cartela.html");
-    return FileExists(beside) ? beside : store;
+    return XpGetPathStatus(beside).IsFile() ? beside : store;
 }
 
 // --- window events (UI thread) -----------------------------------------------------------

@@ -1,15 +1,12 @@
 #include "app/CMurexWinApp.h"
 
-#include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include <wx/evtloop.h>
 #include <wx/toplevel.h>
 
 #include "app/CApplicationHelp.h"
-#include "app/CInstanceGuard.h"
 #include "app/CMessageQueue.h"
 #include "app/CResourceLibrary.h"
 #include "app/CfApplication.h"
@@ -22,8 +19,11 @@
 #include "app/XfNotificationError.h"
 #include "app/XfRegistryAccess.h"
 #include "app/XfStrings.h"
+#include "foundation/XpDir.h"
 #include "foundation/XpFileOperation.h"
+#include "foundation/XpInstanceGuard.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpPathStatus.h"
 #include "foundation/XpRegistry.h"
 #include "foundation/XpSpecialFolder.h"
 #include "foundation/XpSystemInfo.h"
@@ -106,7 +106,7 @@ bool CMurexWinApp::InitInstance()
 
 bool CMurexWinApp::TakeInstanceLock()
 {
-    guard_ = std::make_unique<CInstanceGuard>(kInstanceName);
+    guard_ = std::make_unique<XpInstanceGuard>(kInstanceName);
     if (guard_->Acquire([this] { CallAfter([this] { BringMainWindowToFront(); }); }))
         return true;
     if (guard_->IsHeldElsewhere())
@@ -182,13 +182,8 @@ void CMurexWinApp::SetFirstStartup()
 
 bool CMurexWinApp::HasLogFiles()
 {
-    std::error_code error;
-    const std::filesystem::path folder(XpStringA(GetStartupLogFolder()).GetString());
-    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
-        std::string extension = item.path().extension().string();
-        for (char& c : extension)
-            c = char(tolower(static_cast<unsigned char>(c)));
-        if (extension == ".log" && item.is_regular_file(error))
+    for (const XpString& item : XpListFolderPaths(GetStartupLogFolder())) {
+        if (XpPathGetExtension(item).CompareNoCase(L".log") == 0 && XpGetPathStatus(item).IsFile())
             return true;
     }
     return false;

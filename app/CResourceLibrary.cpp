@@ -1,8 +1,5 @@
 #include "app/CResourceLibrary.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include <wx/dialog.h>
@@ -10,7 +7,9 @@
 #include <wx/panel.h>
 #include <wx/xrc/xmlres.h>
 
+#include "foundation/XpDir.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpPathStatus.h"
 #include "foundation/XpSpecialFolder.h"
 
 namespace {
@@ -22,16 +21,13 @@ wxString TemplateName(int templateId)
     return wxString::Format("%d", templateId);
 }
 
-std::vector<std::filesystem::path> XrcFiles(const XpString& folder)
+std::vector<XpString> XrcFiles(const XpString& folder)
 {
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    const std::filesystem::path root(XpStringA(folder).GetString());
-    for (const auto& item : std::filesystem::directory_iterator(root, error)) {
-        if (item.is_regular_file(error) && item.path().extension() == ".xrc")
-            files.push_back(item.path());
+    std::vector<XpString> files;
+    for (const XpString& item : XpListFolderPaths(folder)) {
+        if (XpPathGetExtension(item) == L".xrc" && XpGetPathStatus(item).IsFile())
+            files.push_back(item);
     }
-    std::sort(files.begin(), files.end());
     return files;
 }
 
@@ -56,8 +52,8 @@ int CResourceLibrary::Load(const XpString& folder)
 {
     wxXmlResource& resources = Resources();
     int loaded = 0;
-    for (const std::filesystem::path& file : XrcFiles(folder)) {
-        if (resources.LoadFile(wxFileName(wxString::FromUTF8(file.string()))))
+    for (const XpString& file : XrcFiles(folder)) {
+        if (resources.LoadFile(wxFileName(wxString(file.GetString()))))
             ++loaded;
     }
     return loaded;

@@ -171,6 +171,18 @@ unsigned XpDir::GetClusterSize()
     return clusterSize_;
 }
 
+std::vector<XpString> XpListFolderPaths(const XpString& folder)
+{
+    std::vector<std::string> names;
+    std::vector<XpString> paths;
+    if (folder.IsEmpty() || XpFileSys::ListNames(XpFileSys::Native(folder), &names) != 0)
+        return paths;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        paths.push_back(EntryPath(folder, name));
+    return paths;
+}
+
 uint64_t XpDir::RoundUpToCluster(uint64_t size)
 {
     const uint64_t cluster = GetClusterSize();

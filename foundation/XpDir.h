@@ -54,3 +54,7 @@ private:
     std::unique_ptr<FindState> find_;
     unsigned clusterSize_ = 0;
 };
+
+// The paths of every entry of a folder, ordered by the bytes of their names (as the
+// system sorts them); empty when the folder cannot be read. Nothing is filtered.
+std::vector<XpString> XpListFolderPaths(const XpString& folder);

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -202,6 +204,23 @@ int Unlink(const std::string& path)
     if (int injected = XpFileFaultCheck(XpFileCall::Unlink, path.c_str()))
         return injected;
     return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveDir(const std::string& path)
+{
+    if (int injected = XpFileFaultCheck(XpFileCall::Unlink, path.c_str()))
+        return injected;
+    return ::rmdir(path.c_str()) == 0 ? 0 : errno;
+}
+
+int RenameExchange(const std::string& first, const std::string& second)
+{
+    if (int injected = XpFileFaultCheck(XpFileCall::Rename, first.c_str()))
+        return injected;
+    if (int injected = XpFileFaultCheck(XpFileCall::Rename, second.c_str()))
+        return injected;
+    const int result = ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE);
+    return result == 0 ? 0 : errno;
 }
 
 int MakeDir(const std::string& path, mode_t mode)

@@ -4,6 +4,8 @@
 // signal interrupted, and moves whole buffers even when the kernel takes them in parts.
 // Each returns 0 or the errno of the failure, so callers map it once (ErrorOf).
 
+// The flags and modes Open, MakeDir and Chmod take are the system's own.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -46,6 +48,11 @@ int SetTimes(const std::string& path, const struct timespec times[2]);
 int Chmod(const std::string& path, mode_t mode);
 int Rename(const std::string& from, const std::string& to);
 int Unlink(const std::string& path);
+// Removes an empty folder (the seam treats it as a deletion).
+int RemoveDir(const std::string& path);
+// Swaps two existing entries in one step, so neither name is ever missing (the seam
+// treats it as a rename of both). EINVAL where the file system cannot swap.
+int RenameExchange(const std::string& first, const std::string& second);
 int MakeDir(const std::string& path, mode_t mode);
 int OpenDir(const std::string& path, int* fd);
 // The names in a folder, without "." and "..".

@@ -1,18 +1,11 @@
 #include "freshet/CCommonUtil.h"
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <climits>
 #include <vector>
 
-#include "foundation/XpFileFault.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpPathStatus.h"
 #include "foundation/XpSpecialFolder.h"
 
 namespace {
@@ -21,17 +14,10 @@ namespace {
 constexpr mode_t kStoreFolderMode = 0755;
 constexpr mode_t kStoreFileMode = 0644;
 
-bool IsFolder(const std::string& native)
+// A link to a folder is not one: the store never follows links out of itself.
+XpPathStatus StatusOf(const XpString& path)
 {
-    struct stat info;
-    return XpFileSys::StatNoFollow(native, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-int RemoveFolder(const std::string& native)
-{
-    if (int injected = XpFileFaultCheck(XpFileCall::Unlink, native.c_str()))
-        return injected;
-    return ::rmdir(native.c_str()) == 0 ? 0 : errno;
+    return XpGetPathStatus(path, false);
 }
 
 // Reads one decimal integer as swscanf's "%d" would, clamped to the int range.
@@ -58,9 +44,9 @@ bool ReadNumber(const wchar_t*& cursor, int64_t* value)
 
 bool CCommonUtil::MakeStoreFolder(const XpString& path)
 {
-    const std::string native = XpFileSys::Native(path);
-    if (IsFolder(native))
+    if (StatusOf(path).IsFolder())
         return true;
+    const std::string native = XpFileSys::Native(path);
     if (XpFileSys::MakeDir(native, kStoreFolderMode) != 0)
         return false;
     // The umask may only take bits away; the mode is set explicitly all the same.
@@ -122,8 +108,7 @@ bool CCommonUtil::GetVersionFilePath(XpString* path)
 
 bool CCommonUtil::PathExists(const XpString& path)
 {
-    struct stat info;
-    return !path.IsEmpty() && XpFileSys::StatNoFollow(XpFileSys::Native(path), &info) == 0;
+    return StatusOf(path).Exists();
 }
 
 bool CCommonUtil::MoveFolder(const XpString& from, const XpString& to)
@@ -133,43 +118,40 @@ bool CCommonUtil::MoveFolder(const XpString& from, const XpString& to)
 
 bool CCommonUtil::ExchangeFolders(const XpString& first, const XpString& second)
 {
-    const std::string a = XpFileSys::Native(first);
-    const std::string b = XpFileSys::Native(second);
-    if (XpFileFaultCheck(XpFileCall::Rename, a.c_str()) != 0 || XpFileFaultCheck(XpFileCall::Rename, b.c_str()) != 0)
-        return false;
-    return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+    return XpFileSys::RenameExchange(XpFileSys::Native(first), XpFileSys::Native(second)) == 0;
 }
 
 bool CCommonUtil::RemoveDirectoryTree(const XpString& path)
 {
-    const std::string native = XpFileSys::Native(path);
-    struct stat info;
-    if (XpFileSys::StatNoFollow(native, &info) != 0)
+    const XpPathStatus status = StatusOf(path);
+    if (!status.Exists())
         return true;
-    if (!S_ISDIR(info.st_mode))
+    const std::string native = XpFileSys::Native(path);
+    if (!status.IsFolder())
         return XpFileSys::Unlink(native) == 0;
     std::vector<std::string> names;
     if (XpFileSys::ListNames(native, &names) != 0)
         return false;
     for (const std::string& name : names) {
         const std::string child = native + "/" + name;
+        const XpString wideChild = XpFileSys::FromNative(child.c_str());
         // Failures inside are left to the removal of the folder itself to report.
-        if (IsFolder(child))
-            RemoveDirectoryTree(XpFileSys::FromNative(child.c_str()));
+        if (StatusOf(wideChild).IsFolder())
+            RemoveDirectoryTree(wideChild);
         else
             XpFileSys::Unlink(child);
     }
-    return RemoveFolder(native) == 0;
+    return XpFileSys::RemoveDir(native) == 0;
 }
 
 bool CCommonUtil::IsMissingOrEmptyFolder(const XpString& path)
 {
-    const std::string native = XpFileSys::Native(path);
-    struct stat info;
-    if (XpFileSys::StatNoFollow(native, &info) != 0)
+    const XpPathStatus status = StatusOf(path);
+    if (!status.Exists())
         return true;
     std::vector<std::string> names;
-    return S_ISDIR(info.st_mode) && XpFileSys::ListNames(native, &names) == 0 && names.empty();
+    return status.IsFolder() && XpFileSys::ListNames(XpFileSys::Native(path), &names) == 0 &&
+           names.empty();
 }
 
 bool CCommonUtil::CreateEmptyFile(const XpString& path)

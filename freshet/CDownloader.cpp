@@ -1,8 +1,6 @@
 #include "freshet/CDownloader.h"
 
-#include <sys/stat.h>
-
-#include "foundation/XpFileSys.h"
+#include "foundation/XpPathStatus.h"
 
 #include "wirelane/IDownloader.h"
 #include "wirelane/WirelaneCodes.h"
@@ -38,9 +36,7 @@ namespace {
 
 int64_t FetchedBytes(const DownloadItem& item)
 {
-    struct stat info {};
-    const std::string path = XpFileSys::Native(XpString(item.localPath.c_str()));
-    return XpFileSys::Stat(path, &info) == 0 ? int64_t(info.st_size) : 0;
+    return XpGetPathStatus(XpString(item.localPath.c_str())).size;
 }
 
 } // namespace

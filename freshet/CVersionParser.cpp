@@ -1,7 +1,5 @@
 #include "freshet/CVersionParser.h"
 
-#include <fcntl.h>
-
 #include "foundation/XpFileSys.h"
 #include "freshet/CCommonUtil.h"
 #include "freshet/CXmlReader.h"

@@ -1,7 +1,5 @@
 #include "media/KfMoffStore.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <new>
 #include <string>
@@ -9,6 +7,7 @@
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpPathStatus.h"
 #include "media/MoffReadHeaderVisitor.h"
 #include "media/MoffWriteVisitors.h"
 #include "media/XpImageIoJpeg.h"
@@ -36,19 +35,11 @@ XpString StoredExtension(const XpString& storedName)
     return XpPathGetExtension(storedName.Mid(start));
 }
 
-// A regular file (or a link to one) under exactly this name: names from files may hold
-// '*' or '?', which must not be taken as patterns.
-bool IsFile(const XpString& path)
-{
-    struct stat info {};
-    return XpFileSys::Stat(XpFileSys::Native(path), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 // The path itself when it names a file, else a file of the folder whose name matches it
 // without regard to case (memory cards mix "MOV001.MPG" and "mov001.moff"); else the path.
 XpString FindFileIgnoringCase(const XpString& path)
 {
-    if (IsFile(path))
+    if (XpGetPathStatus(path).IsFile())
         return path;
     const XpString folder = XpPathGetFolder(path);
     const XpString name = XpPathGetFileName(path);
@@ -57,7 +48,8 @@ XpString FindFileIgnoringCase(const XpString& path)
         return path;
     for (const std::string& candidate : names) {
         const XpString wide = XpFileSys::FromNative(candidate.c_str());
-        if (wide.CompareNoCase(name.GetString()) == 0 && IsFile(XpPathCombine(folder, wide)))
+        if (wide.CompareNoCase(name.GetString()) == 0 &&
+            XpGetPathStatus(XpPathCombine(folder, wide)).IsFile())
             return XpPathCombine(folder, wide);
     }
     return path;
@@ -65,7 +57,7 @@ XpString FindFileIgnoringCase(const XpString& path)
 
 bool MovieMatches(const XpString& moviePath, uint64_t storedSize)
 {
-    if (!IsFile(moviePath))
+    if (!XpGetPathStatus(moviePath).IsFile())
         return false;
     const int64_t size = XpGetFileSize(moviePath);
     return size >= 0 && static_cast<uint64_t>(size) == storedSize;
@@ -273,14 +265,15 @@ XpError KfMoffStore::Save()
     if (temp.IsEmpty())
         return XP_E_CANNOT_READ;  // 0x810D: no temporary name could be made
     XpError err = WriteTree(temp);
-    if (err == XP_S_OK && IsFile(groupFilePath_) && XpFileOperation::IsReadOnly(groupFilePath_))
+    if (err == XP_S_OK && XpGetPathStatus(groupFilePath_).IsFile() &&
+        XpFileOperation::IsReadOnly(groupFilePath_))
         err = XpFileOperation::ClearReadOnly(groupFilePath_);
     if (err == XP_S_OK) {
         const std::string from = XpFileSys::Native(temp);
         if (const int failure = XpFileSys::Rename(from, XpFileSys::Native(groupFilePath_)))
             err = XpFileSys::ErrorOf(failure, from);
     }
-    if (IsFile(temp))
+    if (XpGetPathStatus(temp).IsFile())
         XpFileOperation::DeleteFile(temp);
     return err;
 }

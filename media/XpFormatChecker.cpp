@@ -1,12 +1,10 @@
 #include "media/XpFormatChecker.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <iterator>
 
-#include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpPathStatus.h"
 #include "media/GetMp4Type.h"
 #include "media/XpImageIoGIF.h"
 #include "media/XpImageIoJpeg.h"
@@ -147,8 +145,7 @@ int XpFormatChecker::GetTypeByExtension(const XpString& path) {
 }
 
 int XpFormatChecker::GetTypeOfPath(const XpString& path) {
-    struct stat info {};
-    if (XpFileSys::Stat(XpFileSys::Native(path), &info) == 0 && S_ISDIR(info.st_mode))
+    if (XpGetPathStatus(path).IsFolder())
         return XP_FORMAT_FOLDER;
     return GetTypeByExtension(path);
 }

@@ -1,12 +1,10 @@
 #include "media/XpImageIoMovieInternal.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "foundation/XpAbstractFile.h"
-#include "foundation/XpFileSys.h"
+#include "foundation/XpPathStatus.h"
 #include "foundation/XpUtf16.h"
 #include "media/IXpMovieFrameObserver.h"
 #include "media/XpFormatChecker.h"
@@ -71,8 +69,8 @@ bool IsSendablePath(const XpString& path)
 {
     if (path.IsEmpty() || XpUtf16::UnitCount(path.View()) > XpImageIoMovieInternal::kMaxPathUnits)
         return false;
-    struct stat info {};
-    return XpFileSys::Stat(XpFileSys::Native(path), &info) == 0 && !S_ISDIR(info.st_mode);
+    const XpPathStatus status = XpGetPathStatus(path);
+    return status.Exists() && !status.IsFolder();
 }
 
 // The byte count a width x height frame has in the pixmap layout (rows padded to 4

@@ -1,9 +1,9 @@
 #include "model/CRawContentParser.h"
 
 #include "foundation/XpFileOperation.h"
-#include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpPathNoCase.h"
+#include "foundation/XpPathStatus.h"
 #include "media/XpFormatChecker.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpImageIoVRF.h"
@@ -12,17 +12,6 @@
 #include "model/StillExifReader.h"
 
 namespace {
-
-// Whether two paths name one file (a copy onto itself would empty it).
-bool IsSameFile(const XpString& a, const XpString& b)
-{
-    struct stat first {};
-    struct stat second {};
-    if (XpFileSys::Stat(XpFileSys::Native(a), &first) != 0 ||
-        XpFileSys::Stat(XpFileSys::Native(b), &second) != 0)
-        return false;
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
 
 // The raw types whose layout lets the capture time be changed inside the file.
 bool TakesOwnCaptureTime(int formatId)
@@ -104,7 +93,8 @@ XpError CRawContentParser::WritePosition(const XpString& source, const XpString&
     if (toAnotherFile) {
         if (destination.IsEmpty())
             return XP_E_INVALID_ARG;
-        if (IsSameFile(source, destination))
+        // A copy onto itself would empty the file.
+        if (XpIsSameFile(source, destination))
             return XP_E_ALREADY_EXISTS;
         XpError error = XpCopyPath(source, destination, false, nullptr);
         if (error != XP_S_OK)

@@ -1,16 +1,14 @@
 #include "model/ContentKeyIndex.h"
 
-#include <sys/stat.h>
-
-#include "foundation/XpFileSys.h"
+#include "foundation/XpPathStatus.h"
 
 FileIdentity ContentKeyIndex::IdentityOf(const XpString& path)
 {
-    struct stat info {};
+    const XpPathStatus status = XpGetPathStatus(path);
     FileIdentity identity;
-    if (XpFileSys::Stat(XpFileSys::Native(path), &info) == 0) {
-        identity.device = static_cast<uint64_t>(info.st_dev);
-        identity.inode = static_cast<uint64_t>(info.st_ino);
+    if (status.Exists()) {
+        identity.device = status.device;
+        identity.inode = status.inode;
         identity.known = true;
     }
     return identity;

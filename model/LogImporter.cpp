@@ -8,6 +8,7 @@
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpPathStatus.h"
 #include "model/LogFileCheck.h"
 #include "model/LogHeader.h"
 #include "model/ShellFolders.h"
@@ -17,11 +18,6 @@ namespace {
 bool EndsWithLogExtension(const XpString& name)
 {
     return name.GetLength() > 4 && name.Right(4).CompareNoCase(L".log") == 0;
-}
-
-bool FolderExists(const XpString& file)
-{
-    return XpFileOperation::IsDirectory(XpPathGetFolder(file));
 }
 
 } // namespace
@@ -247,7 +243,7 @@ bool LogImporter::CheckFiles(std::vector<XpString>* accepted)
     for (const XpString& file : files_) {
         ImportFileResult result{0, file, 0};
         if (!XpFileOperation::FileExists(file)) {
-            if (!FolderExists(file)) {
+            if (!XpFileOperation::IsDirectory(XpPathGetFolder(file))) {
                 // The drive is gone: nothing else from it can be read either.
                 accepted->clear();
                 result = ImportFileResult{ImportFileResult::kMissing, files_.front(), 1};
@@ -278,19 +274,9 @@ XpString LogImporter::TargetFor(const XpString& file) const
     return XpPathCombine(GetUserLogFolder(), XpPathGetFileName(file));
 }
 
-bool LogImporter::IsSameFile(const XpString& a, const XpString& b)
-{
-    struct stat first {};
-    struct stat second {};
-    if (XpFileSys::Stat(XpFileSys::Native(a), &first) != 0 || XpFileSys::Stat(XpFileSys::Native(b), &second) != 0) {
-        return false;
-    }
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 XpError LogImporter::CopyToTarget(const XpString& file, const XpString& target, bool* alreadyThere)
 {
-    *alreadyThere = IsSameFile(file, target);
+    *alreadyThere = XpIsSameFile(file, target);
     if (*alreadyThere) {
         return XP_S_OK;
     }
@@ -316,7 +302,8 @@ void LogImporter::CopyFiles(const std::vector<XpString>& accepted)
         } else {
             ImportError error{result == XP_E_ACCESS_DENIED ? XP_E_COPY_FAILED : result, file, &imported, bias_, 0};
             const bool diskFull = result == XP_E_DISK_FULL;
-            error.folderMissing = !diskFull && !FolderExists(file) ? 1 : 0;
+            error.folderMissing =
+                !diskFull && !XpFileOperation::IsDirectory(XpPathGetFolder(file)) ? 1 : 0;
             if (sink_ != nullptr) {
                 sink_->OnImportError(&error);
             }

@@ -63,9 +63,6 @@ public:
     void CopyFiles(const std::vector<XpString>& accepted);
     void MoveStartupLogs();
 
-    // True when both paths name one file (device and inode).
-    static bool IsSameFile(const XpString& a, const XpString& b);
-
 private:
     // Bytes of the files in copy order, for the progress of the whole job.
     struct ByteAccounting {

@@ -1,16 +1,12 @@
 #include "ui/DlgFileOpenSave.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-
 #include <wx/arrstr.h>
 #include <wx/filedlg.h>
 
 #include "app/CMessageQueue.h"
 #include "app/XfStrings.h"
-#include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpPathStatus.h"
 
 namespace {
 
@@ -99,13 +95,12 @@ XpString DlgFileOpenSave::CheckChosenName(const XpString& path, const XpString& 
         return XpString();
     // Nothing stores a copy's path: the system's own limits on a path and on each name
     // in it decide.
-    struct stat status {};
-    const bool exists = ::stat(XpFileSys::Native(path).c_str(), &status) == 0;
-    if (!exists && errno == ENAMETOOLONG)
+    const XpPathStatus status = XpGetPathStatus(path);
+    if (status.failure == XpPathStatus::Failure::NameTooLong)
         return XfGetString(L"Errors/File/TooLongFileName");
     if (path == excludedPath)
         return XfGetString(L"Errors/Normal/005SpecifySameFile");
-    if (exists || errno != ENOENT)
+    if (status.failure != XpPathStatus::Failure::NotFound)
         return XfFormatString(L"Errors/Normal/015FileAlreadyExists", path);
     return XpString();
 }

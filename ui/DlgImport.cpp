@@ -1,13 +1,12 @@
 #include "ui/DlgImport.h"
 
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include "app/TimeZoneLists.h"
+#include "foundation/XpDir.h"
+#include "foundation/XpPathStatus.h"
 #include "ui/DialogEnd.h"
 #include "ui/DlgTimeZoneSetting.h"
 #include "ui/UiSettings.h"
@@ -61,19 +60,13 @@ XpString DlgImport::FormatDriveSpace(uint64_t freeBytes, uint64_t totalBytes)
 
 void DlgImport::InitControls()
 {
-    struct stat info
+    int64_t total = 0;
+    int64_t free = 0;
+    // Free is what the user may still write, as everywhere space is shown or checked.
+    if (XpGetPathStatus(root_).IsFolder() && XpDir(root_).GetDiskSpace(&total, nullptr, &free))
     {
-    };
-    const std::string root = WxText::ToWx(root_).utf8_string();
-    struct statvfs volume
-    {
-    };
-    if (::stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        ::statvfs(root.c_str(), &volume) == 0)
-    {
-        const uint64_t total = static_cast<uint64_t>(volume.f_blocks) * volume.f_frsize;
-        const uint64_t free = static_cast<uint64_t>(volume.f_bfree) * volume.f_frsize;
-        const XpString text = FormatDriveSpace(free, total);
+        const XpString text =
+            FormatDriveSpace(static_cast<uint64_t>(free), static_cast<uint64_t>(total));
         if (!text.IsEmpty())
         {
             space_->SetLabel(WxText::ToWx(text));

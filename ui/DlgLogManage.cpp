@@ -1,7 +1,5 @@
 #include "ui/DlgLogManage.h"
 
-#include <sys/stat.h>
-
 #include <cwchar>
 
 #include <wx/button.h>
@@ -14,6 +12,7 @@
 #include "app/ProgramBitmaps.h"
 #include "app/XfStrings.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpPathStatus.h"
 #include "model/GPSLogPoint.h"
 #include "model/ILogContent.h"
 #include "model/ILogDataProvider.h"
@@ -35,14 +34,6 @@ namespace
 // Error numbers of the message-box queue.
 constexpr int kErrorFileMissing = 26;
 constexpr int kErrorBrokenFile = 29;
-
-bool FileExists(const XpString& path)
-{
-    struct stat info
-    {
-    };
-    return ::stat(WxText::ToWx(path).utf8_string().c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 // Clears the queue's busy mark and shows what waited, however the caller leaves.
 class BusyQueue
@@ -178,8 +169,8 @@ bool DlgLogManage::WarnBox(const XpString& text)
 void DlgLogManage::ReportUnloadable(const LogHeader& header)
 {
     const XpString fileName = XpPathGetFileName(header.GetPath());
-    ShowErrorMessage(FileExists(header.GetPath()) ? kErrorBrokenFile : kErrorFileMissing, fileName,
-                     wxGetTopLevelParent(this));
+    const int error = XpGetPathStatus(header.GetPath()).IsFile() ? kErrorBrokenFile : kErrorFileMissing;
+    ShowErrorMessage(error, fileName, wxGetTopLevelParent(this));
 }
 
 // Delete ------------------------------------------------------------------------------
@@ -285,7 +276,7 @@ void DlgLogManage::OnMerge()
     const XpString nameB = XpPathGetFileName(b.GetPath());
     for (const LogHeader* header : {&a, &b})
     {
-        if (!FileExists(header->GetPath()))
+        if (!XpGetPathStatus(header->GetPath()).IsFile())
         {
             ShowErrorMessage(kErrorFileMissing, XpPathGetFileName(header->GetPath()),
                              wxGetTopLevelParent(this));

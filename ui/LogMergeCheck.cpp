@@ -2,10 +2,10 @@
 
 #include <cwchar>
 #include <string>
-#include <sys/stat.h>
 
 #include <wx/string.h>
 
+#include "foundation/XpPathStatus.h"
 #include "model/LogHeader.h"
 #include "ui/WxText.h"
 
@@ -26,13 +26,8 @@ XpString LogMergeCheck::Check(const LogHeader& a, const LogHeader& b, uint64_t s
 
 uint64_t LogMergeCheck::FileSize(const XpString& path)
 {
-    struct stat info
-    {
-    };
-    const std::string narrow = WxText::ToWx(path).utf8_string();
-    if (::stat(narrow.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return 0;
-    return static_cast<uint64_t>(info.st_size);
+    const XpPathStatus status = XpGetPathStatus(path);
+    return status.IsFile() ? static_cast<uint64_t>(status.size) : 0;
 }
 
 XpString LogMergeCheck::FormatQuestion(const XpString& text, const XpString& nameA,

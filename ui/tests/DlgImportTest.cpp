@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <thread>
 
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
 #include "app/XfApplication.h"
+#include "foundation/XpFileSys.h"
 #include "ui/DlgProgressImportLog.h"
 #include "ui/UiSettings.h"
 #include "ui/WxText.h"
@@ -89,6 +92,20 @@ TEST_F(ImportDialogsTest, ShownWithTheLoggerTheUsedSpaceTextIsWhole)
     uitest::Pump();
     ASSERT_FALSE(dialog.FindWindow(DlgImport::kIdDriveSpace)->GetLabel().empty());
     windowfit::ExpectTextsFit(&dialog);
+}
+
+TEST_F(ImportDialogsTest, DriveWhoseNameIsNotUtf8StillShowsItsSpace)
+{
+    // A card's folder named in Latin-1 ("\xE9") must be asked under its own bytes.
+    uitest::TempFolder parent;
+    const std::string drive = parent.Path().string() + "/card\xE9";
+    ASSERT_TRUE(std::filesystem::create_directory(drive));
+    DlgImport dialog(frame_->Get());
+    dialog.SetDrive(XpFileSys::FromNative(drive.c_str()));
+    dialog.InitControls();
+    EXPECT_FALSE(wxStaticCast(dialog.FindWindow(DlgImport::kIdDriveSpace), wxStaticText)
+                     ->GetLabel()
+                     .empty());
 }
 
 TEST_F(ImportDialogsTest, MissingDriveLeavesTheSpaceTextAlone)

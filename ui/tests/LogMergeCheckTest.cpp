@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "foundation/XpFileSys.h"
 #include "model/LogHeader.h"
 #include "ui/tests/support/UiTestSupport.h"
 
@@ -72,6 +73,19 @@ TEST(LogMergeCheck, FileSizeIsSixtyFourBitAndZeroForMissingFiles)
     EXPECT_EQ(5000000000ULL, LogMergeCheck::FileSize(XpString(XpStringA(big.c_str()))));
     EXPECT_EQ(
         0U, LogMergeCheck::FileSize(XpString(XpStringA((folder.Path() / "missing.log").c_str()))));
+}
+
+TEST(LogMergeCheck, FileSizeFindsANameThatIsNotUtf8)
+{
+    // "caf\xE9.log" is the Latin-1 spelling; beside it lies the UTF-8 spelling of the same
+    // text, so a path turned into the wrong bytes would measure the other file.
+    uitest::TempFolder folder;
+    const std::string latin1 = folder.Path().string() + "/caf\xE9.log";
+    const std::string utf8 = folder.Path().string() + "/caf\xC3\xA9.log";
+    std::ofstream(latin1, std::ios::binary) << std::string(1234, 'x');
+    std::ofstream(utf8, std::ios::binary) << std::string(99, 'y');
+    EXPECT_EQ(1234U, LogMergeCheck::FileSize(XpFileSys::FromNative(latin1.c_str())));
+    EXPECT_EQ(99U, LogMergeCheck::FileSize(XpFileSys::FromNative(utf8.c_str())));
 }
 
 TEST(LogMergeCheck, QuestionReplacesQuotedPlaceholdersEverywhere)

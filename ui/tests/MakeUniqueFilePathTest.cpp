@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -48,13 +47,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 int g_queries = 0;
 XpString g_lastQueried;
-int EveryNameTaken(const XpString& path)
+XpPathStatus EveryNameTaken(const XpString& path)
 {
     ++g_queries;
     g_lastQueried = path;
-    return 0;
+    XpPathStatus taken;
+    taken.kind = XpPathStatus::Kind::File;
+    taken.failure = XpPathStatus::Failure::None;
+    return taken;
 }
-int StatusRefused(const XpString&) { return EACCES; }
+XpPathStatus StatusRefused(const XpString&)
+{
+    XpPathStatus refused;
+    refused.failure = XpPathStatus::Failure::Refused;
+    return refused;
+}
 
 struct SeamReset {
     ~SeamReset() { SetUniquePathStatusQueryForTest(nullptr); }

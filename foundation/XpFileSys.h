@@ -36,6 +36,9 @@ void Close(int fd);
 int ReadFully(int fd, const std::string& path, void* buffer, uint64_t count, uint64_t* done);
 int WriteFully(int fd, const std::string& path, const void* buffer, uint64_t count, uint64_t* done);
 int Sync(int fd, const std::string& path);
+// Flushes a folder's own entries (names made, renamed or removed in it) to the disk, so a
+// rename into it survives a power loss. Asks the seam as a flush of that folder.
+int SyncFolder(const std::string& folder);
 int Truncate(int fd, const std::string& path, int64_t size);
 int Seek(int fd, int64_t offset, int whence, int64_t* position);
 

@@ -7,7 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/TimeZoneLists.h"
+#include "shell/TimeZoneLists.h"
 #include "ui/DialogEnd.h"
 #include "ui/DlgTimeZoneSetting.h"
 #include "ui/UiSettings.h"

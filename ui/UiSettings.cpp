@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "app/XfRegistryAccess.h"
+#include "shell/XfRegistryAccess.h"
 #include "foundation/XpRegistry.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "app/CInstanceGuard.h"
-#include "app/tests/support/AppTestFolder.h"
+#include "shell/tests/support/AppTestFolder.h"
 
 namespace {
 

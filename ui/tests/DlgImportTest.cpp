@@ -7,11 +7,11 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
-#include "app/XfApplication.h"
+#include "shell/XfApplication.h"
 #include "ui/DlgProgressImportLog.h"
 #include "ui/UiSettings.h"
 #include "ui/WxText.h"
-#include "app/tests/support/WindowFitCheck.h"
+#include "shell/tests/support/WindowFitCheck.h"
 #include "ui/tests/support/DialogTestSupport.h"
 
 namespace

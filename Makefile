@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all setup build build-asan test test-release test-asan run bench clean
+.PHONY: all setup build build-asan check-layers test test-release test-asan run bench clean
 
 all: build
 
@@ -22,13 +22,19 @@ build: setup $(BUILD)/build.ninja
 build-asan: setup $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# Includes point down the layers and only the foundation and the stand-in libraries call
+# the operating system; checked (and the checker itself) before anything is built.
+check-layers:
+	bash scripts/check-layers-test.sh
+	bash scripts/check-layers.sh
+
 # Every test, in the normal build and again under the sanitizers.
 test: test-release test-asan
 
-test-release: build
+test-release: check-layers build
 	bash scripts/run-tests.sh $(BUILD) $(JOBS)
 
-test-asan: build-asan
+test-asan: check-layers build-asan
 	bash scripts/run-tests.sh $(ASAN_BUILD) $(JOBS)
 
 run: build

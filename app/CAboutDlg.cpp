@@ -6,7 +6,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/XfStrings.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpFile.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpSpecialFolder.h"

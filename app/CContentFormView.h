@@ -14,7 +14,7 @@
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
-#include "app/CWindowRegistration.h"
+#include "shell/CWindowRegistration.h"
 #include "foundation/XpString.h"
 #include "ui/IImageListHost.h"
 

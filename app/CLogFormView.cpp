@@ -6,13 +6,13 @@
 #include <wx/dialog.h>
 #include <wx/weakref.h>
 
-#include "app/CMessageQueue.h"
-#include "app/CWindowRegistry.h"
-#include "app/IMainDialogServices.h"
-#include "app/ShowDlg.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/IMainDialogServices.h"
+#include "shell/ShowDlg.h"
 #include "app/WindowPlacement.h"
-#include "app/XfRegistryAccess.h"
-#include "app/XfStrings.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpDir.h"
 #include "foundation/XpError.h"
 #include "foundation/XpFileOperation.h"

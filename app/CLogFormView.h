@@ -20,7 +20,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
-#include "app/CWindowRegistration.h"
+#include "shell/CWindowRegistration.h"
 #include "cartela/IMapViewEvent.h"
 #include "foundation/IXpVolumeWatchDogCallback.h"
 #include "foundation/XpString.h"

@@ -16,7 +16,7 @@
 
 #include <wx/panel.h>
 
-#include "app/CWindowRegistration.h"
+#include "shell/CWindowRegistration.h"
 #include "app/MapPageState.h"
 #include "cartela/IMapViewEvent.h"
 #include "foundation/XpString.h"

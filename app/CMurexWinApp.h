@@ -7,7 +7,7 @@
 
 #include <wx/app.h>
 
-#include "app/CMurCmdLineInfo.h"
+#include "shell/CMurCmdLineInfo.h"
 #include "foundation/XpString.h"
 
 class XpInstanceGuard;

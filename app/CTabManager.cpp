@@ -1,6 +1,6 @@
 #include "app/CTabManager.h"
 
-#include "app/CWindowRegistry.h"
+#include "shell/CWindowRegistry.h"
 
 bool CTabManager::IsWindow(wxWindow* window)
 {

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "app/AppMessageEvent.h"
+#include "shell/AppMessageEvent.h"
 #include "app/CMapFormView.h"
-#include "app/CWindowRegistry.h"
-#include "app/XfRegistryAccess.h"
-#include "app/XfStrings.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/XfStrings.h"
 #include "cartela/IMapManager.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"

@@ -18,7 +18,7 @@
 
 #include <wx/event.h>
 
-#include "app/CWindowRegistration.h"
+#include "shell/CWindowRegistration.h"
 #include "foundation/XpString.h"
 #include "freshet/IUpdateEvent.h"
 #include "model/ITemplateUpdate.h"

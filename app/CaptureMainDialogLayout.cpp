@@ -4,7 +4,7 @@
 
 #include <wx/window.h>
 
-#include "app/LayoutMetrics.h"
+#include "shell/LayoutMetrics.h"
 
 namespace {
 

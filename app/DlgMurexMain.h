@@ -17,8 +17,8 @@
 
 #include <wx/dialog.h>
 
-#include "app/CWindowRegistration.h"
-#include "app/IMainDialogServices.h"
+#include "shell/CWindowRegistration.h"
+#include "shell/IMainDialogServices.h"
 #include "app/WindowPlacement.h"
 #include "foundation/XpString.h"
 #include "model/IContentEvent.h"

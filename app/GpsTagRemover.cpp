@@ -1,7 +1,7 @@
 #include "app/GpsTagRemover.h"
 
-#include "app/CMessageQueue.h"
-#include "app/XfStrings.h"
+#include "shell/CMessageQueue.h"
+#include "shell/XfStrings.h"
 #include "media/BrowserUpdateList.h"
 #include "model/CStillContentParser.h"
 

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "app/CMessageQueue.h"
-#include "app/XfStrings.h"
+#include "shell/CMessageQueue.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpError.h"
 #include "model/LogImporter.h"
 #include "model/ShellFolders.h"

@@ -5,7 +5,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "app/CMurCmdLineInfo.h"
+#include "shell/CMurCmdLineInfo.h"
 #include "app/CMurexWinApp.h"
 
 int main(int argc, char** argv)

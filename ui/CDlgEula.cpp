@@ -5,7 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "app/XfStrings.h"
+#include "shell/XfStrings.h"
 #include "ui/WxText.h"
 
 namespace

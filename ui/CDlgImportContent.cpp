@@ -7,7 +7,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "app/CWindowRegistry.h"
+#include "shell/CWindowRegistry.h"
 #include "ui/DialogEnd.h"
 
 CDlgImportContent::CDlgImportContent(wxWindow* parent)

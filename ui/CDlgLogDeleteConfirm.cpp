@@ -8,8 +8,8 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 
-#include "app/CStaticEx.h"
-#include "app/XfStrings.h"
+#include "shell/CStaticEx.h"
+#include "shell/XfStrings.h"
 #include "ui/DialogEnd.h"
 #include "ui/UiSettings.h"
 #include "ui/WxText.h"

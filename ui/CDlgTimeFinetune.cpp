@@ -6,8 +6,8 @@
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 
-#include "app/CSliderCtrlEx.h"
-#include "app/KfDirectSliderCtrl.h"
+#include "shell/CSliderCtrlEx.h"
+#include "shell/KfDirectSliderCtrl.h"
 #include "cartela/IMapManager.h"
 #include "model/CApplicationModel.h"
 #include "model/ITimeFinetuneMonitor.h"

@@ -3,7 +3,7 @@
 #include <wx/choice.h>
 #include <wx/sizer.h>
 
-#include "app/TimeZoneLists.h"
+#include "shell/TimeZoneLists.h"
 #include "model/ITimeZoneFinetuneMonitor.h"
 #include "ui/PanelPlacement.h"
 #include "ui/TimeZoneChoices.h"

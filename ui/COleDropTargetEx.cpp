@@ -6,7 +6,7 @@
 #include <wx/dataobj.h>
 #include <wx/toplevel.h>
 
-#include "app/CWindowRegistry.h"
+#include "shell/CWindowRegistry.h"
 #include "foundation/XpUtf16.h"
 
 COleDropTargetEx::COleDropTargetEx(wxWindow* window, IDropReceiver* receiver) : window_(window), receiver_(receiver)

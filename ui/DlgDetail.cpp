@@ -7,11 +7,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/CMessageQueue.h"
-#include "app/KfThemePixmapButton.h"
-#include "app/ProgramBitmaps.h"
-#include "app/XpPixmapDrawToDC.h"
-#include "app/XfStrings.h"
+#include "shell/CMessageQueue.h"
+#include "shell/KfThemePixmapButton.h"
+#include "shell/ProgramBitmaps.h"
+#include "shell/XpPixmapDrawToDC.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
 #include "media/BrowserUpdateList.h"

@@ -13,7 +13,7 @@
 
 #include <wx/dialog.h>
 
-#include "app/CWindowRegistration.h"
+#include "shell/CWindowRegistration.h"
 #include "foundation/XpString.h"
 #include "model/IThumbnailMonitor.h"
 

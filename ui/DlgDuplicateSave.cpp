@@ -6,9 +6,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/CMessageQueue.h"
-#include "app/XfRegistryAccess.h"
-#include "app/XfStrings.h"
+#include "shell/CMessageQueue.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"

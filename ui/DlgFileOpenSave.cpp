@@ -3,8 +3,8 @@
 #include <wx/arrstr.h>
 #include <wx/filedlg.h>
 
-#include "app/CMessageQueue.h"
-#include "app/XfStrings.h"
+#include "shell/CMessageQueue.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpPathStatus.h"
 

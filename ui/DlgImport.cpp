@@ -4,7 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/TimeZoneLists.h"
+#include "shell/TimeZoneLists.h"
 #include "foundation/XpDir.h"
 #include "foundation/XpPathStatus.h"
 #include "ui/DialogEnd.h"

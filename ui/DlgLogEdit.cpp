@@ -6,7 +6,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/XfStrings.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
 #include "ui/DialogEnd.h"

@@ -6,11 +6,11 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/CMessageQueue.h"
-#include "app/IMainDialogServices.h"
-#include "app/KfThemePixmapButton.h"
-#include "app/ProgramBitmaps.h"
-#include "app/XfStrings.h"
+#include "shell/CMessageQueue.h"
+#include "shell/IMainDialogServices.h"
+#include "shell/KfThemePixmapButton.h"
+#include "shell/ProgramBitmaps.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpPathStatus.h"
 #include "model/GPSLogPoint.h"

@@ -1,6 +1,6 @@
 #include "ui/DlgNoGuarantee.h"
 
-#include "app/XfStrings.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpPath.h"
 #include "ui/SaveQuestionLayout.h"
 

@@ -2,7 +2,7 @@
 
 #include <wx/button.h>
 
-#include "app/XfStrings.h"
+#include "shell/XfStrings.h"
 #include "ui/SaveQuestionLayout.h"
 
 DlgOverwrite::DlgOverwrite(bool severalFiles, bool copyPossible, bool timeChanged, wxWindow* parent)

@@ -10,9 +10,9 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include "app/CWindowRegistration.h"
-#include "app/CWindowRegistry.h"
-#include "app/XfStrings.h"
+#include "shell/CWindowRegistration.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpThread.h"
 #include "model/IContentProvider.h"
 #include "ui/ProgressDialogLayout.h"

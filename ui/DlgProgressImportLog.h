@@ -6,7 +6,7 @@
 
 #include <wx/dialog.h>
 
-#include "app/CWindowRegistration.h"
+#include "shell/CWindowRegistration.h"
 #include "model/IImportFileNotify.h"
 
 class wxGauge;

@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
-#include "app/TimeZoneLists.h"
+#include "shell/TimeZoneLists.h"
 #include "ui/DialogEnd.h"
 #include "ui/TimeZoneChoices.h"
 #include "ui/UiSettings.h"

@@ -4,7 +4,7 @@
 
 #include <wx/settings.h>
 
-#include "app/XfStrings.h"
+#include "shell/XfStrings.h"
 #include "ui/GpsTagTable.h"
 
 namespace {

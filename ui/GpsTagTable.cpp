@@ -7,7 +7,7 @@
 #include <cwctype>
 #include <string>
 
-#include "app/XfStrings.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpUtf16.h"
 #include "media/XpGPSInfo.h"

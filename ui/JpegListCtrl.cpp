@@ -7,14 +7,14 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
-#include "app/AppMessageEvent.h"
-#include "app/CMessageQueue.h"
-#include "app/CWindowRegistry.h"
-#include "app/ShowDlg.h"
-#include "app/StartupFileFlags.h"
-#include "app/ProgramBitmaps.h"
-#include "app/XpPixmapDrawToDC.h"
-#include "app/XfStrings.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/ShowDlg.h"
+#include "shell/StartupFileFlags.h"
+#include "shell/ProgramBitmaps.h"
+#include "shell/XpPixmapDrawToDC.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
 #include "model/CApplicationModel.h"

@@ -18,7 +18,7 @@
 #include "model/ThumbnailMonitorSet.h"
 #include "ui/CHeaderListCtrl.h"
 #include "ui/COleDropTargetEx.h"
-#include "app/CWindowRegistration.h"
+#include "shell/CWindowRegistration.h"
 
 class XpPixmapBase;
 class AppMessageEvent;

@@ -9,9 +9,9 @@
 #include <wx/settings.h>
 #include <wx/thread.h>
 
-#include "app/AppMessageEvent.h"
-#include "app/CWindowRegistry.h"
-#include "app/XfStrings.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpPath.h"

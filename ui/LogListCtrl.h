@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/CWindowRegistration.h"
+#include "shell/CWindowRegistration.h"
 #include "model/ILogContentEvent.h"
 #include "ui/CHeaderListCtrl.h"
 #include "ui/ILogSelector.h"

@@ -5,7 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/XfStrings.h"
+#include "shell/XfStrings.h"
 
 bool CreateProgressDialog(wxDialog* dialog, wxWindow* parent, const XpString& caption)
 {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/TimeZoneLists.h"
+#include "shell/TimeZoneLists.h"
 
 namespace
 {

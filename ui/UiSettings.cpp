@@ -1,6 +1,6 @@
 #include "ui/UiSettings.h"
 
-#include "app/XfRegistryAccess.h"
+#include "shell/XfRegistryAccess.h"
 #include "foundation/XpRegistry.h"
 #include "foundation/XpTimeZone.h"
 

@@ -10,8 +10,8 @@
 #include <wx/stattext.h>
 
 #include "app/CAboutDlg.h"
-#include "app/CfApplication.h"
-#include "app/tests/support/WxTestEnvironment.h"
+#include "shell/CfApplication.h"
+#include "shell/tests/support/WxTestEnvironment.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpSpecialFolder.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "app/CLogFormView.h"
-#include "app/CMessageQueue.h"
+#include "shell/CMessageQueue.h"
 #include "app/tests/support/PaneTestWx.h"
 #include "foundation/XpUtf8.h"
 #include "model/ImportError.h"

@@ -6,12 +6,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/AppMessageEvent.h"
-#include "app/CLayerWindow.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CLayerWindow.h"
 #include "app/CMapFormView.h"
 #include "app/CTemplateUpdate.h"
-#include "app/CWindowRegistry.h"
-#include "app/LayoutMetrics.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/LayoutMetrics.h"
 #include "app/tests/support/PaneTestWx.h"
 #include "cartela/IMapManager.h"
 #include "wirelane/IConnector.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 
 #include "app/CMurexWinApp.h"
-#include "app/CfApplication.h"
-#include "app/tests/support/AppTestFolder.h"
+#include "shell/CfApplication.h"
+#include "shell/tests/support/AppTestFolder.h"
 #include "model/ShellFolders.h"
 
 namespace {

@@ -10,11 +10,11 @@
 #include <fstream>
 #include <thread>
 
-#include "app/CMessageQueue.h"
-#include "app/CfApplication.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CfApplication.h"
 #include "app/GpsTagRemover.h"
-#include "app/XfStrings.h"
-#include "app/tests/support/AppTestFolder.h"
+#include "shell/XfStrings.h"
+#include "shell/tests/support/AppTestFolder.h"
 #include "media/KfContentInfoXML.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpImageIoJpeg.h"

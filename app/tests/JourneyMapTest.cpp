@@ -14,15 +14,15 @@
 #include <wx/button.h>
 #include <wx/webview.h>
 
-#include "app/AppMessageEvent.h"
+#include "shell/AppMessageEvent.h"
 #include "app/CContentFormView.h"
 #include "app/CLogFormView.h"
-#include "app/KfDirectSliderCtrl.h"
-#include "app/XfStrings.h"
-#include "app/tests/support/GuiLeakSuppressions.h"
+#include "shell/KfDirectSliderCtrl.h"
+#include "shell/XfStrings.h"
+#include "shell/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
-#include "app/tests/support/WxTestEnvironment.h"
+#include "shell/tests/support/WxTestEnvironment.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpImageIoJpeg.h"
 #include "model/ContentData.h"

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "app/tests/support/GuiLeakSuppressions.h"
+#include "shell/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
-#include "app/tests/support/WxTestEnvironment.h"
-#include "app/XfRegistryAccess.h"
-#include "app/XfStrings.h"
+#include "shell/tests/support/WxTestEnvironment.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpRegistry.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/LogDatabaseRebase.h"
-#include "app/tests/support/AppTestFolder.h"
+#include "shell/tests/support/AppTestFolder.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "model/DBManager.h"
 #include "model/LogHeader.h"

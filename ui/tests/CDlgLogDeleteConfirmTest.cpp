@@ -5,8 +5,8 @@
 #include <wx/checkbox.h>
 #include <wx/frame.h>
 
-#include "app/XfApplication.h"
-#include "app/XfStrings.h"
+#include "shell/XfApplication.h"
+#include "shell/XfStrings.h"
 #include "ui/tests/support/DialogTestSupport.h"
 
 namespace

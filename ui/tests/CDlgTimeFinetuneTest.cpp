@@ -8,7 +8,7 @@
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 
-#include "app/KfDirectSliderCtrl.h"
+#include "shell/KfDirectSliderCtrl.h"
 #include "model/ITimeFinetuneMonitor.h"
 #include "ui/tests/support/DialogTestSupport.h"
 

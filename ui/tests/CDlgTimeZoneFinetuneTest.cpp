@@ -6,8 +6,8 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 
-#include "app/TimeZoneLists.h"
-#include "app/XfApplication.h"
+#include "shell/TimeZoneLists.h"
+#include "shell/XfApplication.h"
 #include "model/ITimeZoneFinetuneMonitor.h"
 #include "ui/DlgTimeZoneSetting.h"
 #include "ui/UiSettings.h"

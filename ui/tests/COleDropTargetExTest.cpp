@@ -8,7 +8,7 @@
 #include <wx/dataobj.h>
 #include <wx/frame.h>
 
-#include "app/CWindowRegistration.h"
+#include "shell/CWindowRegistration.h"
 #include "media/KfContentInfoXML.h"
 #include "model/ContentFileFactory.h"
 #include "ui/tests/support/UiTestSupport.h"

@@ -8,9 +8,9 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
-#include "app/CMessageQueue.h"
+#include "shell/CMessageQueue.h"
 #include "model/ContentData.h"
-#include "app/tests/support/WindowFitCheck.h"
+#include "shell/tests/support/WindowFitCheck.h"
 #include "ui/DlgOverwrite.h"
 #include "ui/GPSListCtrl.h"
 #include "ui/tests/support/DialogTestSupport.h"

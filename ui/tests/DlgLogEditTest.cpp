@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/TimeZoneLists.h"
+#include "shell/TimeZoneLists.h"
 #include "foundation/XpDateTime.h"
 #include "ui/TimeZoneChoices.h"
 #include "ui/WxText.h"

@@ -8,8 +8,8 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "app/CMessageQueue.h"
-#include "app/IMainDialogServices.h"
+#include "shell/CMessageQueue.h"
+#include "shell/IMainDialogServices.h"
 #include "model/ILogLoadFromGPS.h"
 #include "ui/LogListCtrl.h"
 #include "ui/LogMergeCheck.h"

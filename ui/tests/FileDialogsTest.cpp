@@ -6,8 +6,8 @@
 
 #include <wx/frame.h>
 
-#include "app/XfApplication.h"
-#include "app/XfStrings.h"
+#include "shell/XfApplication.h"
+#include "shell/XfStrings.h"
 #include "foundation/XpFileSys.h"
 #include "ui/DlgDuplicateSave.h"
 #include "ui/DlgFileOpenSave.h"

@@ -7,8 +7,8 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
-#include "app/CMessageQueue.h"
-#include "app/StartupFileFlags.h"
+#include "shell/CMessageQueue.h"
+#include "shell/StartupFileFlags.h"
 #include "media/KfContentInfoXML.h"
 #include "ui/IImageListHost.h"
 #include "ui/tests/support/FakeContentProvider.h"

@@ -9,7 +9,7 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include "app/CMessageQueue.h"
+#include "shell/CMessageQueue.h"
 #include "foundation/XpDateTime.h"
 #include "ui/tests/support/UiTestSupport.h"
 

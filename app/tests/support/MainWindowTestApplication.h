@@ -8,13 +8,13 @@
 
 #include <wx/defs.h>
 
-#include "app/CMessageQueue.h"
-#include "app/CResourceLibrary.h"
-#include "app/CfApplication.h"
-#include "app/LayoutMetrics.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CResourceLibrary.h"
+#include "shell/CfApplication.h"
+#include "shell/LayoutMetrics.h"
 #include "app/PromptRunner.h"
-#include "app/XfRegistryAccess.h"
-#include "app/tests/support/AppTestFolder.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/tests/support/AppTestFolder.h"
 #include "foundation/XpRegistry.h"
 #include "model/CApplicationModel.h"
 #include "model/ShellFolders.h"

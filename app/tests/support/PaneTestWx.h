@@ -6,8 +6,8 @@
 
 #include <wx/frame.h>
 
-#include "app/tests/support/GuiLeakSuppressions.h"
-#include "app/tests/support/WxTestEnvironment.h"
+#include "shell/tests/support/GuiLeakSuppressions.h"
+#include "shell/tests/support/WxTestEnvironment.h"
 
 namespace pane_test {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/CMessageQueue.h"
+#include "shell/CMessageQueue.h"
 
 namespace uitest {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/IMessageBoxPresenter.h"
+#include "shell/IMessageBoxPresenter.h"
 
 namespace uitest {
 

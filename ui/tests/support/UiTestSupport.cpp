@@ -13,11 +13,11 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-#include "app/CfApplication.h"
-#include "app/XfApplication.h"
-#include "app/XfStringsManager.h"
-#include "app/tests/support/GuiLeakSuppressions.h"
-#include "app/tests/support/WxTestEnvironment.h"
+#include "shell/CfApplication.h"
+#include "shell/XfApplication.h"
+#include "shell/XfStringsManager.h"
+#include "shell/tests/support/GuiLeakSuppressions.h"
+#include "shell/tests/support/WxTestEnvironment.h"
 
 namespace uitest {
 

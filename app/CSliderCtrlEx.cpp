@@ -1,9 +1,0 @@
-#include "app/CSliderCtrlEx.h"
-
-void CSliderCtrlEx::HandleSetFocus(wxFocusEvent& /*event*/)
-{
-}
-
-void CSliderCtrlEx::HandleWheel(wxMouseEvent& /*event*/)
-{
-}

@@ -1,3 +1,0 @@
-#include "app/StartupFileFlags.h"
-
-std::atomic<int> StartupFileFlags{0};

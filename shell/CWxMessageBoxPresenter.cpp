@@ -1,0 +1,57 @@
+#include "shell/CWxMessageBoxPresenter.h"
+
+#include <wx/msgdlg.h>
+#include <wx/window.h>
+
+#include "shell/CWindowRegistry.h"
+
+
+namespace {
+
+wxString ToWx(const XpString& text)
+{
+    return wxString(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+long StyleOf(const MessageBoxRequest& request)
+{
+    long style = wxCENTRE;
+    switch (request.buttons) {
+    case MessageBoxButtons::Ok: style |= wxOK; break;
+    case MessageBoxButtons::YesNo: style |= wxYES_NO; break;
+    case MessageBoxButtons::OkCancel: style |= wxOK | wxCANCEL; break;
+    }
+    switch (request.icon) {
+    case MessageBoxIcon::Exclamation: style |= wxICON_WARNING; break;
+    case MessageBoxIcon::Stop: style |= wxICON_ERROR; break;
+    case MessageBoxIcon::Information: style |= wxICON_INFORMATION; break;
+    }
+    return style;
+}
+
+MessageBoxAnswer AnswerOf(int result)
+{
+    switch (result) {
+    case wxID_YES: return MessageBoxAnswer::Yes;
+    case wxID_NO: return MessageBoxAnswer::No;
+    case wxID_OK: return MessageBoxAnswer::Ok;
+    default: return MessageBoxAnswer::Cancel;
+    }
+}
+
+} // namespace
+
+wxWindow* CWxMessageBoxPresenter::ResolveOwner(void* owner)
+{
+    // Owners are passed as the windows they are; one that has gone gives no parent.
+    if (!CWindowRegistry::IsWindowAlive(owner))
+        return nullptr;
+    return static_cast<wxWindow*>(owner);
+}
+
+MessageBoxAnswer CWxMessageBoxPresenter::Present(const MessageBoxRequest& request)
+{
+    wxMessageDialog dialog(ResolveOwner(request.owner), ToWx(request.text), ToWx(request.caption),
+                           StyleOf(request));
+    return AnswerOf(dialog.ShowModal());
+}

@@ -1,0 +1,15 @@
+#pragma once
+// Message boxes as wx message dialogs. An owner that is no longer a window gives a box
+// without parent.
+
+#include "shell/IMessageBoxPresenter.h"
+
+class wxWindow;
+
+class CWxMessageBoxPresenter : public IMessageBoxPresenter {
+public:
+    MessageBoxAnswer Present(const MessageBoxRequest& request) override;
+
+    // The owner when it is still a window of the application's window tree, else null.
+    static wxWindow* ResolveOwner(void* owner);
+};

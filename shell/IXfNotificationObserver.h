@@ -1,0 +1,12 @@
+#pragma once
+// Receives the notifications that the notification manager delivers, on its delivery
+// threads.
+
+#include "shell/XfNotification.h"
+#include "foundation/XpSharedPtr.h"
+
+class IXfNotificationObserver {
+public:
+    virtual ~IXfNotificationObserver() = default;
+    virtual void OnNotification(XpSharedPtr<XfNotification> notification) = 0;
+};

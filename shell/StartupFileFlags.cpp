@@ -1,0 +1,3 @@
+#include "shell/StartupFileFlags.h"
+
+std::atomic<int> StartupFileFlags{0};

@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+#include "foundation/XpError.h"
+
 // The kernel's id of a thread (never 0 for a running thread). Posts to a thread's
 // message queue and the owner of a mutex are named by it.
 using XpThreadId = uint32_t;
@@ -35,10 +37,10 @@ public:
     // Waits for the thread to end, deletes the object and returns the function's result.
     // A null thread gives 0x8206; joining the calling thread itself gives 0x8205 at once
     // and leaves the object alone.
-    static int Join(XpThread* thread);
+    static XpError Join(XpThread* thread);
 
     // One step below the thread's current scheduling priority; 0x8207 when refused.
-    int LowerPriority();
+    XpError LowerPriority();
 
     XpThreadId GetThreadId() const { return m_threadId; }
     static bool IsCurrentThread(const XpThread* thread);

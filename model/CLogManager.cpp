@@ -1,6 +1,7 @@
 #include "model/CLogManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -391,7 +392,13 @@ void CLogManager::CloseLogDB()
 int CLogManager::SaveLogDB()
 {
     CScopedLock lock(&listLock_);
-    return database_.RewriteAll(this);
+    const XpError written = database_.RewriteAll(this);
+    if (written == XP_S_OK)
+        return 0;
+    // Callers only learn that the save failed; the reason goes to the diagnostic output.
+    std::fprintf(stderr, "trailmark: the log list could not be saved (error 0x%X)\n",
+                 static_cast<unsigned>(written));
+    return E_FAIL;
 }
 
 int CLogManager::LoadLogDB(unsigned* count)

@@ -336,14 +336,14 @@ void DBManager::PreloadLastLogs(const std::atomic<bool>& cancel, ILogDataProvide
     }
 }
 
-int DBManager::RewriteAll(ILogDataProvider* provider)
+XpError DBManager::RewriteAll(ILogDataProvider* provider)
 {
     if (!mayRewrite_.load()) {
-        return 0;
+        return XP_S_OK;
     }
     CScopedLock lock(&lock_);
     if (path_.IsEmpty() || provider == nullptr) {
-        return 0;
+        return XP_S_OK;
     }
     // Another process (a second window) may have added logs since this one read the
     // file: the file is read again under the lock, and its records that this process
@@ -375,15 +375,15 @@ int DBManager::RewriteAll(ILogDataProvider* provider)
         });
         skippedLines_ = skipped;
     }
-    if (XpWriteFileAtomically(native, content) != XP_S_OK) {
-        return E_FAIL;
+    if (const XpError written = XpWriteFileAtomically(native, content); written != XP_S_OK) {
+        return written;
     }
     for (int position = 0; position < logCount; ++position) {
         if (ILogContent* log = provider->GetLogAt(position, nullptr, false, nullptr)) {
             seenPaths_.insert(log->GetHeader()->path);
         }
     }
-    return 0;
+    return XP_S_OK;
 }
 
 bool DBManager::FormatRecord(const LogHeader& record, std::string* line)

@@ -50,7 +50,7 @@ int XfApplication::Reserved3()
     return XP_E_GENERIC;
 }
 
-int XfApplication::LoadStrings(const std::vector<XpString>& paths)
+XpError XfApplication::LoadStrings(const std::vector<XpString>& paths)
 {
     std::vector<XpSharedPtr<XfStringsManager>> loaded;
     for (const XpString& path : paths) {

@@ -36,7 +36,7 @@ public:
     virtual int Reserved3();
     // Replaces the strings managers by one per file, in order; at the first file that
     // does not load, the list goes back to one empty manager and that code is returned.
-    virtual int LoadStrings(const std::vector<XpString>& paths);
+    [[nodiscard]] virtual XpError LoadStrings(const std::vector<XpString>& paths);
 
     // The first strings manager (start-up loads "Strings.xml" into it).
     XfStringsManager* GetStringsManager();

@@ -44,7 +44,7 @@ public:
     std::vector<XpSharedPtr<XfStringsManager>> GetStringsManagers() const;
 
     // Stores both paths and opens (creating) HKCU base + "/" + sub-path for reading and
-    // writing as the application key; 0x8000 (and no key) when it cannot be opened.
+    // writing as the application key; XP_E_GENERIC (and no key) when it cannot be opened.
     int SetRegistryKey(const XpString& basePath, const XpString& subPath);
     const XpString& GetRegistryBasePath() const { return registryBasePath_; }
     const XpString& GetProgramSubPath() const { return programSubPath_; }

@@ -81,7 +81,7 @@ std::vector<XpSharedPtr<XfStringsManager>> XfApplication::GetStringsManagers() c
     return stringsManagers_;
 }
 
-int XfApplication::SetRegistryKey(const XpString& basePath, const XpString& subPath)
+XpError XfApplication::SetRegistryKey(const XpString& basePath, const XpString& subPath)
 {
     registryBasePath_ = basePath;
     programSubPath_ = subPath;

@@ -45,7 +45,7 @@ public:
 
     // Stores both paths and opens (creating) HKCU base + "/" + sub-path for reading and
     // writing as the application key; XP_E_GENERIC (and no key) when it cannot be opened.
-    int SetRegistryKey(const XpString& basePath, const XpString& subPath);
+    XpError SetRegistryKey(const XpString& basePath, const XpString& subPath);
     const XpString& GetRegistryBasePath() const { return registryBasePath_; }
     const XpString& GetProgramSubPath() const { return programSubPath_; }
     // Borrowed; null when there is none.

@@ -16,7 +16,7 @@ public:
     // Exclusive.
     [[nodiscard]] XpError TimedLock(int seconds) override;
     [[nodiscard]] virtual XpError TimedLockShared(int seconds);
-    virtual int TryLockShared() { return TimedLockShared(0); }
+    [[nodiscard]] virtual XpError TryLockShared() { return TimedLockShared(0); }
     // Releases the calling thread's write when it writes, else one read. XP_E_NOT_OWNER
     // when there is nothing to release.
     XpError Unlock() override;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <set>
@@ -209,7 +210,10 @@ HRESULT DBManager::Open(const wchar_t* path)
     if (open_) {
         return S_OK;
     }
-    if (XpFile::CreateIfMissing(path_) != XP_S_OK) {
+    if (const XpError made = XpFile::CreateIfMissing(path_); made != XP_S_OK) {
+        // The interface answers E_FAIL only; the reason goes to the diagnostic output.
+        std::fprintf(stderr, "trailmark: the log list file cannot be opened (error 0x%X)\n",
+                     static_cast<unsigned>(made));
         return E_FAIL;
     }
     open_ = true;

@@ -23,7 +23,6 @@ void XpReportSwallowed(const char* where) noexcept
     catch (...)
     {
         // Not a standard exception: nothing more to tell than that one was thrown.
-        std::fprintf(stderr, "trailmark: %s: swallowed exception: (not a std::exception)\n",
-                     place);
+        std::fprintf(stderr, "trailmark: %s: swallowed exception: (not a std::exception)\n", place);
     }
 }

@@ -35,7 +35,6 @@ namespace {
 const wchar_t kCompany[] = L"Vemo Corporation";
 const wchar_t kProduct[] = L"Lumenade";
 const wchar_t kVersion[] = L"2.1";
-constexpr XpError kAlreadyExists = 0x810A;
 
 XpString ProgramBaseName()
 {
@@ -225,7 +224,7 @@ bool CMurexWinApp::MakeUserLogFolder()
         return false;
     const XpString folder = GetUserLogFolder();
     const XpError result = XpMakeDirectoryTree(folder);
-    if (result == XP_S_OK || result == kAlreadyExists)
+    if (result == XP_S_OK || result == XP_E_ALREADY_EXISTS)
         return true;
     CMessageQueue queue;
     queue.Post(nullptr, 0, 28, false, folder);

@@ -17,7 +17,8 @@ extern "C"
 
     // 2 AVC ("avc1"), 1 MPEG-4 Visual ("mp4v"), 0 anything else and every failure.
     ATOMLINE_EXPORT int GetFormatType(const wchar_t* path);
-    // 0, 0x8102 null argument, 0x810D the file cannot be opened, 0x8900 parse failure.
+    // 0, 0x8102 (XP_E_INVALID_ARG) null argument, 0x810D (XP_E_CANNOT_READ) the file cannot
+    // be opened, 0x8900 (XP_E_MP4_PARSE) parse failure.
     ATOMLINE_EXPORT int GetFormatInfo(const wchar_t* path, BmffFormatInfo* info);
     // 1 when the six values were written, 0 otherwise (nothing written).
     ATOMLINE_EXPORT uint8_t GetOriginalDateTime(const wchar_t* path, uint16_t* year,

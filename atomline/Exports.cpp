@@ -7,6 +7,7 @@
 #include "atomline/BmffParse.h"
 #include "atomline/BmffTopLevel.h"
 #include "atomline/WidePath.h"
+#include "foundation/XpError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,9 +20,9 @@ using namespace atomline;
 namespace
 {
 
-constexpr int kXpBadArgument = 0x8102;
-constexpr int kXpOpenFailed = 0x810D;
-constexpr int kXpParseFailed = 0x8900;
+constexpr int kXpBadArgument = XP_E_INVALID_ARG;
+constexpr int kXpOpenFailed = XP_E_CANNOT_READ;
+constexpr int kXpParseFailed = XP_E_MP4_PARSE;
 
 // Only regular files are opened: a folder is no movie, and a pipe or device named like one
 // must not block the caller.

@@ -1,6 +1,7 @@
 #include "cartela/CEventHandler.h"
 
 #include "cartela/IFCommand.h"
+#include "foundation/XpReportSwallowed.h"
 
 namespace Cartela::Map
 {
@@ -107,6 +108,7 @@ void CEventHandler::RunCommand(IFCommand* command)
     }
     catch (...)
     {
+        XpReportSwallowed("map event handler: command");
     }
 }
 

@@ -9,6 +9,7 @@
 #include "cartela/IEventHandler.h"
 #include "cartela/IInternalMapManager.h"
 #include "cartela/MapResult.h"
+#include "foundation/XpReportSwallowed.h"
 
 namespace Cartela::Map::LogTrack
 {
@@ -80,9 +81,14 @@ int32_t CLogTrackManager::CreateLogTrack(ILogTrack** out, void* reserved, int32_
         m_tracks.emplace(info.id, track);
         ++m_counter;
     }
+    catch (const std::bad_alloc&)
+    {
+        return kMapOutOfMemory;
+    }
     catch (...)
     {
-        return kMapNotFound;
+        XpReportSwallowed("log track creation");
+        return kMapFail;
     }
     if (m_relations != nullptr)
         track->BindRelation(m_relations->GetOrCreate(track->Id()));

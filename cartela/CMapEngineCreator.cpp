@@ -3,6 +3,7 @@
 #include <new>
 
 #include "cartela/CMapEngine.h"
+#include "foundation/XpReportSwallowed.h"
 
 namespace Cartela::Map
 {
@@ -16,6 +17,7 @@ IMapEngine* CMapEngineCreator::CreateEngine()
     }
     catch (...)
     {
+        XpReportSwallowed("map engine creation");
         return nullptr;
     }
 }

@@ -10,6 +10,7 @@
 #include "cartela/IInternalLogTrackManager.h"
 #include "cartela/IInternalMapManager.h"
 #include "cartela/MapResult.h"
+#include "foundation/XpReportSwallowed.h"
 
 namespace Cartela::Map::Marker
 {
@@ -98,6 +99,7 @@ int32_t CMarkerManager::CreateMarker(IMarker** out, MarkerCreateInfo* info,
     }
     catch (...)
     {
+        XpReportSwallowed("marker creation");
         if (marker)
             m_markers.erase(marker->Id());
         return kMapNotFound;

@@ -4,6 +4,8 @@
 #include <set>
 #include <vector>
 
+#include "foundation/XpReportSwallowed.h"
+
 namespace Cartela::Map
 {
 
@@ -63,6 +65,7 @@ public:
             }
             catch (...)
             {
+                XpReportSwallowed("map listener");
             }
         }
     }

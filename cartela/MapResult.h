@@ -10,5 +10,7 @@ namespace Cartela::Map
 inline constexpr int32_t kMapOk = 0;
 inline constexpr int32_t kMapNotFound = 1;
 inline constexpr int32_t kMapFail = static_cast<int32_t>(0x80004005u);
+// Memory ran out while an object was being made (nothing was kept of it).
+inline constexpr int32_t kMapOutOfMemory = static_cast<int32_t>(0x8007000Eu);
 
 } // namespace Cartela::Map

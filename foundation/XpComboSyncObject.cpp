@@ -18,7 +18,7 @@ void XpComboSyncObject::RemoveWaiter(XpMultiWaiterBase* waiter)
     m_waiters.erase(std::remove(m_waiters.begin(), m_waiters.end(), waiter), m_waiters.end());
 }
 
-int XpComboSyncObject::WaitSignal(InnerGuard& guard, int seconds)
+XpError XpComboSyncObject::WaitSignal(InnerGuard& guard, int seconds)
 {
     if (seconds < 0)
     {

@@ -18,12 +18,12 @@ public:
     XpComboSyncObject() = default;
     ~XpComboSyncObject() override = default;
 
-    int Lock() override { return TimedLock(-1); }
-    int TryLock() override { return TimedLock(0); }
+    XpError Lock() override { return TimedLock(-1); }
+    [[nodiscard]] XpError TryLock() override { return TimedLock(0); }
 
     // Acquires, waiting at most the given whole seconds for each wake-up (-1: no limit,
     // 0: do not wait). XP_E_TIMEOUT when a wait ran out.
-    virtual int TimedLock(int seconds) = 0;
+    [[nodiscard]] virtual XpError TimedLock(int seconds) = 0;
 
     // Registers a waiter whose wake object gets one Unlock on every state change; a
     // waiter is listed at most once.
@@ -38,7 +38,7 @@ protected:
     // Releases the inner lock while it waits for a signal, at most `seconds` (-1 or any
     // negative: no limit). 0 when woken (the caller re-checks its state), XP_E_TIMEOUT
     // when the time ran out. The inner lock is held again on return.
-    int WaitSignal(InnerGuard& guard, int seconds);
+    [[nodiscard]] XpError WaitSignal(InnerGuard& guard, int seconds);
 
     // Wakes every thread in WaitSignal and every registered multi-object waiter. Called
     // with the inner lock held, after a change that may let a waiter go on.

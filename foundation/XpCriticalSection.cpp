@@ -1,6 +1,6 @@
 #include "foundation/XpCriticalSection.h"
 
-int XpCriticalSection::Lock()
+XpError XpCriticalSection::Lock()
 {
     m_mutex.lock();
     m_owner.store(XpGetCurrentThreadId(), std::memory_order_relaxed);
@@ -8,7 +8,7 @@ int XpCriticalSection::Lock()
     return XP_S_OK;
 }
 
-int XpCriticalSection::Unlock()
+XpError XpCriticalSection::Unlock()
 {
     if (!IsHeldByCurrentThread())
         return XP_E_NOT_OWNER;
@@ -18,7 +18,7 @@ int XpCriticalSection::Unlock()
     return XP_S_OK;
 }
 
-int XpCriticalSection::TryLock()
+XpError XpCriticalSection::TryLock()
 {
     return XP_E_LOCK_NOT_SUPPORTED;
 }

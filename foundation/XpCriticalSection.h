@@ -15,11 +15,11 @@ public:
     XpCriticalSection() = default;
     ~XpCriticalSection() override = default;
 
-    int Lock() override;
+    XpError Lock() override;
     // A thread that does not hold the lock gets XP_E_NOT_OWNER and changes nothing,
     // instead of undefined behaviour in the underlying mutex.
-    int Unlock() override;
-    int TryLock() override;
+    XpError Unlock() override;
+    [[nodiscard]] XpError TryLock() override;
 
     // True when the calling thread holds the lock.
     bool IsHeldByCurrentThread() const;

@@ -15,7 +15,7 @@ public:
     XpIniElement* GetAt(int index) override;
     XpError RemoveElement(const XpString& path) override;
     XpError RemoveAt(int index) override;
-    // Index -1 or the count appends; above the count gives 0x8502.
+    // Index -1 or the count appends; above the count gives XP_E_VALUE_MISSING.
     XpError AddElement(const XpString& path, int kind, XpIniInit init = {}) override;
     XpError InsertAt(int index, int kind, XpIniInit init = {}) override;
 

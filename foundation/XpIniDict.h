@@ -5,7 +5,7 @@
 #include "foundation/XpIniElement.h"
 
 // Clipboard access for the text form of a dict. The window layer installs it; without it
-// the clipboard operations fail with 0x8000.
+// the clipboard operations fail with XP_E_GENERIC.
 class IXpIniClipboard {
 public:
     virtual ~IXpIniClipboard() = default;

@@ -3,7 +3,7 @@
 // Scalars hold a bool, a 64-bit integer, a double, a text, a byte block or a date;
 // containers hold an ordered list (XpIniArray) or a keyed map (XpIniDict) of owned
 // nodes. Nodes are found by paths whose parts are separated by '/': a key in a dict, a
-// decimal index in an array. Getters of the wrong kind fail with 0x8501 and leave the
+// decimal index in an array. Getters of the wrong kind fail with XP_E_VALUE_NOT_SUPPORTED and leave the
 // output alone, so callers can pre-fill their default.
 //
 // A tree has no lock: one thread builds or reads it at a time.
@@ -69,8 +69,8 @@ public:
     virtual XpError SetReal(double value) { (void)value; return XP_E_VALUE_NOT_SUPPORTED; }
     virtual XpError SetInt64(int64_t value) { (void)value; return XP_E_VALUE_NOT_SUPPORTED; }
 
-    // The factory behind AddElement and InsertAt: 0x8507 for a kind outside 0-7 and
-    // 0x8401 when memory runs out; *out is null then.
+    // The factory behind AddElement and InsertAt: XP_E_VALUE_KIND for a kind outside 0-7 and
+    // XP_E_OUT_OF_MEMORY when memory runs out; *out is null then.
     static XpError CreateElement(int kind, XpIniElement** out, XpIniInit init = {});
 
 protected:

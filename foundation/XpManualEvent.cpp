@@ -14,13 +14,13 @@ bool XpManualEvent::IsSet()
     return m_signalled;
 }
 
-int XpManualEvent::Unlock()
+XpError XpManualEvent::Unlock()
 {
     SetState(true);
     return XP_S_OK;
 }
 
-int XpManualEvent::TimedLock(int seconds)
+XpError XpManualEvent::TimedLock(int seconds)
 {
     InnerGuard guard = LockInner();
     int result = XP_S_OK;

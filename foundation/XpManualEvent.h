@@ -15,8 +15,8 @@ public:
     bool IsSet();
 
     // Sets the event; returns 0.
-    int Unlock() override;
-    int TimedLock(int seconds) override;
+    XpError Unlock() override;
+    [[nodiscard]] XpError TimedLock(int seconds) override;
 
 private:
     bool m_signalled = false;

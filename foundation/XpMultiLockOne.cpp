@@ -28,7 +28,7 @@ bool XpMultiLockOne::TryEach()
     return false;
 }
 
-int XpMultiLockOne::Acquire()
+XpError XpMultiLockOne::Acquire()
 {
     m_acquired = nullptr;
     m_index = -1;

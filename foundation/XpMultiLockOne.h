@@ -23,7 +23,7 @@ public:
     XpComboSyncObject* GetAcquired() const { return m_acquired; }
 
 private:
-    int Acquire();
+    [[nodiscard]] XpError Acquire();
     bool TryEach();
 
     std::array<XpComboSyncObject*, 2> m_objects;

@@ -1,6 +1,6 @@
 #include "foundation/XpMutex.h"
 
-int XpMutex::TimedLock(int seconds)
+XpError XpMutex::TimedLock(int seconds)
 {
     if (seconds != -1 && seconds != 0)
         return XP_E_INVALID_HANDLE;
@@ -17,7 +17,7 @@ int XpMutex::TimedLock(int seconds)
     return XP_S_OK;
 }
 
-int XpMutex::Unlock()
+XpError XpMutex::Unlock()
 {
     InnerGuard guard = LockInner();
     if (m_recursion <= 0 || m_owner != XpGetCurrentThreadId())

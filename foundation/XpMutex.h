@@ -15,10 +15,10 @@ public:
 
     // XP_E_INVALID_HANDLE for a timeout other than -1 or 0; XP_E_TIMEOUT when another
     // thread holds it and the wait ran out.
-    int TimedLock(int seconds) override;
+    [[nodiscard]] XpError TimedLock(int seconds) override;
     // Only the owning thread may release; any other thread gets XP_E_NOT_OWNER and the
     // mutex stays as it was.
-    int Unlock() override;
+    XpError Unlock() override;
 
 private:
     XpThreadId m_owner = 0;

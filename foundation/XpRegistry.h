@@ -2,7 +2,7 @@
 // One open registry key under the machine root (1) or the user root (any other value),
 // addressed by a key path whose levels are separated by '/' or '\'. The keys live in
 // file-backed hives (XpRegistryHive); values are REG_SZ texts, REG_DWORD numbers and
-// REG_BINARY blocks, and nothing is ever deleted. Failures give 0x8000 and reads give
+// REG_BINARY blocks, and nothing is ever deleted. Failures give XP_E_GENERIC and reads give
 // the caller's default, as the settings code expects.
 //
 // An object has no lock: one thread uses it at a time. The hive behind it is shared and

@@ -1,6 +1,6 @@
 #include "foundation/XpRwLock.h"
 
-int XpRwLock::TimedLock(int seconds)
+XpError XpRwLock::TimedLock(int seconds)
 {
     const XpThreadId self = XpGetCurrentThreadId();
     InnerGuard guard = LockInner();
@@ -22,7 +22,7 @@ int XpRwLock::TimedLock(int seconds)
     return XP_S_OK;
 }
 
-int XpRwLock::TimedLockShared(int seconds)
+XpError XpRwLock::TimedLockShared(int seconds)
 {
     InnerGuard guard = LockInner();
     while (m_writerRecursion != 0 || m_waitingWriters != 0)
@@ -35,7 +35,7 @@ int XpRwLock::TimedLockShared(int seconds)
     return XP_S_OK;
 }
 
-int XpRwLock::Unlock()
+XpError XpRwLock::Unlock()
 {
     InnerGuard guard = LockInner();
     if (m_writerRecursion != 0 && m_writer == XpGetCurrentThreadId())

@@ -14,12 +14,12 @@ public:
     XpRwLock() = default;
 
     // Exclusive.
-    int TimedLock(int seconds) override;
-    virtual int TimedLockShared(int seconds);
-    virtual int TryLockShared() { return TimedLockShared(0); }
+    [[nodiscard]] XpError TimedLock(int seconds) override;
+    [[nodiscard]] virtual XpError TimedLockShared(int seconds);
+    [[nodiscard]] virtual XpError TryLockShared() { return TimedLockShared(0); }
     // Releases the calling thread's write when it writes, else one read. XP_E_NOT_OWNER
     // when there is nothing to release.
-    int Unlock() override;
+    XpError Unlock() override;
 
 private:
     int32_t m_readers = 0;

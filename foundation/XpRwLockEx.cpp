@@ -14,7 +14,7 @@ bool XpRwLockEx::OtherThreadsRead(XpThreadId self) const
     return m_readers.size() >= 2 || (m_readers.size() == 1 && m_readers.front().first != self);
 }
 
-int XpRwLockEx::TimedLock(int seconds)
+XpError XpRwLockEx::TimedLock(int seconds)
 {
     const XpThreadId self = XpGetCurrentThreadId();
     InnerGuard guard = LockInner();
@@ -36,7 +36,7 @@ int XpRwLockEx::TimedLock(int seconds)
     return XP_S_OK;
 }
 
-int XpRwLockEx::TimedLockShared(int seconds)
+XpError XpRwLockEx::TimedLockShared(int seconds)
 {
     const XpThreadId self = XpGetCurrentThreadId();
     InnerGuard guard = LockInner();
@@ -59,7 +59,7 @@ int XpRwLockEx::TimedLockShared(int seconds)
     return XP_S_OK;
 }
 
-int XpRwLockEx::Unlock()
+XpError XpRwLockEx::Unlock()
 {
     const XpThreadId self = XpGetCurrentThreadId();
     InnerGuard guard = LockInner();

@@ -17,12 +17,12 @@ public:
     XpRwLockEx() = default;
 
     // Exclusive.
-    int TimedLock(int seconds) override;
-    virtual int TimedLockShared(int seconds);
-    virtual int TryLockShared() { return TimedLockShared(0); }
+    [[nodiscard]] XpError TimedLock(int seconds) override;
+    [[nodiscard]] virtual XpError TimedLockShared(int seconds);
+    [[nodiscard]] virtual XpError TryLockShared() { return TimedLockShared(0); }
     // Releases the calling thread's write when it writes, else one of its reads.
     // XP_E_NOT_OWNER when the thread holds neither.
-    int Unlock() override;
+    XpError Unlock() override;
 
 private:
     bool OtherThreadWrites(XpThreadId self) const

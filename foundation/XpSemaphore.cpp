@@ -1,6 +1,6 @@
 #include "foundation/XpSemaphore.h"
 
-int XpSemaphore::Unlock()
+XpError XpSemaphore::Unlock()
 {
     InnerGuard guard = LockInner();
     if (m_maximum == kNoMaximum || m_count < m_maximum)
@@ -10,7 +10,7 @@ int XpSemaphore::Unlock()
     return XP_S_OK;
 }
 
-int XpSemaphore::TimedLock(int seconds)
+XpError XpSemaphore::TimedLock(int seconds)
 {
     InnerGuard guard = LockInner();
     while (m_count == 0)

@@ -15,8 +15,8 @@ public:
     explicit XpSemaphore(uint32_t maximum = kNoMaximum) : m_maximum(maximum) {}
 
     // Adds one unless the maximum is reached; returns 0 either way.
-    int Unlock() override;
-    int TimedLock(int seconds) override;
+    XpError Unlock() override;
+    [[nodiscard]] XpError TimedLock(int seconds) override;
 
     uint64_t GetCount();
 

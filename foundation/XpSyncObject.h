@@ -15,11 +15,11 @@ public:
     XpSyncObject& operator=(const XpSyncObject&) = delete;
 
     // Acquires without time limit.
-    virtual int Lock() = 0;
+    virtual XpError Lock() = 0;
     // Releases; for an event this sets it, for a semaphore it adds one.
-    virtual int Unlock() = 0;
+    virtual XpError Unlock() = 0;
     // Acquires without waiting.
-    virtual int TryLock() = 0;
+    [[nodiscard]] virtual XpError TryLock() = 0;
     virtual ~XpSyncObject() = default;
 };
 

@@ -65,7 +65,7 @@ XpThread* XpThread::Create(ThreadFunction function, void* argument)
     return thread.release();
 }
 
-int XpThread::Join(XpThread* thread)
+XpError XpThread::Join(XpThread* thread)
 {
     if (thread == nullptr)
         return XP_E_INVALID_HANDLE;
@@ -78,7 +78,7 @@ int XpThread::Join(XpThread* thread)
     return exitCode;
 }
 
-int XpThread::LowerPriority()
+XpError XpThread::LowerPriority()
 {
     // Linux keeps a nice value per thread; one step lower priority is one nice step up.
     errno = 0;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <thread>
 
+#include "foundation/XpError.h"
+
 // The kernel's id of a thread (never 0 for a running thread). Posts to a thread's
 // message queue and the owner of a mutex are named by it.
 using XpThreadId = uint32_t;
@@ -33,12 +35,12 @@ public:
     static XpThread* Create(ThreadFunction function, void* argument);
 
     // Waits for the thread to end, deletes the object and returns the function's result.
-    // A null thread gives 0x8206; joining the calling thread itself gives 0x8205 at once
+    // A null thread gives XP_E_INVALID_HANDLE; joining the calling thread itself gives XP_E_WAIT_FOR_SELF at once
     // and leaves the object alone.
-    static int Join(XpThread* thread);
+    static XpError Join(XpThread* thread);
 
-    // One step below the thread's current scheduling priority; 0x8207 when refused.
-    int LowerPriority();
+    // One step below the thread's current scheduling priority; XP_E_PRIORITY_NOT_CHANGED when refused.
+    XpError LowerPriority();
 
     XpThreadId GetThreadId() const { return m_threadId; }
     static bool IsCurrentThread(const XpThread* thread);

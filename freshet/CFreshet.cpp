@@ -6,6 +6,7 @@
 #include "foundation/XpAtomicWrite.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpReportSwallowed.h"
 #include "foundation/XpSingleLock.h"
 #include "freshet/CCommonUtil.h"
 #include "freshet/CSettingParser.h"
@@ -67,6 +68,7 @@ int32_t CFreshet::StartUpdate(const std::wstring& serverUrl, IConnector* connect
         endReported_ = false;
         returned = RunWithConnector(connector);
     } catch (...) {
+        XpReportSwallowed("template update");
         // Nothing leaves the library as an exception, and the run still ends once for
         // the listeners, never as a success.
         if (!endReported_) {
@@ -77,6 +79,7 @@ int32_t CFreshet::StartUpdate(const std::wstring& serverUrl, IConnector* connect
         try {
             EndOfRun();
         } catch (...) {
+            XpReportSwallowed("template update: end of run");
         }
     }
     busy_.SetState(true);
@@ -136,6 +139,7 @@ void CFreshet::ReportEnd()
     try {
         events_.FireUpdateEnd(resultCode_);
     } catch (...) {
+        XpReportSwallowed("template update: end listener");
     }
 }
 

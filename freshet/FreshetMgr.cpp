@@ -1,5 +1,6 @@
 #include "freshet/FreshetMgr.h"
 
+#include "foundation/XpReportSwallowed.h"
 #include "freshet/CFreshet.h"
 
 IFreshet* FreshetMgr::CreateFreshet()
@@ -8,6 +9,7 @@ IFreshet* FreshetMgr::CreateFreshet()
     try {
         return new CFreshet();
     } catch (...) {
+        XpReportSwallowed("template updater creation");
         return nullptr;
     }
 }

@@ -6,7 +6,7 @@
 // "ContentsList" the entries, each entry's "Files" the full paths of one content.
 //
 // Lists from outside are read without trust: every lookup checks that the element is
-// there and of the kind it needs, and missing structure gives -1, null or 0x8502.
+// there and of the kind it needs, and missing structure gives -1, null or XP_E_VALUE_MISSING.
 
 #include "foundation/XpError.h"
 #include "foundation/XpIniDict.h"
@@ -18,13 +18,13 @@ public:
     ~KfContentInfoXML() override;
 
     // Adds "XMLFileType", "SourceApp" and the optional "ImportDirPath" and "DatabaseID"
-    // (null: left out); stops at the first failure (0x8508 when a key exists).
+    // (null: left out); stops at the first failure (XP_E_VALUE_EXISTS when a key exists).
     XpError SetHeader(const wchar_t* sourceApp, const wchar_t* importDirPath, const wchar_t* databaseId);
     // A new group at the end of the list, or null; a failed group leaves nothing behind.
     XpIniElement* AddGroup(const wchar_t* groupName);
     // A new entry at the end of the group's list, or null.
     static XpIniElement* AddContents(XpIniElement* group);
-    // Appends the path to the entry's "Files"; 0x8502 when it has none.
+    // Appends the path to the entry's "Files"; XP_E_VALUE_MISSING when it has none.
     static XpError AddFile(XpIniElement* contents, const wchar_t* path);
 
     // -1 when there is no group list.
@@ -33,7 +33,7 @@ public:
     // -1 for a null group or one without entries list.
     static int GetContentsCount(XpIniElement* group);
     static XpIniElement* GetContents(XpIniElement* group, int index);
-    // 0x8502 when the entry has no "Files" or the index is outside it; an element that
+    // XP_E_VALUE_MISSING when the entry has no "Files" or the index is outside it; an element that
     // is not a text leaves *path unchanged and still gives 0, so callers clear it first.
     static XpError GetFile(XpIniElement* contents, int index, XpString* path);
     // The same, under its other name.

@@ -17,21 +17,21 @@ public:
     KfModdXML() = default;
     ~KfModdXML() override;
 
-    // Makes an empty document: 0x8508 when the dict already holds its keys.
+    // Makes an empty document: XP_E_VALUE_EXISTS when the dict already holds its keys.
     XpError CreateNew();
-    // 0x8106 for an empty path (the disk is not touched); the load's own error; 0x8000
+    // XP_E_PATH_NOT_FOUND for an empty path (the disk is not touched); the load's own error; XP_E_GENERIC
     // for a document that is not a "ModdXML" one or has no metadata dictionary.
     XpError Load(const XpString& path);
     // The metadata dictionary, or null before CreateNew or Load succeeded. Borrowed from
     // the tree: valid until the tree changes.
     XpIniElement* GetMetaData();
 
-    // 0x8508 (nothing changed) when a capture time exists and overwrite is false.
+    // XP_E_VALUE_EXISTS (nothing changed) when a capture time exists and overwrite is false.
     XpError SetDateTimeOriginal(const XpDateTime& time, bool overwrite);
     XpError RemoveGeolocation();
     // Replaces "Geolocation" by the set fields of the record.
     XpError SetGeolocation(const GpsTagValues& values);
-    // 0x8601 without "Geolocation"; else the keys present overwrite their fields, and a
+    // XP_E_IMAGE_ITEM_MISSING without "Geolocation"; else the keys present overwrite their fields, and a
     // key of the wrong kind is passed over.
     XpError GetGeolocation(GpsTagValues* values);
 

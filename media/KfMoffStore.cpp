@@ -263,7 +263,7 @@ XpError KfMoffStore::Save()
 {
     const XpString temp = MakeTempPath(groupFilePath_);
     if (temp.IsEmpty())
-        return XP_E_CANNOT_READ;  // 0x810D: no temporary name could be made
+        return XP_E_CANNOT_READ;  // no temporary name could be made
     XpError err = WriteTree(temp);
     if (err == XP_S_OK && XpGetPathStatus(groupFilePath_).IsFile() &&
         XpFileOperation::IsReadOnly(groupFilePath_))

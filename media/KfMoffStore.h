@@ -27,8 +27,8 @@ public:
     KfMoffStore(const KfMoffStore&) = delete;
     KfMoffStore& operator=(const KfMoffStore&) = delete;
 
-    // Opens and checks a group file: the file's open error; 0x8110 or 0x8103 for a
-    // damaged header tree; 0x8105 when the movie beside it (the group file's title with
+    // Opens and checks a group file: the file's open error; XP_E_BAD_FILE_FORM or XP_E_END_OF_DATA for a
+    // damaged header tree; XP_E_FILE_NOT_FOUND when the movie beside it (the group file's title with
     // the extension of the movie name it stores) is missing or has another size.
     XpError Open(const XpString& groupFilePath);
     // The first group of that kind, or an empty pointer.
@@ -38,7 +38,7 @@ public:
     // changes; in every case the store ends closed and empty.
     XpError CloseFile(bool save);
     // Writes the tree to a temporary file beside the group file and renames it over the
-    // group file: 0x810D when no temporary name can be made, else the first failure.
+    // group file: XP_E_CANNOT_READ when no temporary name can be made, else the first failure.
     XpError Save();
     // "<folder>/<title>.mofb", else "<title>.mof0", ".mof1", ... : the first that could
     // be created new and empty; empty when creation fails otherwise or the path is empty.

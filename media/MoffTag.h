@@ -9,7 +9,7 @@
 // Visitors walk the tree node before children; the reading visitor creates a node's
 // children while visiting it, so one walk reads all headers. Bodies are read on demand.
 // Visitors report a failure by throwing the XpError code of the failed read, write or
-// seek (0x8110 for a chunk of the wrong form); only the group store (KfMoffStore)
+// seek (XP_E_BAD_FILE_FORM for a chunk of the wrong form); only the group store (KfMoffStore)
 // walks the tree, and it catches them.
 
 #include <array>

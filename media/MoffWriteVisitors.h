@@ -4,7 +4,7 @@
 // WriteOffsetVisitor fills every offset from it, WriteHeaderVisitor writes all header
 // chunks and records, WriteBodyVisitor appends the bodies. Failures are thrown as the
 // write's XpError code; an offset that does not fit the file's 32-bit fields, or a body
-// whose size field disagrees with its data, is refused with 0x8110 rather than written.
+// whose size field disagrees with its data, is refused with XP_E_BAD_FILE_FORM rather than written.
 
 #include <cstdint>
 

@@ -90,7 +90,7 @@ protected:
 private:
     // Opens the path read-only for a path form; the open's result.
     XpError OpenForReading(const XpString& path, XpFile& file);
-    // Checks and opens the path of an edit (0x8105 for a missing path or a folder).
+    // Checks and opens the path of an edit (XP_E_FILE_NOT_FOUND for a missing path or a folder).
     XpError OpenForEdit(const XpString& path, XpFile& file);
 };
 
@@ -98,7 +98,7 @@ private:
 // counter-clockwise that make the picture upright.
 int XpImageIoExifOrientationToRotation(int orientation);
 // Returns a turned copy for orientation 3, 6 and 8 (deleting the given pixmap), else the
-// given pixmap; null with the reader's last error 0x8401 when the copy cannot be made
+// given pixmap; null with the reader's last error XP_E_OUT_OF_MEMORY when the copy cannot be made
 // (the given pixmap is deleted then too).
 XpPixmap24NoHandle* XpImageIoRotateByOrientation(int orientation, XpPixmap24NoHandle* pixmap,
                                                  XpImageIo* reader);

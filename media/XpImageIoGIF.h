@@ -25,7 +25,7 @@ public:
                                              int* rotation) override;
     XpPixmap24NoHandle* LoadThumbnailFromFile(XpAbstractFile& file, int64_t offset,
                                               int* rotation) override;
-    // The logical screen size; 0x8602 when the data is not a GIF.
+    // The logical screen size; XP_E_IMAGE_DATA when the data is not a GIF.
     XpError ReadSize(XpAbstractFile& file, int64_t offset, XpSize* size, bool asStored) override;
 
     // XP_FORMAT_GIF, XP_FORMAT_GIF_ANIMATED, or XP_FORMAT_ANY_MOVIE when the file is not
@@ -35,7 +35,7 @@ public:
 
     // Reads the records up to the second picture. With informationOnly no pixmap is made
     // and only the format id is worked out. A picture whose data end early is not
-    // returned: the last error is then 0x8602.
+    // returned: the last error is then XP_E_IMAGE_DATA.
     XpPixmap24NoHandle* Decode(XpAbstractFile& file, int64_t offset, bool informationOnly,
                                int* formatCode);
 };

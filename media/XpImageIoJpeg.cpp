@@ -617,8 +617,8 @@ XpError VerifyWritten(XpAbstractFile& source, XpAbstractFile& target)
 }
 
 // The GPS write found no tag tree it can read. A JPEG (no EXIF, cut inside its EXIF
-// segment, a broken IFD0) has no tags to put a position beside: 0x8601. A file that
-// does not even start like a JPEG is not one: 0x8602.
+// segment, a broken IFD0) has no tags to put a position beside: XP_E_IMAGE_ITEM_MISSING. A file that
+// does not even start like a JPEG is not one: XP_E_IMAGE_DATA.
 XpError GpsWriteWithoutTree(XpAbstractFile& source)
 {
     uint8_t soi[2] = {};

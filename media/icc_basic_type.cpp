@@ -8,14 +8,14 @@ s15Fixed16Number s15Fixed16Number::FromReal(double v) {
     return s15Fixed16Number(static_cast<int32_t>(static_cast<uint32_t>(whole) << 16 | (fraction & 0xFFFF)));
 }
 
-int s15Fixed16Number::Read(XpAbstractFile& file) {
+XpError s15Fixed16Number::Read(XpAbstractFile& file) {
     uint32_t raw = 0;
     XpError error = ReadU32(file, &raw);
     value = static_cast<int32_t>(raw);
     return error;
 }
 
-int XYZNumber::Read(XpAbstractFile& file) {
+XpError XYZNumber::Read(XpAbstractFile& file) {
     for (s15Fixed16Number* n : {&X, &Y, &Z}) {
         if (int error = n->Read(file); error != XP_S_OK)
             return error;
@@ -23,7 +23,7 @@ int XYZNumber::Read(XpAbstractFile& file) {
     return XP_S_OK;
 }
 
-int dateTimeNumber::Read(XpAbstractFile& file) {
+XpError dateTimeNumber::Read(XpAbstractFile& file) {
     for (uint16_t* field : {&year, &month, &day, &hours, &minutes, &seconds}) {
         if (XpError error = ReadU16(file, field); error != XP_S_OK)
             return error;

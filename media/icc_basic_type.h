@@ -7,7 +7,7 @@
 
 class icc_basic_type : public icc_tools {
 public:
-    virtual int Read(XpAbstractFile& file) = 0;
+    [[nodiscard]] virtual XpError Read(XpAbstractFile& file) = 0;
 };
 
 // Signed fixed-point with 16 fraction bits, held raw.
@@ -17,18 +17,18 @@ public:
     explicit s15Fixed16Number(int32_t raw) : value(raw) {}
     // floor(v) in the upper 16 bits, the fraction times 65536 (floored) below; v >= 0.
     static s15Fixed16Number FromReal(double v);
-    int Read(XpAbstractFile& file) override;
+    XpError Read(XpAbstractFile& file) override;
     int32_t value = 0;
 };
 
 class XYZNumber : public icc_basic_type {
 public:
-    int Read(XpAbstractFile& file) override;
+    XpError Read(XpAbstractFile& file) override;
     s15Fixed16Number X, Y, Z;
 };
 
 class dateTimeNumber : public icc_basic_type {
 public:
-    int Read(XpAbstractFile& file) override;
+    XpError Read(XpAbstractFile& file) override;
     uint16_t year = 0, month = 0, day = 0, hours = 0, minutes = 0, seconds = 0;
 };

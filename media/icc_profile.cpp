@@ -6,7 +6,7 @@
 
 icc_profile_header::icc_profile_header() : fileSignature(IccSignatureToInt(XpStringA("acsp"))) {}
 
-int icc_profile_header::Read(XpAbstractFile& file) {
+XpError icc_profile_header::Read(XpAbstractFile& file) {
     file.SetByteOrder(XP_ORDER_BIG);
     uint8_t dropped[28];
     uint8_t id[16];
@@ -35,7 +35,7 @@ int icc_profile_header::Read(XpAbstractFile& file) {
     return ReadBytes(file, dropped, 28);  // reserved
 }
 
-int icc_profile::ReadDescription(XpAbstractFile& file, uint32_t size) {
+XpError icc_profile::ReadDescription(XpAbstractFile& file, uint32_t size) {
     textDescriptionType description;
     if (int error = description.Read(file, size); error != XP_S_OK)
         return error;
@@ -47,7 +47,7 @@ int icc_profile::ReadDescription(XpAbstractFile& file, uint32_t size) {
     return XP_S_OK;
 }
 
-int icc_profile::Read(XpAbstractFile& file) {
+XpError icc_profile::Read(XpAbstractFile& file) {
     if (int error = header.Read(file); error != XP_S_OK)
         return error;
     uint32_t count = 0;

@@ -10,7 +10,7 @@
 class icc_profile_header : public icc_tools {
 public:
     icc_profile_header();
-    virtual int Read(XpAbstractFile& file);
+    [[nodiscard]] virtual XpError Read(XpAbstractFile& file);
 
     uint32_t profileSize = 0;
     uint32_t cmmType = 0;
@@ -50,7 +50,7 @@ public:
     icc_profile() = default;
     // The file holds the profile alone, positioned at its first byte: tag offsets are
     // positions in it. 0, XP_E_ICC_TYPE, or the file's own error.
-    virtual int Read(XpAbstractFile& file);
+    [[nodiscard]] virtual XpError Read(XpAbstractFile& file);
     // A copy of the first tag of that signature, or an empty tag.
     icc_tag GetTag(const XpStringA& signature) const;
 
@@ -58,7 +58,7 @@ public:
     size_t GetTagCount() const { return tags.size(); }
 
 private:
-    int ReadDescription(XpAbstractFile& file, uint32_t size);
+    [[nodiscard]] XpError ReadDescription(XpAbstractFile& file, uint32_t size);
 
     icc_profile_header header;
     std::vector<icc_tag> tags;

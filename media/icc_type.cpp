@@ -16,7 +16,7 @@ bool ReadAll(XpAbstractFile& file, char* buffer, uint64_t count) {
 
 // Reads `count` text bytes into a zeroed buffer one byte longer, so the text always
 // ends; nothing is allocated for more bytes than the file still holds.
-int ReadText(XpAbstractFile& file, uint64_t count, XpStringA* text) {
+XpError ReadText(XpAbstractFile& file, uint64_t count, XpStringA* text) {
     const int64_t size = file.GetSize();
     const int64_t position = file.Tell();
     if (size < 0 || position < 0 || position > size || count > uint64_t(size - position))
@@ -33,7 +33,7 @@ int ReadText(XpAbstractFile& file, uint64_t count, XpStringA* text) {
 
 }  // namespace
 
-int icc_type::ReadPrologue(XpAbstractFile& file, const char* signature) {
+XpError icc_type::ReadPrologue(XpAbstractFile& file, const char* signature) {
     file.SetByteOrder(XP_ORDER_BIG);
     uint32_t found = 0;
     if (XpError error = ReadU32(file, &found); error != XP_S_OK)
@@ -44,7 +44,7 @@ int icc_type::ReadPrologue(XpAbstractFile& file, const char* signature) {
     return ReadU32(file, &reserved);
 }
 
-int textDescriptionType::Read(XpAbstractFile& file, uint32_t size) {
+XpError textDescriptionType::Read(XpAbstractFile& file, uint32_t size) {
     if (int error = ReadPrologue(file, "desc"); error != XP_S_OK)
         return error;
     uint32_t count = 0;
@@ -55,7 +55,7 @@ int textDescriptionType::Read(XpAbstractFile& file, uint32_t size) {
     return ReadText(file, count, &text);
 }
 
-int textType::Read(XpAbstractFile& file, uint32_t size) {
+XpError textType::Read(XpAbstractFile& file, uint32_t size) {
     if (int error = ReadPrologue(file, "text"); error != XP_S_OK)
         return error;
     if (size < 8)
@@ -63,7 +63,7 @@ int textType::Read(XpAbstractFile& file, uint32_t size) {
     return ReadText(file, uint64_t(size) - 8, &text);
 }
 
-int curveType::Read(XpAbstractFile& file, uint32_t size) {
+XpError curveType::Read(XpAbstractFile& file, uint32_t size) {
     if (int error = ReadPrologue(file, "curv"); error != XP_S_OK)
         return error;
     entries.clear();
@@ -81,7 +81,7 @@ int curveType::Read(XpAbstractFile& file, uint32_t size) {
     return XP_S_OK;
 }
 
-int parametricCurveType::Read(XpAbstractFile& file, uint32_t size) {
+XpError parametricCurveType::Read(XpAbstractFile& file, uint32_t size) {
     if (int error = ReadPrologue(file, "para"); error != XP_S_OK)
         return error;
     parameters.clear();
@@ -104,7 +104,7 @@ int parametricCurveType::Read(XpAbstractFile& file, uint32_t size) {
     return XP_S_OK;
 }
 
-int XYZType::Read(XpAbstractFile& file, uint32_t size) {
+XpError XYZType::Read(XpAbstractFile& file, uint32_t size) {
     if (int error = ReadPrologue(file, "XYZ "); error != XP_S_OK)
         return error;
     values.clear();
@@ -120,7 +120,7 @@ int XYZType::Read(XpAbstractFile& file, uint32_t size) {
     return XP_S_OK;
 }
 
-int s15Fixed16ArrayType::Read(XpAbstractFile& file, uint32_t size) {
+XpError s15Fixed16ArrayType::Read(XpAbstractFile& file, uint32_t size) {
     if (int error = ReadPrologue(file, "sf32"); error != XP_S_OK)
         return error;
     values.clear();
@@ -136,7 +136,7 @@ int s15Fixed16ArrayType::Read(XpAbstractFile& file, uint32_t size) {
     return XP_S_OK;
 }
 
-int multiLocalizedUnicodeType::Read(XpAbstractFile& file, uint32_t size) {
+XpError multiLocalizedUnicodeType::Read(XpAbstractFile& file, uint32_t size) {
     if (int error = ReadPrologue(file, "mluc"); error != XP_S_OK)
         return error;
     records.clear();

@@ -97,7 +97,8 @@ CContentManager::~CContentManager()
     }
     if (!passFinished_.IsSet()) {
         cancel_.store(true);
-        passFinished_.TimedLock(kDestroyWaitSeconds);
+        // A bounded wait: a pass still running after it is left to end on its own.
+        (void)passFinished_.TimedLock(kDestroyWaitSeconds);
     }
     pending_.SetLogProvider(nullptr);
     for (int id : contents_.GetIds()) {
@@ -1006,7 +1007,8 @@ void CContentManager::RequestMatching(int reason)
     }
     if (!passFinished_.IsSet()) {
         cancel_.store(true);
-        passFinished_.TimedLock(kRequestWaitSeconds);
+        // A bounded wait: a pass still running after it is given up just below.
+        (void)passFinished_.TimedLock(kRequestWaitSeconds);
         GiveUpProcessor();
         GiveUpProcessor();
     }

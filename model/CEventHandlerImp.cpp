@@ -4,6 +4,8 @@
 #include <chrono>
 #include <memory>
 
+#include "foundation/XpReportSwallowed.h"
+
 namespace {
 
 // What Stop does between its waits on this thread.
@@ -24,6 +26,7 @@ void ServeCaller()
     try {
         t_callerPump.pump();
     } catch (...) {
+        XpReportSwallowed("event handler: caller's message");
     }
 }
 
@@ -101,6 +104,7 @@ void CEventHandlerImp::Execute(IFCommand* command)
     try {
         owned->Execute();
     } catch (...) {
+        XpReportSwallowed("event handler: command");
     }
 }
 
@@ -145,6 +149,7 @@ void CEventHandlerImp::HandleCommandMessage(const XpMsg& msg)
     try {
         OnMessage(msg);
     } catch (...) {
+        XpReportSwallowed("event handler: message");
     }
     if (idle_ != nullptr) {
         idle_->store(true);

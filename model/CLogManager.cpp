@@ -1,6 +1,7 @@
 #include "model/CLogManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
 #include <string>
 
@@ -391,7 +392,13 @@ void CLogManager::CloseLogDB()
 int CLogManager::SaveLogDB()
 {
     CScopedLock lock(&listLock_);
-    return database_.RewriteAll(this);
+    const XpError written = database_.RewriteAll(this);
+    if (written == XP_S_OK)
+        return 0;
+    // Callers only learn that the save failed; the reason goes to the diagnostic output.
+    std::fprintf(stderr, "trailmark: the log list could not be saved (error 0x%X)\n",
+                 static_cast<unsigned>(written));
+    return E_FAIL;
 }
 
 int CLogManager::LoadLogDB(unsigned* count)
@@ -438,12 +445,12 @@ int CLogManager::RemoveLog(int id, bool deleteFile)
 
 // The file goes to the recycle bin before anyone hears of the removal, so a failed
 // delete leaves the log listed and announces nothing.
-int CLogManager::RemoveLogInternal(int id, bool deleteFile, bool notify, bool merging)
+XpError CLogManager::RemoveLogInternal(int id, bool deleteFile, bool notify, bool merging)
 {
     int position = -1;
     auto* log = static_cast<CLogContent*>(GetLog(id, &position, false, nullptr));
     if (log == nullptr) {
-        return 0;
+        return XP_S_OK;
     }
     if (deleteFile) {
         const XpError result = XpDeletePathWithProgress(log->GetHeader()->GetPath(), true, false, nullptr);
@@ -487,7 +494,7 @@ int CLogManager::RemoveLogInternal(int id, bool deleteFile, bool notify, bool me
         selectedId_ = -1;
         validCount_ = 0;
     }
-    return 0;
+    return XP_S_OK;
 }
 
 bool CLogManager::LoadNextFrom(int position)
@@ -542,7 +549,9 @@ int CLogManager::MergeLogs(int positionA, int positionB)
         return result;
     }
     addEntries();
-    RemoveLogInternal(idB, false, true, true);
+    // Only B's entry goes here (the merge took care of its file): without a file to
+    // delete the removal cannot fail.
+    (void)RemoveLogInternal(idB, false, true, true);
     DropMatchedCount(matched);
     PostPendingChange();
     for (int i = 0; i < withPoints; ++i) {

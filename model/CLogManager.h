@@ -130,7 +130,7 @@ private:
     // cannot store: such a log would be gone at the next start.
     bool FitsLogDatabase(const XpString& path);
     void ReplaceOldLog(CLogContent* old);
-    int RemoveLogInternal(int id, bool deleteFile, bool notify, bool merging);
+    [[nodiscard]] XpError RemoveLogInternal(int id, bool deleteFile, bool notify, bool merging);
     bool LoadNextFrom(int position);
     void IncValidCount();
     void DecValidCount(CLogContent* log);

@@ -4,6 +4,7 @@
 #include "foundation/XpPath.h"
 #include "foundation/XpPathNoCase.h"
 #include "foundation/XpPathStatus.h"
+#include "foundation/XpReportSwallowed.h"
 #include "media/XpFormatChecker.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpImageIoVRF.h"
@@ -49,6 +50,7 @@ int CRawContentParser::ReadInfo(ContentData* data, const XpString& filePath,
             ReadGpsInfo(&data->fileGpsInfo);
         return kContentReadOk;
     } catch (...) {
+        XpReportSwallowed("raw picture parser");
         return kContentReadUnsupported;
     }
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpReportSwallowed.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpImageIoJpeg.h"
 #include "model/ContentData.h"
@@ -36,6 +37,7 @@ int CStillContentParser::ReadInfo(ContentData* data, const XpString& filePath,
         if (exif_.Open(jpeg, companionPath) == XP_S_OK)
             result = ReadWithExif(data, filePath, throughThm);
     } catch (...) {
+        XpReportSwallowed("still picture parser");
         result = failed;
     }
     exif_ = StillExifReader();

@@ -2,6 +2,7 @@
 
 #include "foundation/XpDateTime.h"
 #include "foundation/XpFile.h"
+#include "foundation/XpReportSwallowed.h"
 #include "media/XpGPSInfo.h"
 #include "model/ContentData.h"
 #include "model/ContentModdIo.h"
@@ -44,6 +45,7 @@ int CVideoContentParser::ReadInfo(ContentData* data, const XpString& filePath,
             ReadGpsInfo(&data->fileGpsInfo);
         return kContentReadOk;
     } catch (...) {
+        XpReportSwallowed("movie parser");
         return kContentReadUnsupported;
     }
 }

@@ -15,7 +15,7 @@ class XpGPSInfo;
 bool ReadModdCaptureTime(KfModdXML& document, double* captureTime);
 // The record from the document's Geolocation; false (and null) when it has none.
 bool ReadModdGeolocation(KfModdXML& document, std::unique_ptr<XpGPSInfo>* info);
-// Makes an empty document at the path (0x8000 when it cannot be made).
+// Makes an empty document at the path (XP_E_GENERIC when it cannot be made).
 XpError CreateModdFile(const XpString& path);
 // Loads the document (or makes one), puts in the record's position and capture time
 // and saves it; the first failing step's code. The save replaces the file atomically,

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <memory>
 #include <set>
@@ -209,7 +210,10 @@ HRESULT DBManager::Open(const wchar_t* path)
     if (open_) {
         return S_OK;
     }
-    if (XpFile::CreateIfMissing(path_) != XP_S_OK) {
+    if (const XpError made = XpFile::CreateIfMissing(path_); made != XP_S_OK) {
+        // The interface answers E_FAIL only; the reason goes to the diagnostic output.
+        std::fprintf(stderr, "trailmark: the log list file cannot be opened (error 0x%X)\n",
+                     static_cast<unsigned>(made));
         return E_FAIL;
     }
     open_ = true;
@@ -336,14 +340,14 @@ void DBManager::PreloadLastLogs(const std::atomic<bool>& cancel, ILogDataProvide
     }
 }
 
-int DBManager::RewriteAll(ILogDataProvider* provider)
+XpError DBManager::RewriteAll(ILogDataProvider* provider)
 {
     if (!mayRewrite_.load()) {
-        return 0;
+        return XP_S_OK;
     }
     CScopedLock lock(&lock_);
     if (path_.IsEmpty() || provider == nullptr) {
-        return 0;
+        return XP_S_OK;
     }
     // Another process (a second window) may have added logs since this one read the
     // file: the file is read again under the lock, and its records that this process
@@ -375,15 +379,15 @@ int DBManager::RewriteAll(ILogDataProvider* provider)
         });
         skippedLines_ = skipped;
     }
-    if (XpWriteFileAtomically(native, content) != XP_S_OK) {
-        return E_FAIL;
+    if (const XpError written = XpWriteFileAtomically(native, content); written != XP_S_OK) {
+        return written;
     }
     for (int position = 0; position < logCount; ++position) {
         if (ILogContent* log = provider->GetLogAt(position, nullptr, false, nullptr)) {
             seenPaths_.insert(log->GetHeader()->path);
         }
     }
-    return 0;
+    return XP_S_OK;
 }
 
 bool DBManager::FormatRecord(const LogHeader& record, std::string* line)

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/XpCriticalSection.h"
+#include "foundation/XpError.h"
 #include "foundation/XpString.h"
 #include "model/HResult.h"
 #include "model/LogHeader.h"
@@ -56,9 +57,10 @@ public:
     int LoadAll(unsigned* count, const std::atomic<bool>& cancel, ILogDataProvider* provider);
     // Replaces the file with one line per log of the provider, in list order. The file
     // is written beside the old one and renamed over it, so a failed save keeps the old
-    // list: 0, or E_FAIL when the new file could not be put in place. Nothing is written
-    // (0) after a cancelled load, so a partly loaded list never replaces the stored one.
-    int RewriteAll(ILogDataProvider* provider);
+    // list: XP_S_OK, or the error that kept the new file from being put in place.
+    // Nothing is written (XP_S_OK) after a cancelled load, so a partly loaded list never
+    // replaces the stored one.
+    [[nodiscard]] XpError RewriteAll(ILogDataProvider* provider);
 
     // Lines that were skipped by the last load because they did not parse.
     int GetSkippedLineCount() const { return skippedLines_; }

@@ -2,6 +2,7 @@
 
 #include "foundation/XpFile.h"
 #include "foundation/XpFileOperation.h"
+#include "foundation/XpReportSwallowed.h"
 #include "model/IContentReader.h"
 
 IContentFileImp::IContentFileImp(IContentReader* reader, IContentWriter* writer)
@@ -35,6 +36,7 @@ XpPixmap24NoHandle* IContentFileImp::LoadThumbnail(const ThumbnailRequest* reque
     try {
         loaded = LoadThumbnailOfKind(request);
     } catch (...) {
+        XpReportSwallowed("thumbnail load");
         loaded = nullptr;
     }
     std::lock_guard<std::mutex> lock(mutex_);

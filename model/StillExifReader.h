@@ -16,7 +16,7 @@ class XpTiffTagIFD;
 
 class StillExifReader {
 public:
-    // The tag tree of the picture through the given reader; 0, or 0x8601 when it has no
+    // The tag tree of the picture through the given reader; 0, or XP_E_IMAGE_ITEM_MISSING when it has no
     // Exif IFD (or no tags at all).
     XpError Open(XpImageIo& reader, const XpString& path);
     bool IsOpen() const { return held_ != 0; }

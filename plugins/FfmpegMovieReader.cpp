@@ -15,6 +15,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "foundation/XpError.h"
 #include "foundation/XpUtf8.h"
 #include "plugins/FfmpegPropertyIds.h"
 
@@ -23,7 +24,7 @@ using namespace ffmpeg_plugin;
 namespace {
 
 // Open failures that are neither refusals nor "not mine": the file cannot be read.
-constexpr int32_t kOpenFailed = 0x810D;
+constexpr int32_t kOpenFailed = XP_E_CANNOT_READ;
 
 // Only the demuxers of the movie kinds the system handles, and only the file protocol.
 constexpr const char kFormatWhitelist[] = "avi,mpeg,mpegts,mov,asf,gif,dv,mpegvideo";

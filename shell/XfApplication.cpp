@@ -50,7 +50,7 @@ int XfApplication::Reserved3()
     return XP_E_GENERIC;
 }
 
-int XfApplication::LoadStrings(const std::vector<XpString>& paths)
+XpError XfApplication::LoadStrings(const std::vector<XpString>& paths)
 {
     std::vector<XpSharedPtr<XfStringsManager>> loaded;
     for (const XpString& path : paths) {
@@ -81,7 +81,7 @@ std::vector<XpSharedPtr<XfStringsManager>> XfApplication::GetStringsManagers() c
     return stringsManagers_;
 }
 
-int XfApplication::SetRegistryKey(const XpString& basePath, const XpString& subPath)
+XpError XfApplication::SetRegistryKey(const XpString& basePath, const XpString& subPath)
 {
     registryBasePath_ = basePath;
     programSubPath_ = subPath;

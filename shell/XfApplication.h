@@ -36,7 +36,7 @@ public:
     virtual int Reserved3();
     // Replaces the strings managers by one per file, in order; at the first file that
     // does not load, the list goes back to one empty manager and that code is returned.
-    virtual int LoadStrings(const std::vector<XpString>& paths);
+    [[nodiscard]] virtual XpError LoadStrings(const std::vector<XpString>& paths);
 
     // The first strings manager (start-up loads "Strings.xml" into it).
     XfStringsManager* GetStringsManager();
@@ -44,8 +44,8 @@ public:
     std::vector<XpSharedPtr<XfStringsManager>> GetStringsManagers() const;
 
     // Stores both paths and opens (creating) HKCU base + "/" + sub-path for reading and
-    // writing as the application key; 0x8000 (and no key) when it cannot be opened.
-    int SetRegistryKey(const XpString& basePath, const XpString& subPath);
+    // writing as the application key; XP_E_GENERIC (and no key) when it cannot be opened.
+    XpError SetRegistryKey(const XpString& basePath, const XpString& subPath);
     const XpString& GetRegistryBasePath() const { return registryBasePath_; }
     const XpString& GetProgramSubPath() const { return programSubPath_; }
     // Borrowed; null when there is none.

@@ -13,6 +13,7 @@
 #include "shell/XpPixmapDrawToDC.h"
 #include "shell/XfStrings.h"
 #include "foundation/XpDateTime.h"
+#include "foundation/XpError.h"
 #include "foundation/XpPath.h"
 #include "media/BrowserUpdateList.h"
 #include "media/XpPixmap.h"
@@ -37,10 +38,8 @@ namespace
 // The preview shrinks bilinearly and grows by pixel repetition.
 constexpr int kShrinkQuality = 1;
 constexpr int kEnlargeQuality = 0;
-constexpr int kErrorNotFound = 0x8105;
 // The value column is wide enough for a date and time, a status text and most names.
 constexpr int kValueMinWidth = 300;
-constexpr int kErrorDiskFull = 0x8109;
 
 bool IsRawFormat(int formatId)
 {
@@ -389,9 +388,9 @@ bool DlgDetail::AskNoGuarantee()
 void DlgDetail::ReportWriteError(int code, const XpString& path)
 {
     XpString text;
-    if (code == kErrorNotFound)
+    if (code == XP_E_FILE_NOT_FOUND)
         text = XfFormatString(L"Errors/File/5", path);
-    else if (code == kErrorDiskFull)
+    else if (code == XP_E_DISK_FULL)
         text = XfGetString(L"Errors/File/9");
     else
         text = XfFormatString(L"Errors/Normal/021FailedSavingPosition", path);
@@ -470,7 +469,7 @@ bool DlgDetail::SaveAsCopy()
     if (result != 0)
     {
         // The copy is what failed to be written, except when the source went missing.
-        ReportWriteError(result, result == kErrorNotFound ? data.GetPath() : target);
+        ReportWriteError(result, result == XP_E_FILE_NOT_FOUND ? data.GetPath() : target);
         return false;
     }
     BrowserUpdateList update;

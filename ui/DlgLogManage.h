@@ -15,6 +15,7 @@
 #include <wx/panel.h>
 
 #include "shell/CWindowRegistration.h"
+#include "foundation/XpError.h"
 #include "foundation/XpString.h"
 #include "model/ILogContentEvent.h"
 #include "model/LogHeader.h"
@@ -42,7 +43,7 @@ public:
         kIdBand = 1165,
     };
     // RemoveLogAt's answer when the file could not be moved to the trash.
-    static constexpr int kErrorTrashFailed = 0x810F;
+    static constexpr XpError kErrorTrashFailed = XP_E_DELETE_FAILED;
 
     // Seams for the modal questions: the delete confirmation (wxID_OK or wxID_CANCEL, the
     // trash choice through the out), the properties dialog (wxID_OK with the record

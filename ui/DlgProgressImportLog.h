@@ -1,12 +1,13 @@
 #pragma once
 // The progress of a log import: a bar and "done/count", fed from the importer's threads.
 // It closes itself when the import ends and ends with the error code when the disk is
-// full (0x8109) or access is denied (0x8108). Escape and Enter do not end it. Built in
+// full (XP_E_DISK_FULL) or access is denied (XP_E_ACCESS_DENIED). Escape and Enter do not end it. Built in
 // code.
 
 #include <wx/dialog.h>
 
 #include "shell/CWindowRegistration.h"
+#include "foundation/XpError.h"
 #include "model/IImportFileNotify.h"
 
 class wxGauge;
@@ -20,8 +21,8 @@ public:
         kIdCounter = 1173,
         kIdBar = 1175
     };
-    static constexpr int kErrorAccessDenied = 0x8108;
-    static constexpr int kErrorDiskFull = 0x8109;
+    static constexpr XpError kErrorAccessDenied = XP_E_ACCESS_DENIED;
+    static constexpr XpError kErrorDiskFull = XP_E_DISK_FULL;
 
     explicit DlgProgressImportLog(wxWindow* parent);
 

@@ -5,6 +5,7 @@
 #include "shell/CWindowRegistration.h"
 #include "shell/CWindowRegistry.h"
 #include "shell/XfStrings.h"
+#include "foundation/XpError.h"
 #include "foundation/XpThread.h"
 #include "model/IContentProvider.h"
 #include "ui/DlgNoGuarantee.h"
@@ -16,9 +17,9 @@ constexpr int kEndDelayMs = 100;
 
 XpString SaveErrorText(XpError result, const XpString& path)
 {
-    if (result == 0x8105)
+    if (result == XP_E_FILE_NOT_FOUND)
         return XfFormatString(L"Errors/File/5", path);
-    if (result == 0x8109)
+    if (result == XP_E_DISK_FULL)
         return XfGetString(L"Errors/File/9");
     return XfFormatString(L"Errors/Normal/021FailedSavingPosition", path);
 }

@@ -9,6 +9,7 @@
 #include "app/CLogFormView.h"
 #include "shell/CMessageQueue.h"
 #include "app/tests/support/PaneTestWx.h"
+#include "foundation/XpError.h"
 #include "foundation/XpUtf8.h"
 #include "model/ImportError.h"
 #include "model/ImportFileResult.h"
@@ -273,7 +274,7 @@ TEST_F(LogPane, AccessDeniedNamesTheUserLogFolder)
 {
     CLogFormView* pane = MakePane();
     ImportError error;
-    error.code = 0x8108;
+    error.code = XP_E_ACCESS_DENIED;
     error.fileName = L"x.log";
     pane->OnImportError(&error);
     const auto pending = pane->GetPendingMessages();

@@ -2,6 +2,7 @@
 // patched copies of them, and over paths that are no movie at all.
 
 #include "atomline/Atomline.h"
+#include "foundation/XpError.h"
 #include "atomline/tests/support/BoxWriter.h"
 #include "atomline/tests/support/TestFiles.h"
 
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FixtureCase{"mjpeg.mp4", 1, 0, kIsom, 0x200, 0x00400030, true, k1904},
                     FixtureCase{"many.mp4", 1, 0, kIsom, 0x200, 0x00100010, true, k1904},
                     // Four child boxes of "hev1" (one more than three kept): the full parse fails.
-                    FixtureCase{"hevc.mp4", 0, 0x8900, kIsom, 0x200, 0, false, {}},
+                    FixtureCase{"hevc.mp4", 0, XP_E_MP4_PARSE, kIsom, 0x200, 0, false, {}},
                     FixtureCase{"frag-empty.mp4", 2, 0, kIsom, 0x200, 0x00400030, true, k1904},
                     FixtureCase{"frag-moov.mp4", 2, 0, kIsom, 0x200, 0x00400030, true, k1904},
                     FixtureCase{"frag-basemoof.mp4", 2, 0, 0x69736F35, 0x200, 0x00400030, true,
@@ -149,18 +150,18 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"NoMp4Brand", "h264.mp4", "mp41", "ftyp", 0, Text("xxxx"), 0, 0, 1, 0},
         PatchCase{"Mp42Brand", "h264.mp4", "mp41", "ftyp", 0, Text("mp42"), 2, 0, 1, 0},
         // "MSNV" without a "PROF" box: the maker's layout has no audio profile to copy.
-        PatchCase{"MsnvWithoutProfile", "h264.mp4", "iso2", "ftyp", 0, Text("MSNV"), 2, 0x8900, 1,
+        PatchCase{"MsnvWithoutProfile", "h264.mp4", "iso2", "ftyp", 0, Text("MSNV"), 2, XP_E_MP4_PARSE, 1,
                   1},
         // Only a version-0 "mvhd" is read: a version-1 one leaves no date.
         PatchCase{"MvhdVersion1", "h264.mp4", "mvhd", nullptr, 4, {1}, 2, 0, 0, 0},
         // An "stsd" count beyond its box: the header scan passes, the full parse fails.
         PatchCase{
-            "StsdCountTooLarge", "mpeg4.mp4", "stsd", nullptr, 8, {0, 0, 0, 9}, 0, 0x8900, 0, 0},
+            "StsdCountTooLarge", "mpeg4.mp4", "stsd", nullptr, 8, {0, 0, 0, 9}, 0, XP_E_MP4_PARSE, 0, 0},
         // A second "ftyp" in place of "free": a duplicate fails every pass.
-        PatchCase{"DuplicateFtyp", "mpeg4.mp4", "free", nullptr, 0, Text("ftyp"), 0, 0x8900, 0, 0},
+        PatchCase{"DuplicateFtyp", "mpeg4.mp4", "free", nullptr, 0, Text("ftyp"), 0, XP_E_MP4_PARSE, 0, 0},
         // The only track lost its handler box: an unknown box is tolerated, so the movie
         // parses and has its date, but no track is typed and the format record fails.
-        PatchCase{"NoHandler", "mpeg4.mp4", "hdlr", nullptr, 0, Text("xdlr"), 0, 0x8900, 1, 0},
+        PatchCase{"NoHandler", "mpeg4.mp4", "hdlr", nullptr, 0, Text("xdlr"), 0, XP_E_MP4_PARSE, 1, 0},
         // "avc1" then "mp4v": the last video track decides the type, also when it is the
         // older coding.
         PatchCase{"LaterMp4vTrack", "avc-s263.3gp", "s263", nullptr, 0, Text("mp4v"), 1, 0, 1, 0}),
@@ -183,8 +184,8 @@ TEST(ExportsTest, NullArgumentsFail)
     BmffFormatInfo info;
     std::wstring path = Wide(FixturePath("h264.mp4"));
     EXPECT_EQ(GetFormatType(nullptr), 0);
-    EXPECT_EQ(GetFormatInfo(nullptr, &info), 0x8102);
-    EXPECT_EQ(GetFormatInfo(path.c_str(), nullptr), 0x8102);
+    EXPECT_EQ(GetFormatInfo(nullptr, &info), XP_E_INVALID_ARG);
+    EXPECT_EQ(GetFormatInfo(path.c_str(), nullptr), XP_E_INVALID_ARG);
     Date date{};
     EXPECT_EQ(ReadDate(L"", date), 0);
     EXPECT_EQ(GetOriginalDateTime(nullptr, &date.y, &date.mo, &date.d, &date.h, &date.mi, &date.s),
@@ -207,7 +208,7 @@ TEST(ExportsTest, WhatIsNoRegularFileFailsToOpenWithoutBlocking)
         BmffFormatInfo info;
         Date date{};
         EXPECT_EQ(GetFormatType(path.c_str()), 0) << p;
-        EXPECT_EQ(GetFormatInfo(path.c_str(), &info), 0x810D) << p;
+        EXPECT_EQ(GetFormatInfo(path.c_str(), &info), XP_E_CANNOT_READ) << p;
         EXPECT_EQ(ReadDate(path, date), 0) << p;
         EXPECT_EQ(IsMSNVCompatibleBrand(path.c_str()), 0) << p;
     }

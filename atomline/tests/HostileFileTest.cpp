@@ -3,6 +3,7 @@
 // never crash, hang or run away with memory; ASan and UBSan watch the same runs.
 
 #include "atomline/Atomline.h"
+#include "foundation/XpError.h"
 #include "atomline/BmffParse.h"
 #include "atomline/tests/support/ParsedFile.h"
 #include "atomline/tests/support/TestFiles.h"
@@ -34,7 +35,7 @@ int Exercise(const std::vector<uint8_t>& bytes)
     int type = GetFormatType(path.c_str());
     BmffFormatInfo info;
     int result = GetFormatInfo(path.c_str(), &info);
-    EXPECT_TRUE(result == 0 || result == 0x8900) << result;
+    EXPECT_TRUE(result == 0 || result == XP_E_MP4_PARSE) << result;
     uint16_t v[6];
     GetOriginalDateTime(path.c_str(), &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
     IsMSNVCompatibleBrand(path.c_str());

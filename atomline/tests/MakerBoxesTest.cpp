@@ -2,6 +2,7 @@
 // copies them), "LICI", "MTSD" and "USMT".
 
 #include "atomline/Atomline.h"
+#include "foundation/XpError.h"
 #include "atomline/BmffParse.h"
 #include "atomline/tests/support/BoxWriter.h"
 #include "atomline/tests/support/ParsedFile.h"
@@ -61,7 +62,7 @@ TEST(MakerBoxesTest, UnsupportedAudioProfileLeavesTheVideoWords)
     BoxWriter prof = Profile(2, {Entry("VPRF", 0, 10, 100), Entry("APRF", 1, 8, 200)});
     std::wstring path = Wide(WriteTemp(MakeMovie(MsnvMovie(prof))));
     BmffFormatInfo info;
-    EXPECT_EQ(GetFormatInfo(path.c_str(), &info), 0x8900);
+    EXPECT_EQ(GetFormatInfo(path.c_str(), &info), XP_E_MP4_PARSE);
     EXPECT_EQ(info.words[2], 100u);
     EXPECT_EQ(info.words[11], 109u);
     EXPECT_EQ(info.words[12], 0u);

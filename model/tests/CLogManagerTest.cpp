@@ -481,7 +481,13 @@ TEST_F(LogManagerTest, AFailedSaveKeepsTheStoredListAndSaysSo)
     AddEach({WriteLog("b.log", 9)});
     {
         XpFileFault diskFull(XpFileCall::Write, ENOSPC, L"/.trailmark-");
+        testing::internal::CaptureStderr();
         EXPECT_EQ(E_FAIL, manager.SaveLogDB());
+        // The interface says only that it failed; the diagnostic output says why.
+        char why[80];
+        std::snprintf(why, sizeof why, "could not be saved (error 0x%X)",
+                      static_cast<unsigned>(XP_E_DISK_FULL));
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(why), std::string::npos);
     }
     EXPECT_EQ(stored, ReadBytes(folder.Path("logdb")));
 }

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cwchar>
 #include <fstream>
 #include <sstream>
 
+#include "foundation/XpError.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpUtf8.h"
 #include "model/DBManager.h"
@@ -167,7 +169,13 @@ TEST_F(DBManagerFile, OpenCreatesAMissingFileAndLoadsNothing)
 TEST_F(DBManagerFile, OpenFailsWhereNoFileCanBeMade)
 {
     DBManager database;
+    testing::internal::CaptureStderr();
     EXPECT_EQ(E_FAIL, database.Open(Wide(folder.Path("no/such/folder/logdb")).GetString()));
+    // The interface says only that it failed; the diagnostic output says why.
+    char why[80];
+    std::snprintf(why, sizeof why, "cannot be opened (error 0x%X)", static_cast<unsigned>(XP_E_CANNOT_WRITE));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(why), std::string::npos) << said;
     unsigned count = 0;
     EXPECT_EQ(E_FAIL, database.LoadAll(&count, cancel, nullptr));
 }

@@ -170,9 +170,9 @@ TEST_F(DlgDetailTest, FailedWritesKeepTheDialogOpenAndNameTheRightFile)
         std::wstring message;
     };
     const Case cases[] = {
-        {"disk full in place", kOverwriteInPlace, 0x8109, L"The disk is full."},
-        {"other error in place", kOverwriteInPlace, 0x8101, L"Could not write /photos/p0.jpg."},
-        {"a copy that fails names the copy", kOverwriteCopies, 0x8101,
+        {"disk full in place", kOverwriteInPlace, XP_E_DISK_FULL, L"The disk is full."},
+        {"other error in place", kOverwriteInPlace, XP_E_INVALID_STATE, L"Could not write /photos/p0.jpg."},
+        {"a copy that fails names the copy", kOverwriteCopies, XP_E_INVALID_STATE,
          L"Could not write /copies/p0(1).jpg."},
     };
     for (const Case& c : cases)

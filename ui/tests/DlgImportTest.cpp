@@ -146,7 +146,7 @@ TEST_F(ImportDialogsTest, ProgressFollowsThePostsAndEndsWithTheImport)
                 dialog->PostFileCount(2, 5);
                 // An error that does not end the import leaves the dialog open.
                 ImportError other;
-                other.code = 0x8105;
+                other.code = XP_E_FILE_NOT_FOUND;
                 dialog->OnImportError(&other);
                 if (c.code == 0)
                 {

@@ -38,9 +38,9 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
 {
     ScriptedContentList list;
     list.Add(L"/p/a.jpg", ContentData::kExactPoint, true);
-    list.Add(L"/p/full.jpg", ContentData::kExactPoint)->writeResult = 0x8109;
-    list.Add(L"/p/gone.jpg", ContentData::kExactPoint)->writeResult = 0x8105;
-    list.Add(L"/p/other.jpg", ContentData::kExactPoint)->writeResult = 0x8108;
+    list.Add(L"/p/full.jpg", ContentData::kExactPoint)->writeResult = XP_E_DISK_FULL;
+    list.Add(L"/p/gone.jpg", ContentData::kExactPoint)->writeResult = XP_E_FILE_NOT_FOUND;
+    list.Add(L"/p/other.jpg", ContentData::kExactPoint)->writeResult = XP_E_ACCESS_DENIED;
     list.Add(L"/p/none.jpg", ContentData::kNoPosition);
     std::vector<XpString> asked;
     {

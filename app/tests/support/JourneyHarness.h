@@ -234,7 +234,7 @@ public:
         if (CMurexWinApp::IsFirstStartup())
             CMurexWinApp::SetFirstStartup();
         const XpError made = XpMakeDirectoryTree(GetUserLogFolder());
-        if (made != XP_S_OK && made != 0x810A)
+        if (made != XP_S_OK && made != XP_E_ALREADY_EXISTS)
             return false;
         if (CMurexWinApp::HasLogFiles() && !CMurexWinApp::MoveOldLogs())
             return false;

@@ -44,7 +44,7 @@ XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFil
         firstResults.erase(firstResults.begin());
     }
     // A copy is left behind on success, and also when another writer got there first.
-    if ((result == 0 || result == 0x810A) && toAnotherFile && !target.IsEmpty())
+    if ((result == 0 || result == XP_E_ALREADY_EXISTS) && toAnotherFile && !target.IsEmpty())
         std::ofstream(XpFileSys::Native(target), std::ios::binary).put('x');
     return result;
 }

@@ -228,9 +228,7 @@ void DlgMurexMain::StartConnection()
 {
     if (templateUpdate_ == nullptr || model_ == nullptr || !templateUpdate_->Start())
         return;
-    IFCommand* command = CCommand_UpdateTemplate::Create(templateUpdate_.get());
-    if (command != nullptr && !model_->GetEventHandler()->Post(command, true))
-        delete command;
+    model_->GetEventHandler()->Post(std::unique_ptr<IFCommand>(CCommand_UpdateTemplate::Create(templateUpdate_.get())), true);
 }
 
 void DlgMurexMain::StopTemplateUpdate()
@@ -365,9 +363,7 @@ void DlgMurexMain::PostLogDatabaseRead()
         return;
     if (auto* trackManager = model_->GetLogTrackManager())
         model_->GetLogManagerObject()->SetLogTrackManager(trackManager);
-    IFCommand* command = CCommand_ReadFromDB::Create(logProvider_, GetLogDatabasePath());
-    if (command != nullptr && !model_->GetEventHandler()->Post(command, true))
-        delete command;
+    model_->GetEventHandler()->Post(std::unique_ptr<IFCommand>(CCommand_ReadFromDB::Create(logProvider_, GetLogDatabasePath())), true);
 }
 
 bool DlgMurexMain::RequestAutoImport(const XpString& drive)

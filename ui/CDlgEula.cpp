@@ -6,7 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "app/XfStrings.h"
-#include "ui/WxText.h"
+#include "app/WxText.h"
 
 namespace
 {

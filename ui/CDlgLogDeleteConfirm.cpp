@@ -12,7 +12,7 @@
 #include "app/XfStrings.h"
 #include "ui/DialogEnd.h"
 #include "ui/UiSettings.h"
-#include "ui/WxText.h"
+#include "app/WxText.h"
 
 namespace
 {

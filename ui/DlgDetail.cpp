@@ -29,7 +29,7 @@
 #include "ui/GPSListCtrl.h"
 #include "ui/MakeUniqueFilePath.h"
 #include "ui/WritableFormat.h"
-#include "ui/WxText.h"
+#include "app/WxText.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "ui/DialogEnd.h"
 #include "ui/DlgTimeZoneSetting.h"
 #include "ui/UiSettings.h"
-#include "ui/WxText.h"
+#include "app/WxText.h"
 
 DlgImport::DlgImport(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxT("Import logs"), wxDefaultPosition, wxDefaultSize,

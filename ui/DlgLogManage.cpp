@@ -27,7 +27,7 @@
 #include "ui/LogListCtrl.h"
 #include "ui/LogMergeCheck.h"
 #include "ui/UiSettings.h"
-#include "ui/WxText.h"
+#include "app/WxText.h"
 
 namespace
 {

@@ -10,7 +10,7 @@
 #include "app/XfApplication.h"
 #include "ui/DlgProgressImportLog.h"
 #include "ui/UiSettings.h"
-#include "ui/WxText.h"
+#include "app/WxText.h"
 #include "app/tests/support/WindowFitCheck.h"
 #include "ui/tests/support/DialogTestSupport.h"
 

@@ -6,6 +6,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "shell/WxText.h"
 #include "shell/XfStrings.h"
 #include "foundation/XpFile.h"
 #include "foundation/XpPath.h"
@@ -17,11 +18,6 @@ namespace {
 // The template text is cut like the original control's buffer.
 constexpr int kMaxTemplateText = 1024;
 
-wxString Wx(const XpString& text)
-{
-    return wxString(text.GetString(), size_t(text.GetLength()));
-}
-
 } // namespace
 
 const wchar_t* const CAboutDlg::kTemplateText = L"%s\nVersion %s";
@@ -29,11 +25,11 @@ const wchar_t* const CAboutDlg::kTemplateText = L"%s\nVersion %s";
 // Built in code with sizers: the layout follows the texts, so a longer name or version
 // is never cut.
 CAboutDlg::CAboutDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, Wx(XfFormatString(L"Strings/AboutDlgTitle", XfGetString(L"Strings/ApplicationName"))))
+    : wxDialog(parent, wxID_ANY, WxText::ToWx(XfFormatString(L"Strings/AboutDlgTitle", XfGetString(L"Strings/ApplicationName"))))
 {
     auto* icon = new wxStaticBitmap(this, kIdIcon, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX));
     auto* text = new wxStaticText(this, kIdText, wxString(kTemplateText));
-    text->SetLabel(Wx(FormatText(XpString(text->GetLabel().wc_str()))));
+    text->SetLabel(WxText::ToWx(FormatText(XpString(text->GetLabel().wc_str()))));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(icon, 0, wxALL, 12);
     row->Add(text, 1, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, 12);

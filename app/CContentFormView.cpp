@@ -17,6 +17,7 @@
 #include "shell/LayoutMetrics.h"
 #include "shell/ProgramBitmaps.h"
 #include "app/PromptRunner.h"
+#include "shell/WxText.h"
 #include "shell/XfRegistryAccess.h"
 #include "shell/XfStrings.h"
 #include "foundation/XpError.h"
@@ -52,7 +53,6 @@ constexpr int kDeleteImageSize = 20;
 constexpr int kSpecialPictures = 1;
 constexpr int kSpecialDocuments = 4;
 
-wxString Wx(const XpString& text) { return wxString(text.GetString()); }
 
 bool CountsForSave(const ContentData* data)
 {
@@ -126,15 +126,15 @@ void CContentFormView::InitDeleteButton()
                  {L"Strings/Main/DeleteButton/2", kRemoveWithFileRecordId},
                  {L"Strings/Main/DeleteButton/3", kRemoveAllId}};
     for (const auto& item : items)
-        deleteButton_->AddMenuItem(Wx(XfGetString(item.key)), item.id);
+        deleteButton_->AddMenuItem(WxText::ToWx(XfGetString(item.key)), item.id);
     deleteButton_->LoadImage(ProgramBitmaps::kDelete, kDeleteImageSize, kDeleteImageSize);
-    deleteButton_->SetToolTip(Wx(XfGetString(L"Strings/Main/DeleteButton/Tooltip")));
+    deleteButton_->SetToolTip(WxText::ToWx(XfGetString(L"Strings/Main/DeleteButton/Tooltip")));
     deleteButton_->Enable(false);
 }
 
 void CContentFormView::InitEmptyText()
 {
-    emptyText_->SetLabel(Wx(XfGetString(L"Strings/JpgList/014EmptyObjectionDisplay")));
+    emptyText_->SetLabel(WxText::ToWx(XfGetString(L"Strings/JpgList/014EmptyObjectionDisplay")));
     emptyText_->SetBackgroundColour(*wxWHITE);
     emptyText_->Hide();
 }
@@ -176,7 +176,7 @@ void CContentFormView::LayoutControls(int cx, int cy)
     topBar_->Lower();
     list_->SetSize(0, h, cx, std::max(0, cy - h));
     // The hint is wrapped to the pane's width, so a narrow pane shows all of it.
-    emptyText_->SetLabel(Wx(XfGetString(L"Strings/JpgList/014EmptyObjectionDisplay")));
+    emptyText_->SetLabel(WxText::ToWx(XfGetString(L"Strings/JpgList/014EmptyObjectionDisplay")));
     emptyText_->Wrap(std::max(1, cx - 2 * kButtonLeft));
     const wxSize textSize = emptyText_->GetBestSize();
     const int rest = std::max(0, cy - h);

@@ -487,10 +487,9 @@ void CLogFormView::ClearPendingMessages()
 void CLogFormView::PostAddLogs(const std::vector<XpString>& files, int bias)
 {
     CApplicationModel* model = CApplicationModel::GetInstance();
-    CCommand_AddLog* command = CCommand_AddLog::Create(logProvider_, files, bias, kAddLogFlags);
-    if (model == nullptr || command == nullptr || !model->GetEventHandler()->Post(command, true))
+    std::unique_ptr<IFCommand> command(CCommand_AddLog::Create(logProvider_, files, bias, kAddLogFlags));
+    if (model == nullptr || !model->GetEventHandler()->Post(std::move(command), true))
     {
-        delete command;
         // Without the add-logs command nothing reports the end; end the import here.
         OnUi([this] { OnImportFinished(true); });
     }

@@ -26,6 +26,7 @@
 #include "shell/ProgramBitmaps.h"
 #include "shell/ShowDlg.h"
 #include "shell/StartupFileFlags.h"
+#include "shell/WxText.h"
 #include "shell/XfRegistryAccess.h"
 #include "shell/XfStrings.h"
 #include "cartela/IMapManager.h"
@@ -53,11 +54,6 @@ XpString LogListButtonText(int shown)
     XpString key;
     key.Format(L"%s/%s/%s/%d", L"Strings", L"Main", L"LogListButton", shown);
     return XfGetString(key);
-}
-
-wxString Wx(const XpString& text)
-{
-    return wxString(text.GetString());
 }
 
 PlacementRect ToPlacement(const wxRect& r)
@@ -206,14 +202,14 @@ wxWindow* DlgMurexMain::CreatePaneWindow(int pane)
 
 void DlgMurexMain::InitMainDialog()
 {
-    SetTitle(Wx(XfGetString(L"Strings/ApplicationName")));
+    SetTitle(WxText::ToWx(XfGetString(L"Strings/ApplicationName")));
     CaptureMainDialogLayout(this);
     EnsureMaxImageCount();
     templateRect_ = wxRect(0, 0, LayoutMetrics::Get(0), LayoutMetrics::Get(1));
     SetMinClientSize(templateRect_.GetSize());
     ApplyInitialSize(LoadPlacement());
     if (wxWindow* explanation = Control(kExplanationId))
-        explanation->SetLabel(Wx(XfGetString(L"Strings/MainDlgExplain")));
+        explanation->SetLabel(WxText::ToWx(XfGetString(L"Strings/MainDlgExplain")));
     InitButtons();
     // The map window is made on this thread while the views are placed, and the window
     // layout may run queued work before that; so the connection, whose update may end at
@@ -228,9 +224,7 @@ void DlgMurexMain::StartConnection()
 {
     if (templateUpdate_ == nullptr || model_ == nullptr || !templateUpdate_->Start())
         return;
-    IFCommand* command = CCommand_UpdateTemplate::Create(templateUpdate_.get());
-    if (command != nullptr && !model_->GetEventHandler()->Post(command, true))
-        delete command;
+    model_->GetEventHandler()->Post(std::unique_ptr<IFCommand>(CCommand_UpdateTemplate::Create(templateUpdate_.get())), true);
 }
 
 void DlgMurexMain::StopTemplateUpdate()
@@ -257,9 +251,9 @@ void DlgMurexMain::InitButtons()
     }
     if (wxWindow* logButton = Control(kLogListButtonId)) {
         // Wide enough for both of its texts, so it does not change size when toggled.
-        logButton->SetLabel(Wx(LogListButtonText(1)));
+        logButton->SetLabel(WxText::ToWx(LogListButtonText(1)));
         GrowToText(logButton);
-        logButton->SetLabel(Wx(LogListButtonText(0)));
+        logButton->SetLabel(WxText::ToWx(LogListButtonText(0)));
         GrowToText(logButton);
     }
 }
@@ -365,9 +359,7 @@ void DlgMurexMain::PostLogDatabaseRead()
         return;
     if (auto* trackManager = model_->GetLogTrackManager())
         model_->GetLogManagerObject()->SetLogTrackManager(trackManager);
-    IFCommand* command = CCommand_ReadFromDB::Create(logProvider_, GetLogDatabasePath());
-    if (command != nullptr && !model_->GetEventHandler()->Post(command, true))
-        delete command;
+    model_->GetEventHandler()->Post(std::unique_ptr<IFCommand>(CCommand_ReadFromDB::Create(logProvider_, GetLogDatabasePath())), true);
 }
 
 bool DlgMurexMain::RequestAutoImport(const XpString& drive)
@@ -493,13 +485,13 @@ void DlgMurexMain::ToggleLogPane()
     wxWindow* logButton = Control(kLogListButtonId);
     if (log->IsShown()) {
         if (logButton != nullptr)
-            logButton->SetLabel(Wx(LogListButtonText(0)));
+            logButton->SetLabel(WxText::ToWx(LogListButtonText(0)));
         LayoutLogPane(0, 0, true);
         LayoutSplitter(true);
         LayoutMapPane(true);
     } else {
         if (logButton != nullptr)
-            logButton->SetLabel(Wx(LogListButtonText(1)));
+            logButton->SetLabel(WxText::ToWx(LogListButtonText(1)));
         LayoutLogPane(0, 0, false);
         LayoutSplitter(false);
         LayoutMapPane(false);
@@ -845,10 +837,10 @@ void DlgMurexMain::ShowAbout()
 void DlgMurexMain::ShowHelpMenu()
 {
     wxMenu menu;
-    menu.Append(kHelpCommand, Wx(XfGetString(L"Strings/Menu/SystemMenu/Help")));
+    menu.Append(kHelpCommand, WxText::ToWx(XfGetString(L"Strings/Menu/SystemMenu/Help")));
     XpString about;
     about.Format(XfGetString(L"Strings/Menu/SystemMenu/VersionInfo").GetString(), XfGetString(L"Strings/ApplicationName"));
-    menu.Append(kAboutCommand, Wx(about));
+    menu.Append(kAboutCommand, WxText::ToWx(about));
     const wxRect button = helpButton_ != nullptr ? helpButton_->GetRect() : wxRect(GetClientSize().x, 0, 0, 0);
     PopupMenu(&menu, wxPoint(button.GetLeft(), button.GetBottom() + 1));
 }

@@ -57,8 +57,7 @@ void CLogTrackManager::PostEvent(IFCommand* event)
 
 CLogTrack* CLogTrackManager::FindLocked(int32_t id) const
 {
-    auto found = m_tracks.find(id);
-    return found == m_tracks.end() ? nullptr : found->second.Get();
+    return FindRegistered(m_tracks, id);
 }
 
 int32_t CLogTrackManager::CreateLogTrack(ILogTrack** out, void* reserved, int32_t timeOffset,
@@ -100,15 +99,7 @@ int32_t CLogTrackManager::CreateLogTrack(ILogTrack** out, void* reserved, int32_
 bool CLogTrackManager::LowestUnclaimedId(int32_t* id)
 {
     Lock lock(m_lock);
-    for (const auto& [trackId, track] : m_tracks)
-    {
-        if (!track->IsBeingRemoved())
-        {
-            *id = trackId;
-            return true;
-        }
-    }
-    return false;
+    return LowestUnclaimedIdIn(m_tracks, id);
 }
 
 int32_t CLogTrackManager::RemoveAllLogTracks()
@@ -132,12 +123,7 @@ int32_t CLogTrackManager::RemoveLogTrack(ILogTrack* track)
 CRefPtr<CLogTrack> CLogTrackManager::ClaimForRemoval(int32_t id)
 {
     Lock lock(m_lock);
-    CLogTrack* track = FindLocked(id);
-    if (track == nullptr || !track->ClaimRemoval())
-        return nullptr;
-    if (m_selected == track)
-        m_selected.Reset();
-    return track;
+    return ClaimRegistered(m_tracks, id, &m_selected);
 }
 
 int32_t CLogTrackManager::RemoveLogTrackById(int32_t id)

@@ -7,6 +7,7 @@
 #include "cartela/CLogTrack.h"
 #include "cartela/CRefPtr.h"
 #include "cartela/IInternalLogTrackManager.h"
+#include "cartela/IdRegistry.h"
 #include "cartela/ILogTrackManager.h"
 #include "cartela/ILogTrackManagerEvent.h"
 #include "cartela/ListenerSet.h"
@@ -92,7 +93,7 @@ private:
     ListenerSet<ILogTrackManagerEvent> m_listeners{
         ListenerSet<ILogTrackManagerEvent>::Order::Descending};
     std::recursive_mutex m_lock;
-    std::map<int32_t, CRefPtr<CLogTrack>> m_tracks;
+    IdRegistry<CLogTrack> m_tracks;
     uint32_t m_counter = 0;
     // Serialises ShowLogTracks, which builds the box of the tracks last shown.
     std::mutex m_showLock;

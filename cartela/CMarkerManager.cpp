@@ -63,8 +63,7 @@ void CMarkerManager::PostEvent(IFCommand* event)
 
 CMarker* CMarkerManager::FindLocked(int32_t id) const
 {
-    auto found = m_markers.find(id);
-    return found == m_markers.end() ? nullptr : found->second.Get();
+    return FindRegistered(m_markers, id);
 }
 
 bool CMarkerManager::ReserveIds(uint32_t count) const
@@ -136,15 +135,7 @@ void CMarkerManager::LinkToRelation(CMarker& marker, MachingRelation::CRelations
 bool CMarkerManager::LowestUnclaimedId(int32_t* id)
 {
     Lock lock(m_lock);
-    for (const auto& [markerId, marker] : m_markers)
-    {
-        if (!marker->IsBeingRemoved())
-        {
-            *id = markerId;
-            return true;
-        }
-    }
-    return false;
+    return LowestUnclaimedIdIn(m_markers, id);
 }
 
 int32_t CMarkerManager::RemoveAllMarkers()
@@ -168,12 +159,7 @@ int32_t CMarkerManager::RemoveMarker(IMarker* marker)
 CRefPtr<CMarker> CMarkerManager::ClaimForRemoval(int32_t id)
 {
     Lock lock(m_lock);
-    CMarker* marker = FindLocked(id);
-    if (marker == nullptr || !marker->ClaimRemoval())
-        return nullptr;
-    if (m_selected == marker)
-        m_selected.Reset();
-    return marker;
+    return ClaimRegistered(m_markers, id, &m_selected);
 }
 
 // Takes the claimed marker off the page, out of its relation and out of the map; true

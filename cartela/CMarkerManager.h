@@ -7,6 +7,7 @@
 #include "cartela/CMarker.h"
 #include "cartela/CRefPtr.h"
 #include "cartela/IInternalMarkerManager.h"
+#include "cartela/IdRegistry.h"
 #include "cartela/IMarkerManager.h"
 #include "cartela/IMarkerManagerEvent.h"
 #include "cartela/ListenerSet.h"
@@ -99,7 +100,7 @@ private:
     bool LowestUnclaimedId(int32_t* id);
 
     std::recursive_mutex m_lock;
-    std::map<int32_t, CRefPtr<CMarker>> m_markers;
+    IdRegistry<CMarker> m_markers;
     uint32_t m_counter = 0;
     ListenerSet<IMarkerManagerEvent> m_listeners{
         ListenerSet<IMarkerManagerEvent>::Order::Descending};

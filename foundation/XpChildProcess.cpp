@@ -15,6 +15,7 @@
 
 #include "foundation/XpFileFault.h"
 #include "foundation/XpFileSys.h"
+#include "foundation/XpSpawnSetup.h"
 
 extern char** environ;
 
@@ -62,35 +63,10 @@ bool MakePipe(int ends[2])
     return false;
 }
 
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup()
-    {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
-
-// The child starts with default signal handling (this process ignores SIGPIPE) and an
-// empty signal mask, its input and output on the given pipe ends.
-void PrepareSpawn(SpawnSetup& setup, int input, int output)
+// The child starts with default signals, its input and output on the given pipe ends.
+void PrepareSpawn(XpSpawnSetup& setup, int input, int output)
 {
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigset_t empty;
-    sigemptyset(&empty);
-    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setsigmask(&setup.attributes, &empty);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    setup.ResetSignals();
     posix_spawn_file_actions_adddup2(&setup.actions, input, STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&setup.actions, output, STDOUT_FILENO);
 }
@@ -138,7 +114,7 @@ XpError XpChildProcess::Start(const XpString& program, const std::vector<XpStrin
         argv.push_back(text.data());
     argv.push_back(nullptr);
 
-    SpawnSetup setup;
+    XpSpawnSetup setup;
     PrepareSpawn(setup, requests[0], replies[1]);
     pid_t child = -1;
     const int failure = ::posix_spawn(&child, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);

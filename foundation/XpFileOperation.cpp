@@ -18,6 +18,7 @@
 #include "foundation/XpFile.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpSpawnSetup.h"
 #include "foundation/XpWin32Error.h"
 
 extern char** environ;
@@ -294,33 +295,10 @@ std::string ProgramPath(const XpString& program)
     return absolute;
 }
 
-struct SpawnSetup {
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    SpawnSetup()
-    {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup()
-    {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-};
-
-// The child starts with default signal handling (this process ignores SIGPIPE) and an
-// empty signal mask, in the program's folder.
-void PrepareSpawn(SpawnSetup& setup, const std::string& folder)
+// The child starts with default signals, in the program's folder.
+void PrepareSpawn(XpSpawnSetup& setup, const std::string& folder)
 {
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigset_t empty;
-    sigemptyset(&empty);
-    posix_spawnattr_setsigdefault(&setup.attributes, &defaults);
-    posix_spawnattr_setsigmask(&setup.attributes, &empty);
-    posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    setup.ResetSignals();
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&setup.actions, folder.c_str());
 }
@@ -698,7 +676,7 @@ XpError XpFileOperation::RunProgram(const XpString& program, const std::vector<X
     for (std::string& text : texts)
         argv.push_back(text.data());
     argv.push_back(nullptr);
-    SpawnSetup setup;
+    XpSpawnSetup setup;
     PrepareSpawn(setup, Native(XpPathGetFolder(program)));
     pid_t child = -1;
     const bool searchPath = path.find('/') == std::string::npos;

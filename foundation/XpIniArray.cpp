@@ -3,12 +3,6 @@
 #include <climits>
 #include <cwchar>
 
-XpIniArray::~XpIniArray()
-{
-    for (XpIniElement* item : items_)
-        delete item;
-}
-
 // The index a path part names: leading blanks, an optional sign and digits, as the
 // wide atoi family reads them; anything else counts as 0.
 int XpIniArray::IndexOf(const XpString& part)
@@ -35,7 +29,7 @@ XpIniElement* XpIniArray::GetAt(int index)
 {
     if (index < 0 || index >= GetCount())
         return nullptr;
-    return items_[static_cast<size_t>(index)];
+    return items_[static_cast<size_t>(index)].get();
 }
 
 XpError XpIniArray::RemoveElement(const XpString& path)
@@ -52,7 +46,6 @@ XpError XpIniArray::RemoveAt(int index)
 {
     if (index < 0 || index >= GetCount())
         return XP_E_VALUE_MISSING;
-    delete items_[static_cast<size_t>(index)];
     items_.erase(items_.begin() + index);
     return XP_S_OK;
 }
@@ -77,10 +70,10 @@ XpError XpIniArray::InsertAt(int index, int kind, XpIniInit init)
     XpError err = CreateElement(kind, &node, init);
     if (err != XP_S_OK)
         return err;
+    std::unique_ptr<XpIniElement> owned(node);
     try {
-        items_.insert(items_.begin() + index, node);
+        items_.insert(items_.begin() + index, std::move(owned));
     } catch (const std::bad_alloc&) {
-        delete node;
         return XP_E_OUT_OF_MEMORY;
     }
     return XP_S_OK;

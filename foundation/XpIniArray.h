@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "foundation/XpIniElement.h"
@@ -8,7 +9,6 @@
 class XpIniArray : public XpIniElement {
 public:
     XpIniArray() = default;
-    ~XpIniArray() override;
     int GetKind() const override { return XP_INI_ARRAY; }
     int GetCount() const override { return static_cast<int>(items_.size()); }
     XpIniElement* GetElement(const XpString& path) override;
@@ -22,5 +22,5 @@ public:
     static int IndexOf(const XpString& part);
 
 private:
-    std::vector<XpIniElement*> items_;
+    std::vector<std::unique_ptr<XpIniElement>> items_;
 };

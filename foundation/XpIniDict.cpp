@@ -42,15 +42,13 @@ void XpIniDict::SetClipboard(IXpIniClipboard* clipboard)
 
 void XpIniDict::RemoveAll()
 {
-    for (auto& [key, node] : entries_)
-        delete node;
     entries_.clear();
 }
 
 XpIniElement* XpIniDict::Find(const XpString& key)
 {
     auto it = entries_.find(std::wstring(key.GetString(), static_cast<size_t>(key.GetLength())));
-    return it == entries_.end() ? nullptr : it->second;
+    return it == entries_.end() ? nullptr : it->second.get();
 }
 
 XpIniElement* XpIniDict::GetElement(const XpString& path)
@@ -73,7 +71,6 @@ XpError XpIniDict::RemoveElement(const XpString& path)
     auto it = entries_.find(std::wstring(head.GetString(), static_cast<size_t>(head.GetLength())));
     if (it == entries_.end())
         return XP_E_VALUE_MISSING;
-    delete it->second;
     entries_.erase(it);
     return XP_S_OK;
 }
@@ -92,10 +89,10 @@ XpError XpIniDict::AddElement(const XpString& path, int kind, XpIniInit init)
     XpError err = CreateElement(kind, &node, init);
     if (err != XP_S_OK)
         return err;
+    std::unique_ptr<XpIniElement> owned(node);
     try {
-        entries_.emplace(std::move(key), node);
+        entries_.emplace(std::move(key), std::move(owned));
     } catch (const std::bad_alloc&) {
-        delete node;
         return XP_E_OUT_OF_MEMORY;
     }
     return XP_S_OK;
@@ -105,7 +102,7 @@ XpIniElement* XpIniDict::GetValueAt(int index)
 {
     if (index < 0 || index >= GetCount())
         return nullptr;
-    return std::next(entries_.begin(), index)->second;
+    return std::next(entries_.begin(), index)->second.get();
 }
 
 XpString XpIniDict::GetKeyAt(int index) const

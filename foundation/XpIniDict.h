@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/XpIniElement.h"
@@ -53,6 +54,6 @@ private:
     };
     XpIniElement* Find(const XpString& key);
 
-    std::map<std::wstring, XpIniElement*, Utf16Less> entries_;
+    std::map<std::wstring, std::unique_ptr<XpIniElement>, Utf16Less> entries_;
     bool owned_ = false;
 };

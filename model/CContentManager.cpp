@@ -101,16 +101,8 @@ CContentManager::~CContentManager()
         (void)passFinished_.TimedLock(kDestroyWaitSeconds);
     }
     pending_.SetLogProvider(nullptr);
-    for (int id : contents_.GetIds()) {
-        IContentFile* content = nullptr;
-        if (contents_.Get(id, &content)) {
-            delete content;
-        }
-    }
     contents_.Clear();
-    for (auto& entry : retired_) {
-        delete entry.second;
-    }
+    owners_.clear();
 }
 
 void CContentManager::SetContentEventHandler(IEventHandler* handler)
@@ -120,12 +112,9 @@ void CContentManager::SetContentEventHandler(IEventHandler* handler)
 
 void CContentManager::Post(IFCommand* command, bool toPool)
 {
-    if (command == nullptr) {
-        return;
-    }
-    IEventHandler* handler = contentEventHandler.load();
-    if (handler == nullptr || !handler->Post(command, toPool)) {
-        delete command;
+    std::unique_ptr<IFCommand> owned(command);
+    if (IEventHandler* handler = contentEventHandler.load()) {
+        handler->Post(std::move(owned), toPool);
     }
 }
 
@@ -298,14 +287,13 @@ int CContentManager::AddFile(const XpString& path, Prepared* prepared)
         }
     }
     int result = kAddMatched;
-    IContentFile* content = ReadContentFile(path, &result);
+    std::shared_ptr<IContentFile> content = ReadContentFile(path, &result);
     if (content == nullptr) {
         return result;
     }
     CScopedLock lock(&listLock_);
     // Another add may have taken the file while this one was reading it.
     if (keys_.Find(path, identity) != -1) {
-        delete content;
         return kAddDuplicate;
     }
     ContentData* data = content->GetData();
@@ -315,9 +303,8 @@ int CContentManager::AddFile(const XpString& path, Prepared* prepared)
     int match = MatchWithRetry(data, &logId, &monitor, &cancelled);
     content->SetMatchedLogId(logId);
     content->SetCaptureTime(data->captureTime);
-    const int markerId = CreateMarkerForContent(content, logId);
+    const int markerId = CreateMarkerForContent(content.get(), logId);
     if (markerId == -1) {
-        delete content;
         return kAddUnreadable;
     }
     if (keys_.Has(markerId) || contents_.GetIndex(markerId) != -1) {
@@ -325,7 +312,6 @@ int CContentManager::AddFile(const XpString& path, Prepared* prepared)
         if (IMarkerManager* markers = Markers()) {
             markers->RemoveMarkerById(markerId);
         }
-        delete content;
         return kAddUnreadable;
     }
     keys_.Add(markerId, path, identity);
@@ -344,12 +330,17 @@ void CContentManager::ListRun(std::vector<Prepared>* run, int* bits)
     std::vector<std::pair<int, IContentFile*>> entries;
     entries.reserve(run->size());
     for (const Prepared& prepared : *run) {
-        entries.emplace_back(prepared.id, prepared.content);
+        entries.emplace_back(prepared.id, prepared.content.get());
     }
     std::vector<int> positions;
     {
         CScopedLock lock(&listLock_);
         contents_.InsertRun(entries, CompareContents, &positions);
+        for (std::size_t i = 0; i < run->size(); ++i) {
+            if (positions[i] != -1) {
+                owners_[(*run)[i].id] = (*run)[i].content;
+            }
+        }
         runPending_ -= static_cast<int>(run->size());
     }
     for (std::size_t i = 0; i < run->size(); ++i) {
@@ -374,19 +365,17 @@ void CContentManager::DropPrepared(const Prepared& prepared)
     if (IMarkerManager* markers = Markers()) {
         markers->RemoveMarkerById(prepared.id);
     }
-    delete prepared.content;
 }
 
-IContentFile* CContentManager::ReadContentFile(const XpString& path, int* result)
+std::unique_ptr<IContentFile> CContentManager::ReadContentFile(const XpString& path, int* result)
 {
-    IContentFile* content = MakeContentFile(path, ContentFileFactory::kDetect);
+    std::unique_ptr<IContentFile> content = MakeContentFile(path, ContentFileFactory::kDetect);
     if (content == nullptr) {
         *result = kAddUnsupported;
         return nullptr;
     }
     int read = content->ReadInfo();
     if (read == kContentReadTryAsMovie) {
-        delete content;
         content = MakeContentFile(path, ContentFileFactory::kMovie);
         if (content == nullptr) {
             *result = kAddUnsupported;
@@ -395,23 +384,22 @@ IContentFile* CContentManager::ReadContentFile(const XpString& path, int* result
         read = content->ReadInfo();
     }
     if (read == kContentReadUnsupported || read == kContentReadNoCaptureTime) {
-        delete content;
         *result = read;
         return nullptr;
     }
     return content;
 }
 
-IContentFile* CContentManager::MakeContentFile(const XpString& path, int kind)
+std::unique_ptr<IContentFile> CContentManager::MakeContentFile(const XpString& path, int kind)
 {
     std::lock_guard<std::mutex> lock(makerLock_);
     if (maker_) {
-        return maker_(path, kind);
+        return std::unique_ptr<IContentFile>(maker_(path, kind));
     }
     if (!factory_) {
         factory_ = std::make_unique<ContentFileFactory>();
     }
-    return factory_->CreateContentFile(path, kind);
+    return std::unique_ptr<IContentFile>(factory_->CreateContentFile(path, kind));
 }
 
 bool CContentManager::CompareContents(IContentFile* added, IContentFile* listed)
@@ -697,7 +685,7 @@ void CContentManager::RemoveById(int id)
     if (contents_.Get(id, &content)) {
         contents_.Remove(id);
         keys_.Remove(id);
-        DeleteContent(id, content);
+        owners_.erase(id);
     }
     // A selection of a content that is gone would make the next step start nowhere.
     int selected = id;
@@ -764,49 +752,20 @@ void CContentManager::OnListEmptied()
     selectedId_.store(-1);
 }
 
-void CContentManager::DeleteContent(int id, IContentFile* content)
-{
-    if (inUse_.count(id) != 0) {
-        retired_[id] = content;
-    } else {
-        delete content;
-    }
-}
-
-IContentFile* CContentManager::BeginUse(int id)
+std::shared_ptr<IContentFile> CContentManager::BeginUse(int id)
 {
     CScopedLock lock(&listLock_);
-    IContentFile* content = nullptr;
-    if (!contents_.Get(id, &content)) {
-        return nullptr;
-    }
-    ++inUse_[id];
-    return content;
-}
-
-void CContentManager::EndUse(int id)
-{
-    CScopedLock lock(&listLock_);
-    auto used = inUse_.find(id);
-    if (used == inUse_.end() || --used->second > 0) {
-        return;
-    }
-    inUse_.erase(used);
-    auto retired = retired_.find(id);
-    if (retired != retired_.end()) {
-        delete retired->second;
-        retired_.erase(retired);
-    }
+    auto owner = owners_.find(id);
+    return owner == owners_.end() ? nullptr : owner->second;
 }
 
 bool CContentManager::LoadThumbnail(int id, const ThumbnailRequest* request)
 {
-    IContentFile* content = BeginUse(id);
+    std::shared_ptr<IContentFile> content = BeginUse(id);
     if (content == nullptr) {
         return false;
     }
     content->LoadThumbnail(request);
-    EndUse(id);
     return true;
 }
 

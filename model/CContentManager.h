@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "cartela/GeoPosition.h"
@@ -169,8 +170,8 @@ public:
     // Adds field by field with one carry each, as the fine-tune dialog's inputs need.
     static void AddMinutesSeconds(XpDateTime* time, int minutes, int seconds);
 
-    // Loads a content's thumbnail; a removal meanwhile deletes the content only once
-    // the load has ended. False when no content has the id.
+    // Loads a content's thumbnail; a removal meanwhile frees the content only once the
+    // load has ended. False when no content has the id.
     bool LoadThumbnail(int id, const ThumbnailRequest* request);
 
     // For the windowed part and tests.
@@ -185,14 +186,14 @@ private:
     // A file read, matched and given its marker, waiting for its run to be listed.
     struct Prepared {
         int id;
-        IContentFile* content;
+        std::shared_ptr<IContentFile> content;
         int result;
     };
 
     int AddFile(const XpString& path, Prepared* prepared);
     void ListRun(std::vector<Prepared>* run, int* bits);
-    IContentFile* ReadContentFile(const XpString& path, int* result);
-    IContentFile* MakeContentFile(const XpString& path, int kind);
+    std::unique_ptr<IContentFile> ReadContentFile(const XpString& path, int* result);
+    std::unique_ptr<IContentFile> MakeContentFile(const XpString& path, int kind);
     void DropPrepared(const Prepared& prepared);
     bool HasContents();
     int MatchWithRetry(ContentData* record, int* logId, IMatchingMonitor* monitor, bool* cancelled);
@@ -219,9 +220,9 @@ private:
     void FitMapToContents();
     void InvalidateBounds();
 
-    IContentFile* BeginUse(int id);
-    void EndUse(int id);
-    void DeleteContent(int id, IContentFile* content);
+    // A share of a listed content, which keeps it alive after a removal; null when no
+    // content has the id.
+    std::shared_ptr<IContentFile> BeginUse(int id);
 
     IMarkerManager* Markers() const { return markers_.load(); }
     void Post(IFCommand* command, bool toPool);
@@ -240,10 +241,11 @@ private:
     std::mutex boundsLock_;
     GeoPosition northWest_;
     GeoPosition southEast_;
-    // The list does not own its files: one whose thumbnail is loading when it is removed
-    // waits in retired_ until the load ends. Every file goes before the factory, whose
-    // parsers they borrow.
+    // The list does not own its files: owners_ holds the list's share of each, and a
+    // thumbnail load holds another, so a file removed while its thumbnail loads lives
+    // until the load ends. Every file goes before the factory, whose parsers they borrow.
     KeyedList<IContentFile> contents_{false};
+    std::unordered_map<int, std::shared_ptr<IContentFile>> owners_;
     // The path and file identity of every listed content and of those waiting in a run.
     ContentKeyIndex keys_;
     // Files matched and marked but still waiting in a run (guarded by the list lock), and
@@ -251,8 +253,6 @@ private:
     int runPending_ = 0;
     std::atomic<bool> rematchAfterRun_{false};
     std::atomic<int> rematchReason_{0};
-    std::map<int, int> inUse_;
-    std::map<int, IContentFile*> retired_;
     std::atomic<int> generation_{0};
     std::atomic<int> logFailureSeen_{0};
     PendingMessageList pending_;

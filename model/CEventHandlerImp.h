@@ -40,6 +40,7 @@ public:
     // False, leaving the command with the caller, while no thread runs or once the
     // handler is stopping.
     bool Post(IFCommand* command, bool toPool) override;
+    using IEventHandler::Post;
     // Returns once the new thread takes posts and OnThreadStart has run. Does nothing while a thread is held, or
     // for a handler that has been stopped.
     virtual void Start();

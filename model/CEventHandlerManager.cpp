@@ -67,7 +67,5 @@ void CEventHandlerManager::Forward(CEventHandlerImp& target, IFCommand* command)
 {
     // The dispatcher took the command out of its own queue, so a worker that refuses it
     // (already stopping) leaves it to the dispatcher to delete.
-    if (!target.Post(command, false)) {
-        delete command;
-    }
+    target.Post(std::unique_ptr<IFCommand>(command), false);
 }

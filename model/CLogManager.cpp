@@ -97,12 +97,9 @@ void CLogManager::CancelLoadLogDB()
 
 void CLogManager::Post(IFCommand* command, bool toPool)
 {
-    if (command == nullptr) {
-        return;
-    }
-    IEventHandler* handler = logEventHandler.load();
-    if (handler == nullptr || !handler->Post(command, toPool)) {
-        delete command;
+    std::unique_ptr<IFCommand> owned(command);
+    if (IEventHandler* handler = logEventHandler.load()) {
+        handler->Post(std::move(owned), toPool);
     }
 }
 

@@ -4,14 +4,10 @@
 #include <wx/window.h>
 
 #include "shell/CWindowRegistry.h"
+#include "shell/WxText.h"
 
 
 namespace {
-
-wxString ToWx(const XpString& text)
-{
-    return wxString(text.GetString(), static_cast<size_t>(text.GetLength()));
-}
 
 long StyleOf(const MessageBoxRequest& request)
 {
@@ -51,7 +47,7 @@ wxWindow* CWxMessageBoxPresenter::ResolveOwner(void* owner)
 
 MessageBoxAnswer CWxMessageBoxPresenter::Present(const MessageBoxRequest& request)
 {
-    wxMessageDialog dialog(ResolveOwner(request.owner), ToWx(request.text), ToWx(request.caption),
+    wxMessageDialog dialog(ResolveOwner(request.owner), WxText::ToWx(request.text), WxText::ToWx(request.caption),
                            StyleOf(request));
     return AnswerOf(dialog.ShowModal());
 }

@@ -4,9 +4,16 @@
 // buttons follow the user the same way; only their drawing differs.
 #include "shell/KfPushTracker.h"
 
+class wxControl;
+
 class KfButtonInput
 {
 public:
+    // Follows the button's mouse, key and focus events: each feeds this state, a change
+    // redraws the button, a click sends it a button event. Called once from the button's
+    // Create; the input is the button's member, so it lives as long as the bindings.
+    void Attach(wxControl* button);
+
     // The left button went down on the button.
     void Down() { push_.Down(); }
     bool IsCaptured() const { return push_.IsCaptured(); }

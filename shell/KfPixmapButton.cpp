@@ -32,16 +32,7 @@ bool KfPixmapButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE | wxWANTS_CHARS))
         return false;
     Bind(wxEVT_PAINT, &KfPixmapButton::OnPaint, this);
-    Bind(wxEVT_LEFT_DOWN, &KfPixmapButton::OnLeftDown, this);
-    Bind(wxEVT_LEFT_DCLICK, &KfPixmapButton::OnLeftDown, this);
-    Bind(wxEVT_LEFT_UP, &KfPixmapButton::OnLeftUp, this);
-    Bind(wxEVT_MOTION, &KfPixmapButton::OnMotion, this);
-    Bind(wxEVT_LEAVE_WINDOW, &KfPixmapButton::OnLeave, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &KfPixmapButton::OnCaptureLost, this);
-    Bind(wxEVT_KEY_DOWN, &KfPixmapButton::OnKeyDown, this);
-    Bind(wxEVT_KEY_UP, &KfPixmapButton::OnKeyUp, this);
-    Bind(wxEVT_SET_FOCUS, &KfPixmapButton::OnFocus, this);
-    Bind(wxEVT_KILL_FOCUS, &KfPixmapButton::OnFocus, this);
+    input_.Attach(this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &KfPixmapButton::OnSysColour, this);
     if (sizePending_)
     {
@@ -216,86 +207,6 @@ void KfPixmapButton::OnPaint(wxPaintEvent& /*event*/)
 {
     wxPaintDC dc(this);
     Paint(dc);
-}
-
-bool KfPixmapButton::Inside(const wxPoint& point) const
-{
-    return wxRect(GetClientSize()).Contains(point);
-}
-
-void KfPixmapButton::Click()
-{
-    wxCommandEvent event(wxEVT_BUTTON, GetId());
-    event.SetEventObject(this);
-    ProcessWindowEvent(event);
-}
-
-void KfPixmapButton::OnLeftDown(wxMouseEvent& /*event*/)
-{
-    SetFocus();
-    input_.Down();
-    if (!HasCapture())
-        CaptureMouse();
-    Refresh();
-}
-
-void KfPixmapButton::OnLeftUp(wxMouseEvent& event)
-{
-    if (!input_.IsCaptured())
-        return;
-    const bool click = input_.Up(Inside(event.GetPosition()));
-    if (HasCapture())
-        ReleaseMouse();
-    Refresh();
-    if (click)
-        Click();
-}
-
-void KfPixmapButton::OnMotion(wxMouseEvent& event)
-{
-    if (input_.Move(Inside(event.GetPosition())))
-        Refresh();
-    event.Skip();
-}
-
-void KfPixmapButton::OnLeave(wxMouseEvent& /*event*/)
-{
-    input_.Leave();
-    Refresh();
-}
-
-void KfPixmapButton::OnCaptureLost(wxMouseCaptureLostEvent& /*event*/)
-{
-    input_.Cancel();
-    Refresh();
-}
-
-void KfPixmapButton::OnKeyDown(wxKeyEvent& event)
-{
-    if (!input_.KeyDown(event.GetKeyCode()))
-    {
-        event.Skip();
-        return;
-    }
-    Refresh();
-}
-
-void KfPixmapButton::OnKeyUp(wxKeyEvent& event)
-{
-    if (!input_.KeyUp(event.GetKeyCode()))
-    {
-        event.Skip();
-        return;
-    }
-    Refresh();
-    Click();
-}
-
-void KfPixmapButton::OnFocus(wxFocusEvent& event)
-{
-    input_.DropKey();
-    Refresh();
-    event.Skip();
 }
 
 void KfPixmapButton::OnSysColour(wxSysColourChangedEvent& event)

@@ -73,18 +73,8 @@ protected:
 private:
     void Init();
     int Background() const;
-    void Click();
-    bool Inside(const wxPoint& point) const;
 
     void OnPaint(wxPaintEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnLeave(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnKeyDown(wxKeyEvent& event);
-    void OnKeyUp(wxKeyEvent& event);
-    void OnFocus(wxFocusEvent& event);
     void OnSysColour(wxSysColourChangedEvent& event);
 
     bool latched_ = false;

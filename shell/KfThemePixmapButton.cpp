@@ -33,17 +33,7 @@ bool KfThemePixmapButton::Create(wxWindow* parent, wxWindowID id, const wxString
     SetLabel(label);
     theme_.OpenTheme(this, L"BUTTON");
     Bind(wxEVT_PAINT, &KfThemePixmapButton::OnPaint, this);
-    Bind(wxEVT_LEFT_DOWN, &KfThemePixmapButton::OnLeftDown, this);
-    // A double click is a second press: two clicks.
-    Bind(wxEVT_LEFT_DCLICK, &KfThemePixmapButton::OnLeftDown, this);
-    Bind(wxEVT_LEFT_UP, &KfThemePixmapButton::OnLeftUp, this);
-    Bind(wxEVT_MOTION, &KfThemePixmapButton::OnMotion, this);
-    Bind(wxEVT_LEAVE_WINDOW, &KfThemePixmapButton::OnLeave, this);
-    Bind(wxEVT_MOUSE_CAPTURE_LOST, &KfThemePixmapButton::OnCaptureLost, this);
-    Bind(wxEVT_KEY_DOWN, &KfThemePixmapButton::OnKeyDown, this);
-    Bind(wxEVT_KEY_UP, &KfThemePixmapButton::OnKeyUp, this);
-    Bind(wxEVT_SET_FOCUS, &KfThemePixmapButton::OnFocus, this);
-    Bind(wxEVT_KILL_FOCUS, &KfThemePixmapButton::OnFocus, this);
+    input_.Attach(this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &KfThemePixmapButton::OnThemeChanged, this);
     return true;
 }
@@ -284,81 +274,6 @@ wxRect KfThemePixmapButton::DrawLabelText(wxDC& dc, const wxString& text, const 
     dc.SetTextForeground(wxSystemSettings::GetColour(state == 4 ? wxSYS_COLOUR_GRAYTEXT
                                                                 : wxSYS_COLOUR_BTNTEXT));
     return KfDrawText::Draw(dc, text, box, format);
-}
-
-void KfThemePixmapButton::Click()
-{
-    wxCommandEvent event(wxEVT_BUTTON, GetId());
-    event.SetEventObject(this);
-    ProcessWindowEvent(event);
-}
-
-void KfThemePixmapButton::OnLeftDown(wxMouseEvent& /*event*/)
-{
-    SetFocus();
-    input_.Down();
-    if (!HasCapture())
-        CaptureMouse();
-    Refresh();
-}
-
-void KfThemePixmapButton::OnLeftUp(wxMouseEvent& event)
-{
-    if (!input_.IsCaptured())
-        return;
-    const bool click = input_.Up(wxRect(GetClientSize()).Contains(event.GetPosition()));
-    if (HasCapture())
-        ReleaseMouse();
-    Refresh();
-    if (click)
-        Click();
-}
-
-void KfThemePixmapButton::OnMotion(wxMouseEvent& event)
-{
-    if (input_.Move(wxRect(GetClientSize()).Contains(event.GetPosition())))
-        Refresh();
-    event.Skip();
-}
-
-void KfThemePixmapButton::OnLeave(wxMouseEvent& /*event*/)
-{
-    input_.Leave();
-    Refresh();
-}
-
-void KfThemePixmapButton::OnCaptureLost(wxMouseCaptureLostEvent& /*event*/)
-{
-    input_.Cancel();
-    Refresh();
-}
-
-void KfThemePixmapButton::OnKeyDown(wxKeyEvent& event)
-{
-    if (!input_.KeyDown(event.GetKeyCode()))
-    {
-        event.Skip();
-        return;
-    }
-    Refresh();
-}
-
-void KfThemePixmapButton::OnKeyUp(wxKeyEvent& event)
-{
-    if (!input_.KeyUp(event.GetKeyCode()))
-    {
-        event.Skip();
-        return;
-    }
-    Refresh();
-    Click();
-}
-
-void KfThemePixmapButton::OnFocus(wxFocusEvent& event)
-{
-    input_.DropKey();
-    Refresh();
-    event.Skip();
 }
 
 void KfThemePixmapButton::OnThemeChanged(wxSysColourChangedEvent& event)

@@ -89,17 +89,8 @@ private:
     bool IsSelected() const { return input_.IsPushed(); }
     wxRect DrawLabelText(wxDC& dc, const wxString& text, const wxRect& box, unsigned format,
                          int state);
-    void Click();
 
     void OnPaint(wxPaintEvent& event);
-    void OnLeftDown(wxMouseEvent& event);
-    void OnLeftUp(wxMouseEvent& event);
-    void OnMotion(wxMouseEvent& event);
-    void OnLeave(wxMouseEvent& event);
-    void OnCaptureLost(wxMouseCaptureLostEvent& event);
-    void OnKeyDown(wxKeyEvent& event);
-    void OnKeyUp(wxKeyEvent& event);
-    void OnFocus(wxFocusEvent& event);
     void OnThemeChanged(wxSysColourChangedEvent& event);
 
     KfThemeBinder theme_;

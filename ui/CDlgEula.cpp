@@ -6,7 +6,7 @@
 #include <wx/textctrl.h>
 
 #include "shell/XfStrings.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include "shell/XfStrings.h"
 #include "ui/DialogEnd.h"
 #include "ui/UiSettings.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 
 namespace
 {

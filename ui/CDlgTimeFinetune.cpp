@@ -13,7 +13,7 @@
 #include "model/ITimeFinetuneMonitor.h"
 #include "ui/PanelPlacement.h"
 #include "ui/UiSettings.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 
 wxDEFINE_EVENT(EVT_TIME_FINETUNE_ENABLE, wxCommandEvent);
 

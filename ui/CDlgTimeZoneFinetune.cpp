@@ -7,7 +7,7 @@
 #include "model/ITimeZoneFinetuneMonitor.h"
 #include "ui/PanelPlacement.h"
 #include "ui/TimeZoneChoices.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 
 CDlgTimeZoneFinetune::CDlgTimeZoneFinetune(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,

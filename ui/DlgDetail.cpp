@@ -30,7 +30,7 @@
 #include "ui/GPSListCtrl.h"
 #include "ui/MakeUniqueFilePath.h"
 #include "ui/WritableFormat.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 
 namespace
 {
@@ -243,12 +243,11 @@ void DlgDetail::LoadPreview()
     else if (state != kThumbnailLoading && monitors_ != nullptr)
     {
         CApplicationModel* model = CApplicationModel::GetInstance();
-        auto* command =
-            CCommand_LoadThumbnail::Create(monitors_, provider_, provider_->GetId(index_), request);
+        std::unique_ptr<IFCommand> command(
+            CCommand_LoadThumbnail::Create(monitors_, provider_, provider_->GetId(index_), request));
         const bool toPool = CCommand_LoadThumbnail::GoesToPool(content_->GetFormatId());
-        if (command != nullptr &&
-            (model == nullptr || !model->GetEventHandler()->Post(command, toPool)))
-            delete command;
+        if (model != nullptr)
+            model->GetEventHandler()->Post(std::move(command), toPool);
     }
     if (preview_ == nullptr && defaultPicture_ == nullptr)
         defaultPicture_ = XpPixmapFromResource(ProgramBitmaps::kDefaultPicture);

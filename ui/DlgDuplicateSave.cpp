@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "shell/CMessageQueue.h"
+#include "shell/WxText.h"
 #include "shell/XfRegistryAccess.h"
 #include "shell/XfStrings.h"
 #include "foundation/XpFileOperation.h"
@@ -22,8 +23,6 @@ constexpr int kDocumentsFolder = 4;
 const wchar_t* const kSettingsKey = L"Settings";
 const wchar_t* const kCreateFolderValue = L"CreateFolder";
 
-wxString ToWx(const XpString& text) { return wxString(text.GetString()); }
-
 XpString ReadControl(wxWindow* dialog, int id)
 {
     auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
@@ -35,7 +34,7 @@ XpString ReadControl(wxWindow* dialog, int id)
 void WriteControl(wxWindow* dialog, int id, const XpString& value)
 {
     if (auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id)))
-        text->ChangeValue(ToWx(value));
+        text->ChangeValue(WxText::ToWx(value));
 }
 
 XpString StoredParentFolder()
@@ -60,7 +59,7 @@ void StoreParentFolder(const XpString& folder)
 } // namespace
 
 DlgDuplicateSave::DlgDuplicateSave(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, ToWx(XfGetString(L"Strings/ApplicationName")))
+    : wxDialog(parent, wxID_ANY, WxText::ToWx(XfGetString(L"Strings/ApplicationName")))
 {
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(3, wxSize(6, 6));
@@ -149,8 +148,8 @@ void DlgDuplicateSave::OnOk(wxCommandEvent&)
 
 void DlgDuplicateSave::OnBrowse(wxCommandEvent&)
 {
-    wxDirDialog browser(this, ToWx(XfGetString(L"Strings/CommonDialog/Caption/Dialog004")),
-                        ToWx(GetParentFolder()), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    wxDirDialog browser(this, WxText::ToWx(XfGetString(L"Strings/CommonDialog/Caption/Dialog004")),
+                        WxText::ToWx(GetParentFolder()), wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (browser.ShowModal() != wxID_OK)
         return;
     const wxString picked = browser.GetPath();

@@ -4,7 +4,9 @@
 #include <wx/filedlg.h>
 
 #include "shell/CMessageQueue.h"
+#include "shell/WxText.h"
 #include "shell/XfStrings.h"
+#include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpPathStatus.h"
 
@@ -25,9 +27,6 @@ XpString Join(const XpString& folder, const XpString& name)
     path += name;
     return path;
 }
-
-wxString ToWx(const XpString& text) { return wxString(text.GetString()); }
-XpString FromWx(const wxString& text) { return XpString(text.wc_str()); }
 
 } // namespace
 
@@ -132,14 +131,14 @@ std::vector<XpString> DlgFileOpenSave::RunNative(const XpString& folder, const X
     // A save with a path to avoid refuses existing names itself.
     if (!open_ && (flags_ & kFileOverwritePrompt) != 0 && excludedPath_.IsEmpty())
         style |= wxFD_OVERWRITE_PROMPT;
-    wxFileDialog dialog(parent_, ToWx(caption_), ToWx(folder), ToWx(name), ToWx(ToDialogFilter(filter_)), style);
+    wxFileDialog dialog(parent_, WxText::ToWx(caption_), WxText::ToWx(folder), WxText::ToWx(name), WxText::ToWx(ToDialogFilter(filter_)), style);
     if (dialog.ShowModal() != wxID_OK)
         return {};
     wxArrayString paths;
     dialog.GetPaths(paths);
     std::vector<XpString> chosen;
     for (const wxString& path : paths) {
-        XpString text = FromWx(path);
+        XpString text = WxText::FromWx(path);
         if (!open_ && !defaultExtension_.IsEmpty() && XpPathGetExtension(text).IsEmpty()) {
             text += L".";
             text += defaultExtension_;

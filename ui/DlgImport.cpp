@@ -10,7 +10,7 @@
 #include "ui/DialogEnd.h"
 #include "ui/DlgTimeZoneSetting.h"
 #include "ui/UiSettings.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 
 DlgImport::DlgImport(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxT("Import logs"), wxDefaultPosition, wxDefaultSize,

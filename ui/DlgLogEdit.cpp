@@ -11,7 +11,7 @@
 #include "foundation/XpPath.h"
 #include "ui/DialogEnd.h"
 #include "ui/TimeZoneChoices.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 
 namespace
 {

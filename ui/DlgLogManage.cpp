@@ -26,7 +26,7 @@
 #include "ui/LogListCtrl.h"
 #include "ui/LogMergeCheck.h"
 #include "ui/UiSettings.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 
 namespace
 {

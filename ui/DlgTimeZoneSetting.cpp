@@ -11,7 +11,7 @@
 #include "ui/DialogEnd.h"
 #include "ui/TimeZoneChoices.h"
 #include "ui/UiSettings.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 
 DlgTimeZoneSetting::DlgTimeZoneSetting(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxT("Import settings"), wxDefaultPosition, wxDefaultSize,

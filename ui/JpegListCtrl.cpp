@@ -68,9 +68,8 @@ void RequestThroughModel(ThumbnailMonitorSet* monitors, IContentProvider* provid
     ThumbnailRequest request;
     request.right = kThumbWidth;
     request.bottom = kThumbHeight;
-    CCommand_LoadThumbnail* command = CCommand_LoadThumbnail::Create(monitors, provider, contentId, request);
-    if (command != nullptr && !model->GetEventHandler()->Post(command, CCommand_LoadThumbnail::GoesToPool(formatId)))
-        delete command;
+    std::unique_ptr<IFCommand> command(CCommand_LoadThumbnail::Create(monitors, provider, contentId, request));
+    model->GetEventHandler()->Post(std::move(command), CCommand_LoadThumbnail::GoesToPool(formatId));
 }
 
 // The pictures are drawn here rather than loaded: a target-like button in four looks and

@@ -47,9 +47,7 @@ void PostThroughModel(ILogDataProvider* provider, int logId)
     CApplicationModel* model = CApplicationModel::GetInstance();
     if (model == nullptr)
         return;
-    CCommand_SelectLog* command = CCommand_SelectLog::Create(provider, logId);
-    if (command != nullptr && !model->GetEventHandler()->Post(command, true))
-        delete command;
+    model->GetEventHandler()->Post(std::unique_ptr<IFCommand>(CCommand_SelectLog::Create(provider, logId)), true);
 }
 
 // The marker of a log with matched pictures: a small map pin.

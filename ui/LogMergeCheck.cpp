@@ -7,7 +7,7 @@
 
 #include "foundation/XpPathStatus.h"
 #include "model/LogHeader.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 
 XpString LogMergeCheck::Check(const LogHeader& a, const LogHeader& b, uint64_t sizeA,
                               uint64_t sizeB)

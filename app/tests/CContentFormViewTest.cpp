@@ -15,7 +15,7 @@
 #include <wx/log.h>
 #include <wx/stattext.h>
 
-#include "../../media/tests/support/JpegTestData.cpp"
+#include "media/tests/support/JpegTestData.h"
 #include "shell/AppMessageEvent.h"
 #include "app/CContentFormView.h"
 #include "app/CLogFormView.h"

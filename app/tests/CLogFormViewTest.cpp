@@ -11,6 +11,7 @@
 #include "app/tests/support/PaneTestWx.h"
 #include "foundation/XpError.h"
 #include "foundation/XpUtf8.h"
+#include "foundation/tests/support/XpTestFolder.h"
 #include "model/ImportError.h"
 #include "model/ImportFileResult.h"
 
@@ -47,9 +48,7 @@ protected:
     {
         PANE_REQUIRE_WX();
         CMessageQueue::SetPresenter(&boxes_);
-        char pattern[] = "/tmp/logpaneXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        base_ = pattern;
+        base_ = temp_.Native();
         frame_ = new wxFrame(nullptr, wxID_ANY, "log pane");
         frame_->Show();
     }
@@ -61,9 +60,6 @@ protected:
             pane_test::Pump();
         CMessageQueue::DiscardAll();
         CMessageQueue::SetPresenter(nullptr);
-        std::error_code error;
-        if (!base_.empty())
-            fs::remove_all(base_, error);
     }
     // A mounted volume; its folder is made under the test's folder.
     std::string Mount(const std::string& name, FakeVolume volume)
@@ -107,6 +103,7 @@ protected:
         std::ofstream(path) << "$GPRMC\n";
     }
 
+    XpTestFolder temp_;
     std::string base_;
     wxFrame* frame_ = nullptr;
     std::map<std::string, FakeVolume> volumes_;

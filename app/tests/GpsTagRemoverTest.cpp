@@ -18,9 +18,9 @@
 #include "media/KfContentInfoXML.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpImageIoJpeg.h"
-#include "../../media/tests/support/BrowserKey.cpp"
-#include "../../media/tests/support/JpegTestData.cpp"
-#include "../../media/tests/support/TiffTestData.cpp"
+#include "media/tests/support/BrowserKey.h"
+#include "media/tests/support/JpegTestData.h"
+#include "media/tests/support/TiffTestData.h"
 #include "model/CStillContentParser.h"
 
 namespace {

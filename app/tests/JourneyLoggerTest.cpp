@@ -9,8 +9,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "../../foundation/tests/support/XpFakeVolumes.cpp"
-#include "../../foundation/tests/support/XpTestFolder.cpp"
+#include "foundation/tests/support/XpFakeVolumes.h"
+#include "foundation/tests/support/XpTestFolder.h"
 #include "shell/XfStrings.h"
 #include "shell/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/JourneyFiles.h"

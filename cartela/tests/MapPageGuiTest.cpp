@@ -31,6 +31,7 @@
 #include "cartela/IMarkerManagerEvent.h"
 #include "cartela/MapResult.h"
 #include "cartela/view/CWxWebPane.h"
+#include "foundation/tests/support/XpTestFolder.h"
 
 namespace
 {
@@ -57,10 +58,8 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = 3
 
 // A copy of the shipped page with Leaflet beside it, pointed at a tile server on the
 // loopback address where nothing answers: the page must work without tiles.
-fs::path MakePageFolder()
+fs::path MakePageFolder(const fs::path& folder)
 {
-    char pattern[] = "/tmp/cartela-page-XXXXXX";
-    const fs::path folder = mkdtemp(pattern);
     const fs::path source = fs::path(TRAILMARK_SOURCE_DIR) / "resources";
     for (const char* name : {"cartela.html", "cartela.js", "cartela.css"})
         fs::copy_file(source / "Template" / name, folder / name);
@@ -138,7 +137,7 @@ class MapPageGuiTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = MakePageFolder();
+        m_folder = MakePageFolder(m_temp.Native());
         m_frame = new wxFrame(nullptr, wxID_ANY, "map", wxDefaultPosition, wxSize(700, 500));
         m_panel = new wxPanel(m_frame);
         m_frame->Show();
@@ -161,7 +160,6 @@ protected:
         m_engine->Release();
         m_frame->Destroy();
         PumpUntil([] { return false; }, 0s);
-        fs::remove_all(m_folder);
     }
 
     // Creates the views and loads the map page; true once the page reported its load.
@@ -228,6 +226,7 @@ protected:
         return PumpUntil([&] { return check(Evaluate("cartelaState()")); }, 20s);
     }
 
+    XpTestFolder m_temp;
     fs::path m_folder;
     wxFrame* m_frame = nullptr;
     wxPanel* m_panel = nullptr;

@@ -16,6 +16,7 @@
 #include "foundation/XpIniDict.h"
 #include "foundation/XpIniMemChunk.h"
 #include "foundation/XpMemoryFile.h"
+#include "foundation/tests/support/XpTestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -43,16 +44,15 @@ class XpIniXmlTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/xpini-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = folder_.Native();
     }
     void TearDown() override
     {
         setlocale(LC_ALL, "C");
-        fs::remove_all(dir_);
     }
     XpString PathOf(const char* name) const { return XpString((dir_ / name).wstring().c_str()); }
 
+    XpTestFolder folder_;
     fs::path dir_;
 };
 

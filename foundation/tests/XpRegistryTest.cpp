@@ -15,6 +15,7 @@
 #include "foundation/XpRegistryHive.h"
 #include "foundation/XpSystemInfo.h"
 #include "foundation/XpTemporaryFile.h"
+#include "foundation/tests/support/XpTestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -32,20 +33,19 @@ class XpRegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/xpreg-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        dir_ = folder_.Native();
         userHive_ = dir_ / "user.reg";
         machineHive_ = dir_ / "machine.reg";
         setenv("TRAILMARK_REG_USER", userHive_.c_str(), 1);
         setenv("TRAILMARK_REG_MACHINE", machineHive_.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     static XpRegistry* OpenUser(const wchar_t* path, int access = 3)
     {
         return XpRegistry::OpenKey(XpString(path), XP_REG_ROOT_USER, access);
     }
 
+    XpTestFolder folder_;
     fs::path dir_, userHive_, machineHive_;
 };
 

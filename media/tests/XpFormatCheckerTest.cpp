@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/tests/support/XpTestFolder.h"
 #include "media/XpFormatChecker.h"
 
 namespace {
@@ -39,15 +40,14 @@ TEST(XpFormatChecker, TypeByExtension) {
 }
 
 TEST(XpFormatChecker, FoldersAreTypedAsFolders) {
-    std::string folder = testing::TempDir() + "formatXXXXXX";
-    ASSERT_NE(mkdtemp(folder.data()), nullptr);
+    XpTestFolder temp;
+    const std::string folder = temp.Native();
     const std::string movieFolder = folder + "/x.mp4";
     ASSERT_EQ(mkdir(movieFolder.c_str(), 0700), 0);
     const XpString path = XpStringA(movieFolder.c_str()).ToWide();
     EXPECT_EQ(XpFormatChecker::GetTypeOfPath(path), int(0x80000001));
     EXPECT_EQ(XpFormatChecker::GetTypeByExtension(path), 0x20031100);
     EXPECT_EQ(XpFormatChecker::GetTypeOfPath(path + L"/missing.jpg"), 0x10000100);
-    std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 }  // namespace

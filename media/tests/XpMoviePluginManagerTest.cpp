@@ -12,6 +12,7 @@
 
 #include "foundation/XpRegistry.h"
 #include "foundation/XpSystemInfo.h"
+#include "foundation/tests/support/XpTestFolder.h"
 #include "media/_XpMoviePluginManager_Win.h"
 
 namespace fs = std::filesystem;
@@ -29,15 +30,9 @@ protected:
     {
         if (!fs::exists(kTestPlugins / "MPfake.so"))
             GTEST_SKIP() << "test plug-ins not built";
-        char pattern[] = "/tmp/xpplugins-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = temp_.Native();
         folder_ = root_ / "Shared4";
         fs::create_directory(folder_);
-    }
-    void TearDown() override
-    {
-        if (!root_.empty())
-            fs::remove_all(root_);
     }
 
     // A copy of a test plug-in under `name` with its settings; every copy logs its calls
@@ -67,6 +62,7 @@ protected:
 
     XpString Folder() const { return XpString(folder_.wstring().c_str()); }
 
+    XpTestFolder temp_;
     fs::path root_;
     fs::path folder_;
 };

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "foundation/tests/support/XpTestFolder.h"
 #include "media/XpTiffInPlace.h"
 #include "media/XpTiffTagDataIFD.h"
 #include "media/XpTiffTagIFD.h"
@@ -37,11 +38,8 @@ class Exiftool : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
         ASSERT_EQ(std::system("exiftool -ver > /dev/null 2>&1"), 0) << "exiftool is missing: run scripts/setup.sh";
-        std::string pattern = testing::TempDir() + "exiftoolXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = temp.Native();
     }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
 
     std::string Write(const std::vector<uint8_t>& bytes) {
         const std::string path = folder + "/camera.jpg";
@@ -89,6 +87,7 @@ protected:
         EXPECT_EQ(tags.count("ExifTool:Error"), 0u) << tags["ExifTool:Error"];
     }
 
+    XpTestFolder temp;
     std::string folder;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "foundation/XpFile.h"
+#include "foundation/tests/support/XpTestFolder.h"
 #include "media/TExifTag.h"
 #include "media/XpTiffInPlace.h"
 #include "media/XpTiffTagDataIFD.h"
@@ -114,11 +115,8 @@ TEST(XpTiffInPlace, DateEntriesThatDoNotQualifyAreLeftAlone) {
 class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = testing::TempDir() + "inplaceXXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
+        folder = temp.Native();
     }
-    void TearDown() override { std::system(("rm -rf '" + folder + "'").c_str()); }
 
     std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = folder + "/" + name;
@@ -131,6 +129,7 @@ protected:
         return info.st_mtime;
     }
 
+    XpTestFolder temp;
     std::string folder;
 };
 

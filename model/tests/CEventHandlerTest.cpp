@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -63,6 +64,26 @@ TEST(CEventHandlerTest, RefusesCommandsUnlessRunning)
 
     EXPECT_EQ(counters.executed, 0);
     EXPECT_EQ(counters.destroyed, counters.created);
+}
+
+// Handing a command over by unique_ptr leaves the caller nothing to clean up: a refused
+// command is deleted at once, an accepted one by the handler, each exactly once.
+TEST(CEventHandlerTest, OwningPostDeletesARefusedCommandAndHandsAnAcceptedOneToTheHandler)
+{
+    CommandCounters counters;
+    {
+        CEventHandler handler;
+        EXPECT_FALSE(handler.Post(std::make_unique<CountingCommand>(counters), false));
+        EXPECT_EQ(counters.destroyed.load(), 1) << "refused before the start";
+        EXPECT_FALSE(handler.Post(std::unique_ptr<IFCommand>(), false)) << "nothing to post";
+
+        handler.Start();
+        EXPECT_TRUE(handler.Post(std::make_unique<CountingCommand>(counters), false));
+        handler.Stop();
+        EXPECT_FALSE(handler.Post(std::make_unique<CountingCommand>(counters), true));
+    }
+    EXPECT_EQ(counters.created.load(), 3);
+    EXPECT_EQ(counters.destroyed.load(), 3);
 }
 
 TEST(CEventHandlerTest, RunsCommandsInPostingOrderOnItsOwnThread)

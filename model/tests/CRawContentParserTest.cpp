@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "../../media/tests/support/JpegTestData.cpp"
+#include "media/tests/support/JpegTestData.h"
 #include "foundation/XpIniElement.h"
 #include "media/KfModdXML.h"
 #include "media/XpGPSInfo.h"

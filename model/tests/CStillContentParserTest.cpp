@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "../../media/tests/support/JpegTestData.cpp"
+#include "media/tests/support/JpegTestData.h"
 #include "media/XpGPSInfo.h"
 #include "model/CStillContentParser.h"
 #include "model/ContentData.h"

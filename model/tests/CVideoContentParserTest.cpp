@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "foundation/XpFile.h"
+#include "foundation/tests/support/XpTestFolder.h"
 #include "media/KfModdXML.h"
 #include "media/XpGPSInfo.h"
 #include "model/CVideoContentParser.h"
@@ -17,18 +18,10 @@ class VideoParserTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/videoparserXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = temp_.Native();
         movie_ = folder_ + "/clip.mp4";
         modd_ = folder_ + "/clip.modd";
         std::ofstream(movie_) << "movie bytes";
-    }
-    void TearDown() override
-    {
-        unlink(movie_.c_str());
-        unlink(modd_.c_str());
-        rmdir(folder_.c_str());
     }
 
     static XpString Wide(const std::string& path) { return XpString(XpStringA(path.c_str())); }
@@ -44,6 +37,7 @@ protected:
         ASSERT_EQ(document.SaveFile(Wide(modd_)), 0);
     }
 
+    XpTestFolder temp_;
     std::string folder_;
     std::string movie_;
     std::string modd_;

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "../../media/tests/support/JpegTestData.cpp"
+#include "media/tests/support/JpegTestData.h"
 #include "media/KfContentInfoXML.h"
 #include "media/XpFormatChecker.h"
 #include "model/CRawContent.h"

@@ -5,8 +5,8 @@
 
 #include <thread>
 
-#include "../../media/tests/support/JpegTestData.cpp"
-#include "../../media/tests/support/MoffTestData.cpp"
+#include "media/tests/support/JpegTestData.h"
+#include "media/tests/support/MoffTestData.h"
 #include "media/KfModdXML.h"
 #include "model/CRawContent.h"
 #include "model/CRawContentParser.h"

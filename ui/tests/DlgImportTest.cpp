@@ -13,7 +13,7 @@
 #include "foundation/XpFileSys.h"
 #include "ui/DlgProgressImportLog.h"
 #include "ui/UiSettings.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 #include "shell/tests/support/WindowFitCheck.h"
 #include "ui/tests/support/DialogTestSupport.h"
 

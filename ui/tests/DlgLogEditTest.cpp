@@ -10,7 +10,7 @@
 #include "shell/TimeZoneLists.h"
 #include "foundation/XpDateTime.h"
 #include "ui/TimeZoneChoices.h"
-#include "ui/WxText.h"
+#include "shell/WxText.h"
 #include "ui/tests/support/DialogTestSupport.h"
 
 namespace

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../../media/tests/support/JpegTestData.cpp"
-#include "../../model/tests/support/ContentExifBuilder.cpp"
+#include "media/tests/support/JpegTestData.h"
+#include "model/tests/support/ContentExifBuilder.h"
 #include "foundation/XpFileFault.h"
 #include "foundation/XpFileSys.h"
 #include "media/XpFormatChecker.h"

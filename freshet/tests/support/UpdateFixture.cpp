@@ -60,18 +60,10 @@ std::vector<int32_t> EventRecorder::Ends()
 
 void TemplateStoreTest::SetUp()
 {
-    std::string pattern = testing::TempDir() + "freshet-XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-    root_ = pattern;
+    root_ = temp_.Native();
     setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
     setenv("HOME", root_.c_str(), 1);
     base_ = root_ / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit";
-}
-
-void TemplateStoreTest::TearDown()
-{
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
 }
 
 void TemplateStoreTest::WriteFile(const fs::path& path, const std::string& bytes)

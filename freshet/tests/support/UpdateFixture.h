@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "freshet/IUpdateEvent.h"
+#include "foundation/tests/support/XpTestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -41,7 +42,6 @@ private:
 class TemplateStoreTest : public testing::Test {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     // $XDG_DATA_HOME/Vemo Corporation/Lumenade/Trailkit
     fs::path Base() const { return base_; }
@@ -53,6 +53,7 @@ protected:
     // The installed set most tests start from: version 1.0.0.2.
     void InstallTemplates(const std::string& version = "1.0.0.2");
 
+    XpTestFolder temp_;
     fs::path root_;
     fs::path base_;
 };

@@ -14,20 +14,6 @@
 
 extern char** environ;
 
-MovieTestFolder::MovieTestFolder()
-{
-    std::string pattern = testing::TempDir() + "movieXXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr)
-        path_ = pattern;
-}
-
-MovieTestFolder::~MovieTestFolder()
-{
-    std::error_code ignored;
-    if (!path_.empty())
-        std::filesystem::remove_all(path_, ignored);
-}
-
 namespace {
 
 int RunProgram(const std::vector<std::string>& arguments)

@@ -6,18 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/tests/support/XpTestFolder.h"
+
 class MovieTestFolder {
 public:
-    MovieTestFolder();
-    ~MovieTestFolder();
-    MovieTestFolder(const MovieTestFolder&) = delete;
-    MovieTestFolder& operator=(const MovieTestFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return folder_.Native(); }
+    std::string operator/(const std::string& name) const { return folder_.NativePath(name); }
 
 private:
-    std::string path_;
+    XpTestFolder folder_;
 };
 
 bool HaveFfmpeg();

@@ -59,21 +59,6 @@ std::string FixGroup(const Fix& fix, const char* eol)
     return group;
 }
 
-TempFolder::TempFolder()
-{
-    std::string pattern = testing::TempDir() + "/logtest-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "cannot create a temporary folder under " << testing::TempDir();
-    }
-    path_ = pattern;
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 XpString TempFolder::Write(const std::string& name, const std::string& content) const
 {
     std::ofstream out(Path(name), std::ios::binary);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/XpString.h"
+#include "foundation/tests/support/XpTestFolder.h"
 
 namespace logtest {
 
@@ -36,17 +37,12 @@ std::string FixGroup(const Fix& fix, const char* eol = "\n");
 // A folder of its own under the test's temporary folder, removed with everything in it.
 class TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::string Path(const std::string& name) const { return path_ + "/" + name; }
+    std::string Path(const std::string& name) const { return folder_.NativePath(name); }
     // Writes the bytes as they are and returns the file's path.
     XpString Write(const std::string& name, const std::string& content) const;
 
 private:
-    std::string path_;
+    XpTestFolder folder_;
 };
 
 XpString Wide(const std::string& path);

@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/tests/support/XpTestFolder.h"
+
 class AppTestFolder {
 public:
-    AppTestFolder();
-    ~AppTestFolder();
+    AppTestFolder() : path_(folder_.Native()) {}
     AppTestFolder(const AppTestFolder&) = delete;
     AppTestFolder& operator=(const AppTestFolder&) = delete;
 
@@ -18,5 +19,6 @@ public:
     void UseOwnRegistry() const;
 
 private:
+    XpTestFolder folder_;
     std::filesystem::path path_;
 };

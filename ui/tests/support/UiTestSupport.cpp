@@ -61,22 +61,6 @@ TestFrame::~TestFrame()
     Pump();
 }
 
-TempFolder::TempFolder()
-{
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "ui-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const char* made = mkdtemp(buffer.data());
-    path_ = made != nullptr ? std::filesystem::path(made) : std::filesystem::path();
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code error;
-    if (!path_.empty())
-        std::filesystem::remove_all(path_, error);
-}
-
 std::filesystem::path TempFolder::Write(const std::string& name, const std::string& content) const
 {
     const std::filesystem::path file = path_ / name;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/tests/support/XpTestFolder.h"
 #include "model/ILogContent.h"
 #include "model/ILogContentEvent.h"
 #include "model/ILogDataProvider.h"
@@ -42,12 +43,12 @@ private:
 // A temporary folder, removed afterwards.
 class TempFolder {
 public:
-    TempFolder();
-    ~TempFolder();
+    TempFolder() : path_(folder_.Native()) {}
     const std::filesystem::path& Path() const { return path_; }
     std::filesystem::path Write(const std::string& name, const std::string& content) const;
 
 private:
+    XpTestFolder folder_;
     std::filesystem::path path_;
 };
 

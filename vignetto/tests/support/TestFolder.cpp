@@ -17,23 +17,9 @@ namespace fs = std::filesystem;
 
 namespace vignetto_test {
 
-TestFolder::TestFolder()
-{
-    std::string pattern = (fs::temp_directory_path() / "vignetto-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr)
-        path_ = pattern;
-}
-
-TestFolder::~TestFolder()
-{
-    std::error_code ignored;
-    if (!path_.empty())
-        fs::remove_all(path_, ignored);
-}
-
 std::string TestFolder::MakeFolder(const std::string& relative) const
 {
-    const std::string full = path_ + "/" + relative;
+    const std::string full = folder_.NativePath(relative);
     fs::create_directories(full);
     return full;
 }

@@ -4,17 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/tests/support/XpTestFolder.h"
+
 namespace vignetto_test {
 
 class TestFolder {
 public:
-    TestFolder();
-    ~TestFolder();
-    TestFolder(const TestFolder&) = delete;
-    TestFolder& operator=(const TestFolder&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& Path() const { return folder_.Native(); }
+    std::string operator/(const std::string& name) const { return folder_.NativePath(name); }
     // Makes a folder (and its parents) below this one; its full path.
     std::string MakeFolder(const std::string& relative) const;
     // A copy of the test plug-in (a real copy: the loader keeps one instance per file)
@@ -23,7 +20,7 @@ public:
     static void WriteFile(const std::string& path, const std::string& content);
 
 private:
-    std::string path_;
+    XpTestFolder folder_;
 };
 
 // Runs ffmpeg with the arguments, writing `output`; false when it failed.

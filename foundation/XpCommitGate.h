@@ -8,6 +8,10 @@
 // The gate belongs to the writing thread: a worker installs one around a write, and the
 // picture writers ask it after the new file is complete and before it replaces anything.
 // Without a gate nothing waits and nothing is flushed early.
+//
+// The gate also takes over what a save of many files does once rather than per file:
+// removing a folder's leftovers, flushing a folder after the renames into it, and closing
+// the replaced pictures (which frees their space) off the path the save waits on.
 
 #include <memory>
 #include <string>

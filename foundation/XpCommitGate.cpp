@@ -25,3 +25,19 @@ XpError XpAwaitCommit(XpAbstractFile& target)
         return flushed;
     return t_gate->WaitForCommit() ? XP_S_OK : XP_E_CANCELLED;
 }
+
+bool XpClaimLeftoverSweep(const std::string& folder)
+{
+    return t_gate == nullptr || t_gate->ClaimLeftoverSweep(folder);
+}
+
+bool XpDeferFolderFlush(const std::string& folder)
+{
+    return t_gate != nullptr && t_gate->DeferFolderFlush(folder);
+}
+
+void XpReleaseReplaced(std::unique_ptr<XpAbstractFile> replaced)
+{
+    if (t_gate != nullptr)
+        t_gate->ReleaseReplaced(std::move(replaced));
+}

@@ -240,6 +240,18 @@ XpError XpFile::Seek(int64_t offset, int origin)
             return XP_S_OK;
         }
     }
+    if (IsBuffered() && whence == SEEK_SET && bufferEnd_ > 0) {
+        // Readers of tag trees jump back and forth within a few bytes: a place the buffer
+        // holds is served from it rather than read again.
+        int64_t end = -1;
+        if (XpFileSys::Seek(fd_, 0, SEEK_CUR, &end) == 0) {
+            const int64_t start = end - static_cast<int64_t>(bufferEnd_);
+            if (offset >= start && offset <= end) {
+                bufferPos_ = static_cast<uint64_t>(offset - start);
+                return XP_S_OK;
+            }
+        }
+    }
     if (IsBuffered() && Unread() > 0) {
         // The descriptor stands behind the buffered bytes; bring it back to the reader's
         // position first, so a refused seek leaves that position as it was.

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <algorithm>
 #include <climits>
 
@@ -280,6 +281,51 @@ int ListNames(const std::string& path, std::vector<std::string>* names)
 bool IsReadOnlyMode(mode_t mode)
 {
     return (mode & S_IWUSR) == 0;
+}
+
+int RealPath(const std::string& path, std::string* real)
+{
+    if (int injected = XpFileFaultCheck(XpFileCall::Stat, path.c_str()))
+        return injected;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr)
+        return errno;
+    *real = resolved;
+    std::free(resolved);
+    return 0;
+}
+
+int Chown(const std::string& path, uid_t owner, gid_t group)
+{
+    if (int injected = XpFileFaultCheck(XpFileCall::Chmod, path.c_str()))
+        return injected;
+    return ::chown(path.c_str(), owner, group) == 0 ? 0 : errno;
+}
+
+int StartWriteBack(int fd, const std::string& path)
+{
+    if (int injected = XpFileFaultCheck(XpFileCall::Sync, path.c_str()))
+        return injected;
+    int result;
+    do {
+        result = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    } while (result < 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+
+int SyncFolder(const std::string& path)
+{
+    int fd = -1;
+    int failure = OpenDir(path, &fd);
+    // A folder one may write but not list cannot be opened to flush it.
+    if (failure == EACCES || failure == EPERM)
+        return 0;
+    if (failure != 0)
+        return failure;
+    failure = Sync(fd, path);
+    ::close(fd);
+    // File systems that keep no flushable folders say so; nothing is lost there.
+    return failure == EINVAL || failure == ENOTSUP || failure == EOPNOTSUPP ? 0 : failure;
 }
 
 } // namespace XpFileSys

@@ -64,4 +64,15 @@ int ListNames(const std::string& path, std::vector<std::string>* names);
 // Read-only here means the owner's write bit is clear, whoever asks (also root).
 bool IsReadOnlyMode(mode_t mode);
 
+// The path with every link and "." or ".." resolved.
+int RealPath(const std::string& path, std::string* real);
+int Chown(const std::string& path, uid_t owner, gid_t group);
+// Starts writing the file's dirty pages to the disk without waiting for them, so that a
+// later Sync finds most of its work done (asks the seam as a flush).
+int StartWriteBack(int fd, const std::string& path);
+// Makes the names in a folder durable: a rename into it survives a crash only after this.
+// 0 also where the folder cannot be flushed at all (no right to open it, a file system
+// without folder flushes).
+int SyncFolder(const std::string& path);
+
 } // namespace XpFileSys

@@ -1,10 +1,8 @@
 #include "media/XpPictureReplace.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <memory>
 
-#include <cstdlib>
-
+#include "foundation/XpCommitGate.h"
 #include "foundation/XpFile.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpFileSys.h"
@@ -13,10 +11,63 @@
 namespace
 {
 
-// Writes, checks and flushes the target, then closes both files.
-XpError WriteAndFlush(XpFile& source, const XpString& targetPath, const XpPictureWriter& writer)
+// The new file as its writer sees it. Its write-back to the disk starts while the writer
+// still checks what it wrote, so the flush after it finds most of its work done; and a
+// flush with nothing written since the last one (the writer flushed before the save let
+// it through) does not wait for the disk a second time.
+class NewPictureFile : public XpFile
 {
-    XpFile target;
+public:
+    // `writeBackFd` is another descriptor of the file at `path` (-1: none).
+    NewPictureFile(const XpString& path, int writeBackFd) : path_(XpFileSys::Native(path)), writeBackFd_(writeBackFd)
+    {
+    }
+
+    XpError Write(const void* buffer, uint64_t count, uint64_t* countWritten = nullptr) override
+    {
+        unflushed_ = true;
+        uint64_t done = 0;
+        const XpError error = XpFile::Write(buffer, count, &done);
+        if (countWritten != nullptr)
+            *countWritten = done;
+        notStarted_ += done;
+        if (error == XP_S_OK && writeBackFd_ >= 0 && notStarted_ >= kWriteBackStep)
+        {
+            notStarted_ = 0;
+            // Only a head start: a failure here is met again, and reported, by the flush.
+            (void)XpFileSys::StartWriteBack(writeBackFd_, path_);
+        }
+        return error;
+    }
+    XpError SetSize(int64_t size) override
+    {
+        unflushed_ = true;
+        return XpFile::SetSize(size);
+    }
+    XpError Flush() override
+    {
+        if (!unflushed_)
+            return XP_S_OK;
+        const XpError error = XpFile::Flush();
+        if (error == XP_S_OK)
+            unflushed_ = false;
+        return error;
+    }
+
+private:
+    static constexpr uint64_t kWriteBackStep = 1 << 20;
+
+    std::string path_;
+    int writeBackFd_;
+    bool unflushed_ = false;
+    uint64_t notStarted_ = 0;
+};
+
+// Writes, checks and flushes the target, then closes both files.
+XpError WriteAndFlush(XpFile& source, const XpString& targetPath, const XpPictureWriter& writer,
+                      int writeBackFd = -1)
+{
+    NewPictureFile target(targetPath, writeBackFd);
     XpError error = target.OpenPath(targetPath, XP_FILE_READ | XP_FILE_WRITE);
     if (error == XP_S_OK)
         error = writer(source, target);
@@ -38,16 +89,14 @@ bool SourceUnchanged(const std::string& nativePath, const struct stat& read)
            now.st_mtim.tv_sec == read.st_mtim.tv_sec && now.st_mtim.tv_nsec == read.st_mtim.tv_nsec;
 }
 
-// Makes the rename itself durable; a folder that cannot be flushed loses nothing that
-// the rename had not already made safe.
-void FlushFolder(const std::string& nativePath)
+// Makes the rename itself durable, unless a save of many files does that once for the
+// folder. A failure is the picture's: its new name may not survive a crash.
+XpError FlushFolder(const std::string& folder)
 {
-    const int fd = ::open(XpFolderOf(nativePath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        (void)::fsync(fd);
-        ::close(fd);
-    }
+    if (XpDeferFolderFlush(folder))
+        return XP_S_OK;
+    const int failure = XpFileSys::SyncFolder(folder);
+    return failure == 0 ? XP_S_OK : XpFileSys::ErrorOf(failure, folder);
 }
 
 } // namespace
@@ -57,11 +106,9 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
     // A link is followed to the picture itself: the new file must take the picture's
     // place, not the link's.
     std::string nativePath = XpFileSys::Native(givenPath);
-    if (char* real = ::realpath(nativePath.c_str(), nullptr))
-    {
+    std::string real;
+    if (XpFileSys::RealPath(nativePath, &real) == 0)
         nativePath = real;
-        std::free(real);
-    }
     const XpString path = XpFileSys::FromNative(nativePath.c_str());
     struct stat info = {};
     if (const int failure = XpFileSys::Stat(nativePath, &info))
@@ -71,8 +118,8 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
     if ((info.st_mode & S_IWUSR) == 0)
         return XP_E_ACCESS_DENIED;
 
-    XpFile source;
-    XpError error = source.OpenPath(path, XP_FILE_READ);
+    auto source = std::make_unique<XpFile>();
+    XpError error = source->OpenPath(path, XP_FILE_READ);
     if (error != XP_S_OK)
         return error;
     // What was opened is what is read: its identity, size and time are checked again
@@ -83,7 +130,8 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
     // A short name of its own in the picture's folder, so a picture whose name is at the
     // length limit can be replaced too; leftovers of killed writes go first.
     const std::string folder = XpFolderOf(nativePath);
-    XpRemoveStaleTemporaries(folder);
+    if (XpClaimLeftoverSweep(folder))
+        XpRemoveStaleTemporaries(folder);
     XpTemporaryFile temporary;
     // The picture's own permission bits from the start, so the copy is never readable by
     // more people than the picture.
@@ -93,23 +141,24 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
     if (const int failure = XpFileSys::Chmod(nativeTemporary, info.st_mode & 07777))
         error = XpFileSys::ErrorOf(failure, nativeTemporary);
     if (error == XP_S_OK)
-        error = WriteAndFlush(source, XpFileSys::FromNative(nativeTemporary.c_str()), writer);
-    source.Close();
+        error = WriteAndFlush(*source, XpFileSys::FromNative(nativeTemporary.c_str()), writer, temporary.Fd());
     if (error == XP_S_OK && !SourceUnchanged(nativePath, read))
         error = XP_E_SOURCE_CHANGED;
     if (error == XP_S_OK)
     {
         // Ownership follows where the caller may give it (root); elsewhere it is the
         // caller's own, as for any file the caller writes.
-        (void)::chown(nativeTemporary.c_str(), info.st_uid, info.st_gid);
+        (void)XpFileSys::Chown(nativeTemporary, info.st_uid, info.st_gid);
         if (const int failure = XpFileSys::Rename(nativeTemporary, nativePath))
             error = XpFileSys::ErrorOf(failure, nativePath);
     }
     if (error != XP_S_OK)
         return error; // the temporary file goes with `temporary`
     temporary.Keep();
-    FlushFolder(nativePath);
-    return XP_S_OK;
+    // The source stayed open over the rename, so that the old picture's space is freed
+    // when it closes rather than in the rename, which a save of many files waits for.
+    XpReleaseReplaced(std::move(source));
+    return FlushFolder(folder);
 }
 
 XpError XpPictureWriteNew(const XpString& target, const XpString& sourcePath,

@@ -18,7 +18,10 @@ using XpPictureWriter = std::function<XpError(XpAbstractFile& source, XpAbstract
 // XP_E_ACCESS_DENIED for a picture whose owner write bit is clear (refused as the
 // platform the system came from refuses to replace a read-only file); XP_E_SOURCE_CHANGED
 // when another program changed, replaced or removed the picture while the new file was
-// written (the new file is dropped, the other program's change stays).
+// written (the new file is dropped, the other program's change stays). A folder that
+// cannot be flushed after the rename gives its error although the picture was replaced:
+// the new name may not survive a crash. A save that writes many pictures (XpCommitGate.h)
+// flushes each folder once at its end instead.
 XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer);
 // Writes a new file that must not exist yet (XP_E_ALREADY_EXISTS, nothing created);
 // a failed write removes it again.

@@ -252,6 +252,12 @@ int SaveRun::Run(int total)
         pool.DropPending();
         steps_.clear();
     }
+    // The new names are made durable before the save says it is over; a folder that
+    // cannot be flushed is an error, though its pictures were already replaced.
+    for (const SaveWriterPool::FolderFailure& failure : pool.FlushFolders()) {
+        if (!exchange_->ReportWriteError(failure.result, failure.folder))
+            break;
+    }
     changed_.NotifyUpdate();
     exchange_->ReportFinished(done_, total_);
     return done_;

@@ -42,7 +42,9 @@ constexpr int kAnswerGone = -1;
 // Several pictures are written at once, so that one file's disk waits overlap the next
 // files' work; everything the exchange sees (counters, questions, errors, removals) still
 // comes in the order of the list, one file after the other, and a picture changes only
-// when the walk reaches it. A walk that stops leaves later pictures untouched.
+// when the walk reaches it. A walk that stops leaves later pictures untouched. The
+// folders the pictures were renamed in are flushed once, before the end is reported; a
+// folder that cannot be flushed is reported as an error under its own path.
 class SaveRun {
 public:
     // How many pictures are written at once unless the caller says otherwise.

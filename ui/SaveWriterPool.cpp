@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
+#include "foundation/XpAbstractFile.h"
 #include "foundation/XpCommitGate.h"
+#include "foundation/XpFileSys.h"
 
 struct SaveWriterPool::Job {
     enum State { kQueued, kRunning, kEnded };
@@ -13,12 +15,26 @@ struct SaveWriterPool::Job {
     Go go = kHeld;
     XpError result = XP_S_OK;
     XpString written;
+    // The picture the write replaced, closed after the job ended (only its thread uses it).
+    std::unique_ptr<XpAbstractFile> replaced;
 };
 
 class SaveWriterPool::Gate : public IXpCommitGate {
 public:
     Gate(SaveWriterPool* pool, Job* job) : pool_(pool), job_(job) {}
     bool WaitForCommit() override { return pool_->WaitForGo(job_); }
+    bool ClaimLeftoverSweep(const std::string& folder) override
+    {
+        std::lock_guard<std::mutex> lock(pool_->mutex_);
+        return pool_->swept_.insert(folder).second;
+    }
+    void ReleaseReplaced(std::unique_ptr<XpAbstractFile> replaced) override { job_->replaced = std::move(replaced); }
+    bool DeferFolderFlush(const std::string& folder) override
+    {
+        std::lock_guard<std::mutex> lock(pool_->mutex_);
+        pool_->unflushed_.insert(folder);
+        return true;
+    }
 
 private:
     SaveWriterPool* pool_;
@@ -42,6 +58,8 @@ SaveWriterPool::SaveWriterPool(int threads)
 SaveWriterPool::~SaveWriterPool()
 {
     DropPending();
+    // Whoever ran the save reports failures; here the names are only made durable.
+    (void)FlushFolders();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         closing_ = true;
@@ -108,6 +126,21 @@ void SaveWriterPool::DropPending()
     jobs_.clear();
 }
 
+std::vector<SaveWriterPool::FolderFailure> SaveWriterPool::FlushFolders()
+{
+    std::set<std::string> folders;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        folders.swap(unflushed_);
+    }
+    std::vector<FolderFailure> failures;
+    for (const std::string& folder : folders) {
+        if (const int failure = XpFileSys::SyncFolder(folder))
+            failures.push_back({XpFileSys::ErrorOf(failure, folder), XpFileSys::FromNative(folder.c_str())});
+    }
+    return failures;
+}
+
 bool SaveWriterPool::WaitForGo(Job* job)
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -151,8 +184,14 @@ void SaveWriterPool::Run(Job& job)
             result = XP_E_GENERIC;
         }
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    job.written = written;
-    job.result = result;
-    job.state = Job::kEnded;
+    std::unique_ptr<XpAbstractFile> replaced = std::move(job.replaced);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job.written = written;
+        job.result = result;
+        job.state = Job::kEnded;
+    }
+    // The walk goes on while the old picture's space is freed.
+    changed_.notify_all();
+    replaced.reset();
 }

@@ -9,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -35,6 +37,15 @@ public:
     // Every pending write not yet let through ends without taking effect; returns when
     // none is running any more.
     void DropPending();
+    // A folder the writes renamed new files into, and the failure of its flush.
+    struct FolderFailure {
+        XpError result;
+        XpString folder;
+    };
+    // Flushes, once each, the folders the writes renamed new files into since the last
+    // call, so that their new names survive a crash; returns the folders that failed.
+    // Called with no write running.
+    std::vector<FolderFailure> FlushFolders();
 
 private:
     struct Job;
@@ -46,6 +57,9 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::shared_ptr<Job>> jobs_;
+    // Folders whose leftovers were removed in this save, and those still to be flushed.
+    std::set<std::string> swept_;
+    std::set<std::string> unflushed_;
     bool closing_ = false;
     std::vector<std::thread> threads_;
 };

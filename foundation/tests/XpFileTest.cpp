@@ -126,6 +126,12 @@ TEST_F(XpFileTest, BufferedReadingKeepsPositionsExact)
     ASSERT_EQ(file.Read(big.data(), big.size(), &got), XP_S_OK);
     EXPECT_EQ(big, content.substr(3, 100000));
     expectByteAt(100003);
+    // Seeks from the start into what the buffer holds, and just outside it.
+    for (int64_t position : {100010, 100003, 100003 + 65536, 100002, 100001 + 65536, 100100})
+    {
+        ASSERT_EQ(file.Seek(position, XP_SEEK_BEGIN), XP_S_OK);
+        expectByteAt(position);
+    }
     ASSERT_EQ(file.Seek(199998, XP_SEEK_BEGIN), XP_S_OK);
     uint32_t tooFar = 0;
     EXPECT_EQ(file.ReadUInt32(&tooFar), XP_E_END_OF_DATA);

@@ -171,4 +171,28 @@ TEST_F(PictureReplaceTest, LeftoversOfKilledWritesGoButHeldOnesStay)
         close(fd);
 }
 
+// The rename is durable only once the folder is flushed: a folder that cannot be flushed
+// is an error, although the picture was replaced.
+TEST_F(PictureReplaceTest, AFolderThatCannotBeFlushedIsAnError)
+{
+    const std::string path = Put("pic.jpg", "original");
+    {
+        const std::string real = std::filesystem::canonical(folder).string();
+        struct FolderFlushFails : IXpFileFaultHook
+        {
+            std::string folder;
+            int ErrnoFor(XpFileCall call, const char* p) override
+            {
+                return call == XpFileCall::Sync && folder == p ? EIO : 0;
+            }
+        } hook;
+        hook.folder = real;
+        XpInstallFileFaultHook(&hook);
+        EXPECT_NE(XpPictureReplace(Wide(path), CopyWithMark), XP_S_OK);
+        XpRemoveFileFaultHook(&hook);
+    }
+    EXPECT_EQ(ReadBytes(path), "original+GPS");
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.jpg"});
+}
+
 } // namespace

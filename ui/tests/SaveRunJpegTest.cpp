@@ -2,6 +2,7 @@
 // through the model's own content files, read back through the model's reader.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -83,9 +84,10 @@ public:
         list_->RemoveContents(0, position);
         return true;
     }
-    void ReportFinished(int, int) override {}
+    void ReportFinished(int, int) override { errorsAtFinish = errors.size(); }
     std::vector<std::pair<XpError, XpString>> errors;
     std::vector<XpString> asked;
+    size_t errorsAtFinish = 0;
 
 private:
     PictureList* list_;
@@ -266,6 +268,58 @@ TEST_F(SaveRunJpegTest, InjectedFailuresAreReportedPerFileWhileTheOthersAreWritt
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(folder_) / "flush-fails"),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+// Counts the listings of one folder and fails its flush (but not the flushes of the files
+// in it).
+class FolderWatch : public IXpFileFaultHook {
+public:
+    explicit FolderWatch(std::string folder) : folder_(std::move(folder)) { XpInstallFileFaultHook(this); }
+    ~FolderWatch() override { XpRemoveFileFaultHook(this); }
+    int ErrnoFor(XpFileCall call, const char* path) override
+    {
+        if (folder_ != path)
+            return 0;
+        if (call == XpFileCall::OpenDir)
+            ++opened;
+        return call == XpFileCall::Sync ? EIO : 0;
+    }
+    std::atomic<int> opened{0};
+
+private:
+    std::string folder_;
+};
+
+// A save of many pictures in one folder removes the leftovers of killed writes once and
+// flushes the folder once, at the end; a folder flush that fails is reported before the
+// save ends, although the pictures themselves were replaced.
+TEST_F(SaveRunJpegTest, TheFolderIsSweptAndFlushedOnceAndAFailedFlushIsReported)
+{
+    const std::filesystem::path leftover = std::filesystem::path(folder_) / ".trailmark-killed01";
+    WriteBytes(leftover.string(), "left by a killed write");
+    std::vector<std::filesystem::path> pictures;
+    PictureList list(&factory_);
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) {
+        pictures.push_back(MakePicture(name));
+        list.Add(pictures.back());
+    }
+    StoppingExchange exchange(&list, 100);
+    const std::string folder = std::filesystem::canonical(folder_).string();
+    {
+        FolderWatch watch(folder);
+        SaveRun(&list, XpString(), &exchange).Run(static_cast<int>(pictures.size()));
+        // One listing to sweep, one opening to flush.
+        EXPECT_EQ(watch.opened.load(), 2);
+    }
+
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    for (const std::filesystem::path& picture : pictures)
+        EXPECT_EQ(LatitudeDegrees(picture), 35) << picture;
+    EXPECT_EQ(list.GetCount(), 0);
+    ASSERT_EQ(exchange.errors.size(), 1u);
+    EXPECT_NE(exchange.errors[0].first, XP_S_OK);
+    EXPECT_EQ(exchange.errors[0].second, XpFileSys::FromNative(folder.c_str()));
+    EXPECT_EQ(exchange.errorsAtFinish, 1u);
 }
 
 } // namespace

@@ -122,16 +122,6 @@ int Sync(int fd, const std::string& path)
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-int SyncFolder(const std::string& folder)
-{
-    int fd = -1;
-    if (int failure = OpenDir(folder, &fd))
-        return failure;
-    const int failure = Sync(fd, folder);
-    ::close(fd);
-    return failure;
-}
-
 int Truncate(int fd, const std::string& path, int64_t size)
 {
     if (int injected = XpFileFaultCheck(XpFileCall::Truncate, path.c_str()))

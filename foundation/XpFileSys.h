@@ -36,9 +36,6 @@ void Close(int fd);
 int ReadFully(int fd, const std::string& path, void* buffer, uint64_t count, uint64_t* done);
 int WriteFully(int fd, const std::string& path, const void* buffer, uint64_t count, uint64_t* done);
 int Sync(int fd, const std::string& path);
-// Flushes a folder's own entries (names made, renamed or removed in it) to the disk, so a
-// rename into it survives a power loss. Asks the seam as a flush of that folder.
-int SyncFolder(const std::string& folder);
 int Truncate(int fd, const std::string& path, int64_t size);
 int Seek(int fd, int64_t offset, int whence, int64_t* position);
 
@@ -71,8 +68,8 @@ int Chown(const std::string& path, uid_t owner, gid_t group);
 // later Sync finds most of its work done (asks the seam as a flush).
 int StartWriteBack(int fd, const std::string& path);
 // Makes the names in a folder durable: a rename into it survives a crash only after this.
-// 0 also where the folder cannot be flushed at all (no right to open it, a file system
-// without folder flushes).
+// Asks the seam as a flush of that folder. 0 also where the folder cannot be flushed at
+// all (no right to open it, a file system without folder flushes).
 int SyncFolder(const std::string& path);
 
 } // namespace XpFileSys

@@ -1,9 +1,7 @@
 #include "ui/SaveRun.h"
 
-#include <sys/stat.h>
-
-#include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
+#include "foundation/XpPathStatus.h"
 #include "media/XpFormatChecker.h"
 #include "model/ContentData.h"
 #include "model/IContentFile.h"
@@ -13,7 +11,6 @@
 #include "ui/WritableFormat.h"
 
 namespace {
-constexpr XpError kAlreadyExists = 0x810A;
 constexpr int kNameAttempts = 8;
 constexpr size_t kStepsAhead = 16;
 
@@ -103,8 +100,8 @@ XpError SaveRun::Write(IContentFile* content, const ContentData& data, XpString*
     target += extension;
     // The free name is chosen before the copy is created; a file that appears there in
     // between is never overwritten (the writer refuses it), the next free name is taken.
-    XpError result = kAlreadyExists;
-    for (int attempt = 0; attempt < kNameAttempts && result == kAlreadyExists; ++attempt) {
+    XpError result = XP_E_ALREADY_EXISTS;
+    for (int attempt = 0; attempt < kNameAttempts && result == XP_E_ALREADY_EXISTS; ++attempt) {
         *written = MakeUniqueFilePath(target);
         result = content->WritePosition(*written, true);
     }
@@ -122,12 +119,12 @@ XpString SaveRun::WriteKey(const ContentData& data) const
         XpPathSplit(data.GetPath(), nullptr, &title, &extension);
         return title + extension;
     }
-    struct stat info = {};
-    if (XpFileSys::Stat(XpFileSys::Native(data.GetPath()), &info) != 0)
+    const XpPathStatus status = XpGetPathStatus(data.GetPath());
+    if (!status.Exists())
         return data.GetPath();
     XpString key;
-    key.Format(L"%llu:%llu", static_cast<unsigned long long>(info.st_dev),
-               static_cast<unsigned long long>(info.st_ino));
+    key.Format(L"%llu:%llu", static_cast<unsigned long long>(status.device),
+               static_cast<unsigned long long>(status.inode));
     return key;
 }
 

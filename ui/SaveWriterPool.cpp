@@ -6,6 +6,7 @@
 #include "foundation/XpAbstractFile.h"
 #include "foundation/XpCommitGate.h"
 #include "foundation/XpFileSys.h"
+#include "foundation/XpReportSwallowed.h"
 
 struct SaveWriterPool::Job {
     enum State { kQueued, kRunning, kEnded };
@@ -181,6 +182,7 @@ void SaveWriterPool::Run(Job& job)
             result = job.write(&written);
         } catch (...) {
             // A write that could not even be tried is that file's failure, not the save's.
+            XpReportSwallowed("save writer");
             result = XP_E_GENERIC;
         }
     }

@@ -136,7 +136,7 @@ TEST(SaveRun, ACopyNameTakenMeanwhileMovesOnToTheNextFreeName)
 {
     uitest::TempFolder target;
     ScriptedContentList list;
-    list.Add(L"/p/IMG.JPG", kMatched)->firstResults = {0x810A};
+    list.Add(L"/p/IMG.JPG", kMatched)->firstResults = {XP_E_ALREADY_EXISTS};
     ScriptedExchange exchange(&list);
 
     SaveRun(&list, Wide(target.Path().string()), &exchange).Run(1);
@@ -193,14 +193,14 @@ TEST(SaveRun, AFailedWriteIsReportedAndTheOthersAreSaved)
 {
     ScriptedContentList list;
     list.Add(L"/p/a.jpg", kMatched);
-    list.Add(L"/p/full.jpg", kMatched)->writeResult = 0x8109;
+    list.Add(L"/p/full.jpg", kMatched)->writeResult = XP_E_DISK_FULL;
     list.Add(L"/p/c.jpg", kMatched);
     ScriptedExchange exchange(&list);
 
     SaveRun(&list, XpString(), &exchange).Run(3);
 
     ASSERT_EQ(exchange.errors.size(), 1u);
-    EXPECT_EQ(exchange.errors[0].first, 0x8109);
+    EXPECT_EQ(exchange.errors[0].first, XP_E_DISK_FULL);
     EXPECT_EQ(exchange.errors[0].second, XpString(L"/p/full.jpg"));
     EXPECT_EQ(list.Paths(), std::vector<XpString>{L"/p/full.jpg"});
     EXPECT_EQ(exchange.finishedCounts, std::make_pair(3, 3));
@@ -263,7 +263,7 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
     const auto walk = [](int writers) {
         ScriptedContentList list;
         list.Add(L"/p/slow.jpg", kMatched)->workMs = 40;
-        list.Add(L"/p/full.jpg", kMatched)->writeResult = 0x8109;
+        list.Add(L"/p/full.jpg", kMatched)->writeResult = XP_E_DISK_FULL;
         list.Add(L"/p/none.jpg", kNone);
         list.Add(L"/p/b.jpg", kMatched)->workMs = 15;
         // More unpositioned contents than the walk looks ahead.
@@ -272,7 +272,7 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
         list.Add(L"/p/marked.jpg", kMatched, true);
         list.Add(L"/p/c.jpg", kMatched)->workMs = 20;
         list.Add(L"/p/MOV.MP4", kMatched, false, kMovie);
-        list.Add(L"/p/gone.jpg", kMatched)->writeResult = 0x8105;
+        list.Add(L"/p/gone.jpg", kMatched)->writeResult = XP_E_FILE_NOT_FOUND;
         list.Add(L"/p/d.jpg", kMatched);
         list.Add(L"/p/e.jpg", kMatched);
         ScriptedExchange exchange(&list);
@@ -313,7 +313,7 @@ TEST_P(SaveRunStops, NothingBehindTheFileInHandTakesEffect)
     const StopCase& c = GetParam();
     ScriptedContentList list;
     list.Add(L"/p/1.jpg", kMatched);
-    list.Add(L"/p/2.jpg", kMatched)->writeResult = 0x8109;
+    list.Add(L"/p/2.jpg", kMatched)->writeResult = XP_E_DISK_FULL;
     list.Add(L"/p/3.jpg", kMatched);
     for (const wchar_t* path : {L"/p/4.jpg", L"/p/5.jpg", L"/p/6.jpg", L"/p/7.jpg"})
         list.Add(path, kMatched)->workMs = 5;

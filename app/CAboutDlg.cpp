@@ -6,14 +6,15 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "shell/WxText.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpFile.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpSpecialFolder.h"
 #include "foundation/XpSystemInfo.h"
+#include "shell/WxText.h"
+#include "shell/XfStrings.h"
 
-namespace {
+namespace
+{
 
 // The template text is cut like the original control's buffer.
 constexpr int kMaxTemplateText = 1024;
@@ -25,9 +26,12 @@ const wchar_t* const CAboutDlg::kTemplateText = L"%s\nVersion %s";
 // Built in code with sizers: the layout follows the texts, so a longer name or version
 // is never cut.
 CAboutDlg::CAboutDlg(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, WxText::ToWx(XfFormatString(L"Strings/AboutDlgTitle", XfGetString(L"Strings/ApplicationName"))))
+    : wxDialog(parent, wxID_ANY,
+               WxText::ToWx(XfFormatString(L"Strings/AboutDlgTitle",
+                                           XfGetString(L"Strings/ApplicationName"))))
 {
-    auto* icon = new wxStaticBitmap(this, kIdIcon, wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX));
+    auto* icon = new wxStaticBitmap(this, kIdIcon,
+                                    wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX));
     auto* text = new wxStaticText(this, kIdText, wxString(kTemplateText));
     text->SetLabel(WxText::ToWx(FormatText(XpString(text->GetLabel().wc_str()))));
     auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -6,7 +6,8 @@
 
 #include "foundation/XpString.h"
 
-class CAboutDlg : public wxDialog {
+class CAboutDlg : public wxDialog
+{
 public:
     static constexpr int kIdIcon = 1074;
     static constexpr int kIdText = 1078;

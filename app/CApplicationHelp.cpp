@@ -9,7 +9,8 @@
 #include "foundation/XpPath.h"
 #include "foundation/XpSpecialFolder.h"
 
-namespace {
+namespace
+{
 
 std::mutex lock;
 XpString helpPath;

@@ -6,7 +6,8 @@
 
 #include "foundation/XpString.h"
 
-class CApplicationHelp {
+class CApplicationHelp
+{
 public:
     using Opener = std::function<bool(const XpString& path)>;
 

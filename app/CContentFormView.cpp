@@ -5,21 +5,10 @@
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
-#include <wx/weakref.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
-#include "shell/AppMessageEvent.h"
-#include "shell/CMenuButton.h"
-#include "shell/CMessageQueue.h"
-#include "shell/CWindowRegistry.h"
-#include "shell/IMainDialogServices.h"
-#include "shell/KfWxPixmap.h"
-#include "shell/LayoutMetrics.h"
-#include "shell/ProgramBitmaps.h"
 #include "app/PromptRunner.h"
-#include "shell/WxText.h"
-#include "shell/XfRegistryAccess.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpError.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpPath.h"
@@ -29,6 +18,17 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 #include "model/ShellMessages.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CMenuButton.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/IMainDialogServices.h"
+#include "shell/KfWxPixmap.h"
+#include "shell/LayoutMetrics.h"
+#include "shell/ProgramBitmaps.h"
+#include "shell/WxText.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/XfStrings.h"
 #include "ui/CDlgImportContent.h"
 #include "ui/CDlgProgressContentRemoved.h"
 #include "ui/DlgDetail.h"
@@ -53,30 +53,32 @@ constexpr int kDeleteImageSize = 20;
 constexpr int kSpecialPictures = 1;
 constexpr int kSpecialDocuments = 4;
 
-
 bool CountsForSave(const ContentData* data)
 {
-    return data != nullptr &&
-           ((data->status != ContentData::kNoPosition && data->status != ContentData::kNotMatched) ||
-            data->setByHand != 0);
+    return data != nullptr && ((data->status != ContentData::kNoPosition &&
+                                data->status != ContentData::kNotMatched) ||
+                               data->setByHand != 0);
 }
 } // namespace
 
 CContentFormView::Dialogs CContentFormView::DefaultDialogs()
 {
     Dialogs dialogs;
-    dialogs.overwrite = [](wxWindow* parent, bool timeChanged) {
+    dialogs.overwrite = [](wxWindow* parent, bool timeChanged)
+    {
         DlgOverwrite question(true, true, timeChanged, parent);
         return question.ShowModal();
     };
-    dialogs.copyFolder = [](wxWindow* parent, const XpString& previous) {
+    dialogs.copyFolder = [](wxWindow* parent, const XpString& previous)
+    {
         DlgDuplicateSave chooser(parent);
         chooser.SetFolder(previous);
         if (chooser.ShowModal() != wxID_OK)
             return XpString();
         return chooser.GetTargetFolder();
     };
-    dialogs.save = [](wxWindow* parent, IContentProvider* provider, const XpString& target) {
+    dialogs.save = [](wxWindow* parent, IContentProvider* provider, const XpString& target)
+    {
         DlgProgressSave progress(provider, target, parent);
         return progress.ShowModal() == kSaveRan;
     };
@@ -118,7 +120,8 @@ void CContentFormView::CreateControls()
 void CContentFormView::InitDeleteButton()
 {
     deleteButton_->SetMode(1);
-    const struct {
+    const struct
+    {
         const wchar_t* key;
         int id;
     } items[] = {{L"Strings/Main/DeleteButton/0", kRemoveSelectedId},
@@ -161,7 +164,8 @@ void CContentFormView::LayoutControls(int cx, int cy)
     if (addButton_ == nullptr)
         return;
     // The margins are measured once per run; -1 means not yet.
-    if (cx > 0 && cy > 0 && LayoutMetrics::Get(25) < 0) {
+    if (cx > 0 && cy > 0 && LayoutMetrics::Get(25) < 0)
+    {
         LayoutMetrics::Set(25, kButtonTop);
         LayoutMetrics::Set(26, kButtonLeft);
         LayoutMetrics::Set(27, kButtonTop);
@@ -198,23 +202,28 @@ void CContentFormView::ShowList(bool shown)
             placeholder->Refresh();
 }
 
-void CContentFormView::OnListShown(bool shown) { ShowList(shown); }
+void CContentFormView::OnListShown(bool shown)
+{
+    ShowList(shown);
+}
 
 // The empty list's picture, centred below its text.
 void CContentFormView::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    if (list_ == nullptr || emptyText_ == nullptr || (provider_ != nullptr && provider_->GetCount() > 0))
+    if (list_ == nullptr || emptyText_ == nullptr ||
+        (provider_ != nullptr && provider_->GetCount() > 0))
         return;
-    if (!emptyPicture_.IsOk()) {
+    if (!emptyPicture_.IsOk())
+    {
         std::unique_ptr<XpPixmapBase> picture = ProgramBitmaps::Load(ProgramBitmaps::kEmptyList);
         if (picture == nullptr)
             return;
         emptyPicture_ = KfWxPixmap::ToBitmap(*picture);
     }
     const wxRect text = emptyText_->GetRect();
-    dc.DrawBitmap(emptyPicture_, (GetClientSize().x - emptyPicture_.GetWidth()) / 2, text.GetBottom() + 1 + text.height,
-                  true);
+    dc.DrawBitmap(emptyPicture_, (GetClientSize().x - emptyPicture_.GetWidth()) / 2,
+                  text.GetBottom() + 1 + text.height, true);
 }
 
 void CContentFormView::AskImportLogs()
@@ -225,7 +234,8 @@ void CContentFormView::AskImportLogs()
 
 void CContentFormView::OnAppMessage(AppMessageEvent& event)
 {
-    switch (event.GetMessage()) {
+    switch (event.GetMessage())
+    {
     case kSaveRequest:
         event.SetResult(RunSaveRequest());
         break;
@@ -250,7 +260,8 @@ int CContentFormView::ComputeDeleteState() const
         return mask;
     const int both = kStateNoPosition | kStateFileRecord;
     const int count = provider_->GetCount();
-    for (int i = 0; i < count && (mask & both) != both; ++i) {
+    for (int i = 0; i < count && (mask & both) != both; ++i)
+    {
         const ContentData* data = provider_->GetContentDataAt(i);
         if (data == nullptr)
             continue;
@@ -270,7 +281,8 @@ void CContentFormView::OnDeleteDown(wxMouseEvent& event)
 
 void CContentFormView::OnMenu(wxCommandEvent& event)
 {
-    switch (event.GetId()) {
+    switch (event.GetId())
+    {
     case kRemoveSelectedId:
         RemoveSelectedContents();
         break;
@@ -322,12 +334,16 @@ void CContentFormView::RemoveSelectedContents()
 
 // Adding --------------------------------------------------------------------------------
 
-void CContentFormView::OnAddButton(wxCommandEvent&) { AddFilesFromDialog(); }
+void CContentFormView::OnAddButton(wxCommandEvent&)
+{
+    AddFilesFromDialog();
+}
 
 XpString CContentFormView::StartFolder() const
 {
     XpString folder;
-    if (XpRegistry* key = XfOpenAppSubKey(L"Settings")) {
+    if (XpRegistry* key = XfOpenAppSubKey(L"Settings"))
+    {
         folder = key->GetString(L"JpgFolder", XpString());
         XpRegistry::Release(key);
     }
@@ -341,7 +357,8 @@ XpString CContentFormView::StartFolder() const
 
 void CContentFormView::StoreFolder(const XpString& lastPath)
 {
-    if (XpRegistry* key = XfCreateAppSubKey(L"Settings")) {
+    if (XpRegistry* key = XfCreateAppSubKey(L"Settings"))
+    {
         key->SetString(L"JpgFolder", XpPathGetFolder(lastPath));
         XpRegistry::Release(key);
     }
@@ -352,19 +369,23 @@ void CContentFormView::AddFilesFromDialog()
     SetMessageQueueBusy(true);
     static const XpString filter = XfGetString(L"Strings/CommonDialog/002Filter");
     DlgFileOpenSave dialog(true, XpString(), XpString(),
-                           kFileOverwritePrompt | kFileHideReadOnly | kFileAllowMultiSelect, filter, this);
+                           kFileOverwritePrompt | kFileHideReadOnly | kFileAllowMultiSelect, filter,
+                           this);
     dialog.SetInitialFolder(StartFolder());
     dialog.SetCaption(XfGetString(L"Strings/CommonDialog/Caption/Dialog003"));
     std::vector<XpString> files;
-    if (dialog.DoModal() == kFileDialogOk) {
+    if (dialog.DoModal() == kFileDialogOk)
+    {
         const wchar_t* position = dialog.GetFileBuffer();
-        while (position != nullptr && *position != L'\0') {
+        while (position != nullptr && *position != L'\0')
+        {
             XpString path = dialog.GetNextPathName(position);
             if (!path.IsEmpty())
                 files.push_back(path);
         }
     }
-    if (!files.empty()) {
+    if (!files.empty())
+    {
         AddFiles(provider_, files);
         StoreFolder(files.back());
     }
@@ -385,7 +406,8 @@ void CContentFormView::AddFiles(IContentProvider* provider, const std::vector<Xp
 
 int CContentFormView::RunSaveRequest()
 {
-    if (provider_ == nullptr || provider_->GetCount() == 0 || services_ == nullptr || !services_->IsSaveEnabled())
+    if (provider_ == nullptr || provider_->GetCount() == 0 || services_ == nullptr ||
+        !services_->IsSaveEnabled())
         return -1;
     const bool timeChanged = provider_->GetFinetuneMode() != 0;
     services_->EnableMainWindow(false);
@@ -401,7 +423,10 @@ int CContentFormView::RunSaveRequest()
     return 0;
 }
 
-bool CContentFormView::SaveInPlace() { return dialogs_.save(this, provider_, XpString()); }
+bool CContentFormView::SaveInPlace()
+{
+    return dialogs_.save(this, provider_, XpString());
+}
 
 // Whether some positioned content can be copied; a positioned movie, which cannot, is
 // reported once, and Cancel there ends the check with *cancelled set.
@@ -410,21 +435,24 @@ bool CContentFormView::AnyCopyable(bool* cancelled)
     bool copyable = false;
     bool asked = false;
     const int count = provider_ != nullptr ? provider_->GetCount() : 0;
-    for (int i = 0; i < count && !(asked && copyable); ++i) {
+    for (int i = 0; i < count && !(asked && copyable); ++i)
+    {
         if (!CountsForSave(provider_->GetContentDataAt(i)))
             continue;
         IContentFile* file = provider_->GetContentAt(i);
-        if (file != nullptr && IsWritableFormat(file->GetFormatId())) {
+        if (file != nullptr && IsWritableFormat(file->GetFormatId()))
+        {
             copyable = true;
             continue;
         }
         if (asked)
             continue;
         asked = true;
-        const MessageBoxAnswer answer =
-            CMessageQueue::ShowBox(GetParent(), XfGetString(L"Messages/Normal/012AnimationNotDuplicate"),
-                                   MessageBoxButtons::OkCancel, MessageBoxIcon::Information);
-        if (answer == MessageBoxAnswer::Cancel) {
+        const MessageBoxAnswer answer = CMessageQueue::ShowBox(
+            GetParent(), XfGetString(L"Messages/Normal/012AnimationNotDuplicate"),
+            MessageBoxButtons::OkCancel, MessageBoxIcon::Information);
+        if (answer == MessageBoxAnswer::Cancel)
+        {
             *cancelled = true;
             return false;
         }
@@ -436,14 +464,16 @@ bool CContentFormView::SaveCopies()
 {
     bool cancelled = false;
     const bool copyable = AnyCopyable(&cancelled);
-    if (cancelled) {
+    if (cancelled)
+    {
         RunSaveRequest();
         return false;
     }
     if (!copyable)
         return true;
     XpString target;
-    for (;;) {
+    for (;;)
+    {
         target = dialogs_.copyFolder(this, target);
         if (target.IsEmpty())
             return false;
@@ -463,7 +493,8 @@ bool CContentFormView::SaveCopies()
 
 // Detail, focus and the main window ----------------------------------------------------
 
-int CContentFormView::RunDetailDialog(int row, IContentProvider* provider, ThumbnailMonitorSet* monitors)
+int CContentFormView::RunDetailDialog(int row, IContentProvider* provider,
+                                      ThumbnailMonitorSet* monitors)
 {
     DlgDetail detail(this);
     detail.SetIndex(row);
@@ -495,15 +526,18 @@ void CContentFormView::FocusListItem(bool flag)
 void CContentFormView::FocusEntryControl(bool fromEnd)
 {
     wxWindow* target = addButton_;
-    if (fromEnd && list_->GetItemCount() > 0) {
+    if (fromEnd && list_->GetItemCount() > 0)
+    {
         FocusListItem(true);
         target = list_->GetBody();
     }
     wxWeakRef<wxWindow> weak(target);
-    CallAfter([weak] {
-        if (weak)
-            weak->SetFocus();
-    });
+    CallAfter(
+        [weak]
+        {
+            if (weak)
+                weak->SetFocus();
+        });
 }
 
 void CContentFormView::OnCharHook(wxKeyEvent& event)
@@ -512,16 +546,20 @@ void CContentFormView::OnCharHook(wxKeyEvent& event)
     wxWindow* focused = wxWindow::FindFocus();
     if (key == WXK_ESCAPE)
         return;
-    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && focused == addButton_) {
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && focused == addButton_)
+    {
         AddFilesFromDialog();
         return;
     }
-    if (key != WXK_TAB || services_ == nullptr) {
+    if (key != WXK_TAB || services_ == nullptr)
+    {
         event.Skip();
         return;
     }
-    const bool listFocused = focused != nullptr && (focused == list_ || focused == list_->GetBody());
-    if (event.ShiftDown()) {
+    const bool listFocused =
+        focused != nullptr && (focused == list_ || focused == list_->GetBody());
+    if (event.ShiftDown())
+    {
         if (focused == addButton_)
             services_->MoveFocus(kContentPaneSlot, true);
         else if (listFocused)
@@ -530,12 +568,14 @@ void CContentFormView::OnCharHook(wxKeyEvent& event)
             addButton_->SetFocus();
         return;
     }
-    if (focused == deleteButton_ && list_->GetItemCount() > 0) {
+    if (focused == deleteButton_ && list_->GetItemCount() > 0)
+    {
         list_->GetBody()->SetFocus();
         FocusListItem(true);
         return;
     }
-    if (focused == addButton_ && deleteButton_->IsEnabled()) {
+    if (focused == addButton_ && deleteButton_->IsEnabled())
+    {
         deleteButton_->SetFocus();
         return;
     }

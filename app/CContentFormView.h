@@ -14,8 +14,8 @@
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
-#include "shell/CWindowRegistration.h"
 #include "foundation/XpString.h"
+#include "shell/CWindowRegistration.h"
 #include "ui/IImageListHost.h"
 
 class AppMessageEvent;
@@ -26,9 +26,11 @@ class JpegListCtrl;
 class wxButton;
 class wxStaticText;
 
-class CContentFormView : public wxPanel, public IImageListHost {
+class CContentFormView : public wxPanel, public IImageListHost
+{
 public:
-    enum ControlId : int {
+    enum ControlId : int
+    {
         kAddButtonId = 1000,
         kListId = 1003,
         kDeleteButtonId = 1140,
@@ -48,13 +50,15 @@ public:
     static constexpr int kStateFileRecord = 0x100;
 
     // The modal steps, replaceable in tests: each returns the dialog's result.
-    struct Dialogs {
+    struct Dialogs
+    {
         // kOverwriteInPlace, kOverwriteCopies or another answer.
         std::function<int(wxWindow* parent, bool timeChanged)> overwrite;
         // The chosen target folder of the copies; empty when cancelled.
         std::function<XpString(wxWindow* parent, const XpString& previousTarget)> copyFolder;
         // Runs the save (target empty: into the files); true when it ran to its end.
-        std::function<bool(wxWindow* parent, IContentProvider* provider, const XpString& target)> save;
+        std::function<bool(wxWindow* parent, IContentProvider* provider, const XpString& target)>
+            save;
     };
     static Dialogs DefaultDialogs();
 
@@ -81,7 +85,8 @@ public:
     // IImageListHost (UI thread).
     void AddFiles(IContentProvider* provider, const std::vector<XpString>& files) override;
     void OnListShown(bool shown) override;
-    int RunDetailDialog(int row, IContentProvider* provider, ThumbnailMonitorSet* monitors) override;
+    int RunDetailDialog(int row, IContentProvider* provider,
+                        ThumbnailMonitorSet* monitors) override;
     void EnableMainWindow(bool enable) override;
     void MoveFocusForward() override;
     // Offers to import the logger's logs (the prompt asks the main window to start it).

@@ -6,13 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/weakref.h>
 
-#include "shell/CMessageQueue.h"
-#include "shell/CWindowRegistry.h"
-#include "shell/IMainDialogServices.h"
-#include "shell/ShowDlg.h"
 #include "app/WindowPlacement.h"
-#include "shell/XfRegistryAccess.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpDir.h"
 #include "foundation/XpError.h"
 #include "foundation/XpFileOperation.h"
@@ -24,10 +18,15 @@
 #include "foundation/XpVolumeWatchDog.h"
 #include "model/CApplicationModel.h"
 #include "model/CCommand_AddLog.h"
-#include "model/ILogDataProvider.h"
 #include "model/IEventHandler.h"
+#include "model/ILogDataProvider.h"
 #include "model/LogImporter.h"
-
+#include "shell/CMessageQueue.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/IMainDialogServices.h"
+#include "shell/ShowDlg.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/XfStrings.h"
 
 namespace
 {
@@ -49,7 +48,8 @@ XpString FindGpsFolder(const XpString& root)
 {
     for (const XpString& entry : XpListFolderPaths(root))
     {
-        if (XpPathGetFileName(entry).CompareNoCase(L"GPS") == 0 && XpGetPathStatus(entry).IsFolder())
+        if (XpPathGetFileName(entry).CompareNoCase(L"GPS") == 0 &&
+            XpGetPathStatus(entry).IsFolder())
             return entry;
     }
     return XpString();
@@ -61,7 +61,8 @@ std::vector<XpString> LogFilesIn(const XpString& folder)
     std::vector<XpString> files;
     for (const XpString& entry : XpListFolderPaths(folder))
     {
-        if (XpPathGetExtension(entry).CompareNoCase(L".log") == 0 && XpGetPathStatus(entry).IsFile())
+        if (XpPathGetExtension(entry).CompareNoCase(L".log") == 0 &&
+            XpGetPathStatus(entry).IsFile())
             files.push_back(entry);
     }
     return files;
@@ -80,7 +81,8 @@ bool AnyModalDialogBut(const wxWindow* own)
     return false;
 }
 
-struct RegistryCloser {
+struct RegistryCloser
+{
     void operator()(XpRegistry* key) const { XpRegistry::Release(key); }
 };
 } // namespace
@@ -89,11 +91,14 @@ CLogFormView::VolumeProbe CLogFormView::SystemProbe()
 {
     VolumeProbe probe;
     probe.readyRoots = [] { return XpVolumeWatchDog().GetReadyDrives(); };
-    probe.deviceIds = [](const XpString& root, int* vendorId, int* productId) {
+    probe.deviceIds = [](const XpString& root, int* vendorId, int* productId)
+    {
         int bus = 0;
-        return XpSucceeded(XpGetVenIdAndProdId(root, true, &bus, vendorId, productId, nullptr, nullptr));
+        return XpSucceeded(
+            XpGetVenIdAndProdId(root, true, &bus, vendorId, productId, nullptr, nullptr));
     };
-    probe.space = [](const XpString& root, unsigned long long* available, unsigned long long* total) {
+    probe.space = [](const XpString& root, unsigned long long* available, unsigned long long* total)
+    {
         int64_t free = 0;
         int64_t size = 0;
         if (!XpDir(root).GetDiskSpace(&size, nullptr, &free))
@@ -105,7 +110,8 @@ CLogFormView::VolumeProbe CLogFormView::SystemProbe()
     return probe;
 }
 
-CLogFormView::CLogFormView(wxWindow* parent, wxWindowID id, IMainDialogServices* services, VolumeProbe probe)
+CLogFormView::CLogFormView(wxWindow* parent, wxWindowID id, IMainDialogServices* services,
+                           VolumeProbe probe)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL), services_(services),
       probe_(std::move(probe)), arrivalTimer_(this, kArrivalTimerId)
 {
@@ -147,8 +153,10 @@ void CLogFormView::ReadLoggerIds()
         return;
     vendorId_ = static_cast<int>(key->GetDword(L"VID", static_cast<uint32_t>(kDefaultVendorId)));
     // One configured product id replaces both built-in ones.
-    productId1_ = static_cast<int>(key->GetDword(L"PID", static_cast<uint32_t>(kDefaultProductId1)));
-    productId2_ = static_cast<int>(key->GetDword(L"PID", static_cast<uint32_t>(kDefaultProductId2)));
+    productId1_ =
+        static_cast<int>(key->GetDword(L"PID", static_cast<uint32_t>(kDefaultProductId1)));
+    productId2_ =
+        static_cast<int>(key->GetDword(L"PID", static_cast<uint32_t>(kDefaultProductId2)));
 }
 
 bool CLogFormView::FindLoggerDrive()
@@ -170,7 +178,8 @@ bool CLogFormView::IsLoggerDrive(const XpString& root)
     // A failed query leaves both ids 0, which never matches a configured logger.
     if (!probe_.deviceIds || !probe_.deviceIds(root, &vendorId, &productId))
         vendorId = productId = 0;
-    if (vendorId == 0 || vendorId != vendorId_ || (productId != productId1_ && productId != productId2_))
+    if (vendorId == 0 || vendorId != vendorId_ ||
+        (productId != productId1_ && productId != productId2_))
         return false;
     loggerDrive_ = root;
     return true;
@@ -306,8 +315,9 @@ void CLogFormView::OnTimer(wxTimerEvent&)
         return;
     arrivalTimer_.Stop();
     CMessageQueue queue;
-    queue.PostAction(this, kDeferredImportKind, new ShowDlg<CLogFormView>(this, &CLogFormView::ImportFromLogger, 0, 0),
-                     false, kDeferredImportCode, XpString());
+    queue.PostAction(this, kDeferredImportKind,
+                     new ShowDlg<CLogFormView>(this, &CLogFormView::ImportFromLogger, 0, 0), false,
+                     kDeferredImportCode, XpString());
     queue.Show();
     if (logProvider_ != nullptr)
         logProvider_->SelectLog(-1);
@@ -316,8 +326,9 @@ void CLogFormView::OnTimer(wxTimerEvent&)
 void CLogFormView::WithdrawDeferredImport()
 {
     CMessageQueue queue;
-    queue.PostAction(this, kDeferredImportKind, new ShowDlg<CLogFormView>(this, &CLogFormView::ImportFromLogger, 0, 0),
-                     true, kDeferredImportCode, XpString());
+    queue.PostAction(this, kDeferredImportKind,
+                     new ShowDlg<CLogFormView>(this, &CLogFormView::ImportFromLogger, 0, 0), true,
+                     kDeferredImportCode, XpString());
     queue.Show();
 }
 
@@ -460,7 +471,8 @@ int CLogFormView::ErrorIdOfResult(int type)
 bool CLogFormView::HasPendingMessage(int code) const
 {
     std::lock_guard<std::mutex> guard(pendingLock_);
-    return std::any_of(pending_.begin(), pending_.end(), [code](const auto& entry) { return entry.first == code; });
+    return std::any_of(pending_.begin(), pending_.end(),
+                       [code](const auto& entry) { return entry.first == code; });
 }
 
 std::vector<std::pair<int, XpString>> CLogFormView::GetPendingMessages() const
@@ -487,7 +499,8 @@ void CLogFormView::ClearPendingMessages()
 void CLogFormView::PostAddLogs(const std::vector<XpString>& files, int bias)
 {
     CApplicationModel* model = CApplicationModel::GetInstance();
-    std::unique_ptr<IFCommand> command(CCommand_AddLog::Create(logProvider_, files, bias, kAddLogFlags));
+    std::unique_ptr<IFCommand> command(
+        CCommand_AddLog::Create(logProvider_, files, bias, kAddLogFlags));
     if (model == nullptr || !model->GetEventHandler()->Post(std::move(command), true))
     {
         // Without the add-logs command nothing reports the end; end the import here.
@@ -514,7 +527,8 @@ void CLogFormView::OnImportBegin()
     }
     loggerImportStarting_ = false;
     // The importer calls this on the thread that starts it, normally the UI thread.
-    auto begin = [this] {
+    auto begin = [this]
+    {
         if (services_ != nullptr)
         {
             services_->SetImportRunning(true);
@@ -530,32 +544,38 @@ void CLogFormView::OnImportBegin()
 
 void CLogFormView::OnFileImported(int filesDone, int fileCount)
 {
-    OnUi([this, filesDone, fileCount] {
-        if (importUi_ != nullptr)
-            importUi_->PostFileCount(filesDone, fileCount);
-    });
+    OnUi(
+        [this, filesDone, fileCount]
+        {
+            if (importUi_ != nullptr)
+                importUi_->PostFileCount(filesDone, fileCount);
+        });
 }
 
 void CLogFormView::OnImportProgress(double progress)
 {
     const int percent = static_cast<int>(progress) * 2;
-    OnUi([this, percent] {
-        if (importUi_ != nullptr)
-            importUi_->PostProgress(percent);
-    });
+    OnUi(
+        [this, percent]
+        {
+            if (importUi_ != nullptr)
+                importUi_->PostProgress(percent);
+        });
 }
 
 void CLogFormView::OnImportSlow()
 {
-    OnUi([this] {
-        if (importUi_ == nullptr)
-            return;
-        SetMessageQueueBusy(true);
-        importUi_->RunProgressDialog();
-        if (services_ != nullptr)
-            services_->EnableMainWindow(false);
-        SetMessageQueueBusy(false);
-    });
+    OnUi(
+        [this]
+        {
+            if (importUi_ == nullptr)
+                return;
+            SetMessageQueueBusy(true);
+            importUi_->RunProgressDialog();
+            if (services_ != nullptr)
+                services_->EnableMainWindow(false);
+            SetMessageQueueBusy(false);
+        });
 }
 
 void CLogFormView::OnImportEnd(const std::vector<XpString>& importedPaths, int biasMinutes)
@@ -574,7 +594,8 @@ void CLogFormView::OnImportError(const ImportError* error)
     }
     else if (error->code == XP_E_ACCESS_DENIED)
     {
-        const XpString folder = XpPathCombine(XpGetSpecialFolderPath(false, XP_FOLDER_DOCUMENTS), L"Trailmark/Log");
+        const XpString folder =
+            XpPathCombine(XpGetSpecialFolderPath(false, XP_FOLDER_DOCUMENTS), L"Trailmark/Log");
         AddPendingMessage(kErrorFolderAccess, folder);
     }
     else if (error->code == XP_E_DISK_FULL)
@@ -690,14 +711,17 @@ void CLogFormView::FocusEntryControl(bool listFirst)
     if (panel_ == nullptr)
         return;
     const bool listHasRows = logProvider_ != nullptr && logProvider_->GetCount() > 0;
-    wxWindow* target = panel_->FindWindow(listFirst && listHasRows ? kPanelListId : kPanelAddLogsId);
+    wxWindow* target =
+        panel_->FindWindow(listFirst && listHasRows ? kPanelListId : kPanelAddLogsId);
     if (target == nullptr)
         return;
     wxWeakRef<wxWindow> weak(target);
-    CallAfter([weak] {
-        if (weak)
-            weak->SetFocus();
-    });
+    CallAfter(
+        [weak]
+        {
+            if (weak)
+                weak->SetFocus();
+        });
 }
 
 void CLogFormView::OnLoadComplete(const void*, int32_t result)

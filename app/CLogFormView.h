@@ -20,12 +20,12 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
-#include "shell/CWindowRegistration.h"
 #include "cartela/IMapViewEvent.h"
 #include "foundation/IXpVolumeWatchDogCallback.h"
 #include "foundation/XpString.h"
 #include "model/IImportFileNotify.h"
 #include "model/ILogLoadFromGPS.h"
+#include "shell/CWindowRegistration.h"
 
 class IMainDialogServices;
 class ILogDataProvider;
@@ -35,12 +35,14 @@ class XpVolumeWatchDog;
 
 // The dialogs of an import from the logger, which live with the other dialogs; every call
 // on the UI thread.
-class ILogImportUi {
+class ILogImportUi
+{
 public:
     virtual ~ILogImportUi() = default;
     // The import confirmation for the logger's folder, modal; true for OK with the user's
     // choices.
-    virtual bool RunImportDialog(const XpString& loggerRoot, bool* deleteSources, int* biasMinutes) = 0;
+    virtual bool RunImportDialog(const XpString& loggerRoot, bool* deleteSources,
+                                 int* biasMinutes) = 0;
     virtual bool IsImportDialogOpen() = 0;
     virtual void CloseImportDialog() = 0;
     // The "no logger found" question, modal; true when the user asks to look again.
@@ -58,7 +60,8 @@ class CLogFormView : public wxPanel,
                      public Cartela::Map::MapView::IMapViewEvent,
                      public IImportFileNotify,
                      public ILogLoadFromGPS,
-                     public IXpVolumeWatchDogCallback {
+                     public IXpVolumeWatchDogCallback
+{
 public:
     static constexpr int kArrivalTimerId = 150;
     static constexpr int kArrivalTimerMs = 500;
@@ -71,13 +74,16 @@ public:
     static constexpr int kDefaultProductId2 = 0x0002;
 
     // How the pane sees volumes; replaceable in tests.
-    struct VolumeProbe {
+    struct VolumeProbe
+    {
         // The mount points of the volumes ready now, in text order.
         std::function<std::vector<XpString>()> readyRoots;
         // False when the ids cannot be read.
         std::function<bool(const XpString& root, int* vendorId, int* productId)> deviceIds;
         // Bytes available to the caller and total bytes; false when unknown.
-        std::function<bool(const XpString& root, unsigned long long* available, unsigned long long* total)> space;
+        std::function<bool(const XpString& root, unsigned long long* available,
+                           unsigned long long* total)>
+            space;
     };
     static VolumeProbe SystemProbe();
 

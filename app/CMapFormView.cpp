@@ -3,16 +3,7 @@
 #include <wx/dcclient.h>
 #include <wx/weakref.h>
 
-#include "shell/AppMessageEvent.h"
-#include "shell/CLayerWindow.h"
-#include "shell/CMenuButton.h"
-#include "shell/CStaticEx.h"
 #include "app/CTemplateUpdate.h"
-#include "shell/CWindowRegistry.h"
-#include "shell/IMainDialogServices.h"
-#include "shell/KfThemePixmapButton.h"
-#include "shell/LayoutMetrics.h"
-#include "shell/XfStrings.h"
 #include "cartela/IMapManager.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
@@ -23,6 +14,15 @@
 #include "model/ILogDataProvider.h"
 #include "model/LogHeader.h"
 #include "model/ShellMessages.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CLayerWindow.h"
+#include "shell/CMenuButton.h"
+#include "shell/CStaticEx.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/IMainDialogServices.h"
+#include "shell/KfThemePixmapButton.h"
+#include "shell/LayoutMetrics.h"
+#include "shell/XfStrings.h"
 #include "ui/CDlgTimeFinetune.h"
 #include "ui/CDlgTimeZoneFinetune.h"
 #include "wirelane/IConnector.h"
@@ -34,7 +34,8 @@ using Cartela::Map::MapView::MapViewParams;
 namespace
 {
 // LayoutMetrics entries of the pane and the values they take when measured here.
-enum Metric {
+enum Metric
+{
     kOverlayHeight = 24,
     kHeaderHeight = 35,
     kPreviousLeft = 36,
@@ -46,12 +47,13 @@ enum Metric {
     kFooterHeight = 42,
     kFooterLeft = 43,
 };
-constexpr struct {
+constexpr struct
+{
     int index;
     int value;
-} kMeasured[] = {{kOverlayHeight, 24}, {kHeaderHeight, 32},    {kPreviousLeft, 8},
-                 {kPreviousTop, 4},    {kNextLeft, 40},        {kNextTop, 4},
-                 {kCorrectionRight, 8}, {kCorrectionTop, 4},   {kFooterHeight, 44},
+} kMeasured[] = {{kOverlayHeight, 24},  {kHeaderHeight, 32}, {kPreviousLeft, 8},
+                 {kPreviousTop, 4},     {kNextLeft, 40},     {kNextTop, 4},
+                 {kCorrectionRight, 8}, {kCorrectionTop, 4}, {kFooterHeight, 44},
                  {kFooterLeft, 8}};
 constexpr unsigned kFooterFormat = 0x48820;
 constexpr int kErrorLogMissing = 26;
@@ -64,8 +66,10 @@ XpString LogHeaderKey(int number)
 }
 } // namespace
 
-CMapFormView::CMapFormView(wxWindow* parent, wxWindowID id, IMainDialogServices* services, IConnector* connector)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE),
+CMapFormView::CMapFormView(wxWindow* parent, wxWindowID id, IMainDialogServices* services,
+                           IConnector* connector)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize,
+              wxTAB_TRAVERSAL | wxFULL_REPAINT_ON_RESIZE),
       services_(services), connector_(connector)
 {
     SetBackgroundColour(*wxWHITE);
@@ -106,9 +110,12 @@ void CMapFormView::CreateControls()
     footerBar_ = new wxWindow(this, kFooterBar);
     footerBar_->SetBackgroundColour(*wxWHITE);
     mapFrame_ = new wxPanel(this, kMapFrame);
-    previousLog_ = new KfThemePixmapButton(this, kPreviousLog, wxString(), wxDefaultPosition, wxSize(28, 24));
-    nextLog_ = new KfThemePixmapButton(this, kNextLog, wxString(), wxDefaultPosition, wxSize(28, 24));
-    correction_ = new CMenuButton(this, kCorrection, wxString(), wxDefaultPosition, wxSize(120, 24));
+    previousLog_ =
+        new KfThemePixmapButton(this, kPreviousLog, wxString(), wxDefaultPosition, wxSize(28, 24));
+    nextLog_ =
+        new KfThemePixmapButton(this, kNextLog, wxString(), wxDefaultPosition, wxSize(28, 24));
+    correction_ =
+        new CMenuButton(this, kCorrection, wxString(), wxDefaultPosition, wxSize(120, 24));
     for (int k = 0; k < 3; ++k)
     {
         labels_[k] = new CStaticEx(this, kNameLabel + k);
@@ -124,8 +131,10 @@ void CMapFormView::CreateControls()
 void CMapFormView::InitButtons()
 {
     correction_->SetMode(2);
-    correction_->AddMenuItem(XfGetString(L"Strings/Main/CorrectionMenu/0").GetString(), kTimeMenuItem);
-    correction_->AddMenuItem(XfGetString(L"Strings/Main/CorrectionMenu/1").GetString(), kTimeZoneMenuItem);
+    correction_->AddMenuItem(XfGetString(L"Strings/Main/CorrectionMenu/0").GetString(),
+                             kTimeMenuItem);
+    correction_->AddMenuItem(XfGetString(L"Strings/Main/CorrectionMenu/1").GetString(),
+                             kTimeZoneMenuItem);
     correction_->SetLabel(XfGetString(L"Strings/Main/CorrectionMenu/MenuName").GetString());
     correction_->Disable();
     nextLog_->LoadBitmap(147);
@@ -148,7 +157,8 @@ void CMapFormView::SetProviders(IMapManager* mapManager, ILogDataProvider* logPr
         contentProvider_->AddContentEvent(this);
 }
 
-void CMapFormView::SetFinetuneMonitors(ITimeFinetuneMonitor* timeMonitor, ITimeZoneFinetuneMonitor* zoneMonitor)
+void CMapFormView::SetFinetuneMonitors(ITimeFinetuneMonitor* timeMonitor,
+                                       ITimeZoneFinetuneMonitor* zoneMonitor)
 {
     timeMonitor_ = timeMonitor;
     zoneMonitor_ = zoneMonitor;
@@ -165,7 +175,8 @@ bool CMapFormView::CreateMapWindow(const std::wstring& mapPage, const std::wstri
     MapViewParams params;
     params.parent = mapFrame_;
     params.owner = GetParent();
-    params.rectangle = MapRect{client.GetLeft(), client.GetTop(), client.GetRight() + 1, client.GetBottom() + 1};
+    params.rectangle =
+        MapRect{client.GetLeft(), client.GetTop(), client.GetRight() + 1, client.GetBottom() + 1};
     params.mapPage = mapPage;
     params.guidePage = guidePage;
     params.reservedText = reservedText;
@@ -176,7 +187,8 @@ bool CMapFormView::CreateMapWindow(const std::wstring& mapPage, const std::wstri
 
 bool CMapFormView::LoadMapPage(const std::wstring texts[2])
 {
-    if (connector_ != nullptr && connector_->GetStatus() == CONNECT_STATE_CONNECTED && mapManager_ != nullptr)
+    if (connector_ != nullptr && connector_->GetStatus() == CONNECT_STATE_CONNECTED &&
+        mapManager_ != nullptr)
     {
         // A program that starts online hears no connection event; without this the map
         // would never be shown for logs that are read after the page has loaded.
@@ -185,7 +197,8 @@ bool CMapFormView::LoadMapPage(const std::wstring texts[2])
         mapManager_->Navigate(texts, 2);
         return true;
     }
-    ShowStatus(XfGetString(L"Strings/NetworkStatus/013ServerCommunicationFailure").GetString(), true, 0);
+    ShowStatus(XfGetString(L"Strings/NetworkStatus/013ServerCommunicationFailure").GetString(),
+               true, 0);
     if (mapManager_ != nullptr)
         mapManager_->ShowView(kGuideView);
     ShowStatus(nullptr, false, kStatusHoldMs);
@@ -241,12 +254,14 @@ void CMapFormView::OpenFinetunePanel(int menuItem)
     // The menu that chose the panel gives the focus back to its button as it closes;
     // the panel comes to the front after that, not under the main window.
     wxWeakRef<wxDialog> shown(panel);
-    CallAfter([shown] {
-        if (!shown || !shown->IsShown())
-            return;
-        shown->Raise();
-        shown->SetFocus();
-    });
+    CallAfter(
+        [shown]
+        {
+            if (!shown || !shown->IsShown())
+                return;
+            shown->Raise();
+            shown->SetFocus();
+        });
 }
 
 bool CMapFormView::HasEnabledNavControl() const
@@ -264,10 +279,12 @@ void CMapFormView::FocusEntryControl(bool fromEnd)
         if (order[i]->IsEnabled())
         {
             wxWeakRef<wxWindow> target(order[i]);
-            CallAfter([target] {
-                if (target)
-                    target->SetFocus();
-            });
+            CallAfter(
+                [target]
+                {
+                    if (target)
+                        target->SetFocus();
+                });
             return;
         }
     }
@@ -349,7 +366,8 @@ void CMapFormView::StepLog(bool next)
             ShowErrorMessage(kErrorLogUnreadable, XpPathGetFileName(path), this);
     }
     bool moved = false;
-    ILogContent* selected = next ? logProvider_->SelectNextLog(&moved) : logProvider_->SelectPreviousLog(&moved);
+    ILogContent* selected =
+        next ? logProvider_->SelectNextLog(&moved) : logProvider_->SelectPreviousLog(&moved);
     UpdateLogButtons();
     ShowLogInfo(selected);
     SetMessageQueueBusy(false);
@@ -389,205 +407,236 @@ void CMapFormView::OnUi(std::function<void()> work)
 void CMapFormView::OnLogSelected(const LogRef* log, bool flag)
 {
     const LogRef ref = log != nullptr ? *log : LogRef{};
-    OnUi([this, ref, flag] {
-        if (flag && logProvider_ != nullptr)
+    OnUi(
+        [this, ref, flag]
         {
-            ILogContent* content = logProvider_->GetLog(ref.id, nullptr, false, nullptr);
-            UpdateLogButtons();
-            ShowLogInfo(content);
-        }
-        if (ref.position == -1 || !flag)
-            ClearLogInfo();
-    });
+            if (flag && logProvider_ != nullptr)
+            {
+                ILogContent* content = logProvider_->GetLog(ref.id, nullptr, false, nullptr);
+                UpdateLogButtons();
+                ShowLogInfo(content);
+            }
+            if (ref.position == -1 || !flag)
+                ClearLogInfo();
+        });
 }
 
 void CMapFormView::OnLogMatched(const LogRef*, bool matched)
 {
-    OnUi([this, matched] {
-        if (matched)
+    OnUi(
+        [this, matched]
         {
-            ++matchedLogs_;
-            correction_->Enable();
-        }
-        else if (matchedLogs_ != 0)
-        {
-            --matchedLogs_;
-        }
-    });
+            if (matched)
+            {
+                ++matchedLogs_;
+                correction_->Enable();
+            }
+            else if (matchedLogs_ != 0)
+            {
+                --matchedLogs_;
+            }
+        });
 }
 
 void CMapFormView::OnLogDataChanged(const LogChange* change)
 {
     const int id = change != nullptr ? change->id : -1;
-    OnUi([this, id] {
-        if (logProvider_ == nullptr || id == -1 || logProvider_->GetSelectedId() != id)
-            return;
-        ILogContent* content = logProvider_->GetLog(id, nullptr, false, nullptr);
-        UpdateLogButtons();
-        ShowLogInfo(content);
-    });
+    OnUi(
+        [this, id]
+        {
+            if (logProvider_ == nullptr || id == -1 || logProvider_->GetSelectedId() != id)
+                return;
+            ILogContent* content = logProvider_->GetLog(id, nullptr, false, nullptr);
+            UpdateLogButtons();
+            ShowLogInfo(content);
+        });
 }
 
 void CMapFormView::OnLogSetUpdate(const LogSetChange* change)
 {
     const int kind = change != nullptr ? change->kind : LogSetChange::kNone;
-    OnUi([this, kind] {
-        if (kind == LogSetChange::kAdded || kind == LogSetChange::kDatabaseLoaded)
+    OnUi(
+        [this, kind]
         {
-            UpdateLogButtons();
-            if (lastLoadResult_ == 0 && online_ && mapManager_ != nullptr)
-                mapManager_->ShowView(kMapView);
-        }
-        else if (kind == LogSetChange::kMergeEnded)
-        {
-            if (!HasLog())
-                ClearLogInfo();
-            UpdateLogButtons();
-        }
-    });
+            if (kind == LogSetChange::kAdded || kind == LogSetChange::kDatabaseLoaded)
+            {
+                UpdateLogButtons();
+                if (lastLoadResult_ == 0 && online_ && mapManager_ != nullptr)
+                    mapManager_->ShowView(kMapView);
+            }
+            else if (kind == LogSetChange::kMergeEnded)
+            {
+                if (!HasLog())
+                    ClearLogInfo();
+                UpdateLogButtons();
+            }
+        });
 }
 
 void CMapFormView::OnLogSetEmpty()
 {
-    OnUi([this] {
-        ClearLogInfo();
-        if (mapManager_ != nullptr)
-            mapManager_->ShowView(kGuideView);
-        for (wxDialog* panel : {static_cast<wxDialog*>(timePanel_), static_cast<wxDialog*>(zonePanel_)})
+    OnUi(
+        [this]
         {
-            if (panel->IsShown())
-                panel->Close();
-        }
-        correction_->Disable();
-        nextLog_->Disable();
-        previousLog_->Disable();
-        zonePanel_->LoadDefaultBias();
-        matchedLogs_ = 0;
-    });
+            ClearLogInfo();
+            if (mapManager_ != nullptr)
+                mapManager_->ShowView(kGuideView);
+            for (wxDialog* panel :
+                 {static_cast<wxDialog*>(timePanel_), static_cast<wxDialog*>(zonePanel_)})
+            {
+                if (panel->IsShown())
+                    panel->Close();
+            }
+            correction_->Disable();
+            nextLog_->Disable();
+            previousLog_->Disable();
+            zonePanel_->LoadDefaultBias();
+            matchedLogs_ = 0;
+        });
 }
 
 void CMapFormView::OnLogValidateCountChanged(int count)
 {
-    OnUi([this, count] {
-        if (mapManager_ == nullptr)
-            return;
-        if (count == 0)
-            mapManager_->ShowView(kGuideView);
-        else if (mapLoaded_)
-            mapManager_->ShowView(kMapView);
-    });
+    OnUi(
+        [this, count]
+        {
+            if (mapManager_ == nullptr)
+                return;
+            if (count == 0)
+                mapManager_->ShowView(kGuideView);
+            else if (mapLoaded_)
+                mapManager_->ShowView(kMapView);
+        });
 }
 
 void CMapFormView::OnLogMatchingEnd(int, int) {}
 
 void CMapFormView::OnLoadComplete(const void*, int32_t result)
 {
-    OnUi([this, result] {
-        lastLoadResult_ = result;
-        if (result != 0)
+    OnUi(
+        [this, result]
         {
-            pageState_ = kMapPageFailed;
-            ShowStatus(XfGetString(L"Strings/NetworkStatus/013ServerCommunicationFailure").GetString(), true, 0);
-            if (mapManager_ != nullptr)
-                mapManager_->ShowView(kGuideView);
-            ShowStatus(nullptr, false, kStatusHoldMs);
-            return;
-        }
-        pageState_ = kMapPageLoaded;
-        beforeFirstLoad_ = false;
-        mapLoaded_ = true;
-        LayoutMapFrame();
-        if (HasLog())
-        {
-            mapManager_->ShowView(kMapView);
-            if (contentProvider_ != nullptr)
-                contentProvider_->RefreshMarkers();
-        }
-    });
+            lastLoadResult_ = result;
+            if (result != 0)
+            {
+                pageState_ = kMapPageFailed;
+                ShowStatus(
+                    XfGetString(L"Strings/NetworkStatus/013ServerCommunicationFailure").GetString(),
+                    true, 0);
+                if (mapManager_ != nullptr)
+                    mapManager_->ShowView(kGuideView);
+                ShowStatus(nullptr, false, kStatusHoldMs);
+                return;
+            }
+            pageState_ = kMapPageLoaded;
+            beforeFirstLoad_ = false;
+            mapLoaded_ = true;
+            LayoutMapFrame();
+            if (HasLog())
+            {
+                mapManager_->ShowView(kMapView);
+                if (contentProvider_ != nullptr)
+                    contentProvider_->RefreshMarkers();
+            }
+        });
 }
 
 void CMapFormView::OnContentAddEnd(int)
 {
     // WM_APP+49 to the time panel: its controls come alive once pictures are listed.
-    OnUi([this] {
-        if (contentProvider_ != nullptr && contentProvider_->GetCount() > 0)
-            timePanel_->PostEnableControls();
-    });
+    OnUi(
+        [this]
+        {
+            if (contentProvider_ != nullptr && contentProvider_->GetCount() > 0)
+                timePanel_->PostEnableControls();
+        });
 }
 
 void CMapFormView::OnContentSetEmpty()
 {
-    OnUi([this] {
-        if (!HasLog() && mapManager_ != nullptr)
-            mapManager_->ShowView(kGuideView);
-        matchedLogs_ = 0;
-        // Hidden and shown again, the frame repaints what a closed window left on it.
-        mapFrame_->Hide();
-        mapFrame_->Show();
-        timePanel_->Reset();
-    });
+    OnUi(
+        [this]
+        {
+            if (!HasLog() && mapManager_ != nullptr)
+                mapManager_->ShowView(kGuideView);
+            matchedLogs_ = 0;
+            // Hidden and shown again, the frame repaints what a closed window left on it.
+            mapFrame_->Hide();
+            mapFrame_->Show();
+            timePanel_->Reset();
+        });
 }
 
 void CMapFormView::OnContentRemoveEnd(int)
 {
-    OnUi([this] {
-        matchedLogs_ = ValidLogCount();
-        if (matchedLogs_ == 0)
-            HideFinetunePanels();
-    });
+    OnUi(
+        [this]
+        {
+            matchedLogs_ = ValidLogCount();
+            if (matchedLogs_ == 0)
+                HideFinetunePanels();
+        });
 }
 
 void CMapFormView::OnContentMatchingEnd(int)
 {
-    OnUi([this] {
-        if (ValidLogCount() != 0)
-            correction_->Enable();
-        else
-            HideFinetunePanels();
-    });
+    OnUi(
+        [this]
+        {
+            if (ValidLogCount() != 0)
+                correction_->Enable();
+            else
+                HideFinetunePanels();
+        });
 }
 
 void CMapFormView::OnConnected(int32_t)
 {
-    OnUi([this] {
-        online_ = true;
-        if (pageState_ == kMapPageLoaded)
+    OnUi(
+        [this]
         {
-            ShowStatus(nullptr, false, 0);
-            ShowMapIfLogs();
-        }
-        else if (pageState_ == kMapPageFailed || pageState_ == kMapPageOffline)
-        {
-            pageState_ = kMapPageLoading;
-            if (mapManager_ != nullptr)
+            online_ = true;
+            if (pageState_ == kMapPageLoaded)
             {
-                // With the page's command texts, as after an update: a page loaded on a
-                // reconnection would otherwise show its built-in texts.
-                const std::wstring pages[2] = {std::wstring(BuildMapPagePath().View()),
-                                               CTemplateUpdate::BuildCommandList()};
-                mapManager_->Navigate(pages, 2);
+                ShowStatus(nullptr, false, 0);
+                ShowMapIfLogs();
             }
-        }
-    });
+            else if (pageState_ == kMapPageFailed || pageState_ == kMapPageOffline)
+            {
+                pageState_ = kMapPageLoading;
+                if (mapManager_ != nullptr)
+                {
+                    // With the page's command texts, as after an update: a page loaded on a
+                    // reconnection would otherwise show its built-in texts.
+                    const std::wstring pages[2] = {std::wstring(BuildMapPagePath().View()),
+                                                   CTemplateUpdate::BuildCommandList()};
+                    mapManager_->Navigate(pages, 2);
+                }
+            }
+        });
 }
 
 void CMapFormView::OnDisconnected(int32_t)
 {
-    OnUi([this] {
-        online_ = false;
-        if (lastLoadResult_ != 0 && mapManager_ != nullptr)
-            mapManager_->ShowView(kGuideView);
-    });
+    OnUi(
+        [this]
+        {
+            online_ = false;
+            if (lastLoadResult_ != 0 && mapManager_ != nullptr)
+                mapManager_->ShowView(kGuideView);
+        });
 }
 
 XpString CMapFormView::BuildMapPagePath()
 {
     XpString store = XpGetSpecialFolderPath(false, XP_FOLDER_APPDATA);
-    for (const wchar_t* level : {L"Vemo Corporation", L"Lumenade", L"Trailkit", L"Template", L"cartela.html"})
+    for (const wchar_t* level :
+         {L"Vemo Corporation", L"Lumenade", L"Trailkit", L"Template", L"cartela.html"})
         store = XpPathCombine(store, level);
     if (XpGetPathStatus(store).IsFile())
         return store;
-    const XpString beside = XpPathCombine(XpGetSpecialFolderPath(false, XP_FOLDER_PROGRAM_FOLDER), L"Template/cartela.html");
+    const XpString beside = XpPathCombine(XpGetSpecialFolderPath(false, XP_FOLDER_PROGRAM_FOLDER),
+                                          L"Template/cartela.html");
     return XpGetPathStatus(beside).IsFile() ? beside : store;
 }
 
@@ -665,7 +714,8 @@ void CMapFormView::LayoutMapFrame()
     if (mapManager_ != nullptr)
     {
         const wxRect client = mapFrame_->GetClientRect().Deflate(1);
-        const MapRect rect{client.GetLeft(), client.GetTop(), client.GetRight() + 1, client.GetBottom() + 1};
+        const MapRect rect{client.GetLeft(), client.GetTop(), client.GetRight() + 1,
+                           client.GetBottom() + 1};
         mapManager_->Move(&rect);
     }
 }
@@ -717,7 +767,8 @@ void CMapFormView::OnCharHook(wxKeyEvent& event)
     const wxWindow* focus = wxWindow::FindFocus();
     switch (event.GetKeyCode())
     {
-    case WXK_TAB: {
+    case WXK_TAB:
+    {
         const bool backward = event.ShiftDown();
         wxWindow* const previous = previousLog_;
         wxWindow* const next = nextLog_;

@@ -16,12 +16,12 @@
 
 #include <wx/panel.h>
 
-#include "shell/CWindowRegistration.h"
 #include "app/MapPageState.h"
 #include "cartela/IMapViewEvent.h"
 #include "foundation/XpString.h"
 #include "model/IContentEvent.h"
 #include "model/ILogContentEvent.h"
+#include "shell/CWindowRegistration.h"
 #include "wirelane/IConnectEvent.h"
 
 class CDlgTimeFinetune;
@@ -39,7 +39,8 @@ class ITimeZoneFinetuneMonitor;
 class KfThemePixmapButton;
 class XpRegistry;
 class AppMessageEvent;
-namespace Cartela::Map::MapView {
+namespace Cartela::Map::MapView
+{
 class IMapManager;
 }
 
@@ -47,9 +48,11 @@ class CMapFormView : public wxPanel,
                      public ILogContentEvent,
                      public Cartela::Map::MapView::IMapViewEvent,
                      public IContentEvent,
-                     public IConnectEvent {
+                     public IConnectEvent
+{
 public:
-    enum ControlId {
+    enum ControlId
+    {
         kHeaderBar = 1055,
         kFooterBar = 1056,
         kMapFrame = 1117,
@@ -72,14 +75,16 @@ public:
     static constexpr int kStatusHoldMs = 10000;
 
     // The connector may be null (no network library); the pane then counts as offline.
-    CMapFormView(wxWindow* parent, wxWindowID id, IMainDialogServices* services, IConnector* connector);
+    CMapFormView(wxWindow* parent, wxWindowID id, IMainDialogServices* services,
+                 IConnector* connector);
     ~CMapFormView() override;
 
     void SetProviders(Cartela::Map::MapView::IMapManager* mapManager, ILogDataProvider* logProvider,
                       IContentProvider* contentProvider);
     // Hands the two fine-tune panels the model's monitors (the content manager's and the
     // log manager's side).
-    void SetFinetuneMonitors(ITimeFinetuneMonitor* timeMonitor, ITimeZoneFinetuneMonitor* zoneMonitor);
+    void SetFinetuneMonitors(ITimeFinetuneMonitor* timeMonitor,
+                             ITimeZoneFinetuneMonitor* zoneMonitor);
     bool CreateMapWindow(const std::wstring& mapPage, const std::wstring& guidePage,
                          const std::wstring& reservedText, const std::wstring& pageTexts);
     // Requests the map page when the connection is up; otherwise reports the failure for
@@ -128,8 +133,7 @@ public:
     void OnConnectResult(const void*, int32_t) override {}
     void OnNavigate(const void*, int32_t) override {}
     void OnZoomChanged(const void*, int32_t) override {}
-    void OnScopeChanged(const void*, int32_t, const GeoPosition*,
-                        const GeoPosition*) override {}
+    void OnScopeChanged(const void*, int32_t, const GeoPosition*, const GeoPosition*) override {}
     // IContentEvent
     void OnContentSelected(int, bool) override {}
     void OnContentDataChanged(int, int) override {}

@@ -7,18 +7,10 @@
 #include <wx/toplevel.h>
 
 #include "app/CApplicationHelp.h"
-#include "shell/CMessageQueue.h"
-#include "shell/CResourceLibrary.h"
-#include "shell/CfApplication.h"
 #include "app/DlgMurexMain.h"
 #include "app/GpsTagRemover.h"
 #include "app/LogDatabaseRebase.h"
-#include "shell/SettingsKey.h"
 #include "app/StartupLogMove.h"
-#include "shell/TimeZoneLists.h"
-#include "shell/XfNotificationError.h"
-#include "shell/XfRegistryAccess.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpDir.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpInstanceGuard.h"
@@ -29,8 +21,17 @@
 #include "foundation/XpSystemInfo.h"
 #include "model/LogImporter.h"
 #include "model/ShellFolders.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CResourceLibrary.h"
+#include "shell/CfApplication.h"
+#include "shell/SettingsKey.h"
+#include "shell/TimeZoneLists.h"
+#include "shell/XfNotificationError.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/XfStrings.h"
 
-namespace {
+namespace
+{
 
 const wchar_t kCompany[] = L"Vemo Corporation";
 const wchar_t kProduct[] = L"Lumenade";
@@ -53,7 +54,8 @@ bool CMurexWinApp::OnInit()
     for (int i = 1; i < argc; ++i)
         arguments.push_back(XpString(argv[i].wc_str()));
     const auto& system = CMurCmdLineInfo::SystemArguments();
-    commandLine_.ParseCommandLine(system.empty() ? arguments : CMurCmdLineInfo::ProgramArguments(system, arguments));
+    commandLine_.ParseCommandLine(
+        system.empty() ? arguments : CMurCmdLineInfo::ProgramArguments(system, arguments));
     // Returning true keeps OnExit running whatever way the start-up ends.
     return true;
 }
@@ -88,7 +90,8 @@ bool CMurexWinApp::InitInstance()
     // The help page, which the help button, F1 and the help menu open in the browser.
     helpPath_ = CApplicationHelp::DefaultPath();
     CApplicationHelp::SetPath(helpPath_);
-    if (commandLine_.HasRemoveGPS()) {
+    if (commandLine_.HasRemoveGPS())
+    {
         GpsTagRemover(commandLine_.GetFiles(), commandLine_.GetParentWindow()).Run();
         commandLine_.DeleteInputList();
         return false;
@@ -129,7 +132,8 @@ void CMurexWinApp::LoadStringsFile()
 {
     XfSetApplication(new CfApplication());
     const XpString path = XpFindFileBesideModule(L"Strings.xml");
-    if (XfGetApplication()->LoadStrings({path}) != 0) {
+    if (XfGetApplication()->LoadStrings({path}) != 0)
+    {
         auto* error = new XfNotificationError({}, {}, 0, {});
         error->SetMessage(XpString(L"Can't load Strings.xml"));
         XfPostNotification(XpSharedPtr<XfNotification>(error));
@@ -149,7 +153,9 @@ bool CMurexWinApp::PrepareFolders()
     const XpString appData = XpGetSpecialFolderPath(false, XP_FOLDER_APPDATA);
     if (appData.IsEmpty())
         return false;
-    const XpString dataFolder = XpPathCombine(XpPathCombine(XpPathCombine(appData, kCompany), kProduct), L"Trailkit") + L"/";
+    const XpString dataFolder =
+        XpPathCombine(XpPathCombine(XpPathCombine(appData, kCompany), kProduct), L"Trailkit") +
+        L"/";
     SetUserDataFolder(dataFolder);
     XpMakeDirectoryTree(dataFolder);
     XpMakeDirectory(dataFolder + L"Log");
@@ -181,7 +187,8 @@ void CMurexWinApp::SetFirstStartup()
 
 bool CMurexWinApp::HasLogFiles()
 {
-    for (const XpString& item : XpListFolderPaths(GetStartupLogFolder())) {
+    for (const XpString& item : XpListFolderPaths(GetStartupLogFolder()))
+    {
         if (XpPathGetExtension(item).CompareNoCase(L".log") == 0 && XpGetPathStatus(item).IsFile())
             return true;
     }
@@ -197,7 +204,8 @@ bool CMurexWinApp::MoveOldLogs()
 {
     if (!StartupLogMove().Run())
         return false;
-    if (!PrepareLogDatabase()) {
+    if (!PrepareLogDatabase())
+    {
         CMessageQueue queue;
         queue.Post(nullptr, 0, 25, false, XpString(L"logdb"));
         queue.Show();
@@ -208,8 +216,9 @@ bool CMurexWinApp::MoveOldLogs()
 bool CMurexWinApp::AskFirstStartup()
 {
     CMessageQueue::SetBusy(true);
-    const MessageBoxAnswer answer = CMessageQueue::ShowBox(nullptr, XfGetString(L"Messages/Normal/011Description"),
-                                                           MessageBoxButtons::OkCancel, MessageBoxIcon::Information);
+    const MessageBoxAnswer answer =
+        CMessageQueue::ShowBox(nullptr, XfGetString(L"Messages/Normal/011Description"),
+                               MessageBoxButtons::OkCancel, MessageBoxIcon::Information);
     if (answer != MessageBoxAnswer::Ok)
         return false;
     SetFirstStartup();
@@ -239,7 +248,8 @@ void CMurexWinApp::RunMainDialog()
     commandLine_.DeleteInputList();
     if (commandLine_.HasAutoImport())
         dialog->RequestAutoImport(commandLine_.GetDrive());
-    if (!dialog->Create(nullptr)) {
+    if (!dialog->Create(nullptr))
+    {
         // Without its template there is no window to close: the model goes with it.
         dialog->TearDown();
         delete dialog;
@@ -250,10 +260,12 @@ void CMurexWinApp::RunMainDialog()
     // modal window keeps every other window of the program from input, the map pane's
     // fine-tune panels among them. The loop ends when the window has closed.
     wxGUIEventLoop loop;
-    dialog->SetClosedHandler([&loop] {
-        if (loop.IsRunning())
-            loop.Exit();
-    });
+    dialog->SetClosedHandler(
+        [&loop]
+        {
+            if (loop.IsRunning())
+                loop.Exit();
+        });
     dialog->Show();
     loop.Run();
     SetTopWindow(nullptr);

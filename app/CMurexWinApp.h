@@ -7,12 +7,13 @@
 
 #include <wx/app.h>
 
-#include "shell/CMurCmdLineInfo.h"
 #include "foundation/XpString.h"
+#include "shell/CMurCmdLineInfo.h"
 
 class XpInstanceGuard;
 
-class CMurexWinApp : public wxApp {
+class CMurexWinApp : public wxApp
+{
 public:
     // The name of the single-instance lock.
     static constexpr const char* kInstanceName = "TrailmarkMutex";

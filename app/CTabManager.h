@@ -13,7 +13,8 @@
 
 #include "cartela/ITabProvider.h"
 
-class CTabManager : public Cartela::Map::ITabProvider {
+class CTabManager : public Cartela::Map::ITabProvider
+{
 public:
     CTabManager() = default;
 

@@ -2,16 +2,16 @@
 
 #include <memory>
 
-#include "shell/AppMessageEvent.h"
 #include "app/CMapFormView.h"
-#include "shell/CWindowRegistry.h"
-#include "shell/XfRegistryAccess.h"
-#include "shell/XfStrings.h"
 #include "cartela/IMapManager.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"
 #include "foundation/XpSpecialFolder.h"
 #include "freshet/IFreshet.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/XfStrings.h"
 #include "wirelane/IConnector.h"
 
 namespace
@@ -19,7 +19,8 @@ namespace
 constexpr int kStartupReport = kWmApp + 1;
 constexpr int kStartupBadServer = 4;
 
-struct RegistryCloser {
+struct RegistryCloser
+{
     void operator()(XpRegistry* key) const { XpRegistry::Release(key); }
 };
 
@@ -50,7 +51,8 @@ std::wstring JsonEscaped(const std::wstring& text)
 }
 } // namespace
 
-CTemplateUpdate::StatusAction CTemplateUpdate::DecideStatus(int code, int connectState, bool reportPending)
+CTemplateUpdate::StatusAction CTemplateUpdate::DecideStatus(int code, int connectState,
+                                                            bool reportPending)
 {
     StatusAction action;
     switch (code)
@@ -86,7 +88,8 @@ CTemplateUpdate::StatusAction CTemplateUpdate::DecideStatus(int code, int connec
     default:
         break;
     }
-    if (!reportPending && (connectState == CONNECT_STATE_DISCONNECTED || connectState == CONNECT_STATE_UNKNOWN))
+    if (!reportPending &&
+        (connectState == CONNECT_STATE_DISCONNECTED || connectState == CONNECT_STATE_UNKNOWN))
     {
         action.textKey = L"Strings/NetworkStatus/012NotConnectNetwork";
         action.hold = true;
@@ -186,29 +189,35 @@ void CTemplateUpdate::StartTemplateUpdate()
 
 void CTemplateUpdate::OnUpdateStart(bool*)
 {
-    OnUi([this] {
-        if (mapPane_ != nullptr)
-            mapPane_->ShowStatus(XfGetString(L"Strings/NetworkStatus/019TemplateUpdating").GetString(), true, 0);
-    });
+    OnUi(
+        [this]
+        {
+            if (mapPane_ != nullptr)
+                mapPane_->ShowStatus(
+                    XfGetString(L"Strings/NetworkStatus/019TemplateUpdating").GetString(), true, 0);
+        });
 }
 
 void CTemplateUpdate::OnUpdateEnd(int32_t result)
 {
     if (result == kBadServerAddress && dialog_ != nullptr)
         CWindowRegistry::Post(dialog_, kStartupReport, kStartupBadServer, 0);
-    OnUi([this, result] {
-        if (mapPane_ == nullptr)
-            return;
-        if (result != kUpdated && result != kUpToDate)
+    OnUi(
+        [this, result]
         {
-            mapPane_->SetPageState(kMapPageOffline);
-            return;
-        }
-        mapPane_->SetPageState(kMapPageLoading);
-        mapPane_->ShowStatus(nullptr, false, 0);
-        const std::wstring texts[2] = {std::wstring(CMapFormView::BuildMapPagePath().View()), BuildCommandList()};
-        mapPane_->LoadMapPage(texts);
-    });
+            if (mapPane_ == nullptr)
+                return;
+            if (result != kUpdated && result != kUpToDate)
+            {
+                mapPane_->SetPageState(kMapPageOffline);
+                return;
+            }
+            mapPane_->SetPageState(kMapPageLoading);
+            mapPane_->ShowStatus(nullptr, false, 0);
+            const std::wstring texts[2] = {std::wstring(CMapFormView::BuildMapPagePath().View()),
+                                           BuildCommandList()};
+            mapPane_->LoadMapPage(texts);
+        });
 }
 
 void CTemplateUpdate::OnUpdateProgress(int32_t phase, int32_t, bool*)
@@ -238,10 +247,12 @@ void CTemplateUpdate::OnDisconnected(int32_t)
     if (!connectState_.compare_exchange_strong(expected, CONNECT_STATE_DISCONNECTED))
         return;
     PostStatus(kNoConnection);
-    OnUi([this] {
-        if (mapPane_ != nullptr)
-            mapPane_->ShowStatus(nullptr, false, kStatusHoldMs);
-    });
+    OnUi(
+        [this]
+        {
+            if (mapPane_ != nullptr)
+                mapPane_->ShowStatus(nullptr, false, kStatusHoldMs);
+        });
 }
 
 void CTemplateUpdate::ShowStatusCode(int code)

@@ -18,22 +18,28 @@
 
 #include <wx/event.h>
 
-#include "shell/CWindowRegistration.h"
 #include "foundation/XpString.h"
 #include "freshet/IUpdateEvent.h"
 #include "model/ITemplateUpdate.h"
+#include "shell/CWindowRegistration.h"
 #include "wirelane/IConnectEvent.h"
 
 class CMapFormView;
 class IConnector;
 class IFreshet;
-namespace Cartela::Map::MapView {
+namespace Cartela::Map::MapView
+{
 class IMapManager;
 }
 
-class CTemplateUpdate : public wxEvtHandler, public ITemplateUpdate, public IUpdateEvent, public IConnectEvent {
+class CTemplateUpdate : public wxEvtHandler,
+                        public ITemplateUpdate,
+                        public IUpdateEvent,
+                        public IConnectEvent
+{
 public:
-    struct Services {
+    struct Services
+    {
         IConnector* connector = nullptr;
         // The update engine, made on first request; may give null.
         std::function<IFreshet*()> freshet;
@@ -49,9 +55,10 @@ public:
     static constexpr int kMonitorPeriodMs = 3000;
 
     // What the status message of a code shows.
-    struct StatusAction {
-        const wchar_t* textKey = nullptr;  // null: nothing shown
-        bool hold = false;                 // hide again after 10 s
+    struct StatusAction
+    {
+        const wchar_t* textKey = nullptr; // null: nothing shown
+        bool hold = false;                // hide again after 10 s
         bool showGuide = false;
         bool clearReportPending = false;
     };

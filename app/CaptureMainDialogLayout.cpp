@@ -6,7 +6,8 @@
 
 #include "shell/LayoutMetrics.h"
 
-namespace {
+namespace
+{
 
 constexpr int kSplitterHeight = 10;
 
@@ -29,19 +30,23 @@ void CaptureMainDialogLayout(wxWindow* dialog)
     LayoutMetrics::Set(0, cx);
     LayoutMetrics::Set(1, cy);
     wxRect r;
-    if (RectOf(dialog, wxID_HELP, &r)) {
+    if (RectOf(dialog, wxID_HELP, &r))
+    {
         LayoutMetrics::Set(2, cx - r.GetRight() - 1);
         LayoutMetrics::Set(3, r.y);
     }
-    if (RectOf(dialog, 1166, &r)) {
+    if (RectOf(dialog, 1166, &r))
+    {
         LayoutMetrics::Set(4, r.y);
         LayoutMetrics::Set(5, r.x);
     }
-    if (RectOf(dialog, 1006, &r)) {
+    if (RectOf(dialog, 1006, &r))
+    {
         LayoutMetrics::Set(6, r.x);
         LayoutMetrics::Set(7, cy - r.GetBottom() - 1);
     }
-    if (RectOf(dialog, 1009, &r)) {
+    if (RectOf(dialog, 1009, &r))
+    {
         LayoutMetrics::Set(8, cx - r.GetRight() - 1);
         LayoutMetrics::Set(9, cy - r.GetBottom() - 1);
     }
@@ -49,13 +54,15 @@ void CaptureMainDialogLayout(wxWindow* dialog)
         LayoutMetrics::Set(10, cy - r.y);
     wxRect content;
     const bool hasContent = RectOf(dialog, 1147, &content);
-    if (hasContent) {
+    if (hasContent)
+    {
         LayoutMetrics::Set(11, content.y);
         LayoutMetrics::Set(12, cx - content.GetRight() - 1);
         LayoutMetrics::Set(13, content.width);
         LayoutMetrics::Set(14, cy - content.GetBottom() - 1);
     }
-    if (RectOf(dialog, 1148, &r)) {
+    if (RectOf(dialog, 1148, &r))
+    {
         if (hasContent)
             LayoutMetrics::Set(15, std::abs(content.x - (r.GetRight() + 1)));
         LayoutMetrics::Set(16, r.x);
@@ -64,7 +71,8 @@ void CaptureMainDialogLayout(wxWindow* dialog)
         LayoutMetrics::Set(21, r.x);
     }
     LayoutMetrics::Set(18, kSplitterHeight);
-    if (RectOf(dialog, 1146, &r)) {
+    if (RectOf(dialog, 1146, &r))
+    {
         LayoutMetrics::Set(20, r.y);
         LayoutMetrics::Set(22, r.height);
     }

@@ -8,27 +8,14 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
-#include "shell/AppMessageEvent.h"
 #include "app/CAboutDlg.h"
 #include "app/CApplicationHelp.h"
 #include "app/CContentFormView.h"
 #include "app/CLogFormView.h"
 #include "app/CMapFormView.h"
-#include "shell/CMessageQueue.h"
-#include "shell/CResourceLibrary.h"
-#include "shell/CSpliterWnd.h"
 #include "app/CTemplateUpdate.h"
-#include "shell/CWindowRegistry.h"
 #include "app/CaptureMainDialogLayout.h"
-#include "shell/KfPixmapButton.h"
-#include "shell/LayoutMetrics.h"
 #include "app/LogImportDialogs.h"
-#include "shell/ProgramBitmaps.h"
-#include "shell/ShowDlg.h"
-#include "shell/StartupFileFlags.h"
-#include "shell/WxText.h"
-#include "shell/XfRegistryAccess.h"
-#include "shell/XfStrings.h"
 #include "cartela/IMapManager.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"
@@ -40,11 +27,25 @@
 #include "model/DBManager.h"
 #include "model/LogSetChange.h"
 #include "model/ShellFolders.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CResourceLibrary.h"
+#include "shell/CSpliterWnd.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/KfPixmapButton.h"
+#include "shell/LayoutMetrics.h"
+#include "shell/ProgramBitmaps.h"
+#include "shell/ShowDlg.h"
+#include "shell/StartupFileFlags.h"
+#include "shell/WxText.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/XfStrings.h"
 #include "ui/DlgLogManage.h"
 #include "ui/DlgProgressCalc.h"
 #include "wirelane/IConnector.h"
 
-namespace {
+namespace
+{
 
 constexpr int kDefaultMaxImageCount = 20;
 constexpr int kLoadWaitStepMs = 20;
@@ -88,7 +89,8 @@ const wchar_t* const DlgMurexMain::kPlacementValue = L"MainViewPlacement";
 DlgMurexMain::DlgMurexMain()
 {
     model_ = CApplicationModel::GetInstance();
-    if (model_ != nullptr) {
+    if (model_ != nullptr)
+    {
         contentProvider_ = model_->GetContentManager();
         logProvider_ = model_->GetLogManager();
     }
@@ -115,7 +117,8 @@ bool DlgMurexMain::Create(wxWindow* parent)
     Bind(wxEVT_BUTTON, &DlgMurexMain::OnLogListButton, this, kLogListButtonId);
     Bind(wxEVT_BUTTON, &DlgMurexMain::OnSaveButton, this, kSaveButtonId);
     Bind(wxEVT_BUTTON, &DlgMurexMain::OnHelpButton, this, wxID_HELP);
-    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ShowAbout(); }, kAboutButtonId);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { ShowAbout(); }, kAboutButtonId);
     Bind(wxEVT_MENU, &DlgMurexMain::OnMenuCommand, this, kAboutCommand);
     Bind(wxEVT_MENU, &DlgMurexMain::OnMenuCommand, this, kHelpCommand);
     if (helpButton_ != nullptr)
@@ -130,15 +133,18 @@ bool DlgMurexMain::Create(wxWindow* parent)
 // the markers' places, ids and rectangles.
 void DlgMurexMain::ReplaceMarkers()
 {
-    if (wxWindow* marker = FindWindow(wxID_HELP)) {
+    if (wxWindow* marker = FindWindow(wxID_HELP))
+    {
         const wxRect rect = marker->GetRect();
         marker->Destroy();
         helpButton_ = new KfPixmapButton(this, wxID_HELP, rect.GetPosition(), rect.GetSize());
     }
-    if (wxWindow* marker = FindWindow(kSplitterId)) {
+    if (wxWindow* marker = FindWindow(kSplitterId))
+    {
         const wxRect rect = marker->GetRect();
         marker->Destroy();
-        splitter_ = new CSpliterWnd(kLogPlaceholderId, this, kSplitterId, rect.GetPosition(), rect.GetSize());
+        splitter_ = new CSpliterWnd(kLogPlaceholderId, this, kSplitterId, rect.GetPosition(),
+                                    rect.GetSize());
     }
     saveButton_ = dynamic_cast<wxButton*>(FindWindow(kSaveButtonId));
 }
@@ -148,12 +154,15 @@ bool DlgMurexMain::CreatePanes()
     if (model_ == nullptr)
         return false;
     // Order as the panes need each other's listeners: map, log, content.
-    for (int pane : {kMapPane, kLogPane, kContentPane}) {
-        if (pane == kLogPane && logProvider_ != nullptr && !logEventsOn_) {
+    for (int pane : {kMapPane, kLogPane, kContentPane})
+    {
+        if (pane == kLogPane && logProvider_ != nullptr && !logEventsOn_)
+        {
             logProvider_->AddLogContentEvent(this);
             logEventsOn_ = true;
         }
-        if (pane == kContentPane && contentProvider_ != nullptr && !contentEventsOn_) {
+        if (pane == kContentPane && contentProvider_ != nullptr && !contentEventsOn_)
+        {
             contentProvider_->AddContentEvent(this);
             contentEventsOn_ = true;
         }
@@ -168,7 +177,8 @@ bool DlgMurexMain::CreatePanes()
 // providers; the content pane takes the content provider.
 wxWindow* DlgMurexMain::CreatePaneWindow(int pane)
 {
-    if (pane == kMapPane) {
+    if (pane == kMapPane)
+    {
         mapPane_ = new CMapFormView(this, kMapPaneId, this, model_->GetConnector());
         mapPane_->SetProviders(model_->GetMapManager(), logProvider_, contentProvider_);
         mapPane_->SetFinetuneMonitors(model_->GetContentManager(), model_->GetLogManagerObject());
@@ -179,7 +189,8 @@ wxWindow* DlgMurexMain::CreatePaneWindow(int pane)
         templateUpdate_ = std::make_unique<CTemplateUpdate>(this, mapPane_, std::move(services));
         return mapPane_;
     }
-    if (pane == kLogPane) {
+    if (pane == kLogPane)
+    {
         logPane_ = new CLogFormView(this, kLogPaneId, this);
         logPane_->SetLogManager(logProvider_);
         auto* panel = new DlgLogManage(logPane_, wxID_ANY);
@@ -224,14 +235,16 @@ void DlgMurexMain::StartConnection()
 {
     if (templateUpdate_ == nullptr || model_ == nullptr || !templateUpdate_->Start())
         return;
-    model_->GetEventHandler()->Post(std::unique_ptr<IFCommand>(CCommand_UpdateTemplate::Create(templateUpdate_.get())), true);
+    model_->GetEventHandler()->Post(
+        std::unique_ptr<IFCommand>(CCommand_UpdateTemplate::Create(templateUpdate_.get())), true);
 }
 
 void DlgMurexMain::StopTemplateUpdate()
 {
     if (templateUpdate_ != nullptr)
         templateUpdate_->Stop();
-    if (model_ != nullptr) {
+    if (model_ != nullptr)
+    {
         if (IConnector* connector = model_->GetConnector())
             connector->StopMonitor();
     }
@@ -239,17 +252,20 @@ void DlgMurexMain::StopTemplateUpdate()
 
 void DlgMurexMain::InitButtons()
 {
-    if (helpButton_ != nullptr) {
-        helpButton_->SetImages(ProgramBitmaps::kHelpNormal, ProgramBitmaps::kHelpPushed, ProgramBitmaps::kHelpDisabled,
-                               ProgramBitmaps::kHelpHot);
+    if (helpButton_ != nullptr)
+    {
+        helpButton_->SetImages(ProgramBitmaps::kHelpNormal, ProgramBitmaps::kHelpPushed,
+                               ProgramBitmaps::kHelpDisabled, ProgramBitmaps::kHelpHot);
         helpButton_->SizeToImage();
         helpButton_->SetToolTipText(XfGetString(L"Strings/Main/HelpButtonTooltip/Help"));
     }
-    if (saveButton_ != nullptr) {
+    if (saveButton_ != nullptr)
+    {
         saveButton_->Enable(false);
         GrowToText(saveButton_);
     }
-    if (wxWindow* logButton = Control(kLogListButtonId)) {
+    if (wxWindow* logButton = Control(kLogListButtonId))
+    {
         // Wide enough for both of its texts, so it does not change size when toggled.
         logButton->SetLabel(WxText::ToWx(LogListButtonText(1)));
         GrowToText(logButton);
@@ -275,15 +291,19 @@ bool DlgMurexMain::PlaceViews()
         PostLogDatabaseRead();
     else
         placed = false;
-    if (PlaceView(kContentPane, kContentPlaceholderId, true)) {
+    if (PlaceView(kContentPane, kContentPlaceholderId, true))
+    {
         if (contentProvider_ != nullptr && model_ != nullptr)
             contentProvider_->SetMarkerManager(model_->GetMarkerManager());
-    } else {
+    }
+    else
+    {
         placed = false;
     }
     if (views_[kLogPane] != nullptr)
         views_[kLogPane]->Hide();
-    if (logPane_ != nullptr) {
+    if (logPane_ != nullptr)
+    {
         logPane_->SetMainLoadFromGPS(this);
         if (autoImport_)
             logPane_->StartAutoImport(autoImportDrive_);
@@ -298,7 +318,8 @@ bool DlgMurexMain::PlaceMapView()
         return false;
     const std::wstring mapPage = CMapFormView::BuildMapPagePath().GetString();
     const std::wstring guidePage = BuildGuidePagePath().GetString();
-    return mapPane_->CreateMapWindow(mapPage, guidePage, std::wstring(), BuildCommandList().GetString());
+    return mapPane_->CreateMapWindow(mapPage, guidePage, std::wstring(),
+                                     BuildCommandList().GetString());
 }
 
 XpString DlgMurexMain::BuildGuidePagePath()
@@ -312,7 +333,8 @@ XpString DlgMurexMain::BuildCommandList()
 {
     const XpString text = XfGetString(L"Strings/Cartela/CommandList/ReturnFormerPosition");
     XpString list = L"{\"ReturnFormerPosition\":\"";
-    for (int i = 0; i < text.GetLength(); ++i) {
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
         const wchar_t c = text[i];
         if (c == L'"' || c == L'\\')
             list += L'\\';
@@ -359,7 +381,9 @@ void DlgMurexMain::PostLogDatabaseRead()
         return;
     if (auto* trackManager = model_->GetLogTrackManager())
         model_->GetLogManagerObject()->SetLogTrackManager(trackManager);
-    model_->GetEventHandler()->Post(std::unique_ptr<IFCommand>(CCommand_ReadFromDB::Create(logProvider_, GetLogDatabasePath())), true);
+    model_->GetEventHandler()->Post(
+        std::unique_ptr<IFCommand>(CCommand_ReadFromDB::Create(logProvider_, GetLogDatabasePath())),
+        true);
 }
 
 bool DlgMurexMain::RequestAutoImport(const XpString& drive)
@@ -396,7 +420,8 @@ void DlgMurexMain::Post(int message, intptr_t wParam, intptr_t lParam)
 
 void DlgMurexMain::LayoutHeader(int cx)
 {
-    if (wxWindow* help = Control(wxID_HELP)) {
+    if (wxWindow* help = Control(wxID_HELP))
+    {
         const wxSize size = help->GetSize();
         help->Move(cx - LayoutMetrics::Get(2) - size.x, LayoutMetrics::Get(3));
     }
@@ -410,7 +435,8 @@ void DlgMurexMain::LayoutFooter(int cx, int cy)
         return;
     if (wxWindow* logButton = Control(kLogListButtonId))
         logButton->Move(LayoutMetrics::Get(6), cy - LayoutMetrics::Get(7) - logButton->GetSize().y);
-    if (wxWindow* save = Control(kSaveButtonId)) {
+    if (wxWindow* save = Control(kSaveButtonId))
+    {
         const wxSize size = save->GetSize();
         save->Move(cx - LayoutMetrics::Get(8) - size.x, cy - LayoutMetrics::Get(9) - size.y);
     }
@@ -424,10 +450,11 @@ void DlgMurexMain::LayoutContentColumn(int cx, int cy)
     if (placeholder == nullptr)
         return;
     const int top = LayoutMetrics::Get(11);
-    const wxRect rect(cx - LayoutMetrics::Get(12) - LayoutMetrics::Get(13), top, LayoutMetrics::Get(13),
-                      std::max(0, cy - top - LayoutMetrics::Get(14)));
+    const wxRect rect(cx - LayoutMetrics::Get(12) - LayoutMetrics::Get(13), top,
+                      LayoutMetrics::Get(13), std::max(0, cy - top - LayoutMetrics::Get(14)));
     placeholder->SetSize(rect);
-    if (views_[kContentPane] != nullptr) {
+    if (views_[kContentPane] != nullptr)
+    {
         views_[kContentPane]->SetSize(rect);
         views_[kContentPane]->Refresh();
     }
@@ -441,10 +468,13 @@ void DlgMurexMain::LayoutLogPane(int heightOverride, int delta, bool hide)
         return;
     const int height = heightOverride > 0 ? LayoutMetrics::Get(17) : placeholder->GetSize().y;
     const int bottom = content.y + content.height;
-    const int top = std::max(bottom - height + delta, LayoutMetrics::Get(22) + LayoutMetrics::Get(18));
-    const wxRect rect = FromEdges(LayoutMetrics::Get(16), top, content.x - LayoutMetrics::Get(15), bottom);
+    const int top =
+        std::max(bottom - height + delta, LayoutMetrics::Get(22) + LayoutMetrics::Get(18));
+    const wxRect rect =
+        FromEdges(LayoutMetrics::Get(16), top, content.x - LayoutMetrics::Get(15), bottom);
     placeholder->SetSize(rect);
-    if (wxWindow* view = views_[kLogPane]) {
+    if (wxWindow* view = views_[kLogPane])
+    {
         view->SetSize(rect);
         if (hide)
             view->Hide();
@@ -470,7 +500,8 @@ void DlgMurexMain::LayoutMapPane(bool logHidden)
     const wxRect split = splitter_ != nullptr ? splitter_->GetRect() : log;
     const int right = logHidden ? log.x + log.width : split.x + split.width;
     const int bottom = logHidden ? log.y + log.height : split.y;
-    const wxRect rect = FromEdges(LayoutMetrics::Get(21), RectOf(kContentPlaceholderId).y, right, bottom);
+    const wxRect rect =
+        FromEdges(LayoutMetrics::Get(21), RectOf(kContentPlaceholderId).y, right, bottom);
     placeholder->SetSize(rect);
     if (views_[kMapPane] != nullptr)
         views_[kMapPane]->SetSize(rect);
@@ -483,13 +514,16 @@ void DlgMurexMain::ToggleLogPane()
     if (log == nullptr)
         return;
     wxWindow* logButton = Control(kLogListButtonId);
-    if (log->IsShown()) {
+    if (log->IsShown())
+    {
         if (logButton != nullptr)
             logButton->SetLabel(WxText::ToWx(LogListButtonText(0)));
         LayoutLogPane(0, 0, true);
         LayoutSplitter(true);
         LayoutMapPane(true);
-    } else {
+    }
+    else
+    {
         if (logButton != nullptr)
             logButton->SetLabel(WxText::ToWx(LogListButtonText(1)));
         LayoutLogPane(0, 0, false);
@@ -570,14 +604,17 @@ bool DlgMurexMain::LoadPlacement()
     const auto placement = read ? WindowPlacement::Decode(bytes, size, GetDPI().x) : std::nullopt;
     if (!placement)
         return false;
-    if (mapPane_ != nullptr) {
-        if (XpRegistry* panels = XfOpenAppSubKey(L"WindowPlacement")) {
+    if (mapPane_ != nullptr)
+    {
+        if (XpRegistry* panels = XfOpenAppSubKey(L"WindowPlacement"))
+        {
             mapPane_->LoadPanelPlacement(panels);
             XpRegistry::Release(panels);
         }
     }
     normalRect_ = FromPlacement(placement->normal);
-    if (logPane_ != nullptr) {
+    if (logPane_ != nullptr)
+    {
         XpRegistry* paneKey = XfOpenAppSubKey(L"WindowPlacement");
         logPane_->RestorePlacement(paneKey, &logPaneRect_);
         if (paneKey != nullptr)
@@ -592,7 +629,8 @@ bool DlgMurexMain::LoadPlacement()
 
 void DlgMurexMain::ApplyInitialSize(bool restored)
 {
-    if (!restored) {
+    if (!restored)
+    {
         SetClientSize(templateRect_.GetSize());
         CentreOnScreen();
         return;
@@ -613,7 +651,7 @@ void DlgMurexMain::SavePlacement()
     if (mapPane_ != nullptr)
         mapPane_->SavePanelPlacement(key);
     WindowPlacement placement;
-    placement.showCommand = IsIconized()   ? WindowPlacement::kShowMinimized
+    placement.showCommand = IsIconized()    ? WindowPlacement::kShowMinimized
                             : IsMaximized() ? WindowPlacement::kShowMaximized
                                             : WindowPlacement::kShowNormal;
     // The remembered normal rectangle only stands in while the window is not normal.
@@ -645,7 +683,8 @@ void DlgMurexMain::EnsureMaxImageCount()
 
 void DlgMurexMain::OnAppMessage(AppMessageEvent& event)
 {
-    switch (event.GetMessage()) {
+    switch (event.GetMessage())
+    {
     case kStartupReport:
         OnStartupReport(event.GetWParam());
         break;
@@ -665,7 +704,8 @@ void DlgMurexMain::OnAppMessage(AppMessageEvent& event)
         LayoutMapPane(false);
         Refresh();
         break;
-    case kImportRunning: {
+    case kImportRunning:
+    {
         std::lock_guard<std::mutex> lock(importLock_);
         const bool running = event.GetWParam() != 0;
         if (running != importRunning_)
@@ -692,7 +732,8 @@ void DlgMurexMain::OnAppMessage(AppMessageEvent& event)
 
 void DlgMurexMain::OnStartupReport(intptr_t type)
 {
-    if (type == kStartupBadServerAddress) {
+    if (type == kStartupBadServerAddress)
+    {
         Post(kShowGuidePage);
         if (mapPane_ != nullptr)
             mapPane_->ShowStatus(nullptr, false, 0);
@@ -704,9 +745,11 @@ void DlgMurexMain::OnStartupReport(intptr_t type)
     // Without logs there is nothing to map: the guide page.
     if (logProvider_ != nullptr && logProvider_->GetCount() == 0)
         Post(kShowGuidePage);
-    if (type == LogSetChange::kDatabaseEmpty || type == (LogSetChange::kDatabaseEmpty | LogSetChange::kStoredFileMissing))
+    if (type == LogSetChange::kDatabaseEmpty ||
+        type == (LogSetChange::kDatabaseEmpty | LogSetChange::kStoredFileMissing))
         StartupFileFlags |= kStartupLogDatabaseRead;
-    if (type == LogSetChange::kStoredFileMissing) {
+    if (type == LogSetChange::kStoredFileMissing)
+    {
         CMessageQueue queue;
         queue.Post(this, 0, 8, false, XpString());
         queue.Show();
@@ -725,8 +768,9 @@ void DlgMurexMain::QueueImportRequest(int kind, int code, int request)
     if (logPane_ == nullptr)
         return;
     CMessageQueue queue;
-    queue.PostAction(this, kind, new ShowDlg<CLogFormView>(logPane_, &CLogFormView::OnImportRequest, request, 0), false,
-                     code, XpString());
+    queue.PostAction(
+        this, kind, new ShowDlg<CLogFormView>(logPane_, &CLogFormView::OnImportRequest, request, 0),
+        false, code, XpString());
     queue.Show();
 }
 
@@ -743,13 +787,14 @@ void DlgMurexMain::AddStartupFiles()
     progress.Run();
 }
 
-namespace {
+namespace
+{
 
 bool IsSavable(const ContentData* data)
 {
-    return data != nullptr &&
-           ((data->status >= ContentData::kLogFirstPoint && data->status <= ContentData::kInterpolated) ||
-            data->setByHand != 0);
+    return data != nullptr && ((data->status >= ContentData::kLogFirstPoint &&
+                                data->status <= ContentData::kInterpolated) ||
+                               data->setByHand != 0);
 }
 
 } // namespace
@@ -784,7 +829,8 @@ void DlgMurexMain::SetBusy(bool enabled)
     // The map pane takes its fine-tune panels along.
     if (mapPane_ != nullptr)
         mapPane_->EnableAll(enabled);
-    for (int pane : {kLogPane, kContentPane}) {
+    for (int pane : {kLogPane, kContentPane})
+    {
         if (views_[pane] != nullptr)
             views_[pane]->Enable(enabled);
     }
@@ -839,9 +885,11 @@ void DlgMurexMain::ShowHelpMenu()
     wxMenu menu;
     menu.Append(kHelpCommand, WxText::ToWx(XfGetString(L"Strings/Menu/SystemMenu/Help")));
     XpString about;
-    about.Format(XfGetString(L"Strings/Menu/SystemMenu/VersionInfo").GetString(), XfGetString(L"Strings/ApplicationName"));
+    about.Format(XfGetString(L"Strings/Menu/SystemMenu/VersionInfo").GetString(),
+                 XfGetString(L"Strings/ApplicationName"));
     menu.Append(kAboutCommand, WxText::ToWx(about));
-    const wxRect button = helpButton_ != nullptr ? helpButton_->GetRect() : wxRect(GetClientSize().x, 0, 0, 0);
+    const wxRect button =
+        helpButton_ != nullptr ? helpButton_->GetRect() : wxRect(GetClientSize().x, 0, 0, 0);
     PopupMenu(&menu, wxPoint(button.GetLeft(), button.GetBottom() + 1));
 }
 
@@ -852,16 +900,19 @@ void DlgMurexMain::FocusStop(wxWindow* window)
     if (window == nullptr)
         return;
     wxWeakRef<wxWindow> target(window);
-    CallAfter([target] {
-        if (target)
-            target->SetFocus();
-    });
+    CallAfter(
+        [target]
+        {
+            if (target)
+                target->SetFocus();
+        });
 }
 
 void DlgMurexMain::MoveFocus(int pane, bool backward)
 {
     wxWindow* log = views_[kLogPane];
-    switch (pane) {
+    switch (pane)
+    {
     case kMapPane:
         FocusStop(backward ? Control(wxID_HELP) : views_[kContentPane]);
         break;
@@ -884,50 +935,64 @@ void DlgMurexMain::OnCharHook(wxKeyEvent& event)
     const int key = event.GetKeyCode();
     if (key == WXK_ESCAPE)
         return;
-    if (key == WXK_F1 && event.GetModifiers() == wxMOD_NONE) {
+    if (key == WXK_F1 && event.GetModifiers() == wxMOD_NONE)
+    {
         ShowHelp();
         return;
     }
     // Ctrl+? (Ctrl+Shift+/ on most layouts) opens the help menu.
-    if (event.ControlDown() && (key == '?' || (key == '/' && event.ShiftDown()))) {
+    if (event.ControlDown() && (key == '?' || (key == '/' && event.ShiftDown())))
+    {
         ShowHelpMenu();
         return;
     }
     wxWindow* focus = FindFocus();
     const int focusId = focus != nullptr ? focus->GetId() : wxID_NONE;
-    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && focus != nullptr) {
-        if (focusId == wxID_HELP) {
+    if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && focus != nullptr)
+    {
+        if (focusId == wxID_HELP)
+        {
             ShowHelp();
             return;
         }
-        if (focusId == kLogListButtonId) {
+        if (focusId == kLogListButtonId)
+        {
             ToggleLogPane();
             return;
         }
-        if (focusId == kSaveButtonId) {
+        if (focusId == kSaveButtonId)
+        {
             wxCommandEvent save;
             OnSaveButton(save);
             return;
         }
     }
     const bool saveEnabled = saveButton_ != nullptr && saveButton_->IsEnabled();
-    if (key == WXK_TAB && event.ShiftDown()) {
-        if (focusId == kLogListButtonId) {
+    if (key == WXK_TAB && event.ShiftDown())
+    {
+        if (focusId == kLogListButtonId)
+        {
             wxWindow* log = views_[kLogPane];
             if (log != nullptr)
                 FocusStop(log->IsShown() ? log : views_[kContentPane]);
             return;
         }
-        if (focusId == wxID_HELP) {
-            FocusStop(saveEnabled ? static_cast<wxWindow*>(saveButton_) : Control(kLogListButtonId));
+        if (focusId == wxID_HELP)
+        {
+            FocusStop(saveEnabled ? static_cast<wxWindow*>(saveButton_)
+                                  : Control(kLogListButtonId));
             return;
         }
-    } else if (key == WXK_TAB) {
-        if (focusId == wxID_HELP) {
+    }
+    else if (key == WXK_TAB)
+    {
+        if (focusId == wxID_HELP)
+        {
             FocusStop(views_[kMapPane]);
             return;
         }
-        if (focusId == kSaveButtonId || (focusId == kLogListButtonId && !saveEnabled)) {
+        if (focusId == kSaveButtonId || (focusId == kLogListButtonId && !saveEnabled))
+        {
             FocusStop(Control(wxID_HELP));
             return;
         }
@@ -939,20 +1004,24 @@ void DlgMurexMain::OnCharHook(wxKeyEvent& event)
 
 void DlgMurexMain::OnClose(wxCloseEvent& event)
 {
-    if (enabled_ == 0 && event.CanVeto()) {
+    if (enabled_ == 0 && event.CanVeto())
+    {
         event.Veto();
         return;
     }
-    if (model_ != nullptr) {
+    if (model_ != nullptr)
+    {
         model_->GetLogManagerObject()->CancelLoadLogDB();
         while (!DBManager::IsLoadFinished())
             wxMilliSleep(kLoadWaitStepMs);
     }
-    if (!CanClose() && event.CanVeto()) {
+    if (!CanClose() && event.CanVeto())
+    {
         event.Veto();
         return;
     }
-    if (IsModal()) {
+    if (IsModal())
+    {
         EndModal(wxID_CANCEL);
         return;
     }
@@ -963,15 +1032,19 @@ void DlgMurexMain::OnClose(wxCloseEvent& event)
 
 bool DlgMurexMain::CanClose()
 {
-    if (contentProvider_ != nullptr && contentEventsOn_) {
+    if (contentProvider_ != nullptr && contentEventsOn_)
+    {
         contentProvider_->RemoveContentEvent(this);
         contentEventsOn_ = false;
     }
     CMessageQueue::SetBusy(true);
-    if (contentProvider_ != nullptr && contentProvider_->GetCount() > 0) {
-        const MessageBoxAnswer answer = CMessageQueue::ShowBox(this, XfGetString(L"Messages/Normal/006Close"),
-                                                               MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
-        if (answer != MessageBoxAnswer::Yes) {
+    if (contentProvider_ != nullptr && contentProvider_->GetCount() > 0)
+    {
+        const MessageBoxAnswer answer =
+            CMessageQueue::ShowBox(this, XfGetString(L"Messages/Normal/006Close"),
+                                   MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+        if (answer != MessageBoxAnswer::Yes)
+        {
             // The window stays open, so it must keep hearing about its contents.
             contentProvider_->AddContentEvent(this);
             contentEventsOn_ = true;
@@ -1000,7 +1073,8 @@ void DlgMurexMain::TearDown()
     if (logProvider_ != nullptr && logEventsOn_)
         logProvider_->RemoveLogContentEvent(this);
     contentEventsOn_ = logEventsOn_ = false;
-    if (logProvider_ != nullptr) {
+    if (logProvider_ != nullptr)
+    {
         logProvider_->SaveLogDB();
         logProvider_->CloseLogDB();
     }
@@ -1008,11 +1082,13 @@ void DlgMurexMain::TearDown()
     if (contentProvider_ != nullptr)
         contentProvider_->SetMarkerManager(nullptr);
     // Asking for the manager without an engine would start one now.
-    if (logPane_ != nullptr && model_->GetMapEngine() != nullptr) {
+    if (logPane_ != nullptr && model_->GetMapEngine() != nullptr)
+    {
         if (auto* mapManager = model_->GetMapManager())
             mapManager->RemoveListener(logPane_);
     }
-    for (int pane : {kMapPane, kContentPane, kLogPane}) {
+    for (int pane : {kMapPane, kContentPane, kLogPane})
+    {
         if (views_[pane] != nullptr)
             views_[pane]->Destroy();
         views_[pane] = nullptr;
@@ -1047,12 +1123,24 @@ void DlgMurexMain::OnContentAddBegin()
         templateUpdate_->OnContentsAddedOffline();
 }
 void DlgMurexMain::OnContentAdded(int, int) {}
-void DlgMurexMain::OnContentAddEnd(int) { Post(kUpdateSaveButton); }
-void DlgMurexMain::OnContentSetEmpty() { Post(kUpdateSaveButton); }
+void DlgMurexMain::OnContentAddEnd(int)
+{
+    Post(kUpdateSaveButton);
+}
+void DlgMurexMain::OnContentSetEmpty()
+{
+    Post(kUpdateSaveButton);
+}
 void DlgMurexMain::OnContentRemoveBegin(int) {}
 void DlgMurexMain::OnContentRemoved(int) {}
-void DlgMurexMain::OnContentRemoveEnd(int) { Post(kUpdateSaveButton); }
-void DlgMurexMain::OnContentMatchingEnd(int) { Post(kUpdateSaveButton); }
+void DlgMurexMain::OnContentRemoveEnd(int)
+{
+    Post(kUpdateSaveButton);
+}
+void DlgMurexMain::OnContentMatchingEnd(int)
+{
+    Post(kUpdateSaveButton);
+}
 
 void DlgMurexMain::OnLogSelected(const LogRef*, bool) {}
 void DlgMurexMain::OnLogMatched(const LogRef*, bool) {}
@@ -1070,6 +1158,9 @@ void DlgMurexMain::OnLogSetUpdate(const LogSetChange* change)
         Post(kStartupReport, change->loadFlags);
 }
 
-void DlgMurexMain::OnLogSetEmpty() { Post(kUpdateSaveButton); }
+void DlgMurexMain::OnLogSetEmpty()
+{
+    Post(kUpdateSaveButton);
+}
 void DlgMurexMain::OnLogValidateCountChanged(int) {}
 void DlgMurexMain::OnLogMatchingEnd(int, int) {}

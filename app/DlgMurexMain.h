@@ -17,13 +17,13 @@
 
 #include <wx/dialog.h>
 
-#include "shell/CWindowRegistration.h"
-#include "shell/IMainDialogServices.h"
 #include "app/WindowPlacement.h"
 #include "foundation/XpString.h"
 #include "model/IContentEvent.h"
 #include "model/ILogContentEvent.h"
 #include "model/ILogLoadFromGPS.h"
+#include "shell/CWindowRegistration.h"
+#include "shell/IMainDialogServices.h"
 
 class AppMessageEvent;
 class CLogFormView;
@@ -41,12 +41,20 @@ class DlgMurexMain : public wxDialog,
                      public IContentEvent,
                      public ILogContentEvent,
                      public ILogLoadFromGPS,
-                     public IMainDialogServices {
+                     public IMainDialogServices
+{
 public:
     // Pane slots.
-    enum Pane : int { kMapPane = 0, kContentPane = 1, kLogPane = 2, kPaneCount = 3 };
+    enum Pane : int
+    {
+        kMapPane = 0,
+        kContentPane = 1,
+        kLogPane = 2,
+        kPaneCount = 3
+    };
     // Control ids of the template.
-    enum ControlId : int {
+    enum ControlId : int
+    {
         kExplanationId = 1166,
         kLogListButtonId = 1006,
         kSaveButtonId = 1009,

@@ -1,15 +1,19 @@
 #include "app/GpsTagRemover.h"
 
-#include "shell/CMessageQueue.h"
-#include "shell/XfStrings.h"
 #include "media/BrowserUpdateList.h"
 #include "model/CStillContentParser.h"
+#include "shell/CMessageQueue.h"
+#include "shell/XfStrings.h"
 
-GpsTagRemover::GpsTagRemover(std::vector<XpString> files, uintptr_t owner) : files_(std::move(files)), owner_(owner) {}
+GpsTagRemover::GpsTagRemover(std::vector<XpString> files, uintptr_t owner)
+    : files_(std::move(files)), owner_(owner)
+{
+}
 
 bool GpsTagRemover::HasGpsTags() const
 {
-    for (const XpString& file : files_) {
+    for (const XpString& file : files_)
+    {
         if (JpegHasGpsInfo(file))
             return true;
     }
@@ -18,9 +22,10 @@ bool GpsTagRemover::HasGpsTags() const
 
 bool GpsTagRemover::Run()
 {
-    if (!HasGpsTags()) {
-        CMessageQueue::ShowBox(nullptr, XfGetString(L"Errors/Normal/019NoGPSTag"), MessageBoxButtons::Ok,
-                               MessageBoxIcon::Exclamation);
+    if (!HasGpsTags())
+    {
+        CMessageQueue::ShowBox(nullptr, XfGetString(L"Errors/Normal/019NoGPSTag"),
+                               MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
         return true;
     }
     const MessageBoxAnswer answer =
@@ -34,12 +39,14 @@ bool GpsTagRemover::Run()
 void GpsTagRemover::RemoveAll()
 {
     BrowserUpdateList updates;
-    for (const XpString& file : files_) {
+    for (const XpString& file : files_)
+    {
         // A file without GPS tags is left alone: removing nothing would still stamp its
         // date and modification time, and it would be reported as changed.
         if (!JpegHasGpsInfo(file))
             continue;
-        if (JpegRemoveGpsInfo(file) == XP_S_OK) {
+        if (JpegRemoveGpsInfo(file) == XP_S_OK)
+        {
             updates.AddPath(file);
             removed_.push_back(file);
         }

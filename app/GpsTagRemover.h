@@ -3,10 +3,11 @@
 // directory of every listed JPEG file in place and hands the files it changed to the
 // photo browser. Runs on the UI thread, with message boxes through the message queue's
 // presenter (which tests replace).
-#include <vector>
 #include "foundation/XpString.h"
+#include <vector>
 
-class GpsTagRemover {
+class GpsTagRemover
+{
 public:
     // owner: the starting program's window; boxes have no owner here, since a foreign
     // window cannot parent ours.

@@ -9,15 +9,18 @@
 #include "foundation/XpUtf8.h"
 #include "model/DBManager.h"
 
-namespace {
+namespace
+{
 
 // The positions of the first two field separators: commas that are not escaped (a comma
 // inside a field is always written as "\,").
 bool FindFirstSeparators(const std::string& line, size_t* first, size_t* second)
 {
     int found = 0;
-    for (size_t i = 0; i < line.size() && found < 2; ++i) {
-        if (line[i] == '\\') {
+    for (size_t i = 0; i < line.size() && found < 2; ++i)
+    {
+        if (line[i] == '\\')
+        {
             ++i;
             continue;
         }
@@ -33,8 +36,8 @@ std::string LogDatabaseRebase::RebaseLine(const std::string& line, const XpStrin
 {
     size_t first = 0;
     size_t second = 0;
-    if (!FindFirstSeparators(line, &first, &second) || second < first + 3 || line[first + 1] != '"' ||
-        line[second - 1] != '"')
+    if (!FindFirstSeparators(line, &first, &second) || second < first + 3 ||
+        line[first + 1] != '"' || line[second - 1] != '"')
         return line;
     const std::string stored = line.substr(first + 2, second - first - 3);
     const std::wstring oldPath = DBManager::ReadField(XpUtf8::Decode(stored));
@@ -46,7 +49,8 @@ std::string LogDatabaseRebase::RebaseLine(const std::string& line, const XpStrin
     const std::wstring escaped = DBManager::EscapeText(newText.View());
     if (escaped.size() > static_cast<size_t>(DBManager::kMaxEscapedPath))
         return line;
-    std::string rebased = line.substr(0, first + 2) + XpUtf8::Encode(escaped) + line.substr(second - 1);
+    std::string rebased =
+        line.substr(0, first + 2) + XpUtf8::Encode(escaped) + line.substr(second - 1);
     // A line the database would not read back stays as it was.
     return rebased.size() < static_cast<size_t>(DBManager::kMaxLineBytes) ? rebased : line;
 }
@@ -62,7 +66,8 @@ bool LogDatabaseRebase::Run(const XpString& databasePath, const XpString& userLo
     std::string content;
     std::string rebased;
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(in, line))
+    {
         const bool ended = !in.eof();
         content += line + (ended ? "\n" : "");
         rebased += RebaseLine(line, userLogFolder) + (ended ? "\n" : "");

@@ -7,7 +7,8 @@
 
 #include "foundation/XpString.h"
 
-class LogDatabaseRebase {
+class LogDatabaseRebase
+{
 public:
     // Rewrites the database file in one step (a new file renamed over it). True when the
     // file was rewritten or holds nothing to change, also when there is no database yet;

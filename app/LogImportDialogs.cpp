@@ -7,7 +7,8 @@
 #include "ui/DlgLogManage.h"
 #include "ui/DlgProgressImportLog.h"
 
-bool LogImportDialogs::RunImportDialog(const XpString& loggerRoot, bool* deleteSources, int* biasMinutes)
+bool LogImportDialogs::RunImportDialog(const XpString& loggerRoot, bool* deleteSources,
+                                       int* biasMinutes)
 {
     if (importDialog_ != nullptr)
         return false;

@@ -9,11 +9,13 @@ class DlgLogManage;
 class DlgProgressImportLog;
 class wxWindow;
 
-class LogImportDialogs : public ILogImportUi {
+class LogImportDialogs : public ILogImportUi
+{
 public:
     LogImportDialogs(wxWindow* parent, DlgLogManage* panel) : parent_(parent), panel_(panel) {}
 
-    bool RunImportDialog(const XpString& loggerRoot, bool* deleteSources, int* biasMinutes) override;
+    bool RunImportDialog(const XpString& loggerRoot, bool* deleteSources,
+                         int* biasMinutes) override;
     bool IsImportDialogOpen() override { return importDialog_ != nullptr; }
     void CloseImportDialog() override;
     bool RunNoLoggerDialog() override;

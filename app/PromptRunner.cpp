@@ -2,7 +2,8 @@
 
 #include <wx/dialog.h>
 
-namespace {
+namespace
+{
 
 PromptRunner::Answerer& Installed()
 {
@@ -14,7 +15,8 @@ PromptRunner::Answerer& Installed()
 
 int PromptRunner::Run(wxDialog& prompt)
 {
-    if (Installed()) {
+    if (Installed())
+    {
         // The prompt prepares its controls as when it is shown.
         prompt.InitDialog();
         return Installed()(prompt);

@@ -7,7 +7,8 @@
 
 class wxDialog;
 
-class PromptRunner {
+class PromptRunner
+{
 public:
     using Answerer = std::function<int(wxDialog& prompt)>;
 

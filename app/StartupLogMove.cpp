@@ -2,14 +2,15 @@
 
 #include <chrono>
 
-#include "shell/CMessageQueue.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpError.h"
 #include "model/LogImporter.h"
 #include "model/ShellFolders.h"
+#include "shell/CMessageQueue.h"
+#include "shell/XfStrings.h"
 #include "ui/DlgProgressImportLog.h"
 
-namespace {
+namespace
+{
 
 constexpr int kErrorDiskFull = 24;
 constexpr int kErrorSaveFailed = 25;
@@ -50,7 +51,8 @@ void StartupLogMove::OnImportError(const ImportError* error)
 {
     if (error == nullptr)
         return;
-    if (error->code == XP_E_ACCESS_DENIED || error->code == XP_E_DISK_FULL) {
+    if (error->code == XP_E_ACCESS_DENIED || error->code == XP_E_DISK_FULL)
+    {
         {
             std::lock_guard<std::mutex> guard(lock_);
             errorCode_ = error->code;
@@ -85,7 +87,8 @@ void StartupLogMove::Signal(Wake wake)
 StartupLogMove::Wake StartupLogMove::WaitForMove()
 {
     std::unique_lock<std::mutex> guard(lock_);
-    for (;;) {
+    for (;;)
+    {
         if (slow_)
             return Wake::Slow;
         if (ended_)
@@ -109,7 +112,8 @@ bool StartupLogMove::Run()
     const Wake wake = WaitForMove();
     if (wake == Wake::Slow)
         return RunProgressDialog();
-    if (wake == Wake::Error) {
+    if (wake == Wake::Error)
+    {
         importer_.reset();
         return ReportStop();
     }
@@ -124,7 +128,9 @@ bool StartupLogMove::RunProgressDialog()
     CMessageQueue::SetBusy(true);
     const int result = dialog_->ShowModal();
     importer_.reset();
-    if (result == DlgProgressImportLog::kErrorAccessDenied || result == DlgProgressImportLog::kErrorDiskFull) {
+    if (result == DlgProgressImportLog::kErrorAccessDenied ||
+        result == DlgProgressImportLog::kErrorDiskFull)
+    {
         CMessageQueue::SetBusy(false);
         return ReportStop();
     }

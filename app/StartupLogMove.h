@@ -14,7 +14,8 @@
 class DlgProgressImportLog;
 class LogImporter;
 
-class StartupLogMove : public IImportFileNotify {
+class StartupLogMove : public IImportFileNotify
+{
 public:
     StartupLogMove();
     ~StartupLogMove();
@@ -37,7 +38,13 @@ public:
     void OnLogsAdded(bool) override {}
 
 private:
-    enum class Wake { None, Slow, End, Error };
+    enum class Wake
+    {
+        None,
+        Slow,
+        End,
+        Error
+    };
     Wake WaitForMove();
     void Signal(Wake wake);
     bool RunProgressDialog();

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 void Put(std::vector<uint8_t>& bytes, int value)
 {
@@ -32,7 +33,8 @@ std::vector<uint8_t> WindowPlacement::Encode(int dpi) const
     return bytes;
 }
 
-std::optional<WindowPlacement> WindowPlacement::Decode(const uint8_t* bytes, uint32_t size, int currentDpi)
+std::optional<WindowPlacement> WindowPlacement::Decode(const uint8_t* bytes, uint32_t size,
+                                                       int currentDpi)
 {
     if (bytes == nullptr || size != kSize)
         return std::nullopt;
@@ -56,13 +58,15 @@ std::optional<WindowPlacement> WindowPlacement::Decode(const uint8_t* bytes, uin
 
 bool RecentreIfOffWorkArea(const PlacementRect& area, PlacementRect& rect)
 {
-    const double outside = std::min({0.0, double(rect.top - area.top), double(rect.left - area.left),
-                                     double(area.right - rect.right), double(area.bottom - rect.bottom)});
+    const double outside =
+        std::min({0.0, double(rect.top - area.top), double(rect.left - area.left),
+                  double(area.right - rect.right), double(area.bottom - rect.bottom)});
     if (outside >= 0.0)
         return false;
     const double d = std::fabs(outside);
     // An empty rectangle counts as wholly outside rather than dividing by zero.
-    const bool far = rect.Width() <= 0 || rect.Height() <= 0 || d / rect.Width() >= 0.1 || d / rect.Height() >= 0.1;
+    const bool far = rect.Width() <= 0 || rect.Height() <= 0 || d / rect.Width() >= 0.1 ||
+                     d / rect.Height() >= 0.1;
     if (!far)
         return false;
     CentreRectInArea(area, rect);

@@ -7,7 +7,8 @@
 #include <optional>
 #include <vector>
 
-struct PlacementRect {
+struct PlacementRect
+{
     int left = 0;
     int top = 0;
     int right = 0;
@@ -17,7 +18,8 @@ struct PlacementRect {
     bool operator==(const PlacementRect&) const = default;
 };
 
-struct WindowPlacement {
+struct WindowPlacement
+{
     static constexpr int kSize = 44;
     static constexpr int kShowNormal = 1;
     static constexpr int kShowMinimized = 2;
@@ -32,7 +34,8 @@ struct WindowPlacement {
     // The stored bytes with the DPI in the high word of the show command.
     std::vector<uint8_t> Encode(int dpi) const;
     // Empty for another size, a placement saved at another DPI, or a minimised one.
-    static std::optional<WindowPlacement> Decode(const uint8_t* bytes, uint32_t size, int currentDpi);
+    static std::optional<WindowPlacement> Decode(const uint8_t* bytes, uint32_t size,
+                                                 int currentDpi);
 };
 
 // When the rectangle lies 10% or more of its width or height outside the area, centres

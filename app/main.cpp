@@ -5,8 +5,8 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-#include "shell/CMurCmdLineInfo.h"
 #include "app/CMurexWinApp.h"
+#include "shell/CMurCmdLineInfo.h"
 
 int main(int argc, char** argv)
 {

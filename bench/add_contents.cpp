@@ -39,7 +39,8 @@
 #include "model/DBManager.h"
 #include "model/IContentEvent.h"
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -119,9 +120,12 @@ std::string Jpeg(const std::string& exif, unsigned seed)
     jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.data()),
                       static_cast<unsigned>(exif.size()));
     std::vector<unsigned char> row(kWidth * 3);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth * 3; ++x) {
-            row[static_cast<std::size_t>(x)] = static_cast<unsigned char>((x * 3 + y * 5 + seed) & 0xFF);
+    for (int y = 0; y < kHeight; ++y)
+    {
+        for (int x = 0; x < kWidth * 3; ++x)
+        {
+            row[static_cast<std::size_t>(x)] =
+                static_cast<unsigned char>((x * 3 + y * 5 + seed) & 0xFF);
         }
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&info, rows, 1);
@@ -137,14 +141,16 @@ std::string DateTimeOf(int index)
 {
     const int second = kStartHour * 3600 + index * kSecondsApart;
     char text[32];
-    std::snprintf(text, sizeof text, "2008:03:05 %02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
+    std::snprintf(text, sizeof text, "2008:03:05 %02d:%02d:%02d", second / 3600, second / 60 % 60,
+                  second % 60);
     return text;
 }
 
 std::string Sentence(const char* body)
 {
     unsigned sum = 0;
-    for (const char* p = body; *p != '\0'; ++p) {
+    for (const char* p = body; *p != '\0'; ++p)
+    {
         sum ^= static_cast<unsigned char>(*p);
     }
     char line[192];
@@ -158,16 +164,20 @@ std::string Log(int pictures)
     std::string log = "@Dodidor/ver1.0/wgs-84/gps-tq3.0\n";
     const int first = kStartHour * 3600 - 60;
     const int last = kStartHour * 3600 + pictures * kSecondsApart + 60;
-    for (int second = first; second <= last; second += 5) {
+    for (int second = first; second <= last; second += 5)
+    {
         const long long lat = 21390000 + second * 7LL;
         const long long lon = 83850000 + second * 11LL;
         char position[64];
-        std::snprintf(position, sizeof position, "%02lld%02lld.%04lld,N,%03lld%02lld.%04lld,E", lat / 600000,
-                      lat % 600000 / 10000, lat % 10000, lon / 600000, lon % 600000 / 10000, lon % 10000);
+        std::snprintf(position, sizeof position, "%02lld%02lld.%04lld,N,%03lld%02lld.%04lld,E",
+                      lat / 600000, lat % 600000 / 10000, lat % 10000, lon / 600000,
+                      lon % 600000 / 10000, lon % 10000);
         char time[16];
-        std::snprintf(time, sizeof time, "%02d%02d%02d.000", second / 3600, second / 60 % 60, second % 60);
+        std::snprintf(time, sizeof time, "%02d%02d%02d.000", second / 3600, second / 60 % 60,
+                      second % 60);
         char body[160];
-        std::snprintf(body, sizeof body, "GPGGA,%s,%s,1,08,1.2,45.0,M,39.5,M,,0000", time, position);
+        std::snprintf(body, sizeof body, "GPGGA,%s,%s,1,08,1.2,45.0,M,39.5,M,,0000", time,
+                      position);
         log += Sentence(body);
         log += Sentence("GPGSA,A,3,04,05,09,12,17,20,24,28,,,,,2.1,1.2,1.7");
         std::snprintf(body, sizeof body, "GPRMC,%s,A,%s,5.5,54.7,050308,,,A", time, position);
@@ -188,12 +198,14 @@ void WriteFile(const std::string& path, const std::string& bytes)
 std::vector<XpString> WritePictures(const std::string& folder, int count)
 {
     std::vector<int> times(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         times[static_cast<std::size_t>(i)] = i;
     }
     std::shuffle(times.begin(), times.end(), std::mt19937(7));
     std::vector<XpString> paths;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         char name[32];
         std::snprintf(name, sizeof name, "/IMG_%05d.JPG", i);
         const std::string path = folder + name;
@@ -204,7 +216,8 @@ std::vector<XpString> WritePictures(const std::string& folder, int count)
     return paths;
 }
 
-class AddCounter : public IContentEvent {
+class AddCounter : public IContentEvent
+{
 public:
     void OnContentSelected(int, bool) override {}
     void OnContentDataChanged(int, int) override {}
@@ -233,10 +246,12 @@ double TimeAdd(const std::vector<XpString>& pictures, const XpString& log, int* 
     void* out = nullptr;
     Cartela::Map::Marker::IMarkerManager* markers = nullptr;
     Cartela::Map::LogTrack::ILogTrackManager* tracks = nullptr;
-    if (engine->GetManager(Cartela::Map::IMapEngine::kMarkerManager, &out) == 0) {
+    if (engine->GetManager(Cartela::Map::IMapEngine::kMarkerManager, &out) == 0)
+    {
         markers = static_cast<Cartela::Map::Marker::IMarkerManager*>(out);
     }
-    if (engine->GetManager(Cartela::Map::IMapEngine::kLogTrackManager, &out) == 0) {
+    if (engine->GetManager(Cartela::Map::IMapEngine::kLogTrackManager, &out) == 0)
+    {
         tracks = static_cast<Cartela::Map::LogTrack::ILogTrackManager*>(out);
     }
     CMachingStrategy strategy;
@@ -250,7 +265,8 @@ double TimeAdd(const std::vector<XpString>& pictures, const XpString& log, int* 
     contents->SetMarkerManager(markers);
     AddCounter counter;
     contents->AddContentEvent(&counter);
-    if (logs.AddLogs({log}, 0, 0x0A) != S_OK) {
+    if (logs.AddLogs({log}, 0, 0x0A) != S_OK)
+    {
         std::fprintf(stderr, "the log was not taken\n");
     }
 
@@ -278,7 +294,8 @@ double TimeAdd(const std::vector<XpString>& pictures, const XpString& log, int* 
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::string(argv[1]) == "--write") {
+    if (argc == 4 && std::string(argv[1]) == "--write")
+    {
         const int count = std::max(1, std::atoi(argv[2]));
         std::filesystem::create_directories(argv[3]);
         WritePictures(argv[3], count);
@@ -289,7 +306,8 @@ int main(int argc, char** argv)
     const int large = argc > 2 ? std::max(small, std::atoi(argv[2])) : 10000;
 
     char pattern[] = "/tmp/trailmark-add-contents-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    if (mkdtemp(pattern) == nullptr)
+    {
         std::perror("mkdtemp");
         return 1;
     }
@@ -308,19 +326,22 @@ int main(int argc, char** argv)
     const XpString log(XpStringA((root + "/trip.log").c_str()));
     // The small run takes every (large / small)-th picture, so both span the same day.
     std::vector<XpString> some;
-    for (int i = 0; i < large && static_cast<int>(some.size()) < small; i += std::max(1, large / small)) {
+    for (int i = 0; i < large && static_cast<int>(some.size()) < small;
+         i += std::max(1, large / small))
+    {
         some.push_back(all[static_cast<std::size_t>(i)]);
     }
 
     int listed = 0;
     int bits = 0;
     const double smallMs = TimeAdd(some, log, &listed, &bits);
-    std::printf("%6zu pictures: %8.1f ms, %.3f ms per file (listed %d, result bits 0x%02X)\n", some.size(), smallMs,
-                smallMs / static_cast<double>(some.size()), listed, bits);
+    std::printf("%6zu pictures: %8.1f ms, %.3f ms per file (listed %d, result bits 0x%02X)\n",
+                some.size(), smallMs, smallMs / static_cast<double>(some.size()), listed, bits);
     const double largeMs = TimeAdd(all, log, &listed, &bits);
-    std::printf("%6zu pictures: %8.1f ms, %.3f ms per file (listed %d, result bits 0x%02X)\n", all.size(), largeMs,
-                largeMs / static_cast<double>(all.size()), listed, bits);
-    const double ratio = (largeMs / static_cast<double>(all.size())) / (smallMs / static_cast<double>(some.size()));
+    std::printf("%6zu pictures: %8.1f ms, %.3f ms per file (listed %d, result bits 0x%02X)\n",
+                all.size(), largeMs, largeMs / static_cast<double>(all.size()), listed, bits);
+    const double ratio =
+        (largeMs / static_cast<double>(all.size())) / (smallMs / static_cast<double>(some.size()));
     std::printf("per-file ratio (%zu vs %zu files): %.2f\n", all.size(), some.size(), ratio);
 
     std::filesystem::remove_all(root);

@@ -58,7 +58,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -98,7 +99,8 @@ bool Installed(const char* program)
 {
     const char* path = std::getenv("PATH");
     std::string rest = path != nullptr ? path : "";
-    while (!rest.empty()) {
+    while (!rest.empty())
+    {
         const std::size_t colon = rest.find(':');
         const std::string folder = rest.substr(0, colon);
         if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
@@ -120,9 +122,11 @@ bool CopyFile(const std::string& from, const std::string& to)
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     bool ok = in >= 0 && out >= 0;
     std::vector<char> buffer(1 << 20);
-    while (ok) {
+    while (ok)
+    {
         const ssize_t got = ::read(in, buffer.data(), buffer.size());
-        if (got <= 0) {
+        if (got <= 0)
+        {
             ok = got == 0;
             break;
         }
@@ -139,8 +143,10 @@ bool CopyFile(const std::string& from, const std::string& to)
 std::vector<std::string> JpegNames(const std::string& folder)
 {
     std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (dirent* entry = ::readdir(dir)) {
+    if (DIR* dir = ::opendir(folder.c_str()))
+    {
+        while (dirent* entry = ::readdir(dir))
+        {
             std::string name = entry->d_name;
             const std::size_t dot = name.rfind('.');
             std::string extension = dot == std::string::npos ? "" : name.substr(dot + 1);
@@ -161,7 +167,8 @@ std::string XmpSegment()
     return std::string("http://ns.adobe.com/xap/1.0/\0", 29) +
            "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
-           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+           "rdf:about=\"\" "
            "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:CreatorTool=\"Trailcam X100 Ver.1.02\" "
            "xmp:Rating=\"3\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
 }
@@ -195,7 +202,8 @@ std::string CaptureTime(int i)
 {
     const int second = 300 + i * kSpacingSeconds % (kLogSeconds - 600);
     char text[32];
-    std::snprintf(text, sizeof text, "2008:03:05 %02d:%02d:%02d", 9 + second / 3600, second / 60 % 60, second % 60);
+    std::snprintf(text, sizeof text, "2008:03:05 %02d:%02d:%02d", 9 + second / 3600,
+                  second / 60 % 60, second % 60);
     return text;
 }
 
@@ -204,7 +212,8 @@ std::string Picture(int i)
     const std::string capture = CaptureTime(i);
     const unsigned seed = unsigned(i + 1);
     return bench::Encode(4000, 3000, seed,
-                         {{JPEG_APP0 + 1, bench::ExifWithThumbnail(bench::Encode(160, 120, seed, {}), capture.c_str())},
+                         {{JPEG_APP0 + 1, bench::ExifWithThumbnail(
+                                              bench::Encode(160, 120, seed, {}), capture.c_str())},
                           {JPEG_APP0 + 1, XmpSegment()},
                           {JPEG_APP0 + 2, IccSegment()},
                           {JPEG_COM, "Trailcam X100 picture " + std::to_string(i)}});
@@ -216,16 +225,20 @@ double MakeCorpus(const std::string& folder, int count)
     std::atomic<int> next{0};
     std::atomic<long long> bytes{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([&] {
-            for (int i = next++; i < count; i = next++) {
-                char name[32];
-                std::snprintf(name, sizeof name, "/IMG_%04d.JPG", i);
-                const std::string picture = Picture(i);
-                bytes += static_cast<long long>(picture.size());
-                WriteFile(folder + name, picture);
-            }
-        });
+    for (int t = 0; t < 8; ++t)
+    {
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = next++; i < count; i = next++)
+                {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "/IMG_%04d.JPG", i);
+                    const std::string picture = Picture(i);
+                    bytes += static_cast<long long>(picture.size());
+                    WriteFile(folder + name, picture);
+                }
+            });
     }
     for (std::thread& thread : threads)
         thread.join();
@@ -238,7 +251,8 @@ using PictureList = uitest::ContentFileList;
 
 // The dialog's side of the walk without a window: every write is removed, every question
 // answered yes, every error counted.
-class Exchange : public ISaveExchange {
+class Exchange : public ISaveExchange
+{
 public:
     explicit Exchange(PictureList* list) : list_(list) {}
     void ReportCounter(int, int) override {}
@@ -260,7 +274,8 @@ private:
     PictureList* list_;
 };
 
-struct SaveOutcome {
+struct SaveOutcome
+{
     int matched = 0;
     int failed = 0;
     // Of the whole: parsing, reading and matching, before the save walk.
@@ -274,38 +289,44 @@ SaveOutcome SaveWithThisProgram(const std::string& folder, const std::vector<std
     const Clock::time_point start = Clock::now();
     CLogVer1CommonParser reader;
     std::vector<GPSLogPoint> points;
-    if (reader.ReadPoints(XpFileSys::FromNative(log.c_str()), &points) != kLogReadOk) {
+    if (reader.ReadPoints(XpFileSys::FromNative(log.c_str()), &points) != kLogReadOk)
+    {
         outcome.failed = int(names.size());
         return outcome;
     }
     ContentFileFactory factory{std::vector<int>{XP_FORMAT_JPEG}};
     CMachingStrategy strategy;
     PictureList list;
-    for (const std::string& name : names) {
-        IContentFile* content =
-            factory.CreateContentFile(XpFileSys::FromNative((folder + "/" + name).c_str()), ContentFileFactory::kDetect);
-        if (content == nullptr || content->ReadInfo() != 0) {
+    for (const std::string& name : names)
+    {
+        IContentFile* content = factory.CreateContentFile(
+            XpFileSys::FromNative((folder + "/" + name).c_str()), ContentFileFactory::kDetect);
+        if (content == nullptr || content->ReadInfo() != 0)
+        {
             delete content;
             ++outcome.failed;
             continue;
         }
         ContentData* data = content->GetData();
-        strategy.LocatePosition(points, -zoneMinutes, data->captureTime, data->matchedPoint.get(), &data->status,
-                                nullptr, nullptr);
+        strategy.LocatePosition(points, -zoneMinutes, data->captureTime, data->matchedPoint.get(),
+                                &data->status, nullptr, nullptr);
         outcome.matched += SaveRun::HasPosition(*data) ? 1 : 0;
         list.Append(content);
     }
     outcome.preparedMs = Ms(start, Clock::now());
     Exchange exchange(&list);
     const char* writers = std::getenv("GEOTAG_BENCH_WRITERS");
-    SaveRun(&list, XpString(), &exchange, writers != nullptr ? std::atoi(writers) : SaveRun::kDefaultWriters).Run(SaveRun::CountToSave(&list, false));
+    SaveRun(&list, XpString(), &exchange,
+            writers != nullptr ? std::atoi(writers) : SaveRun::kDefaultWriters)
+        .Run(SaveRun::CountToSave(&list, false));
     outcome.failed += exchange.errors;
     return outcome;
 }
 
 // --- checking the places --------------------------------------------------------------
 
-struct Place {
+struct Place
+{
     bool known = false;
     double latitude = 0.0;
     double longitude = 0.0;
@@ -319,7 +340,8 @@ bool Degrees(const XpGPSRational3& value, const XpGPSRef& reference, char negati
     if (!value.Get(&n[0], &d[0], &n[1], &d[1], &n[2], &d[2]) || !reference.Get(&letter))
         return false;
     double sum = 0.0;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         if (d[i] != 0)
             sum += double(n[i]) / d[i] / std::pow(60.0, i);
     }
@@ -342,17 +364,20 @@ Place ReadPlace(const std::string& path)
 double Metres(const Place& a, const Place& b)
 {
     const double radians = M_PI / 180.0;
-    const double x = (b.longitude - a.longitude) * radians * std::cos((a.latitude + b.latitude) / 2 * radians);
+    const double x =
+        (b.longitude - a.longitude) * radians * std::cos((a.latitude + b.latitude) / 2 * radians);
     const double y = (b.latitude - a.latitude) * radians;
     return std::sqrt(x * x + y * y) * kEarthRadius;
 }
 
 // Pictures whose place differs from the program's by more than the tolerance, or that
 // one of the two left without a place.
-int Differing(const std::vector<Place>& ours, const std::string& folder, const std::vector<std::string>& names)
+int Differing(const std::vector<Place>& ours, const std::string& folder,
+              const std::vector<std::string>& names)
 {
     int differing = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+    {
         const Place theirs = ReadPlace(folder + "/" + names[i]);
         if (!ours[i].known || !theirs.known || Metres(ours[i], theirs) > kTolerance)
             ++differing;
@@ -366,14 +391,15 @@ bool ParseZone(const std::string& text, int* minutes)
     int hours = 0;
     int rest = 0;
     char sign = 0;
-    if (std::sscanf(text.c_str(), "%c%d:%d", &sign, &hours, &rest) < 2 || (sign != '+' && sign != '-') || hours > 14 ||
-        rest < 0 || rest > 59)
+    if (std::sscanf(text.c_str(), "%c%d:%d", &sign, &hours, &rest) < 2 ||
+        (sign != '+' && sign != '-') || hours > 14 || rest < 0 || rest > 59)
         return false;
     *minutes = (sign == '-' ? -1 : 1) * (hours * 60 + rest);
     return true;
 }
 
-struct Peer {
+struct Peer
+{
     const char* label = "";
     bool ran = false;
     bool ok = false;
@@ -383,25 +409,28 @@ struct Peer {
 
 void PrintPeer(const Peer& peer, double ours, std::size_t count)
 {
-    if (!peer.ran) {
+    if (!peer.ran)
+    {
         std::printf("%-58s not installed, skipped\n", peer.label);
         return;
     }
-    std::printf("%-58s %7.2f ms/file  (%.2fx this program)%s\n", peer.label, peer.ms / count, peer.ms / ours,
-                peer.ok ? "" : "  (FAILED)");
+    std::printf("%-58s %7.2f ms/file  (%.2fx this program)%s\n", peer.label, peer.ms / count,
+                peer.ms / ours, peer.ok ? "" : "  (FAILED)");
 }
 
 // One round: fresh copies of the originals for every tool, then each tool on its own copy,
 // every measurement starting with nothing left to write back. Times in ms, summed over the
 // files.
-struct Round {
+struct Round
+{
     double copy = 0.0;
     double program = 0.0;
     double correlate = 0.0;
     double exiftool = 0.0;
 };
 
-struct Setup {
+struct Setup
+{
     std::string originals, ours, gpsc, exif, floor, gpx, log;
     std::vector<std::string> names;
     int zoneMinutes = 0;
@@ -417,7 +446,8 @@ std::string ZoneText(int minutes)
 
 Round RunRound(const Setup& setup, Peer& correlate, Peer& exiftool, SaveOutcome* saved)
 {
-    for (const std::string& name : setup.names) {
+    for (const std::string& name : setup.names)
+    {
         for (const std::string* folder : {&setup.ours, &setup.gpsc, &setup.exif})
             CopyFile(setup.originals + "/" + name, *folder + "/" + name);
     }
@@ -433,8 +463,10 @@ Round RunRound(const Setup& setup, Peer& correlate, Peer& exiftool, SaveOutcome*
     *saved = SaveWithThisProgram(setup.ours, setup.names, setup.log, setup.zoneMinutes);
     round.program = Ms(start, Clock::now());
 
-    if (correlate.ran) {
-        std::vector<std::string> command = {"gpscorrelate", "-g", setup.gpx, "-z", ZoneText(setup.zoneMinutes)};
+    if (correlate.ran)
+    {
+        std::vector<std::string> command = {"gpscorrelate", "-g", setup.gpx, "-z",
+                                            ZoneText(setup.zoneMinutes)};
         for (const std::string& name : setup.names)
             command.push_back(setup.gpsc + "/" + name);
         ::sync();
@@ -442,17 +474,22 @@ Round RunRound(const Setup& setup, Peer& correlate, Peer& exiftool, SaveOutcome*
         correlate.ok = Run(command) == 0;
         round.correlate = Ms(start, Clock::now());
     }
-    if (exiftool.ran) {
+    if (exiftool.ran)
+    {
         const std::string geotime = "-geotime<${DateTimeOriginal}" + ZoneText(setup.zoneMinutes);
         ::sync();
         start = Clock::now();
-        exiftool.ok = Run({"exiftool", "-q", "-q", "-overwrite_original", "-geotag", setup.gpx, geotime, setup.exif}) == 0;
+        exiftool.ok = Run({"exiftool", "-q", "-q", "-overwrite_original", "-geotag", setup.gpx,
+                           geotime, setup.exif}) == 0;
         round.exiftool = Ms(start, Clock::now());
     }
     return round;
 }
 
-double Best(double best, double value) { return best <= 0.0 ? value : std::min(best, value); }
+double Best(double best, double value)
+{
+    return best <= 0.0 ? value : std::min(best, value);
+}
 
 } // namespace
 
@@ -464,12 +501,14 @@ int main(int argc, char** argv)
     const int rounds = roundsText != nullptr ? std::max(1, std::atoi(roundsText)) : 3;
     Setup setup;
     setup.zoneMinutes = 9 * 60;
-    if (given && argc > 3 && !ParseZone(argv[3], &setup.zoneMinutes)) {
+    if (given && argc > 3 && !ParseZone(argv[3], &setup.zoneMinutes))
+    {
         std::fprintf(stderr, "zone must read +HH:MM or -HH:MM\n");
         return 2;
     }
     char pattern[] = "/tmp/geotag_end_to_end_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    if (mkdtemp(pattern) == nullptr)
+    {
         std::perror("mkdtemp");
         return 1;
     }
@@ -481,26 +520,32 @@ int main(int argc, char** argv)
     setup.floor = root + "/copy";
     setup.gpx = root + "/track.gpx";
     setup.log = root + "/track.log";
-    for (const std::string* folder : {&setup.originals, &setup.ours, &setup.gpsc, &setup.exif, &setup.floor})
+    for (const std::string* folder :
+         {&setup.originals, &setup.ours, &setup.gpsc, &setup.exif, &setup.floor})
         ::mkdir(folder->c_str(), 0755);
 
     const Clock::time_point made = Clock::now();
-    if (given) {
+    if (given)
+    {
         setup.log = argv[2];
         setup.names = JpegNames(argv[1]);
         for (const std::string& name : setup.names)
             CopyFile(std::string(argv[1]) + "/" + name, setup.originals + "/" + name);
-        std::printf("corpus: %zu pictures of %s, log %s, camera zone %s\n", setup.names.size(), argv[1],
-                    setup.log.c_str(), ZoneText(setup.zoneMinutes).c_str());
-    } else {
+        std::printf("corpus: %zu pictures of %s, log %s, camera zone %s\n", setup.names.size(),
+                    argv[1], setup.log.c_str(), ZoneText(setup.zoneMinutes).c_str());
+    }
+    else
+    {
         WriteFile(setup.log, bench::LoggerLog(kLogSeconds));
         const double averageMb = MakeCorpus(setup.originals, count);
         setup.names = JpegNames(setup.originals);
-        std::printf("corpus: %d different 4000x3000 camera-like JPEGs (EXIF, thumbnail, XMP, ICC, comment), %.2f MB "
+        std::printf("corpus: %d different 4000x3000 camera-like JPEGs (EXIF, thumbnail, XMP, ICC, "
+                    "comment), %.2f MB "
                     "on average; a 3-hour log at 1 Hz; made in %.1f s\n",
                     count, averageMb, Ms(made, Clock::now()) / 1000);
     }
-    if (setup.names.empty()) {
+    if (setup.names.empty())
+    {
         std::fprintf(stderr, "no JPEG to save\n");
         std::filesystem::remove_all(root);
         return 1;
@@ -508,8 +553,8 @@ int main(int argc, char** argv)
     const std::size_t files = setup.names.size();
 
     // The peers read the track as GPX, made once from the same log.
-    const bool converted =
-        Installed("gpsbabel") && Run({"gpsbabel", "-i", "nmea", "-f", setup.log, "-o", "gpx", "-F", setup.gpx}) == 0;
+    const bool converted = Installed("gpsbabel") && Run({"gpsbabel", "-i", "nmea", "-f", setup.log,
+                                                         "-o", "gpx", "-F", setup.gpx}) == 0;
     Peer correlate;
     correlate.label = "gpscorrelate -z (GPX made beforehand by gpsbabel):";
     correlate.ran = Installed("gpscorrelate") && converted;
@@ -520,7 +565,8 @@ int main(int argc, char** argv)
     // The machine's other work comes and goes: the best of a few rounds counts for each.
     Round best;
     SaveOutcome saved;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0; i < rounds; ++i)
+    {
         const Round round = RunRound(setup, correlate, exiftool, &saved);
         best.copy = Best(best.copy, round.copy);
         best.program = Best(best.program, round.program);
@@ -534,7 +580,8 @@ int main(int argc, char** argv)
     // The places of the last round.
     std::vector<Place> places;
     int placed = 0;
-    for (const std::string& name : setup.names) {
+    for (const std::string& name : setup.names)
+    {
         places.push_back(ReadPlace(setup.ours + "/" + name));
         placed += places.back().known ? 1 : 0;
     }
@@ -545,16 +592,19 @@ int main(int argc, char** argv)
 
     std::printf("best of %d rounds:\n", rounds);
     std::printf("%-58s %7.2f ms/file  (%d of %zu matched and placed, %d failed)\n",
-                "this program (parse, read, match, save: flush, check, rename):", programMs / files, placed, files,
-                saved.failed);
-    std::printf("%-58s %7.2f ms/file\n", "  of which the log parse, reading and matching:", saved.preparedMs / files);
+                "this program (parse, read, match, save: flush, check, rename):", programMs / files,
+                placed, files, saved.failed);
+    std::printf("%-58s %7.2f ms/file\n",
+                "  of which the log parse, reading and matching:", saved.preparedMs / files);
     PrintPeer(correlate, programMs, files);
     PrintPeer(exiftool, programMs, files);
     std::printf("%-58s %7.2f ms/file\n", "plain copy of the files (no flush):", best.copy / files);
-    std::printf("positions differing from this program's by more than %.1f m: gpscorrelate %s, exiftool %s\n",
+    std::printf("positions differing from this program's by more than %.1f m: gpscorrelate %s, "
+                "exiftool %s\n",
                 kTolerance, correlate.ran ? std::to_string(correlate.differing).c_str() : "-",
                 exiftool.ran ? std::to_string(exiftool.differing).c_str() : "-");
-    const bool sound = saved.failed == 0 && placed == int(files) && (!correlate.ran || correlate.differing == 0) &&
+    const bool sound = saved.failed == 0 && placed == int(files) &&
+                       (!correlate.ran || correlate.differing == 0) &&
                        (!exiftool.ran || exiftool.differing == 0);
     if (correlate.ran && correlate.ok)
         std::printf("end-to-end speed-up over gpscorrelate: %.2fx\n", correlate.ms / programMs);

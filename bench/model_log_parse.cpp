@@ -25,7 +25,8 @@
 #include "model/CLogVer1CommonParser.h"
 #include "model/CMachingStrategy.h"
 
-namespace {
+namespace
+{
 
 constexpr int kFixes = 86400;
 constexpr int kLocates = 100000;
@@ -41,10 +42,12 @@ bool GpsbabelInstalled()
 {
     const char* path = std::getenv("PATH");
     std::string rest = path != nullptr ? path : "";
-    while (!rest.empty()) {
+    while (!rest.empty())
+    {
         const std::size_t colon = rest.find(':');
         const std::string folder = rest.substr(0, colon);
-        if (!folder.empty() && access((folder + "/gpsbabel").c_str(), X_OK) == 0) {
+        if (!folder.empty() && access((folder + "/gpsbabel").c_str(), X_OK) == 0)
+        {
             return true;
         }
         rest = colon == std::string::npos ? "" : rest.substr(colon + 1);
@@ -58,9 +61,11 @@ double TimeGpsbabel(const std::string& log, const std::string& gpx, int repeats)
     // Both paths are this program's own temporary files; no outside text reaches the shell.
     const std::string command = "gpsbabel -i nmea -f '" + log + "' -o gpx -F '" + gpx + "'";
     double best = -1.0;
-    for (int run = 0; run < repeats; ++run) {
+    for (int run = 0; run < repeats; ++run)
+    {
         const Clock::time_point start = Clock::now();
-        if (std::system(command.c_str()) != 0) {
+        if (std::system(command.c_str()) != 0)
+        {
             return -1.0;
         }
         const double took = Seconds(Clock::now() - start);
@@ -75,8 +80,10 @@ int main(int argc, char** argv)
 {
     const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    std::string folderTemplate = std::filesystem::temp_directory_path().string() + "/model_log_parse-XXXXXX";
-    if (mkdtemp(folderTemplate.data()) == nullptr) {
+    std::string folderTemplate =
+        std::filesystem::temp_directory_path().string() + "/model_log_parse-XXXXXX";
+    if (mkdtemp(folderTemplate.data()) == nullptr)
+    {
         std::perror("mkdtemp");
         return 1;
     }
@@ -88,32 +95,36 @@ int main(int argc, char** argv)
         out << content;
     }
     const auto lines = std::count(content.begin(), content.end(), '\n');
-    std::printf("log: %d fixes, %ld lines, %.1f MB\n", kFixes, static_cast<long>(lines), content.size() / 1e6);
+    std::printf("log: %d fixes, %ld lines, %.1f MB\n", kFixes, static_cast<long>(lines),
+                content.size() / 1e6);
 
     CLogVer1CommonParser reader;
     const XpString path{XpStringA(logPath.c_str())};
     std::vector<GPSLogPoint> points;
     double parseBest = -1.0;
-    for (int run = 0; run < repeats; ++run) {
+    for (int run = 0; run < repeats; ++run)
+    {
         const Clock::time_point start = Clock::now();
         const int result = reader.ReadPoints(path, &points);
         const double took = Seconds(Clock::now() - start);
-        if (result != kLogReadOk || points.size() != static_cast<std::size_t>(kFixes)) {
+        if (result != kLogReadOk || points.size() != static_cast<std::size_t>(kFixes))
+        {
             std::fprintf(stderr, "parse failed: result %d, %zu points\n", result, points.size());
             std::filesystem::remove_all(folder);
             return 1;
         }
         parseBest = parseBest < 0 ? took : std::min(parseBest, took);
     }
-    std::printf("parse: %.3f s, %.0f points/s, %.0f lines/s (best of %d)\n", parseBest, kFixes / parseBest,
-                lines / parseBest, repeats);
+    std::printf("parse: %.3f s, %.0f points/s, %.0f lines/s (best of %d)\n", parseBest,
+                kFixes / parseBest, lines / parseBest, repeats);
 
     // Capture times spread over the log and an hour to each side, in local time (UTC+9).
     const double firstUtc = points.front().position.time;
     const double spanDays = points.back().position.time - firstUtc + 2.0 / 24;
     std::vector<double> captures(kLocates);
     unsigned long long state = 0x9E3779B97F4A7C15ull;
-    for (double& capture : captures) {
+    for (double& capture : captures)
+    {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         const double fraction = static_cast<double>(state >> 11) / 9007199254740992.0;
         capture = firstUtc - 1.0 / 24 + fraction * spanDays - kBias / 1440.0;
@@ -121,7 +132,8 @@ int main(int argc, char** argv)
     CMachingStrategy strategy;
     int matched = 0;
     const Clock::time_point locateStart = Clock::now();
-    for (double capture : captures) {
+    for (double capture : captures)
+    {
         GPSLogPoint point;
         int status = kMatchNone;
         strategy.LocatePosition(points, kBias, capture, &point, &status, nullptr, nullptr);
@@ -131,15 +143,22 @@ int main(int argc, char** argv)
     std::printf("locate: %d times in %.3f s, %.0f locates/s (%d matched)\n", kLocates, locateTook,
                 kLocates / locateTook, matched);
 
-    if (!GpsbabelInstalled()) {
+    if (!GpsbabelInstalled())
+    {
         std::printf("gpsbabel: not installed, comparison skipped\n");
-    } else {
+    }
+    else
+    {
         const double babel = TimeGpsbabel(logPath, folder + "/day.gpx", std::min(repeats, 3));
-        if (babel < 0) {
+        if (babel < 0)
+        {
             std::printf("gpsbabel: conversion failed, comparison skipped\n");
-        } else {
+        }
+        else
+        {
             std::printf("gpsbabel nmea->gpx: %.3f s, %.0f points/s\n", babel, kFixes / babel);
-            std::printf("ratio: log reader %.1fx faster than gpsbabel (goal: 20x)\n", babel / parseBest);
+            std::printf("ratio: log reader %.1fx faster than gpsbabel (goal: 20x)\n",
+                        babel / parseBest);
         }
     }
     std::filesystem::remove_all(folder);

@@ -7,9 +7,9 @@
 #include "cartela/CLogTrack.h"
 #include "cartela/CRefPtr.h"
 #include "cartela/IInternalLogTrackManager.h"
-#include "cartela/IdRegistry.h"
 #include "cartela/ILogTrackManager.h"
 #include "cartela/ILogTrackManagerEvent.h"
+#include "cartela/IdRegistry.h"
 #include "cartela/ListenerSet.h"
 
 namespace Cartela::Map

@@ -7,9 +7,9 @@
 #include "cartela/CMarker.h"
 #include "cartela/CRefPtr.h"
 #include "cartela/IInternalMarkerManager.h"
-#include "cartela/IdRegistry.h"
 #include "cartela/IMarkerManager.h"
 #include "cartela/IMarkerManagerEvent.h"
+#include "cartela/IdRegistry.h"
 #include "cartela/ListenerSet.h"
 
 namespace Cartela::Map

@@ -12,18 +12,15 @@
 namespace Cartela::Map
 {
 
-template <class T>
-using IdRegistry = std::map<int32_t, CRefPtr<T>>;
+template <class T> using IdRegistry = std::map<int32_t, CRefPtr<T>>;
 
-template <class T>
-T* FindRegistered(const IdRegistry<T>& entries, int32_t id)
+template <class T> T* FindRegistered(const IdRegistry<T>& entries, int32_t id)
 {
     auto found = entries.find(id);
     return found == entries.end() ? nullptr : found->second.Get();
 }
 
-template <class T>
-bool LowestUnclaimedIdIn(const IdRegistry<T>& entries, int32_t* id)
+template <class T> bool LowestUnclaimedIdIn(const IdRegistry<T>& entries, int32_t* id)
 {
     for (const auto& [entryId, entry] : entries)
     {

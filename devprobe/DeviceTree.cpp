@@ -7,9 +7,11 @@
 
 #include "devprobe/Devprobe.h"
 
-namespace devprobe {
+namespace devprobe
+{
 
-namespace {
+namespace
+{
 
 constexpr std::streamsize kMaxAttributeBytes = 4096;
 
@@ -82,15 +84,19 @@ bool IdentifyBlockDevice(unsigned major, unsigned minor, DeviceIdentity* identit
     if (top.empty() || folder.empty())
         return false;
     // Up the tree, but never out of sysfs: links in a broken tree may point anywhere.
-    while (folder.size() > top.size() && folder.compare(0, top.size(), top) == 0 && folder[top.size()] == '/') {
+    while (folder.size() > top.size() && folder.compare(0, top.size(), top) == 0 &&
+           folder[top.size()] == '/')
+    {
         if (ReadUsbDevice(folder, identity))
             return true;
         const std::string subsystem = SubsystemOf(folder);
-        if (subsystem == "firewire" || subsystem == "ieee1394") {
+        if (subsystem == "firewire" || subsystem == "ieee1394")
+        {
             identity->busType = DEVPROBE_BUS_SBP2;
             return true;
         }
-        if (subsystem == "pcmcia") {
+        if (subsystem == "pcmcia")
+        {
             identity->busType = DEVPROBE_BUS_PCMCIA;
             return true;
         }

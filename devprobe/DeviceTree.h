@@ -6,9 +6,11 @@
 
 #include <string>
 
-namespace devprobe {
+namespace devprobe
+{
 
-struct DeviceIdentity {
+struct DeviceIdentity
+{
     int busType = 0;
     int vendorId = 0;
     int productId = 0;

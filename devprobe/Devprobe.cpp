@@ -6,7 +6,8 @@
 #include "devprobe/MountPoint.h"
 #include "devprobe/Text.h"
 
-namespace {
+namespace
+{
 
 constexpr int kGenericFailure = 0x8000;
 
@@ -25,11 +26,13 @@ int Identify(const wchar_t* root, devprobe::DeviceIdentity* identity)
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int XpStgDevGetVenIdAndProdId(
-    const wchar_t* root, int* busType, int* vendorId, int* productId, wchar_t* manufacturer, wchar_t* description)
+extern "C" __attribute__((visibility("default"))) int
+XpStgDevGetVenIdAndProdId(const wchar_t* root, int* busType, int* vendorId, int* productId,
+                          wchar_t* manufacturer, wchar_t* description)
 {
     // Nothing may leave a library by exception.
-    try {
+    try
+    {
         devprobe::DeviceIdentity identity;
         const int result = Identify(root, &identity);
         if (result != 0)
@@ -43,7 +46,9 @@ extern "C" __attribute__((visibility("default"))) int XpStgDevGetVenIdAndProdId(
         devprobe::CopyToWide(identity.manufacturer, manufacturer, DEVPROBE_TEXT_CHARS);
         devprobe::CopyToWide(identity.description, description, DEVPROBE_TEXT_CHARS);
         return 0;
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&)
+    {
         return kGenericFailure;
     }
 }

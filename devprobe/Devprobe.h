@@ -26,17 +26,19 @@
 #define DEVPROBE_E_NOT_SUPPORTED 0x8116
 
 #ifdef __cplusplus
-extern "C" {
+extern "C"
+{
 #endif
 
-// Identifies the device behind the mount point `root` (zero-terminated). Every output is
-// optional; the text buffers hold DEVPROBE_TEXT_CHARS characters and always come back
-// zero-terminated. Outputs are written only on success. Vendor and product ids are 0 for
-// a device on a bus other than USB.
-int XpStgDevGetVenIdAndProdId(const wchar_t* root, int* busType, int* vendorId, int* productId,
-                              wchar_t* manufacturer, wchar_t* description);
+    // Identifies the device behind the mount point `root` (zero-terminated). Every output is
+    // optional; the text buffers hold DEVPROBE_TEXT_CHARS characters and always come back
+    // zero-terminated. Outputs are written only on success. Vendor and product ids are 0 for
+    // a device on a bus other than USB.
+    int XpStgDevGetVenIdAndProdId(const wchar_t* root, int* busType, int* vendorId, int* productId,
+                                  wchar_t* manufacturer, wchar_t* description);
 
-typedef int (*XpStgDevGetVenIdAndProdIdFunction)(const wchar_t*, int*, int*, int*, wchar_t*, wchar_t*);
+    typedef int (*XpStgDevGetVenIdAndProdIdFunction)(const wchar_t*, int*, int*, int*, wchar_t*,
+                                                     wchar_t*);
 
 #ifdef __cplusplus
 }

@@ -8,9 +8,11 @@
 #include <sstream>
 #include <vector>
 
-namespace devprobe {
+namespace devprobe
+{
 
-namespace {
+namespace
+{
 
 constexpr size_t kMaxLines = 100000;
 
@@ -24,13 +26,19 @@ std::string TablePath()
 std::string Unescape(const std::string& field)
 {
     std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
-            field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
-            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+    for (size_t i = 0; i < field.size(); ++i)
+    {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' &&
+            field[i + 1] <= '3' && field[i + 2] >= '0' && field[i + 2] <= '7' &&
+            field[i + 3] >= '0' && field[i + 3] <= '7')
+        {
+            const int value =
+                (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
             out.push_back(static_cast<char>(value));
             i += 3;
-        } else {
+        }
+        else
+        {
             out.push_back(field[i]);
         }
     }
@@ -60,8 +68,12 @@ bool ParseNumbers(const std::string& field, unsigned* major, unsigned* minor)
 // btrfs and some others show anonymous numbers; the source then names the device.
 void NumbersFromSource(const std::string& source, unsigned* major, unsigned* minor)
 {
-    struct stat info {};
-    if (source.compare(0, 5, "/dev/") == 0 && ::stat(source.c_str(), &info) == 0 && S_ISBLK(info.st_mode)) {
+    struct stat info
+    {
+    };
+    if (source.compare(0, 5, "/dev/") == 0 && ::stat(source.c_str(), &info) == 0 &&
+        S_ISBLK(info.st_mode))
+    {
         *major = ::major(info.st_rdev);
         *minor = ::minor(info.st_rdev);
     }
@@ -75,7 +87,8 @@ bool FindMountedDevice(const std::string& mountPoint, unsigned* major, unsigned*
     std::ifstream table(TablePath());
     std::string line;
     bool found = false;
-    for (size_t count = 0; count < kMaxLines && std::getline(table, line); ++count) {
+    for (size_t count = 0; count < kMaxLines && std::getline(table, line); ++count)
+    {
         std::istringstream stream(line);
         std::vector<std::string> fields;
         for (std::string field; stream >> field;)
@@ -93,7 +106,7 @@ bool FindMountedDevice(const std::string& mountPoint, unsigned* major, unsigned*
             NumbersFromSource(Unescape(fields[dash + 2]), &high, &low);
         *major = high;
         *minor = low;
-        found = high != 0;  // a later mount on the same point hides the earlier ones
+        found = high != 0; // a later mount on the same point hides the earlier ones
     }
     return found;
 }

@@ -4,7 +4,8 @@
 
 #include <string>
 
-namespace devprobe {
+namespace devprobe
+{
 
 // False when nothing is mounted at the path or the mount has no block device.
 bool FindMountedDevice(const std::string& mountPoint, unsigned* major, unsigned* minor);

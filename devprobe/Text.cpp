@@ -1,21 +1,30 @@
 #include "devprobe/Text.h"
 
-namespace devprobe {
+namespace devprobe
+{
 
-namespace {
+namespace
+{
 
 void AppendUtf8(std::string& out, char32_t ch)
 {
-    if (ch < 0x80) {
+    if (ch < 0x80)
+    {
         out.push_back(static_cast<char>(ch));
-    } else if (ch < 0x800) {
+    }
+    else if (ch < 0x800)
+    {
         out.push_back(static_cast<char>(0xC0 | (ch >> 6)));
         out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else if (ch < 0x10000) {
+    }
+    else if (ch < 0x10000)
+    {
         out.push_back(static_cast<char>(0xE0 | (ch >> 12)));
         out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else {
+    }
+    else
+    {
         out.push_back(static_cast<char>(0xF0 | (ch >> 18)));
         out.push_back(static_cast<char>(0x80 | ((ch >> 12) & 0x3F)));
         out.push_back(static_cast<char>(0x80 | ((ch >> 6) & 0x3F)));
@@ -28,15 +37,22 @@ void AppendUtf8(std::string& out, char32_t ch)
 char32_t DecodeOne(const std::string& text, size_t& i)
 {
     const unsigned char lead = static_cast<unsigned char>(text[i]);
-    int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + static_cast<size_t>(length) > text.size()) {
+    int length = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 0;
+    if (length == 0 || i + static_cast<size_t>(length) > text.size())
+    {
         ++i;
         return 0xFFFD;
     }
     char32_t ch = length == 1 ? lead : lead & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
+    for (int k = 1; k < length; ++k)
+    {
         const unsigned char next = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-        if ((next & 0xC0) != 0x80) {
+        if ((next & 0xC0) != 0x80)
+        {
             ++i;
             return 0xFFFD;
         }
@@ -54,7 +70,8 @@ char32_t DecodeOne(const std::string& text, size_t& i)
 std::string PathFromWide(const wchar_t* text)
 {
     std::string out;
-    for (; *text != L'\0'; ++text) {
+    for (; *text != L'\0'; ++text)
+    {
         const char32_t ch = static_cast<char32_t>(*text);
         if (ch >= 0xDC80 && ch <= 0xDCFF)
             out.push_back(static_cast<char>(ch - 0xDC00));

@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace devprobe {
+namespace devprobe
+{
 
 std::string PathFromWide(const wchar_t* text);
 // Copies UTF-8 text into a wide buffer of `size` characters, always zero-terminated;

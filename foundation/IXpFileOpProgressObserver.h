@@ -8,7 +8,8 @@
 
 #include "foundation/XpString.h"
 
-class IXpFileOpProgressObserver {
+class IXpFileOpProgressObserver
+{
 public:
     IXpFileOpProgressObserver() = default;
     virtual ~IXpFileOpProgressObserver() = default;

@@ -4,7 +4,8 @@
 
 #include "foundation/XpString.h"
 
-class IXpVolumeWatchDogCallback {
+class IXpVolumeWatchDogCallback
+{
 public:
     virtual void OnVolumeArrival(const XpString& root) = 0;
     virtual void OnVolumeRemoval(const XpString& root) = 0;

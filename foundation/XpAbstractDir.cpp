@@ -4,7 +4,8 @@
 
 #include "foundation/XpFileSys.h"
 
-namespace {
+namespace
+{
 
 constexpr int kEverything = XP_DIR_FOLDERS | XP_DIR_FILES;
 
@@ -12,8 +13,11 @@ constexpr int kEverything = XP_DIR_FOLDERS | XP_DIR_FILES;
 // that points back up the tree cannot make a count run forever.
 bool IsLinkedFolder(const XpAbstractFSObj& entry)
 {
-    struct stat info {};
-    return XpFileSys::StatNoFollow(XpFileSys::Native(entry.GetPath()), &info) == 0 && S_ISLNK(info.st_mode);
+    struct stat info
+    {
+    };
+    return XpFileSys::StatNoFollow(XpFileSys::Native(entry.GetPath()), &info) == 0 &&
+           S_ISLNK(info.st_mode);
 }
 
 } // namespace
@@ -47,7 +51,8 @@ uint64_t XpAbstractDir::CountEntries(bool recursive)
     if (BeginEnum(kEverything, XpString()) != XP_S_OK)
         return 0;
     uint64_t count = 0;
-    for (XpSharedPtr<XpAbstractFSObj> entry = NextEntry(); entry; entry = NextEntry()) {
+    for (XpSharedPtr<XpAbstractFSObj> entry = NextEntry(); entry; entry = NextEntry())
+    {
         ++count;
         if (recursive && entry->IsDirectory() && !IsLinkedFolder(*entry))
             count += static_cast<XpAbstractDir*>(entry.Get())->CountEntries(true);
@@ -61,7 +66,8 @@ int64_t XpAbstractDir::GetSize()
     if (BeginEnum(kEverything, XpString()) != XP_S_OK)
         return -1;
     int64_t total = 0;
-    for (XpSharedPtr<XpAbstractFSObj> entry = NextEntry(); entry; entry = NextEntry()) {
+    for (XpSharedPtr<XpAbstractFSObj> entry = NextEntry(); entry; entry = NextEntry())
+    {
         if (entry->IsDirectory() && IsLinkedFolder(*entry))
             continue;
         const int64_t size = entry->GetSize();

@@ -16,7 +16,8 @@ constexpr int XP_DIR_NAME_EQUALS = 0x100;
 constexpr int XP_DIR_NAME_BEGINS = 0x200;
 constexpr int XP_DIR_NAME_ENDS = 0x400;
 
-class XpAbstractDir : public XpAbstractFSObj {
+class XpAbstractDir : public XpAbstractFSObj
+{
 public:
     // The sum of the sizes of every file below the folder; -1 when it cannot be listed.
     int64_t GetSize() override;

@@ -40,9 +40,11 @@ XpError XpAbstractFSObj::SetTimes(const XpDateTime*, const XpDateTime*, const Xp
     return XP_E_NOT_SUPPORTED;
 }
 
-XpError XpAbstractFSObj::GetStat(XpDateTime* creation, XpDateTime* modification, XpDateTime* access, int64_t* size)
+XpError XpAbstractFSObj::GetStat(XpDateTime* creation, XpDateTime* modification, XpDateTime* access,
+                                 int64_t* size)
 {
-    if (creation != nullptr || modification != nullptr || access != nullptr) {
+    if (creation != nullptr || modification != nullptr || access != nullptr)
+    {
         const XpError result = GetTimes(creation, modification, access);
         if (result != XP_S_OK)
             return result;

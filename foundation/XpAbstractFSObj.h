@@ -8,7 +8,8 @@
 #include "foundation/XpError.h"
 #include "foundation/XpString.h"
 
-class XpAbstractFSObj {
+class XpAbstractFSObj
+{
 public:
     XpAbstractFSObj() = default;
     XpAbstractFSObj(const XpAbstractFSObj&) = delete;
@@ -21,17 +22,20 @@ public:
     // Bytes, or -1 when the size cannot be read.
     virtual int64_t GetSize() = 0;
     // Each output is optional.
-    virtual XpError GetTimes(XpDateTime* creation, XpDateTime* modification, XpDateTime* access) = 0;
+    virtual XpError GetTimes(XpDateTime* creation, XpDateTime* modification,
+                             XpDateTime* access) = 0;
     // One time each; an invalid date when it cannot be read.
     virtual XpDateTime GetCreationTime();
     virtual XpDateTime GetModificationTime();
     virtual XpDateTime GetAccessTime();
     // Objects that cannot keep times answer XP_E_NOT_SUPPORTED.
-    virtual XpError SetTimes(const XpDateTime* creation, const XpDateTime* modification, const XpDateTime* access);
+    virtual XpError SetTimes(const XpDateTime* creation, const XpDateTime* modification,
+                             const XpDateTime* access);
     virtual bool IsReadOnly() = 0;
     virtual bool IsHidden() = 0;
     // The times (when any is asked for), then the size when that worked.
-    virtual XpError GetStat(XpDateTime* creation, XpDateTime* modification, XpDateTime* access, int64_t* size);
+    virtual XpError GetStat(XpDateTime* creation, XpDateTime* modification, XpDateTime* access,
+                            int64_t* size);
     virtual bool IsFile() const = 0;
     virtual bool IsDirectory() const = 0;
 

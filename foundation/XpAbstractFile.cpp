@@ -5,10 +5,10 @@
 
 #include "foundation/XpUtf8.h"
 
-namespace {
+namespace
+{
 
-template <typename T>
-T ReverseBytes(T value)
+template <typename T> T ReverseBytes(T value)
 {
     unsigned char bytes[sizeof(T)];
     std::memcpy(bytes, &value, sizeof(T));
@@ -56,7 +56,8 @@ XpError XpAbstractFile::WriteAndFlush(const void* buffer, uint64_t count, uint64
 
 XpError XpAbstractFile::SetByteOrder(int order)
 {
-    switch (order) {
+    switch (order)
+    {
     case XP_ORDER_BIG:
     case XP_ORDER_LITTLE:
         dataOrder_ = order;
@@ -68,8 +69,7 @@ XpError XpAbstractFile::SetByteOrder(int order)
     }
 }
 
-template <typename T>
-XpError XpAbstractFile::ReadTyped(T* value, int order)
+template <typename T> XpError XpAbstractFile::ReadTyped(T* value, int order)
 {
     if (value == nullptr)
         return XP_E_INVALID_ARG;
@@ -86,10 +86,10 @@ XpError XpAbstractFile::ReadTyped(T* value, int order)
     return result;
 }
 
-template <typename T>
-XpError XpAbstractFile::WriteTyped(T value, int order)
+template <typename T> XpError XpAbstractFile::WriteTyped(T value, int order)
 {
-    if (sizeof(T) > 1) {
+    if (sizeof(T) > 1)
+    {
         SetByteOrder(order);
         if (dataOrder_ != nativeOrder_)
             value = ReverseBytes(value);
@@ -97,22 +97,70 @@ XpError XpAbstractFile::WriteTyped(T value, int order)
     return Write(&value, sizeof(T), nullptr);
 }
 
-XpError XpAbstractFile::ReadUInt64(uint64_t* value, int order) { return ReadTyped(value, order); }
-XpError XpAbstractFile::ReadInt64(int64_t* value, int order) { return ReadTyped(value, order); }
-XpError XpAbstractFile::ReadUInt32(uint32_t* value, int order) { return ReadTyped(value, order); }
-XpError XpAbstractFile::ReadInt32(int32_t* value, int order) { return ReadTyped(value, order); }
-XpError XpAbstractFile::ReadUInt16(uint16_t* value, int order) { return ReadTyped(value, order); }
-XpError XpAbstractFile::ReadInt16(int16_t* value, int order) { return ReadTyped(value, order); }
-XpError XpAbstractFile::ReadUInt8(uint8_t* value, int order) { return ReadTyped(value, order); }
-XpError XpAbstractFile::ReadInt8(int8_t* value, int order) { return ReadTyped(value, order); }
-XpError XpAbstractFile::WriteUInt64(uint64_t value, int order) { return WriteTyped(value, order); }
-XpError XpAbstractFile::WriteInt64(int64_t value, int order) { return WriteTyped(value, order); }
-XpError XpAbstractFile::WriteUInt32(uint32_t value, int order) { return WriteTyped(value, order); }
-XpError XpAbstractFile::WriteInt32(int32_t value, int order) { return WriteTyped(value, order); }
-XpError XpAbstractFile::WriteUInt16(uint16_t value, int order) { return WriteTyped(value, order); }
-XpError XpAbstractFile::WriteInt16(int16_t value, int order) { return WriteTyped(value, order); }
-XpError XpAbstractFile::WriteUInt8(uint8_t value, int order) { return WriteTyped(value, order); }
-XpError XpAbstractFile::WriteInt8(int8_t value, int order) { return WriteTyped(value, order); }
+XpError XpAbstractFile::ReadUInt64(uint64_t* value, int order)
+{
+    return ReadTyped(value, order);
+}
+XpError XpAbstractFile::ReadInt64(int64_t* value, int order)
+{
+    return ReadTyped(value, order);
+}
+XpError XpAbstractFile::ReadUInt32(uint32_t* value, int order)
+{
+    return ReadTyped(value, order);
+}
+XpError XpAbstractFile::ReadInt32(int32_t* value, int order)
+{
+    return ReadTyped(value, order);
+}
+XpError XpAbstractFile::ReadUInt16(uint16_t* value, int order)
+{
+    return ReadTyped(value, order);
+}
+XpError XpAbstractFile::ReadInt16(int16_t* value, int order)
+{
+    return ReadTyped(value, order);
+}
+XpError XpAbstractFile::ReadUInt8(uint8_t* value, int order)
+{
+    return ReadTyped(value, order);
+}
+XpError XpAbstractFile::ReadInt8(int8_t* value, int order)
+{
+    return ReadTyped(value, order);
+}
+XpError XpAbstractFile::WriteUInt64(uint64_t value, int order)
+{
+    return WriteTyped(value, order);
+}
+XpError XpAbstractFile::WriteInt64(int64_t value, int order)
+{
+    return WriteTyped(value, order);
+}
+XpError XpAbstractFile::WriteUInt32(uint32_t value, int order)
+{
+    return WriteTyped(value, order);
+}
+XpError XpAbstractFile::WriteInt32(int32_t value, int order)
+{
+    return WriteTyped(value, order);
+}
+XpError XpAbstractFile::WriteUInt16(uint16_t value, int order)
+{
+    return WriteTyped(value, order);
+}
+XpError XpAbstractFile::WriteInt16(int16_t value, int order)
+{
+    return WriteTyped(value, order);
+}
+XpError XpAbstractFile::WriteUInt8(uint8_t value, int order)
+{
+    return WriteTyped(value, order);
+}
+XpError XpAbstractFile::WriteInt8(int8_t value, int order)
+{
+    return WriteTyped(value, order);
+}
 
 XpError XpAbstractFile::ReadMBCharCounted(wchar_t* ch, int* byteCount)
 {
@@ -125,16 +173,19 @@ XpError XpAbstractFile::ReadMBCharCounted(wchar_t* ch, int* byteCount)
     int got = 1;
     // Continuation bytes are taken one at a time, so a broken sequence gives back the
     // byte that does not belong to it.
-    while (got < wanted) {
+    while (got < wanted)
+    {
         if (ReadInt8(reinterpret_cast<int8_t*>(&bytes[got])) != XP_S_OK)
             break;
-        if (!IsContinuation(static_cast<unsigned char>(bytes[got]))) {
+        if (!IsContinuation(static_cast<unsigned char>(bytes[got])))
+        {
             Seek(-1, XP_SEEK_CURRENT);
             break;
         }
         ++got;
     }
-    if (got == wanted && XpUtf8::ValidSequenceLength(bytes, got) == static_cast<size_t>(got)) {
+    if (got == wanted && XpUtf8::ValidSequenceLength(bytes, got) == static_cast<size_t>(got))
+    {
         *ch = XpUtf8::Decode(std::string_view(bytes, got))[0];
         *byteCount = got;
         return XP_S_OK;
@@ -158,7 +209,8 @@ XpError XpAbstractFile::ReadMBChar(wchar_t* ch)
 XpError XpAbstractFile::WriteMBChar(wchar_t ch)
 {
     const std::string bytes = XpUtf8::Encode(std::wstring_view(&ch, 1));
-    for (char byte : bytes) {
+    for (char byte : bytes)
+    {
         const XpError result = WriteInt8(static_cast<int8_t>(byte));
         if (result != XP_S_OK)
             return result;
@@ -178,7 +230,8 @@ XpError XpAbstractFile::ReadChar(wchar_t* ch)
     result = ReadMBCharCounted(&next, &nextBytes);
     if (result != XP_S_OK)
         return result;
-    if (next == kLF) {
+    if (next == kLF)
+    {
         *ch = kLF;
         return XP_S_OK;
     }
@@ -190,7 +243,8 @@ XpError XpAbstractFile::ReadChar(wchar_t* ch)
 
 XpError XpAbstractFile::WriteChar(wchar_t ch)
 {
-    if (IsTextMode() && ch == kLF) {
+    if (IsTextMode() && ch == kLF)
+    {
         const XpError result = WriteMBChar(kCR);
         if (result != XP_S_OK)
             return result;
@@ -202,7 +256,8 @@ XpError XpAbstractFile::WriteString(const wchar_t* text)
 {
     if (text == nullptr)
         return XP_E_INVALID_ARG;
-    for (; *text != 0; ++text) {
+    for (; *text != 0; ++text)
+    {
         const XpError result = WriteChar(*text);
         if (result != XP_S_OK)
             return result;
@@ -216,17 +271,20 @@ XpError XpAbstractFile::ReadLineBuf(wchar_t* buffer, int size)
         return XP_E_INVALID_ARG;
     int length = 0;
     int room = size;
-    for (;;) {
+    for (;;)
+    {
         wchar_t ch = 0;
         const XpError result = ReadChar(&ch);
         if (result == XP_E_END_OF_DATA || (result == XP_S_OK && ch == kLF))
             break;
-        if (result != XP_S_OK) {
+        if (result != XP_S_OK)
+        {
             buffer[length] = 0;
             return result;
         }
         buffer[length++] = ch;
-        if (--room == 1) {
+        if (--room == 1)
+        {
             buffer[length] = 0;
             return XP_E_BUFFER_TOO_SMALL;
         }
@@ -240,7 +298,8 @@ XpError XpAbstractFile::ReadLine(XpString& line)
     // Reads straight into a growing text: the same line as a buffer that is enlarged
     // and read again, without reading a long line over and over.
     std::wstring text;
-    for (;;) {
+    for (;;)
+    {
         wchar_t ch = 0;
         const XpError result = ReadChar(&ch);
         if (result == XP_E_END_OF_DATA || (result == XP_S_OK && ch == kLF))

@@ -26,7 +26,8 @@ constexpr int XP_SEEK_BEGIN = 0;
 constexpr int XP_SEEK_CURRENT = 1;
 constexpr int XP_SEEK_END = 2;
 
-class XpAbstractFile : public XpAbstractFSObj {
+class XpAbstractFile : public XpAbstractFSObj
+{
 public:
     bool IsFile() const override { return true; }
     bool IsDirectory() const override { return false; }
@@ -37,7 +38,8 @@ public:
     // countRead / countWritten are optional outputs.
     virtual XpError Read(void* buffer, uint64_t count, uint64_t* countRead = nullptr) = 0;
     virtual XpError Write(const void* buffer, uint64_t count, uint64_t* countWritten = nullptr) = 0;
-    virtual XpError WriteAndFlush(const void* buffer, uint64_t count, uint64_t* countWritten = nullptr);
+    virtual XpError WriteAndFlush(const void* buffer, uint64_t count,
+                                  uint64_t* countWritten = nullptr);
     virtual XpError Flush() = 0;
     virtual XpError Seek(int64_t offset, int origin) = 0;
     virtual int64_t Tell() = 0;
@@ -95,8 +97,6 @@ protected:
     int openFlags_ = 0;
 
 private:
-    template <typename T>
-    XpError ReadTyped(T* value, int order);
-    template <typename T>
-    XpError WriteTyped(T value, int order);
+    template <typename T> XpError ReadTyped(T* value, int order);
+    template <typename T> XpError WriteTyped(T value, int order);
 };

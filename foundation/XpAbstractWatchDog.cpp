@@ -9,7 +9,8 @@
 
 #include "foundation/XpThread.h"
 
-namespace {
+namespace
+{
 
 constexpr int kDefaultIntervalMs = 2000;
 // A shorter interval would make the worker spin: every wait is at least this long.
@@ -17,8 +18,7 @@ constexpr int kShortestWaitMs = 10;
 
 } // namespace
 
-XpAbstractWatchDog::XpAbstractWatchDog()
-    : stopSignal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+XpAbstractWatchDog::XpAbstractWatchDog() : stopSignal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     SetInterval(kDefaultIntervalMs);
 }
@@ -56,7 +56,7 @@ XpError XpAbstractWatchDog::Start()
     if (worker_ == nullptr)
         return XP_E_OUT_OF_MEMORY;
     if (lowerPriority_)
-        worker_->LowerPriority();  // a refusal leaves the worker at the normal priority
+        worker_->LowerPriority(); // a refusal leaves the worker at the normal priority
     return XP_S_OK;
 }
 
@@ -65,7 +65,8 @@ XpError XpAbstractWatchDog::Stop()
     if (worker_ == nullptr)
         return XP_E_INVALID_STATE;
     const uint64_t one = 1;
-    while (::write(stopSignal_, &one, sizeof(one)) < 0 && errno == EINTR) {
+    while (::write(stopSignal_, &one, sizeof(one)) < 0 && errno == EINTR)
+    {
     }
     XpThread::Join(worker_);
     worker_ = nullptr;
@@ -88,12 +89,14 @@ XpAbstractWatchDog::Wake XpAbstractWatchDog::WaitForWake(int descriptor, short e
     nfds_t count = descriptor >= 0 ? 2 : 1;
     const int timeout = GetInterval() > kShortestWaitMs ? GetInterval() : kShortestWaitMs;
     int ready;
-    do {
+    do
+    {
         ready = ::poll(watched, count, timeout);
         // A descriptor that is no longer valid would wake every poll at once: wait
         // without it.
         const bool stopped = (watched[0].revents & POLLIN) != 0;
-        if (ready > 0 && count == 2 && (watched[1].revents & POLLNVAL) != 0 && !stopped) {
+        if (ready > 0 && count == 2 && (watched[1].revents & POLLNVAL) != 0 && !stopped)
+        {
             count = 1;
             ready = -1;
             errno = EINTR;
@@ -116,6 +119,7 @@ int XpAbstractWatchDog::WorkerEntry(void* watchDog)
 void XpAbstractWatchDog::DrainStopSignal()
 {
     uint64_t value = 0;
-    while (::read(stopSignal_, &value, sizeof(value)) > 0) {
+    while (::read(stopSignal_, &value, sizeof(value)) > 0)
+    {
     }
 }

@@ -11,7 +11,8 @@
 
 class XpThread;
 
-class XpAbstractWatchDog {
+class XpAbstractWatchDog
+{
 public:
     XpAbstractWatchDog();
     virtual ~XpAbstractWatchDog();
@@ -38,7 +39,12 @@ protected:
     // changes after Start returns is seen by the worker. A failure stops the start.
     virtual XpError Prepare();
 
-    enum class Wake { Interval, Descriptor, Stop };
+    enum class Wake
+    {
+        Interval,
+        Descriptor,
+        Stop
+    };
     // Waits up to the interval for the stop signal or, when descriptor is not -1, for
     // the descriptor to report one of `events` (poll(2) events).
     Wake WaitForWake(int descriptor, short events);
@@ -50,5 +56,5 @@ private:
     bool lowerPriority_ = true;
     int interval_ = 0;
     XpThread* worker_ = nullptr;
-    int stopSignal_ = -1;  // an eventfd: pollable together with what the watch dog watches
+    int stopSignal_ = -1; // an eventfd: pollable together with what the watch dog watches
 };

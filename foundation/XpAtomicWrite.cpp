@@ -6,7 +6,8 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpTemporaryFile.h"
 
-namespace {
+namespace
+{
 
 int WriteAndSync(int fd, const std::string& path, std::string_view bytes)
 {
@@ -21,9 +22,12 @@ int WriteAndSync(int fd, const std::string& path, std::string_view bytes)
 
 } // namespace
 
-XpError XpWriteFileAtomically(const std::string& nativePath, std::string_view bytes, mode_t newFileMode)
+XpError XpWriteFileAtomically(const std::string& nativePath, std::string_view bytes,
+                              mode_t newFileMode)
 {
-    struct stat existing {};
+    struct stat existing
+    {
+    };
     mode_t mode = newFileMode;
     bool keepMode = XpFileSys::Stat(nativePath, &existing) == 0;
     if (keepMode)

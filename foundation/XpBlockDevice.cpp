@@ -5,7 +5,8 @@
 #include <fstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 // sysfs attributes are a page at most; udev records a few kilobytes.
 constexpr std::streamsize kMaxAttributeBytes = 4096;
@@ -32,7 +33,8 @@ XpBlockDevice::XpBlockDevice(unsigned major, unsigned minor) : major_(major), mi
 {
     if (major == 0)
         return;
-    const std::string link = SysfsRoot() + "/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
+    const std::string link =
+        SysfsRoot() + "/dev/block/" + std::to_string(major) + ":" + std::to_string(minor);
     char resolved[PATH_MAX];
     if (::realpath(link.c_str(), resolved) != nullptr)
         folder_ = resolved;
@@ -77,7 +79,9 @@ int XpBlockDevice::PartitionNumber() const
     const std::string text = ReadAttribute(folder_ + "/partition");
     char* end = nullptr;
     const long number = std::strtol(text.c_str(), &end, 10);
-    return text.empty() || *end != '\0' || number < 0 || number > INT_MAX ? 0 : static_cast<int>(number);
+    return text.empty() || *end != '\0' || number < 0 || number > INT_MAX
+               ? 0
+               : static_cast<int>(number);
 }
 
 // A partition's folder lies inside the folder of its disk.
@@ -98,7 +102,8 @@ std::string XpBlockDevice::Property(const std::string& key) const
 {
     if (major_ == 0)
         return std::string();
-    std::ifstream file(UdevDataFolder() + "/b" + std::to_string(major_) + ":" + std::to_string(minor_));
+    std::ifstream file(UdevDataFolder() + "/b" + std::to_string(major_) + ":" +
+                       std::to_string(minor_));
     const std::string prefix = "E:" + key + "=";
     std::string line;
     for (size_t count = 0; count < kMaxUdevLines && std::getline(file, line); ++count)

@@ -9,7 +9,8 @@
 
 #include <string>
 
-class XpBlockDevice {
+class XpBlockDevice
+{
 public:
     XpBlockDevice(unsigned major, unsigned minor);
 
@@ -36,5 +37,5 @@ private:
 
     unsigned major_;
     unsigned minor_;
-    std::string folder_;  // the device's sysfs folder, links resolved
+    std::string folder_; // the device's sysfs folder, links resolved
 };

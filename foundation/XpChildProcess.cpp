@@ -19,7 +19,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 using Clock = std::chrono::steady_clock;
 
@@ -29,11 +30,16 @@ constexpr auto kWaitStep = std::chrono::milliseconds(5);
 void IgnoreBrokenPipes()
 {
     static std::once_flag once;
-    std::call_once(once, [] {
-        struct sigaction current {};
-        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
-            ::signal(SIGPIPE, SIG_IGN);
-    });
+    std::call_once(once,
+                   []
+                   {
+                       struct sigaction current
+                       {
+                       };
+                       if (::sigaction(SIGPIPE, nullptr, &current) == 0 &&
+                           current.sa_handler == SIG_DFL)
+                           ::signal(SIGPIPE, SIG_IGN);
+                   });
 }
 
 void CloseQuietly(int& fd)
@@ -49,7 +55,8 @@ bool MakePipe(int ends[2])
 {
     if (::pipe2(ends, O_CLOEXEC) != 0)
         return false;
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
+    {
         if (ends[i] > STDERR_FILENO)
             continue;
         const int moved = ::fcntl(ends[i], F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
@@ -73,7 +80,8 @@ void PrepareSpawn(XpSpawnSetup& setup, int input, int output)
 
 int RemainingMs(Clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left < 0 ? 0 : int(left);
 }
 
@@ -100,7 +108,8 @@ XpError XpChildProcess::Start(const XpString& program, const std::vector<XpStrin
     int replies[2] = {-1, -1};
     if (!MakePipe(requests))
         return XP_E_GENERIC;
-    if (!MakePipe(replies)) {
+    if (!MakePipe(replies))
+    {
         CloseQuietly(requests[0]);
         CloseQuietly(requests[1]);
         return XP_E_GENERIC;
@@ -117,11 +126,13 @@ XpError XpChildProcess::Start(const XpString& program, const std::vector<XpStrin
     XpSpawnSetup setup;
     PrepareSpawn(setup, requests[0], replies[1]);
     pid_t child = -1;
-    const int failure = ::posix_spawn(&child, path.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
+    const int failure = ::posix_spawn(&child, path.c_str(), &setup.actions, &setup.attributes,
+                                      argv.data(), environ);
     // The child's ends belong to the child alone from here on.
     CloseQuietly(requests[0]);
     CloseQuietly(replies[1]);
-    if (failure != 0) {
+    if (failure != 0)
+    {
         CloseQuietly(requests[1]);
         CloseQuietly(replies[0]);
         return XP_E_GENERIC;
@@ -140,12 +151,14 @@ bool XpChildProcess::IsRunning()
         return false;
     int status = 0;
     pid_t result;
-    do {
+    do
+    {
         result = ::waitpid(pid_, &status, WNOHANG);
     } while (result < 0 && errno == EINTR);
     if (result == 0)
         return true;
-    if (result == pid_) {
+    if (result == pid_)
+    {
         Reap(status);
         return false;
     }
@@ -162,7 +175,8 @@ XpError XpChildProcess::WriteSome(const void* data, size_t count, size_t* writte
     if (count == 0)
         return XP_S_OK;
     ssize_t put;
-    do {
+    do
+    {
         put = ::write(toChild_, data, count);
     } while (put < 0 && errno == EINTR);
     if (put <= 0)
@@ -178,9 +192,14 @@ XpError XpChildProcess::ReadSome(void* buffer, size_t count, size_t* got, int ti
         return XP_E_CANNOT_READ;
     if (count == 0)
         return XP_S_OK;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    for (;;) {
-        struct pollfd wanted {fromChild_, POLLIN, 0};
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;)
+    {
+        struct pollfd wanted
+        {
+            fromChild_, POLLIN, 0
+        };
         const int ready = ::poll(&wanted, 1, timeoutMs < 0 ? -1 : RemainingMs(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
@@ -207,8 +226,10 @@ void XpChildProcess::CloseInput()
 
 bool XpChildProcess::WaitOrKill(int timeoutMs)
 {
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
-    for (;;) {
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+    for (;;)
+    {
         if (!IsRunning())
             return pid_ > 0;
         if (Clock::now() >= deadline)
@@ -226,7 +247,8 @@ void XpChildProcess::Kill()
     ::kill(pid_, SIGKILL);
     int status = 0;
     pid_t result;
-    do {
+    do
+    {
         result = ::waitpid(pid_, &status, 0);
     } while (result < 0 && errno == EINTR);
     if (result == pid_)
@@ -238,7 +260,9 @@ void XpChildProcess::Kill()
 void XpChildProcess::Reap(int status)
 {
     reaped_ = true;
-    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+    exitCode_ = WIFEXITED(status)     ? WEXITSTATUS(status)
+                : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                      : -1;
 }
 
 void XpChildProcess::ClosePipes()

@@ -18,7 +18,8 @@
 #include "foundation/XpError.h"
 #include "foundation/XpString.h"
 
-class XpChildProcess {
+class XpChildProcess
+{
 public:
     XpChildProcess() = default;
     // Closes both pipes, then kills and reaps a child that has not ended.

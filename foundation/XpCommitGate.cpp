@@ -2,7 +2,8 @@
 
 #include "foundation/XpAbstractFile.h"
 
-namespace {
+namespace
+{
 thread_local IXpCommitGate* t_gate = nullptr;
 } // namespace
 

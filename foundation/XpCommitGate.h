@@ -20,7 +20,8 @@
 
 class XpAbstractFile;
 
-class IXpCommitGate {
+class IXpCommitGate
+{
 public:
     virtual ~IXpCommitGate() = default;
     // Blocks until the new file may take effect (true) or must be dropped (false).
@@ -39,7 +40,8 @@ public:
 };
 
 // Installs a gate for the calling thread for the object's lifetime.
-class XpScopedCommitGate {
+class XpScopedCommitGate
+{
 public:
     explicit XpScopedCommitGate(IXpCommitGate* gate);
     ~XpScopedCommitGate();

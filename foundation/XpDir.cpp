@@ -10,7 +10,8 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
 
-namespace {
+namespace
+{
 
 constexpr unsigned kDefaultClusterSize = 4096;
 
@@ -42,10 +43,13 @@ XpString XpDir::GetName() const
 XpError XpDir::GetTimes(XpDateTime* creation, XpDateTime* modification, XpDateTime* access)
 {
     const std::string native = XpFileSys::Native(path_);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (XpFileSys::Stat(native, &info) != 0)
         return XP_E_FILE_NOT_FOUND;
-    if (creation != nullptr) {
+    if (creation != nullptr)
+    {
         struct timespec birth = info.st_mtim;
         XpFileSys::BirthTime(native, -1, &birth);
         *creation = XpDateTime::FromTime64(birth.tv_sec);
@@ -59,8 +63,11 @@ XpError XpDir::GetTimes(XpDateTime* creation, XpDateTime* modification, XpDateTi
 
 bool XpDir::IsReadOnly()
 {
-    struct stat info {};
-    return XpFileSys::Stat(XpFileSys::Native(path_), &info) == 0 && XpFileSys::IsReadOnlyMode(info.st_mode);
+    struct stat info
+    {
+    };
+    return XpFileSys::Stat(XpFileSys::Native(path_), &info) == 0 &&
+           XpFileSys::IsReadOnlyMode(info.st_mode);
 }
 
 bool XpDir::IsHidden()
@@ -81,10 +88,14 @@ XpError XpDir::BeginEnum(int filter, const XpString& pattern)
         return XpFileSys::ErrorOf(failure, native);
     std::sort(names.begin(), names.end(), EntryBefore);
     auto state = std::make_unique<FindState>();
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         // Links count as what they point to; a broken link counts as a file.
-        struct stat info {};
-        const bool isFolder = ::stat((native + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+        struct stat info
+        {
+        };
+        const bool isFolder =
+            ::stat((native + "/" + name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
         state->entries.push_back(Entry{name, isFolder});
     }
     find_ = std::move(state);
@@ -94,7 +105,8 @@ XpError XpDir::BeginEnum(int filter, const XpString& pattern)
 
 void XpDir::SkipToMatch()
 {
-    while (find_->next < find_->entries.size()) {
+    while (find_->next < find_->entries.size())
+    {
         const Entry& entry = find_->entries[find_->next];
         if (MatchFilter(entry.isFolder, XpFileSys::FromNative(entry.name.c_str())))
             return;
@@ -108,8 +120,9 @@ XpSharedPtr<XpAbstractFSObj> XpDir::NextEntry()
         return XpSharedPtr<XpAbstractFSObj>();
     const Entry& entry = find_->entries[find_->next];
     const XpString path = EntryPath(path_, entry.name);
-    XpSharedPtr<XpAbstractFSObj> object(entry.isFolder ? static_cast<XpAbstractFSObj*>(new XpDir(path))
-                                                       : static_cast<XpAbstractFSObj*>(new XpFile(path)));
+    XpSharedPtr<XpAbstractFSObj> object(entry.isFolder
+                                            ? static_cast<XpAbstractFSObj*>(new XpDir(path))
+                                            : static_cast<XpAbstractFSObj*>(new XpFile(path)));
     ++find_->next;
     SkipToMatch();
     return object;
@@ -128,7 +141,9 @@ XpError XpDir::EndEnum()
 
 bool XpDir::GetDiskSpace(int64_t* total, int64_t* used, int64_t* free)
 {
-    struct statvfs info {};
+    struct statvfs info
+    {
+    };
     if (::statvfs(XpFileSys::Native(path_).c_str(), &info) != 0)
         return false;
     const auto fragment = static_cast<int64_t>(info.f_frsize);
@@ -165,8 +180,11 @@ unsigned XpDir::GetClusterSize()
     if (clusterSize_ != 0)
         return clusterSize_;
     clusterSize_ = kDefaultClusterSize;
-    struct statvfs info {};
-    if (!path_.IsEmpty() && ::statvfs(XpFileSys::Native(path_).c_str(), &info) == 0 && info.f_bsize > 0)
+    struct statvfs info
+    {
+    };
+    if (!path_.IsEmpty() && ::statvfs(XpFileSys::Native(path_).c_str(), &info) == 0 &&
+        info.f_bsize > 0)
         clusterSize_ = static_cast<unsigned>(info.f_bsize);
     return clusterSize_;
 }

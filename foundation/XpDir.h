@@ -10,7 +10,8 @@
 
 #include "foundation/XpAbstractDir.h"
 
-class XpDir : public XpAbstractDir {
+class XpDir : public XpAbstractDir
+{
 public:
     explicit XpDir(const XpString& path);
     ~XpDir() override;
@@ -40,11 +41,13 @@ public:
     unsigned GetClusterSize();
 
 private:
-    struct Entry {
+    struct Entry
+    {
         std::string name;
         bool isFolder;
     };
-    struct FindState {
+    struct FindState
+    {
         std::vector<Entry> entries;
         size_t next = 0;
     };

@@ -13,7 +13,8 @@
 #include "foundation/XpPath.h"
 #include "foundation/XpWin32Error.h"
 
-namespace {
+namespace
+{
 
 constexpr uint64_t kReadBufferSize = 64 * 1024;
 
@@ -68,15 +69,20 @@ XpError XpFile::Open(int flags)
     if (!reading && !writing)
         return XP_E_INVALID_ARG;
     const std::string native = XpFileSys::Native(path_);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (writing && XpFileSys::Stat(native, &info) == 0 && S_ISREG(info.st_mode) &&
         XpFileSys::IsReadOnlyMode(info.st_mode))
         return XP_E_ACCESS_DENIED;
-    if (reading && writing) {
+    if (reading && writing)
+    {
         const XpError created = CreateIfMissing(path_);
         if (created != XP_S_OK)
             return created;
-    } else if (writing) {
+    }
+    else if (writing)
+    {
         const XpError created = XpCreateNewFile(path_);
         if (created != XP_S_OK && created != XP_E_ALREADY_EXISTS)
             return created;
@@ -99,7 +105,8 @@ XpError XpFile::OpenDescriptor(int flags)
         return OpenFailure(XpFileSys::ErrorOf(failure, native), writing);
     fd_ = fd;
     const XpError checked = CheckOpened();
-    if (checked != XP_S_OK) {
+    if (checked != XP_S_OK)
+    {
         XpFileSys::Close(fd_);
         fd_ = -1;
         return checked;
@@ -117,7 +124,9 @@ XpError XpFile::OpenDescriptor(int flags)
 // Only regular files are files here: a folder opens on this system but not as a file.
 XpError XpFile::CheckOpened()
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     const int failure = XpFileSys::FStat(fd_, openPath_, &info);
     if (failure != 0)
         return XpFileSys::ErrorOf(failure, openPath_);
@@ -136,7 +145,8 @@ XpError XpFile::Close()
     if (failure != 0 && failure != EINTR)
         return XpFileSys::ErrorOf(failure, openPath_);
     if (pendingCreation_ || pendingModification_ || pendingAccess_)
-        return WriteTimes(OrNull(pendingCreation_), OrNull(pendingModification_), OrNull(pendingAccess_));
+        return WriteTimes(OrNull(pendingCreation_), OrNull(pendingModification_),
+                          OrNull(pendingAccess_));
     return XP_S_OK;
 }
 
@@ -149,11 +159,14 @@ XpError XpFile::Read(void* buffer, uint64_t count, uint64_t* countRead)
     if (!IsOpen())
         return XP_E_INVALID_STATE;
     uint64_t done = 0;
-    if (IsBuffered()) {
+    if (IsBuffered())
+    {
         const XpError result = ReadBuffered(static_cast<char*>(buffer), count, &done);
         if (result != XP_S_OK)
             return result;
-    } else {
+    }
+    else
+    {
         const std::string& native = openPath_;
         const int failure = XpFileSys::ReadFully(fd_, native, buffer, count, &done);
         if (failure != 0)
@@ -170,8 +183,10 @@ XpError XpFile::ReadBuffered(char* buffer, uint64_t count, uint64_t* done)
 {
     const std::string& native = openPath_;
     *done = 0;
-    while (*done < count) {
-        if (Unread() > 0) {
+    while (*done < count)
+    {
+        if (Unread() > 0)
+        {
             const uint64_t take = std::min(Unread(), count - *done);
             std::memcpy(buffer + *done, readBuffer_.get() + bufferPos_, take);
             bufferPos_ += take;
@@ -179,14 +194,17 @@ XpError XpFile::ReadBuffered(char* buffer, uint64_t count, uint64_t* done)
             continue;
         }
         uint64_t got = 0;
-        if (count - *done >= kReadBufferSize) {
-            const int failure = XpFileSys::ReadFully(fd_, native, buffer + *done, count - *done, &got);
+        if (count - *done >= kReadBufferSize)
+        {
+            const int failure =
+                XpFileSys::ReadFully(fd_, native, buffer + *done, count - *done, &got);
             if (failure != 0)
                 return XpFileSys::ErrorOf(failure, native);
             *done += got;
             return XP_S_OK;
         }
-        const int failure = XpFileSys::ReadFully(fd_, native, readBuffer_.get(), kReadBufferSize, &got);
+        const int failure =
+            XpFileSys::ReadFully(fd_, native, readBuffer_.get(), kReadBufferSize, &got);
         if (failure != 0)
             return XpFileSys::ErrorOf(failure, native);
         if (got == 0)
@@ -231,28 +249,35 @@ XpError XpFile::Seek(int64_t offset, int origin)
 {
     if (!IsOpen())
         return XP_E_INVALID_STATE;
-    const int whence = origin == XP_SEEK_CURRENT ? SEEK_CUR : (origin == XP_SEEK_END ? SEEK_END : SEEK_SET);
-    if (IsBuffered() && whence == SEEK_CUR) {
+    const int whence =
+        origin == XP_SEEK_CURRENT ? SEEK_CUR : (origin == XP_SEEK_END ? SEEK_END : SEEK_SET);
+    if (IsBuffered() && whence == SEEK_CUR)
+    {
         // Small steps (the text layer stepping back over a character) stay in the buffer.
         const auto target = static_cast<int64_t>(bufferPos_) + offset;
-        if (target >= 0 && target <= static_cast<int64_t>(bufferEnd_)) {
+        if (target >= 0 && target <= static_cast<int64_t>(bufferEnd_))
+        {
             bufferPos_ = static_cast<uint64_t>(target);
             return XP_S_OK;
         }
     }
-    if (IsBuffered() && whence == SEEK_SET && bufferEnd_ > 0) {
+    if (IsBuffered() && whence == SEEK_SET && bufferEnd_ > 0)
+    {
         // Readers of tag trees jump back and forth within a few bytes: a place the buffer
         // holds is served from it rather than read again.
         int64_t end = -1;
-        if (XpFileSys::Seek(fd_, 0, SEEK_CUR, &end) == 0) {
+        if (XpFileSys::Seek(fd_, 0, SEEK_CUR, &end) == 0)
+        {
             const int64_t start = end - static_cast<int64_t>(bufferEnd_);
-            if (offset >= start && offset <= end) {
+            if (offset >= start && offset <= end)
+            {
                 bufferPos_ = static_cast<uint64_t>(offset - start);
                 return XP_S_OK;
             }
         }
     }
-    if (IsBuffered() && Unread() > 0) {
+    if (IsBuffered() && Unread() > 0)
+    {
         // The descriptor stands behind the buffered bytes; bring it back to the reader's
         // position first, so a refused seek leaves that position as it was.
         XpFileSys::Seek(fd_, -static_cast<int64_t>(Unread()), SEEK_CUR, nullptr);
@@ -284,29 +309,37 @@ XpError XpFile::SetSize(int64_t size)
     const int failure = XpFileSys::Truncate(fd_, native, size);
     if (failure != 0)
         return XpFileSys::ErrorOf(failure, native);
-    XpFileSys::Seek(fd_, remembered >= 0 && remembered < size ? remembered : size, SEEK_SET, nullptr);
+    XpFileSys::Seek(fd_, remembered >= 0 && remembered < size ? remembered : size, SEEK_SET,
+                    nullptr);
     return XP_S_OK;
 }
 
-XpError XpFile::GetStat(XpDateTime* creation, XpDateTime* modification, XpDateTime* access, int64_t* size)
+XpError XpFile::GetStat(XpDateTime* creation, XpDateTime* modification, XpDateTime* access,
+                        int64_t* size)
 {
     const std::string native = XpFileSys::Native(path_);
-    struct stat info {};
-    const int failure = IsOpen() ? XpFileSys::FStat(fd_, native, &info) : XpFileSys::Stat(native, &info);
-    if (failure != 0) {
+    struct stat info
+    {
+    };
+    const int failure =
+        IsOpen() ? XpFileSys::FStat(fd_, native, &info) : XpFileSys::Stat(native, &info);
+    if (failure != 0)
+    {
         if (size != nullptr)
             *size = -1;
         return XpFileSys::ErrorOf(failure, native);
     }
     // A folder cannot be opened as a file, so it has no file size or times either.
-    if (S_ISDIR(info.st_mode)) {
+    if (S_ISDIR(info.st_mode))
+    {
         if (size != nullptr)
             *size = -1;
         return XP_E_ACCESS_DENIED;
     }
     if (size != nullptr)
         *size = info.st_size;
-    if (creation != nullptr) {
+    if (creation != nullptr)
+    {
         struct timespec birth = info.st_mtim;
         XpFileSys::BirthTime(native, fd_, &birth);
         FileTimeToDateTime(&birth, creation);
@@ -329,7 +362,8 @@ XpError XpFile::GetTimes(XpDateTime* creation, XpDateTime* modification, XpDateT
     return GetStat(creation, modification, access, nullptr);
 }
 
-XpError XpFile::SetTimes(const XpDateTime* creation, const XpDateTime* modification, const XpDateTime* access)
+XpError XpFile::SetTimes(const XpDateTime* creation, const XpDateTime* modification,
+                         const XpDateTime* access)
 {
     if (!IsOpen())
         return WriteTimes(creation, modification, access);
@@ -342,10 +376,13 @@ XpError XpFile::SetTimes(const XpDateTime* creation, const XpDateTime* modificat
     return XP_S_OK;
 }
 
-XpError XpFile::WriteTimes(const XpDateTime*, const XpDateTime* modification, const XpDateTime* access)
+XpError XpFile::WriteTimes(const XpDateTime*, const XpDateTime* modification,
+                           const XpDateTime* access)
 {
     const std::string native = XpFileSys::Native(path_);
-    struct stat info {};
+    struct stat info
+    {
+    };
     const int failure = XpFileSys::Stat(native, &info);
     if (failure != 0)
         return XpFileSys::ErrorOf(failure, native);
@@ -374,8 +411,11 @@ XpError XpFile::FileTimeToDateTime(const struct timespec* fileTime, XpDateTime* 
 
 bool XpFile::IsReadOnly()
 {
-    struct stat info {};
-    return XpFileSys::Stat(XpFileSys::Native(path_), &info) == 0 && XpFileSys::IsReadOnlyMode(info.st_mode);
+    struct stat info
+    {
+    };
+    return XpFileSys::Stat(XpFileSys::Native(path_), &info) == 0 &&
+           XpFileSys::IsReadOnlyMode(info.st_mode);
 }
 
 bool XpFile::IsHidden()

@@ -19,7 +19,8 @@
 
 #include "foundation/XpAbstractFile.h"
 
-class XpFile : public XpAbstractFile {
+class XpFile : public XpAbstractFile
+{
 public:
     XpFile() = default;
     explicit XpFile(const XpString& path);
@@ -28,11 +29,13 @@ public:
     XpString GetName() const override;
     int64_t GetSize() override;
     XpError GetTimes(XpDateTime* creation, XpDateTime* modification, XpDateTime* access) override;
-    XpError SetTimes(const XpDateTime* creation, const XpDateTime* modification, const XpDateTime* access) override;
+    XpError SetTimes(const XpDateTime* creation, const XpDateTime* modification,
+                     const XpDateTime* access) override;
     bool IsReadOnly() override;
     // Files whose name starts with '.' are the hidden ones here.
     bool IsHidden() override;
-    XpError GetStat(XpDateTime* creation, XpDateTime* modification, XpDateTime* access, int64_t* size) override;
+    XpError GetStat(XpDateTime* creation, XpDateTime* modification, XpDateTime* access,
+                    int64_t* size) override;
 
     // Read and write keeps the content (creating a missing file); write only empties the
     // file (creating it); read only needs an existing file.
@@ -50,7 +53,8 @@ public:
     virtual XpError SetFilePath(const XpString& path);
     virtual XpString GetFilePath() const;
     // Writes the given times (each optional) to the file at once.
-    virtual XpError WriteTimes(const XpDateTime* creation, const XpDateTime* modification, const XpDateTime* access);
+    virtual XpError WriteTimes(const XpDateTime* creation, const XpDateTime* modification,
+                               const XpDateTime* access);
     // A UTC file time as a local date-time (seconds only); XP_E_INVALID_FILE_OR_DATE when
     // it gives no valid date.
     virtual XpError FileTimeToDateTime(const struct timespec* fileTime, XpDateTime* dateTime);
@@ -69,7 +73,7 @@ private:
     void DropBuffer();
 
     int fd_ = -1;
-    std::string openPath_;  // the path as the system took it when the file was opened
+    std::string openPath_; // the path as the system took it when the file was opened
     std::unique_ptr<char[]> readBuffer_;
     uint64_t bufferPos_ = 0;
     uint64_t bufferEnd_ = 0;

@@ -6,9 +6,11 @@
 #include <mutex>
 #include <vector>
 
-namespace {
+namespace
+{
 
-struct HookRegistry {
+struct HookRegistry
+{
     std::mutex lock;
     std::vector<IXpFileFaultHook*> hooks;
     std::atomic<int> count{0};
@@ -45,9 +47,11 @@ int XpFileFaultCheck(XpFileCall call, const char* path)
     if (registry.count.load() == 0)
         return 0;
     std::lock_guard<std::mutex> guard(registry.lock);
-    for (IXpFileFaultHook* hook : registry.hooks) {
+    for (IXpFileFaultHook* hook : registry.hooks)
+    {
         const int failure = hook->ErrnoFor(call, path != nullptr ? path : "");
-        if (failure != 0) {
+        if (failure != 0)
+        {
             errno = failure;
             return failure;
         }
@@ -72,7 +76,8 @@ int XpFileFault::ErrnoFor(XpFileCall call, const char* path)
         return 0;
     if (!pathPart_.empty() && std::strstr(path, pathPart_.c_str()) == nullptr)
         return 0;
-    if (skip_.load() > 0) {
+    if (skip_.load() > 0)
+    {
         skip_.fetch_sub(1);
         return 0;
     }

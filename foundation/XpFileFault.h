@@ -28,25 +28,27 @@
 
 // The guarded calls. For calls on an open descriptor the path is the one it was opened
 // with; for calls with two paths (rename, copy) both are offered, source first.
-enum class XpFileCall {
-    Open,      // opening or creating a file (XpFile::Open, XpCreateNewFile, copies)
-    Read,      // reading from an open file
-    Write,     // writing to an open file
-    Sync,      // flushing a file to the disk (fsync)
-    Truncate,  // changing a file's size
-    Stat,      // reading a file's or folder's attributes, size and times
-    SetTimes,  // changing a file's times
-    Chmod,     // changing the read-only bit
-    Rename,    // renaming or moving within one file system
-    Unlink,    // deleting a file
-    MakeDir,   // creating one folder
-    OpenDir,   // enumerating a folder
-    Trash,     // moving a file to the recycle bin
-    Spawn,     // starting a program
+enum class XpFileCall
+{
+    Open,     // opening or creating a file (XpFile::Open, XpCreateNewFile, copies)
+    Read,     // reading from an open file
+    Write,    // writing to an open file
+    Sync,     // flushing a file to the disk (fsync)
+    Truncate, // changing a file's size
+    Stat,     // reading a file's or folder's attributes, size and times
+    SetTimes, // changing a file's times
+    Chmod,    // changing the read-only bit
+    Rename,   // renaming or moving within one file system
+    Unlink,   // deleting a file
+    MakeDir,  // creating one folder
+    OpenDir,  // enumerating a folder
+    Trash,    // moving a file to the recycle bin
+    Spawn,    // starting a program
 };
 
 // The hook a test installs; XpFileFault below is the ready-made one.
-class IXpFileFaultHook {
+class IXpFileFaultHook
+{
 public:
     virtual ~IXpFileFaultHook() = default;
     // The errno the call on this path (UTF-8, as given to the system) must fail with,
@@ -64,9 +66,11 @@ int XpFileFaultCheck(XpFileCall call, const char* path);
 
 // One rule: `call` on a path that contains `pathPart` (any path when empty) fails with
 // `errnoValue`, after `skip` matching calls have been let through.
-class XpFileFault : public IXpFileFaultHook {
+class XpFileFault : public IXpFileFaultHook
+{
 public:
-    XpFileFault(XpFileCall call, int errnoValue, const XpString& pathPart = XpString(), int skip = 0);
+    XpFileFault(XpFileCall call, int errnoValue, const XpString& pathPart = XpString(),
+                int skip = 0);
     ~XpFileFault() override;
     XpFileFault(const XpFileFault&) = delete;
     XpFileFault& operator=(const XpFileFault&) = delete;

@@ -6,7 +6,8 @@
 
 #include <string>
 
-class XpFileLock {
+class XpFileLock
+{
 public:
     explicit XpFileLock(const std::string& nativePath);
     ~XpFileLock();

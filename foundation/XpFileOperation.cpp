@@ -23,7 +23,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 constexpr uint64_t kCopyChunk = 1 << 20;
 constexpr int kRenameRetries = 10;
@@ -72,14 +73,16 @@ void ReportEdge(IXpFileOpProgressObserver* observer, double percent)
 // ---- copying -------------------------------------------------------------------------
 
 // A descriptor that closes itself.
-struct Descriptor {
+struct Descriptor
+{
     int fd = -1;
     ~Descriptor() { XpFileSys::Close(fd); }
 };
 
 // The copy under way: a hidden temporary file beside the destination, removed unless it
 // was renamed onto the destination.
-class TemporaryCopy {
+class TemporaryCopy
+{
 public:
     explicit TemporaryCopy(const std::string& destination) : destination_(destination) {}
     ~TemporaryCopy()
@@ -92,8 +95,10 @@ public:
     int Create()
     {
         const size_t slash = destination_.find_last_of('/');
-        const std::string folder = slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1);
-        const std::string name = slash == std::string::npos ? destination_ : destination_.substr(slash + 1);
+        const std::string folder =
+            slash == std::string::npos ? std::string() : destination_.substr(0, slash + 1);
+        const std::string name =
+            slash == std::string::npos ? destination_ : destination_.substr(slash + 1);
         std::string pattern = folder + "." + name + ".XXXXXX";
         if (int injected = XpFileFaultCheck(XpFileCall::Open, destination_.c_str()))
             return injected;
@@ -136,7 +141,9 @@ private:
 // Windows refuses to replace a read-only file or a folder with a copy.
 int CheckDestination(const std::string& destination)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::lstat(destination.c_str(), &info) != 0)
         return 0;
     if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && XpFileSys::IsReadOnlyMode(info.st_mode)))
@@ -152,7 +159,8 @@ XpError CopyBytes(int from, const std::string& source, TemporaryCopy& copy, uint
     uint64_t done = 0;
     if (ReportProgress(observer, done, total))
         return XP_E_CANCELLED;
-    for (;;) {
+    for (;;)
+    {
         uint64_t got = 0;
         if (int failure = XpFileSys::ReadFully(from, source, buffer.get(), kCopyChunk, &got))
             return TransferResult(failure, source);
@@ -175,7 +183,9 @@ XpError CopyThroughTemporary(const std::string& source, const std::string& desti
     Descriptor from;
     if (int failure = XpFileSys::Open(source, O_RDONLY, 0, &from.fd))
         return TransferResult(failure, source);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (int failure = XpFileSys::FStat(from.fd, source, &info))
         return TransferResult(failure, source);
     if (!S_ISREG(info.st_mode))
@@ -185,7 +195,8 @@ XpError CopyThroughTemporary(const std::string& source, const std::string& desti
     TemporaryCopy copy(destination);
     if (int failure = copy.Create())
         return TransferResult(failure, destination);
-    const XpError copied = CopyBytes(from.fd, source, copy, static_cast<uint64_t>(info.st_size), observer);
+    const XpError copied =
+        CopyBytes(from.fd, source, copy, static_cast<uint64_t>(info.st_size), observer);
     if (copied != XP_S_OK)
         return copied;
     if (int failure = copy.Commit(info))
@@ -201,7 +212,8 @@ XpError MoveAcrossFileSystems(const std::string& source, const std::string& dest
     const XpError copied = CopyThroughTemporary(source, destination, observer);
     if (copied != XP_S_OK)
         return copied;
-    if (int failure = XpFileSys::Unlink(source)) {
+    if (int failure = XpFileSys::Unlink(source))
+    {
         ::unlink(destination.c_str());
         return TransferResult(failure, source);
     }
@@ -261,11 +273,15 @@ bool FindByPattern(const XpString& path, bool* isFolder)
     std::vector<std::string> names;
     if (XpFileSys::ListNames(folder.IsEmpty() ? "." : Native(folder), &names) != 0)
         return false;
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         if (::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
             continue;
-        struct stat info {};
-        const bool known = StatPath(Native(XpPathCombine(folder, XpFileSys::FromNative(name.c_str()))), &info);
+        struct stat info
+        {
+        };
+        const bool known =
+            StatPath(Native(XpPathCombine(folder, XpFileSys::FromNative(name.c_str()))), &info);
         if (isFolder != nullptr)
             *isFolder = known && S_ISDIR(info.st_mode);
         return true;
@@ -309,7 +325,9 @@ void PrepareSpawn(XpSpawnSetup& setup, const std::string& folder)
 
 bool XpFileOperation::IsDirectory(const XpString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return XpFileSys::Stat(Native(path), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -319,7 +337,9 @@ bool XpFileOperation::FindFile(const XpString& path, bool* isFolder)
         *isFolder = false;
     if (HasWildcard(XpPathGetFileName(path)))
         return FindByPattern(path, isFolder);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (!StatPath(Native(path), &info))
         return false;
     if (isFolder != nullptr)
@@ -335,7 +355,9 @@ bool XpFileOperation::FileExists(const XpString& path)
 
 bool XpFileOperation::IsReadOnly(const XpString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return XpFileSys::Stat(Native(path), &info) == 0 && XpFileSys::IsReadOnlyMode(info.st_mode);
 }
 
@@ -348,7 +370,9 @@ bool XpFileOperation::IsHidden(const XpString& path)
 XpError XpFileOperation::ClearReadOnly(const XpString& path)
 {
     const std::string native = Native(path);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (int failure = XpFileSys::Stat(native, &info))
         return XpFileSys::ErrorOf(failure, native);
     if (int failure = XpFileSys::Chmod(native, (info.st_mode & 07777) | S_IWUSR))
@@ -358,7 +382,9 @@ XpError XpFileOperation::ClearReadOnly(const XpString& path)
 
 XpError XpFileOperation::SetHidden(const XpString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (XpFileSys::Stat(Native(path), &info) != 0)
         return XP_E_FILE_NOT_FOUND;
     return IsHidden(path) ? XP_S_OK : XP_E_NOT_SUPPORTED;
@@ -371,7 +397,8 @@ bool XpFileOperation::AnyExtensionExists(const XpString& path)
     std::vector<std::string> names;
     if (XpFileSys::ListNames(folder.IsEmpty() ? "." : Native(folder), &names) != 0)
         return false;
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         if (NameMatchesTitle(XpFileSys::FromNative(name.c_str()), title))
             return true;
     }
@@ -388,7 +415,9 @@ int64_t XpGetFileSize(const XpString& path)
 
 bool XpIsFileWritable(const XpString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (XpFileSys::Stat(Native(path), &info) != 0 || S_ISDIR(info.st_mode))
         return false;
     if (XpFileSys::IsReadOnlyMode(info.st_mode))
@@ -411,7 +440,9 @@ int XpFindBackslash(const XpString& path, int start)
 XpError XpFileOperation::DeleteFile(const XpString& path)
 {
     const std::string native = Native(path);
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (int failure = XpFileSys::StatNoFollow(native, &info))
         return DeleteResult(XpFileSys::ErrorOf(failure, native));
     const bool madeWritable = S_ISREG(info.st_mode) && XpFileSys::IsReadOnlyMode(info.st_mode) &&
@@ -431,7 +462,8 @@ XpError XpFileOperation::DeleteToRecycleBin(const XpString& path)
 
 XpError XpDeletePath(const XpString& path, bool toRecycleBin)
 {
-    return toRecycleBin ? XpFileOperation::DeleteToRecycleBin(path) : XpFileOperation::DeleteFile(path);
+    return toRecycleBin ? XpFileOperation::DeleteToRecycleBin(path)
+                        : XpFileOperation::DeleteFile(path);
 }
 
 XpError XpFileOperation::RenameFile(const XpString& source, const XpString& destination)
@@ -439,7 +471,8 @@ XpError XpFileOperation::RenameFile(const XpString& source, const XpString& dest
     const std::string from = Native(source);
     const std::string to = Native(destination);
     int failure = 0;
-    for (int attempt = 0; attempt <= kRenameRetries; ++attempt) {
+    for (int attempt = 0; attempt <= kRenameRetries; ++attempt)
+    {
         if (attempt > 0)
             std::this_thread::sleep_for(kRenamePause);
         failure = CheckDestination(to);
@@ -477,7 +510,8 @@ XpError XpFileOperation::TransferWithProgress(const XpString& source, const XpSt
         ReportEdge(observer, 0.0);
     const std::string from = Native(source);
     const std::string to = Native(destination);
-    const XpError result = move ? MoveByRename(from, to, observer) : CopyThroughTemporary(from, to, observer);
+    const XpError result =
+        move ? MoveByRename(from, to, observer) : CopyThroughTemporary(from, to, observer);
     if (empty)
         ReportEdge(observer, 100.0);
     return result;
@@ -497,14 +531,16 @@ XpError XpMakeDirectory(const XpString& path)
     const int failure = XpFileSys::MakeDir(Native(path), 0777);
     if (failure == 0)
         return XP_S_OK;
-    return XpMakeDirectoryErrnoToXpError(failure, XpFileOperation::IsDirectory(XpPathGetFolder(path)));
+    return XpMakeDirectoryErrnoToXpError(failure,
+                                         XpFileOperation::IsDirectory(XpPathGetFolder(path)));
 }
 
 XpError XpMakeDirectoryTree(const XpString& path)
 {
     if (path.IsEmpty() || path[0] != XP_PATH_SEPARATOR)
         return XP_E_CANNOT_CREATE_FOLDER;
-    for (int index = XpFindBackslash(path, 1); index >= 0; index = XpFindBackslash(path, index + 1)) {
+    for (int index = XpFindBackslash(path, 1); index >= 0; index = XpFindBackslash(path, index + 1))
+    {
         const XpError result = XpMakeDirectory(path.Left(index));
         if (result != XP_S_OK && result != XP_E_ALREADY_EXISTS)
             return result;
@@ -536,7 +572,8 @@ XpError XpDeletePathsWithProgress(const XpPathList& paths, bool toRecycleBin, bo
         return XpFileOperation::DeleteFiles(paths, toRecycleBin);
     if (observer != nullptr)
         observer->totalItems = paths.size();
-    for (const XpString& path : paths) {
+    for (const XpString& path : paths)
+    {
         const XpError result = XpDeletePathWithProgress(path, toRecycleBin, false, observer);
         if (result != XP_S_OK)
             return result;
@@ -548,7 +585,8 @@ XpError XpFileOperation::DeleteFiles(const XpPathList& paths, bool toRecycleBin)
 {
     if (toRecycleBin && paths.empty())
         return XP_E_OUT_OF_MEMORY;
-    for (const XpString& path : paths) {
+    for (const XpString& path : paths)
+    {
         const XpError result = toRecycleBin ? DeleteToRecycleBin(path)
                                             : XpDeletePathWithProgress(path, false, false, nullptr);
         if (result != XP_S_OK)
@@ -557,17 +595,22 @@ XpError XpFileOperation::DeleteFiles(const XpPathList& paths, bool toRecycleBin)
     return XP_S_OK;
 }
 
-XpError XpFileOperation::ShellCopyMove(const XpPathList& paths, int operation, const XpString& folder)
+XpError XpFileOperation::ShellCopyMove(const XpPathList& paths, int operation,
+                                       const XpString& folder)
 {
     const XpError failed = operation == XP_FO_COPY ? XP_E_COPY_FAILED : XP_E_MOVE_FAILED;
     if (paths.empty())
         return XP_E_OUT_OF_MEMORY;
-    for (const XpString& path : paths) {
+    for (const XpString& path : paths)
+    {
         const XpString destination = XpPathCombine(folder, XpPathGetFileName(path));
-        struct stat existing {};
+        struct stat existing
+        {
+        };
         if (StatPath(Native(destination), &existing))
             return failed;
-        const XpError result = operation == XP_FO_COPY ? CopyFile(path, destination) : MoveFile(path, destination);
+        const XpError result =
+            operation == XP_FO_COPY ? CopyFile(path, destination) : MoveFile(path, destination);
         if (result != XP_S_OK)
             return failed;
     }
@@ -587,7 +630,8 @@ XpError XpFileOperation::ShellMoveFiles(const XpPathList& paths, const XpString&
 std::wstring XpFileOperation::MakeFileList(const XpPathList& paths)
 {
     std::wstring list;
-    for (const XpString& path : paths) {
+    for (const XpString& path : paths)
+    {
         list.append(path.GetString(), static_cast<size_t>(path.GetLength()));
         list.push_back(L'\0');
     }
@@ -601,13 +645,16 @@ XpError XpCopyPathsWithProgress(const XpPathList& paths, const XpString& folder,
 {
     if (throughShell)
         return XpFileOperation::ShellCopyMove(paths, XP_FO_COPY, folder);
-    if (observer != nullptr) {
+    if (observer != nullptr)
+    {
         observer->totalItems = paths.size();
         observer->completedItems = 0;
     }
-    for (const XpString& path : paths) {
+    for (const XpString& path : paths)
+    {
         const XpString destination = XpPathCombine(folder, XpPathGetFileName(path));
-        if (observer != nullptr) {
+        if (observer != nullptr)
+        {
             observer->sourcePath = path;
             observer->destinationPath = destination;
         }
@@ -661,8 +708,8 @@ XpError XpMovePath(const XpString& source, const XpString& destination, bool thr
 
 // ---- programs ------------------------------------------------------------------------
 
-XpError XpFileOperation::RunProgram(const XpString& program, const std::vector<XpString>& arguments, int* exitCode,
-                                    pid_t* process)
+XpError XpFileOperation::RunProgram(const XpString& program, const std::vector<XpString>& arguments,
+                                    int* exitCode, pid_t* process)
 {
     if (JoinedLength(program, arguments) >= kCommandLineLimit)
         return XP_E_INVALID_ARG;
@@ -680,10 +727,10 @@ XpError XpFileOperation::RunProgram(const XpString& program, const std::vector<X
     PrepareSpawn(setup, Native(XpPathGetFolder(program)));
     pid_t child = -1;
     const bool searchPath = path.find('/') == std::string::npos;
-    const int failure = searchPath ? ::posix_spawnp(&child, path.c_str(), &setup.actions, &setup.attributes,
-                                                    argv.data(), environ)
-                                   : ::posix_spawn(&child, path.c_str(), &setup.actions, &setup.attributes,
-                                                   argv.data(), environ);
+    const int failure = searchPath ? ::posix_spawnp(&child, path.c_str(), &setup.actions,
+                                                    &setup.attributes, argv.data(), environ)
+                                   : ::posix_spawn(&child, path.c_str(), &setup.actions,
+                                                   &setup.attributes, argv.data(), environ);
     if (failure != 0)
         return XP_E_GENERIC;
     if (exitCode != nullptr)
@@ -699,7 +746,8 @@ XpError XpFileOperation::WaitForProgram(pid_t process, int* exitCode)
 {
     int status = 0;
     pid_t result;
-    do {
+    do
+    {
         result = ::waitpid(process, &status, 0);
     } while (result < 0 && errno == EINTR);
     if (result < 0)

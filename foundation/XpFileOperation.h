@@ -34,7 +34,8 @@ using XpPathList = std::vector<XpString>;
 constexpr int XP_FO_MOVE = 1;
 constexpr int XP_FO_COPY = 2;
 
-class XpFileOperation {
+class XpFileOperation
+{
 public:
     static bool IsDirectory(const XpString& path);
     // Whether the path names an entry; wildcards ('*', '?') in its last level match

@@ -7,7 +7,8 @@
 #include "foundation/XpSpecialFolder.h"
 #include "foundation/XpVolume.h"
 
-namespace {
+namespace
+{
 
 // The partition number of the device mounted at the root; 0 when it cannot be told.
 uint32_t PartitionNumberOf(const XpString& root)
@@ -51,7 +52,8 @@ void XpFilePathConverter::AddMapping(const XpString& prefix, const XpString& tok
 void XpFilePathConverter::RemoveMapping(const XpString& prefix)
 {
     mappings_.erase(std::remove_if(mappings_.begin(), mappings_.end(),
-                                   [&prefix](const Mapping& mapping) { return mapping.first == prefix; }),
+                                   [&prefix](const Mapping& mapping)
+                                   { return mapping.first == prefix; }),
                     mappings_.end());
 }
 

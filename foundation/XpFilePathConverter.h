@@ -16,9 +16,10 @@
 #include "foundation/IXpVolumeWatchDogCallback.h"
 #include "foundation/XpVolumeWatchDog.h"
 
-class XpFilePathConverter : public XpVolumeWatchDog, public IXpVolumeWatchDogCallback {
+class XpFilePathConverter : public XpVolumeWatchDog, public IXpVolumeWatchDogCallback
+{
 public:
-    using Mapping = std::pair<XpString, XpString>;  // prefix, token
+    using Mapping = std::pair<XpString, XpString>; // prefix, token
 
     // Builds the table from the documents folder and the volumes present now; the worker
     // is not started.

@@ -7,14 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstdlib>
 
-namespace XpFileSys {
+namespace XpFileSys
+{
 
-namespace {
+namespace
+{
 
 // The kernel moves at most this much per call; larger transfers loop.
 constexpr uint64_t kMaxChunk = 0x7ffff000;
@@ -44,7 +46,9 @@ XpString FromNative(const char* path)
 
 bool ParentFolderExists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(ParentOf(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -60,7 +64,8 @@ int Open(const std::string& path, int flags, mode_t mode, int* fd)
     if (int injected = XpFileFaultCheck(XpFileCall::Open, path.c_str()))
         return injected;
     int result;
-    do {
+    do
+    {
         result = ::open(path.c_str(), flags | O_CLOEXEC, mode);
     } while (result < 0 && errno == EINTR);
     if (result < 0)
@@ -81,7 +86,8 @@ int ReadFully(int fd, const std::string& path, void* buffer, uint64_t count, uin
     if (int injected = XpFileFaultCheck(XpFileCall::Read, path.c_str()))
         return injected;
     auto* bytes = static_cast<unsigned char*>(buffer);
-    while (*done < count) {
+    while (*done < count)
+    {
         const uint64_t want = std::min<uint64_t>(count - *done, kMaxChunk);
         const ssize_t got = ::read(fd, bytes + *done, want);
         if (got < 0 && errno == EINTR)
@@ -101,7 +107,8 @@ int WriteFully(int fd, const std::string& path, const void* buffer, uint64_t cou
     if (int injected = XpFileFaultCheck(XpFileCall::Write, path.c_str()))
         return injected;
     const auto* bytes = static_cast<const unsigned char*>(buffer);
-    while (*done < count) {
+    while (*done < count)
+    {
         const uint64_t want = std::min<uint64_t>(count - *done, kMaxChunk);
         const ssize_t put = ::write(fd, bytes + *done, want);
         if (put < 0 && errno == EINTR)
@@ -127,7 +134,8 @@ int Truncate(int fd, const std::string& path, int64_t size)
     if (int injected = XpFileFaultCheck(XpFileCall::Truncate, path.c_str()))
         return injected;
     int result;
-    do {
+    do
+    {
         result = ::ftruncate(fd, size);
     } while (result < 0 && errno == EINTR);
     return result == 0 ? 0 : errno;
@@ -166,12 +174,16 @@ int FStat(int fd, const std::string& path, struct stat* info)
 
 int BirthTime(const std::string& path, int fd, struct timespec* birth)
 {
-    struct statx info {};
-    const int result = fd >= 0 ? ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &info)
-                               : ::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info);
+    struct statx info
+    {
+    };
+    const int result = fd >= 0
+                           ? ::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME | STATX_MTIME, &info)
+                           : ::statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME | STATX_MTIME, &info);
     if (result != 0)
         return errno;
-    const struct statx_timestamp& stamp = (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
+    const struct statx_timestamp& stamp =
+        (info.stx_mask & STATX_BTIME) ? info.stx_btime : info.stx_mtime;
     birth->tv_sec = stamp.tv_sec;
     birth->tv_nsec = stamp.tv_nsec;
     return 0;
@@ -220,7 +232,8 @@ int RenameExchange(const std::string& first, const std::string& second)
         return injected;
     if (int injected = XpFileFaultCheck(XpFileCall::Rename, second.c_str()))
         return injected;
-    const int result = ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE);
+    const int result =
+        ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE);
     return result == 0 ? 0 : errno;
 }
 
@@ -237,7 +250,8 @@ int OpenDir(const std::string& path, int* fd)
     if (int injected = XpFileFaultCheck(XpFileCall::OpenDir, path.c_str()))
         return injected;
     int result;
-    do {
+    do
+    {
         result = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     } while (result < 0 && errno == EINTR);
     if (result < 0)
@@ -254,12 +268,14 @@ int ListNames(const std::string& path, std::vector<std::string>* names)
     if (failure != 0)
         return failure;
     DIR* folder = ::fdopendir(fd);
-    if (folder == nullptr) {
+    if (folder == nullptr)
+    {
         const int error = errno;
         ::close(fd);
         return error;
     }
-    while (const struct dirent* entry = ::readdir(folder)) {
+    while (const struct dirent* entry = ::readdir(folder))
+    {
         const std::string name = entry->d_name;
         if (name != "." && name != "..")
             names->push_back(name);
@@ -297,7 +313,8 @@ int StartWriteBack(int fd, const std::string& path)
     if (int injected = XpFileFaultCheck(XpFileCall::Sync, path.c_str()))
         return injected;
     int result;
-    do {
+    do
+    {
         result = ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     } while (result < 0 && errno == EINTR);
     return result == 0 ? 0 : errno;

@@ -18,7 +18,8 @@
 #include "foundation/XpFileFault.h"
 #include "foundation/XpString.h"
 
-namespace XpFileSys {
+namespace XpFileSys
+{
 
 // A path as the system takes it: UTF-8, with escaped bytes restored.
 std::string Native(const XpString& path);

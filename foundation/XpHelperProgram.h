@@ -15,7 +15,8 @@ void XpLowerProgramPriority(int niceness);
 
 // The descriptors the parent speaks through: requests arrive on standard input, replies
 // leave on what was standard output; -1 for one that is not there.
-struct XpParentChannels {
+struct XpParentChannels
+{
     int request = -1;
     int reply = -1;
 };

@@ -18,7 +18,8 @@ int XpIniArray::IndexOf(const XpString& part)
 XpIniElement* XpIniArray::GetElement(const XpString& path)
 {
     XpString head, rest;
-    if (SplitPath(path, &head, &rest)) {
+    if (SplitPath(path, &head, &rest))
+    {
         XpIniElement* child = GetAt(IndexOf(head));
         return child ? child->GetElement(rest) : nullptr;
     }
@@ -35,7 +36,8 @@ XpIniElement* XpIniArray::GetAt(int index)
 XpError XpIniArray::RemoveElement(const XpString& path)
 {
     XpString head, rest;
-    if (SplitPath(path, &head, &rest)) {
+    if (SplitPath(path, &head, &rest))
+    {
         XpIniElement* child = GetAt(IndexOf(head));
         return child ? child->RemoveElement(rest) : XP_E_VALUE_MISSING;
     }
@@ -53,7 +55,8 @@ XpError XpIniArray::RemoveAt(int index)
 XpError XpIniArray::AddElement(const XpString& path, int kind, XpIniInit init)
 {
     XpString head, rest;
-    if (SplitPath(path, &head, &rest)) {
+    if (SplitPath(path, &head, &rest))
+    {
         XpIniElement* child = GetAt(IndexOf(head));
         return child ? child->AddElement(rest, kind, init) : XP_E_VALUE_MISSING;
     }
@@ -71,9 +74,12 @@ XpError XpIniArray::InsertAt(int index, int kind, XpIniInit init)
     if (err != XP_S_OK)
         return err;
     std::unique_ptr<XpIniElement> owned(node);
-    try {
+    try
+    {
         items_.insert(items_.begin() + index, std::move(owned));
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         return XP_E_OUT_OF_MEMORY;
     }
     return XP_S_OK;

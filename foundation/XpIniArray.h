@@ -6,7 +6,8 @@
 
 // An ordered list of owned nodes; path parts name items by decimal index (text that is
 // not a number counts as 0).
-class XpIniArray : public XpIniElement {
+class XpIniArray : public XpIniElement
+{
 public:
     XpIniArray() = default;
     int GetKind() const override { return XP_INI_ARRAY; }

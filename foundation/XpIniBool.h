@@ -1,7 +1,8 @@
 #pragma once
 #include "foundation/XpIniElement.h"
 
-class XpIniBool : public XpIniElement {
+class XpIniBool : public XpIniElement
+{
 public:
     explicit XpIniBool(bool value = false) : value_(value) {}
     int GetKind() const override { return XP_INI_BOOL; }

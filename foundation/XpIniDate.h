@@ -1,7 +1,8 @@
 #pragma once
 #include "foundation/XpIniElement.h"
 
-class XpIniDate : public XpIniElement {
+class XpIniDate : public XpIniElement
+{
 public:
     int GetKind() const override { return XP_INI_DATE; }
     XpError GetDate(XpDateTime* out) const override;

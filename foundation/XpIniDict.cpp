@@ -7,7 +7,8 @@
 #include "foundation/XpIniXml.h"
 #include "foundation/XpUtf16.h"
 
-namespace {
+namespace
+{
 std::atomic<IXpIniClipboard*> g_clipboard{nullptr};
 }
 
@@ -54,7 +55,8 @@ XpIniElement* XpIniDict::Find(const XpString& key)
 XpIniElement* XpIniDict::GetElement(const XpString& path)
 {
     XpString head, rest;
-    if (SplitPath(path, &head, &rest)) {
+    if (SplitPath(path, &head, &rest))
+    {
         XpIniElement* child = Find(head);
         return child ? child->GetElement(rest) : nullptr;
     }
@@ -64,7 +66,8 @@ XpIniElement* XpIniDict::GetElement(const XpString& path)
 XpError XpIniDict::RemoveElement(const XpString& path)
 {
     XpString head, rest;
-    if (SplitPath(path, &head, &rest)) {
+    if (SplitPath(path, &head, &rest))
+    {
         XpIniElement* child = Find(head);
         return child ? child->RemoveElement(rest) : XP_E_VALUE_MISSING;
     }
@@ -78,7 +81,8 @@ XpError XpIniDict::RemoveElement(const XpString& path)
 XpError XpIniDict::AddElement(const XpString& path, int kind, XpIniInit init)
 {
     XpString head, rest;
-    if (SplitPath(path, &head, &rest)) {
+    if (SplitPath(path, &head, &rest))
+    {
         XpIniElement* child = Find(head);
         return child ? child->AddElement(rest, kind, init) : XP_E_VALUE_MISSING;
     }
@@ -90,9 +94,12 @@ XpError XpIniDict::AddElement(const XpString& path, int kind, XpIniInit init)
     if (err != XP_S_OK)
         return err;
     std::unique_ptr<XpIniElement> owned(node);
-    try {
+    try
+    {
         entries_.emplace(std::move(key), std::move(owned));
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         return XP_E_OUT_OF_MEMORY;
     }
     return XP_S_OK;

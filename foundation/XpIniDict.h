@@ -7,7 +7,8 @@
 
 // Clipboard access for the text form of a dict. The window layer installs it; without it
 // the clipboard operations fail with XP_E_GENERIC.
-class IXpIniClipboard {
+class IXpIniClipboard
+{
 public:
     virtual ~IXpIniClipboard() = default;
     // The text held under the format; false when the clipboard does not offer it.
@@ -18,7 +19,8 @@ public:
 
 // A keyed map of owned nodes, ordered by comparing the keys' UTF-16 code units (upper
 // case before lower case); read from and written to XML property lists.
-class XpIniDict : public XpIniElement {
+class XpIniDict : public XpIniElement
+{
 public:
     XpIniDict() = default;
     ~XpIniDict() override;
@@ -49,7 +51,8 @@ public:
     void RemoveAll();
 
 private:
-    struct Utf16Less {
+    struct Utf16Less
+    {
         bool operator()(const std::wstring& a, const std::wstring& b) const;
     };
     XpIniElement* Find(const XpString& key);

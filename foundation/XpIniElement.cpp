@@ -41,16 +41,34 @@ XpError XpIniElement::CreateElement(int kind, XpIniElement** out, XpIniInit init
         return XP_E_GENERIC;
     *out = nullptr;
     XpIniElement* node = nullptr;
-    switch (kind) {
-    case XP_INI_BOOL: node = new (std::nothrow) XpIniBool(init.number != 0); break;
-    case XP_INI_INT: node = new (std::nothrow) XpIniInt(init.number); break;
-    case XP_INI_REAL: node = new (std::nothrow) XpIniReal(); break;
-    case XP_INI_STRING: node = new (std::nothrow) XpIniString(init.text); break;
-    case XP_INI_MEMCHUNK: node = new (std::nothrow) XpIniMemChunk(); break;
-    case XP_INI_DATE: node = new (std::nothrow) XpIniDate(); break;
-    case XP_INI_ARRAY: node = new (std::nothrow) XpIniArray(); break;
-    case XP_INI_DICT: node = new (std::nothrow) XpIniDict(); break;
-    default: return XP_E_VALUE_KIND;
+    switch (kind)
+    {
+    case XP_INI_BOOL:
+        node = new (std::nothrow) XpIniBool(init.number != 0);
+        break;
+    case XP_INI_INT:
+        node = new (std::nothrow) XpIniInt(init.number);
+        break;
+    case XP_INI_REAL:
+        node = new (std::nothrow) XpIniReal();
+        break;
+    case XP_INI_STRING:
+        node = new (std::nothrow) XpIniString(init.text);
+        break;
+    case XP_INI_MEMCHUNK:
+        node = new (std::nothrow) XpIniMemChunk();
+        break;
+    case XP_INI_DATE:
+        node = new (std::nothrow) XpIniDate();
+        break;
+    case XP_INI_ARRAY:
+        node = new (std::nothrow) XpIniArray();
+        break;
+    case XP_INI_DICT:
+        node = new (std::nothrow) XpIniDict();
+        break;
+    default:
+        return XP_E_VALUE_KIND;
     }
     if (!node)
         return XP_E_OUT_OF_MEMORY;
@@ -61,12 +79,14 @@ XpError XpIniElement::CreateElement(int kind, XpIniElement** out, XpIniInit init
 bool XpIniElement::SplitPath(const XpString& path, XpString* head, XpString* rest)
 {
     int slash = path.Find(L"/", 0);
-    if (slash < 0) {
+    if (slash < 0)
+    {
         *head = path;
         return false;
     }
     *head = path.Left(slash);
     // Mid gives the whole string for a start at the end, so "a/" is handled here.
-    *rest = slash + 1 < path.GetLength() ? path.Mid(slash + 1, path.GetLength() - slash - 1) : XpString(L"");
+    *rest = slash + 1 < path.GetLength() ? path.Mid(slash + 1, path.GetLength() - slash - 1)
+                                         : XpString(L"");
     return true;
 }

@@ -15,7 +15,8 @@ XpError XpIniInt::GetInt(int32_t* out) const
     if (!out)
         return XP_E_GENERIC;
     *out = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(value_)));
-    bool fits = value_ >= std::numeric_limits<int32_t>::min() && value_ <= std::numeric_limits<int32_t>::max();
+    bool fits = value_ >= std::numeric_limits<int32_t>::min() &&
+                value_ <= std::numeric_limits<int32_t>::max();
     return fits ? XP_S_OK : XP_E_VALUE_RANGE;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 #include "foundation/XpIniElement.h"
 
-class XpIniInt : public XpIniElement {
+class XpIniInt : public XpIniElement
+{
 public:
     explicit XpIniInt(int64_t value = 0) : value_(value) {}
     int GetKind() const override { return XP_INI_INT; }

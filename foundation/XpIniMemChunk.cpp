@@ -23,16 +23,22 @@ XpError XpIniMemChunk::SetMemChunk(XpAbstractFile& source, uint64_t offset, uint
     XpError err = source.Seek(static_cast<int64_t>(offset), XP_SEEK_BEGIN);
     if (err != XP_S_OK)
         return err;
-    if (length == XP_INI_TO_END) {
+    if (length == XP_INI_TO_END)
+    {
         int64_t rest = source.GetSize() - source.Tell();
         length = rest > 0 ? static_cast<uint64_t>(rest) : 0;
     }
     std::vector<char> data;
-    try {
+    try
+    {
         data.resize(length);
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         return XP_E_OUT_OF_MEMORY;
-    } catch (const std::length_error&) {
+    }
+    catch (const std::length_error&)
+    {
         return XP_E_OUT_OF_MEMORY;
     }
     uint64_t got = 0;
@@ -41,7 +47,8 @@ XpError XpIniMemChunk::SetMemChunk(XpAbstractFile& source, uint64_t offset, uint
         return err;
     if (got != length)
         return XP_E_END_OF_DATA;
-    if (!bytes_.GetBuffer()) {
+    if (!bytes_.GetBuffer())
+    {
         // A memory file without a buffer cannot change its size: give it one it owns.
         char* first = static_cast<char*>(std::malloc(1));
         if (!first)

@@ -2,7 +2,8 @@
 #include "foundation/XpIniElement.h"
 #include "foundation/XpMemoryFile.h"
 
-class XpIniMemChunk : public XpIniElement {
+class XpIniMemChunk : public XpIniElement
+{
 public:
     int GetKind() const override { return XP_INI_MEMCHUNK; }
     // Replaces the destination's content with the chunk's bytes.
@@ -12,7 +13,10 @@ public:
     XpError SetMemChunk(XpAbstractFile& source, uint64_t offset, uint64_t length) override;
 
     const char* Bytes() const { return bytes_.GetBufferConst(); }
-    uint64_t Size() const { return static_cast<uint64_t>(const_cast<XpMemoryFile&>(bytes_).GetSize()); }
+    uint64_t Size() const
+    {
+        return static_cast<uint64_t>(const_cast<XpMemoryFile&>(bytes_).GetSize());
+    }
 
 private:
     XpMemoryFile bytes_;

@@ -1,7 +1,8 @@
 #pragma once
 #include "foundation/XpIniElement.h"
 
-class XpIniReal : public XpIniElement {
+class XpIniReal : public XpIniElement
+{
 public:
     int GetKind() const override { return XP_INI_REAL; }
     XpError GetReal(double* out) const override;

@@ -1,7 +1,8 @@
 #pragma once
 #include "foundation/XpIniElement.h"
 
-class XpIniString : public XpIniElement {
+class XpIniString : public XpIniElement
+{
 public:
     // A null text gives an empty string.
     explicit XpIniString(const wchar_t* text = nullptr) : value_(text) {}

@@ -18,14 +18,18 @@
 #include "foundation/XpMemoryFile.h"
 #include "foundation/XpUtf8.h"
 
-namespace XpIniXml {
-namespace {
+namespace XpIniXml
+{
+namespace
+{
 
-const char kSkeleton[] = "<?xml version=\"1.0\" encoding=\"utf-8\" ?><plist version=\"1.0\"><dict/></plist>";
+const char kSkeleton[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\" ?><plist version=\"1.0\"><dict/></plist>";
 
 // ---- reading -----------------------------------------------------------------------
 
-struct ReadState {
+struct ReadState
+{
     int depth = 0;
     bool tooDeep = false;
 };
@@ -38,7 +42,8 @@ XpString ToXp(const char* utf8)
 
 std::string ToUtf8(const XpString& text)
 {
-    return XpUtf8::Encode(std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())));
+    return XpUtf8::Encode(
+        std::wstring_view(text.GetString(), static_cast<size_t>(text.GetLength())));
 }
 
 // The text of an element's first text child; CDATA is not read.
@@ -85,11 +90,13 @@ XpDateTime DecodeDate(const XpString& text)
     const int length = text.GetLength();
     int parts[6] = {};
     int pos = 0;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 6; ++i)
+    {
         if (pos >= length || s[pos] < L'0' || s[pos] > L'9')
             return XpDateTime();
         long value = 0;
-        while (pos < length && s[pos] >= L'0' && s[pos] <= L'9') {
+        while (pos < length && s[pos] >= L'0' && s[pos] <= L'9')
+        {
             value = value * 10 + (s[pos] - L'0');
             if (value > 1000000)
                 return XpDateTime();
@@ -116,7 +123,8 @@ double DecodeReal(const XpString& text)
 // Adds a node to a dict (under key) or to the end of an array, and returns it.
 XpIniElement* AddNode(XpIniElement& container, const XpString& key, int kind, XpIniInit init)
 {
-    if (container.GetKind() == XP_INI_DICT) {
+    if (container.GetKind() == XP_INI_DICT)
+    {
         if (container.AddElement(key, kind, init) != XP_S_OK)
             return nullptr;
         return container.GetElement(key);
@@ -138,20 +146,25 @@ XpError ReadDict(XpIniElement& dict, const pugi::xml_node& element, ReadState& s
 XpError ReadArray(XpIniElement& array, const pugi::xml_node& element, ReadState& state);
 
 // Reads one value element into the container; a failure leaves nothing behind.
-XpError ReadValue(XpIniElement& container, const XpString& key, const pugi::xml_node& node, ReadState& state)
+XpError ReadValue(XpIniElement& container, const XpString& key, const pugi::xml_node& node,
+                  ReadState& state)
 {
     if (node.type() != pugi::node_element)
         return XP_E_PLIST_STRUCTURE;
     const char* name = node.name();
     if (!strcmp(name, "true") || !strcmp(name, "false"))
-        return AddNode(container, key, XP_INI_BOOL, {name[0] == 't', nullptr}) ? XP_S_OK : XP_E_VALUE_EXISTS;
-    if (!strcmp(name, "integer")) {
+        return AddNode(container, key, XP_INI_BOOL, {name[0] == 't', nullptr}) ? XP_S_OK
+                                                                               : XP_E_VALUE_EXISTS;
+    if (!strcmp(name, "integer"))
+    {
         int64_t number = wcstoll(TextOf(node).GetString(), nullptr, 10);
         return AddNode(container, key, XP_INI_INT, {number, nullptr}) ? XP_S_OK : XP_E_VALUE_EXISTS;
     }
-    if (!strcmp(name, "string")) {
+    if (!strcmp(name, "string"))
+    {
         XpString text = TextOf(node);
-        return AddNode(container, key, XP_INI_STRING, {0, text.GetString()}) ? XP_S_OK : XP_E_VALUE_EXISTS;
+        return AddNode(container, key, XP_INI_STRING, {0, text.GetString()}) ? XP_S_OK
+                                                                             : XP_E_VALUE_EXISTS;
     }
     int kind = !strcmp(name, "real")    ? XP_INI_REAL
                : !strcmp(name, "data")  ? XP_INI_MEMCHUNK
@@ -165,20 +178,29 @@ XpError ReadValue(XpIniElement& container, const XpString& key, const pugi::xml_
     if (!target)
         return XP_E_VALUE_EXISTS;
     XpError err = XP_S_OK;
-    if (kind == XP_INI_REAL) {
+    if (kind == XP_INI_REAL)
+    {
         double value = DecodeReal(TextOf(node));
         if (value != 0.0)
             target->SetReal(value);
-    } else if (kind == XP_INI_MEMCHUNK) {
+    }
+    else if (kind == XP_INI_MEMCHUNK)
+    {
         std::vector<char> bytes = DecodeData(TextOf(node));
         XpMemoryFile source(bytes.data(), bytes.size(), false);
         err = target->SetMemChunk(source, 0, XP_INI_TO_END);
         source.Reset();
-    } else if (kind == XP_INI_DATE) {
+    }
+    else if (kind == XP_INI_DATE)
+    {
         target->SetDate(DecodeDate(TextOf(node)));
-    } else if (kind == XP_INI_ARRAY) {
+    }
+    else if (kind == XP_INI_ARRAY)
+    {
         err = ReadArray(*target, node, state);
-    } else {
+    }
+    else
+    {
         err = ReadDict(*target, node, state);
     }
     if (err != XP_S_OK)
@@ -197,7 +219,9 @@ XpError ReadArray(XpIniElement& array, const pugi::xml_node& element, ReadState&
 {
     if (!EnterLevel(state))
         return XP_E_PLIST_STRUCTURE;
-    for (pugi::xml_node child = element.first_child(); child && !state.tooDeep; child = child.next_sibling()) {
+    for (pugi::xml_node child = element.first_child(); child && !state.tooDeep;
+         child = child.next_sibling())
+    {
         if (child.type() != pugi::node_comment)
             ReadValue(array, XpString(L""), child, state); // an unreadable item is skipped
     }
@@ -211,13 +235,16 @@ XpError ReadDict(XpIniElement& dict, const pugi::xml_node& element, ReadState& s
         return XP_E_PLIST_STRUCTURE;
     XpError result = XP_S_OK;
     pugi::xml_node node = SkipComments(element.first_child());
-    while (node && !state.tooDeep) {
-        if (node.type() != pugi::node_element || strcmp(node.name(), "key") != 0) {
+    while (node && !state.tooDeep)
+    {
+        if (node.type() != pugi::node_element || strcmp(node.name(), "key") != 0)
+        {
             result = XP_E_PLIST_STRUCTURE;
             break;
         }
         XpString key = TextOf(node);
-        if (key.IsEmpty()) {
+        if (key.IsEmpty())
+        {
             result = XP_E_PLIST_STRUCTURE;
             break;
         }
@@ -260,7 +287,8 @@ std::string EncodeData(const XpIniMemChunk& chunk)
     static const char digits[] = "0123456789abcdef";
     std::string text;
     const auto* bytes = reinterpret_cast<const unsigned char*>(chunk.Bytes());
-    for (uint64_t i = 0; i < chunk.Size(); ++i) {
+    for (uint64_t i = 0; i < chunk.Size(); ++i)
+    {
         text += digits[bytes[i] >> 4];
         text += digits[bytes[i] & 15];
     }
@@ -272,8 +300,8 @@ std::string EncodeDate(const XpDateTime& date)
     if (!date.IsValid())
         return std::string(); // reads back as an invalid date
     char text[64];
-    snprintf(text, sizeof text, "%04d:%02d:%02dT%02d:%02d:%02dZ", date.GetYear(), date.GetMonth(), date.GetDay(),
-             date.GetHour(), date.GetMinute(), date.GetSecond());
+    snprintf(text, sizeof text, "%04d:%02d:%02dT%02d:%02d:%02dZ", date.GetYear(), date.GetMonth(),
+             date.GetDay(), date.GetHour(), date.GetMinute(), date.GetSecond());
     return text;
 }
 
@@ -293,14 +321,17 @@ XpError WriteElement(pugi::xml_node parent, XpIniElement& node)
 {
     char text[64];
     pugi::xml_node element;
-    switch (node.GetKind()) {
-    case XP_INI_BOOL: {
+    switch (node.GetKind())
+    {
+    case XP_INI_BOOL:
+    {
         bool value = false;
         node.GetBool(&value);
         element = parent.append_child(value ? "true" : "false");
         break;
     }
-    case XP_INI_INT: {
+    case XP_INI_INT:
+    {
         int64_t value = 0;
         node.GetInt64(&value);
         element = parent.append_child("integer");
@@ -308,7 +339,8 @@ XpError WriteElement(pugi::xml_node parent, XpIniElement& node)
         element.append_child(pugi::node_pcdata).set_value(text);
         break;
     }
-    case XP_INI_REAL: {
+    case XP_INI_REAL:
+    {
         double value = 0;
         node.GetReal(&value);
         element = parent.append_child("real");
@@ -321,21 +353,24 @@ XpError WriteElement(pugi::xml_node parent, XpIniElement& node)
         element.append_child(pugi::node_pcdata).set_value(text);
         break;
     }
-    case XP_INI_STRING: {
+    case XP_INI_STRING:
+    {
         XpString value;
         node.GetString(&value);
         element = parent.append_child("string");
         AddText(element, value);
         break;
     }
-    case XP_INI_MEMCHUNK: {
+    case XP_INI_MEMCHUNK:
+    {
         element = parent.append_child("data");
         std::string hex = EncodeData(static_cast<XpIniMemChunk&>(node));
         if (!hex.empty())
             element.append_child(pugi::node_pcdata).set_value(hex.c_str());
         break;
     }
-    case XP_INI_DATE: {
+    case XP_INI_DATE:
+    {
         XpDateTime value;
         node.GetDate(&value);
         element = parent.append_child("date");
@@ -358,9 +393,11 @@ XpError WriteContainer(pugi::xml_node element, XpIniElement& container)
 {
     // Only a dict is an XpIniDict; an array is walked through the element interface.
     auto* dict = container.GetKind() == XP_INI_DICT ? static_cast<XpIniDict*>(&container) : nullptr;
-    for (int i = 0; i < container.GetCount(); ++i) {
+    for (int i = 0; i < container.GetCount(); ++i)
+    {
         XpIniElement* child = dict ? dict->GetValueAt(i) : container.GetAt(i);
-        if (dict) {
+        if (dict)
+        {
             pugi::xml_node key = element.append_child("key");
             if (!key)
                 return XP_E_OUT_OF_MEMORY;
@@ -393,7 +430,8 @@ XpError LoadBytes(XpIniDict& dict, const void* bytes, size_t size)
 {
     dict.RemoveAll();
     pugi::xml_document document;
-    pugi::xml_parse_result parsed = document.load_buffer(bytes, size, pugi::parse_default, pugi::encoding_auto);
+    pugi::xml_parse_result parsed =
+        document.load_buffer(bytes, size, pugi::parse_default, pugi::encoding_auto);
     if (!parsed)
         return XP_E_PLIST_LOAD;
     return ReadDocument(dict, document);
@@ -416,9 +454,12 @@ XpError LoadFile(XpIniDict& dict, const XpString& path)
     if (size < 0)
         return XP_E_CANNOT_READ;
     std::vector<char> bytes;
-    try {
+    try
+    {
         bytes.resize(static_cast<size_t>(size));
-    } catch (const std::exception&) {
+    }
+    catch (const std::exception&)
+    {
         return XP_E_OUT_OF_MEMORY;
     }
     uint64_t got = 0;

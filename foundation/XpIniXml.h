@@ -14,14 +14,15 @@
 
 class XpIniDict;
 
-namespace XpIniXml {
+namespace XpIniXml
+{
 
 // Deepest nesting of dicts and arrays that a document may have.
 constexpr int kMaxDepth = 256;
 
-// Loads replace all entries of the dict. XP_E_PLIST_LOAD for XML that does not parse, XP_E_VALUE_OTHER for
-// no document element, XP_E_PLIST_STRUCTURE for a document that is not a property list of this form;
-// the file forms report the file's own open and read errors.
+// Loads replace all entries of the dict. XP_E_PLIST_LOAD for XML that does not parse,
+// XP_E_VALUE_OTHER for no document element, XP_E_PLIST_STRUCTURE for a document that is not a
+// property list of this form; the file forms report the file's own open and read errors.
 XpError LoadFile(XpIniDict& dict, const XpString& path);
 XpError LoadText(XpIniDict& dict, const XpString& text);
 XpError LoadBytes(XpIniDict& dict, const void* bytes, size_t size);

@@ -12,7 +12,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 constexpr char kActivateRequest = 'A';
 
@@ -56,8 +57,8 @@ std::string XpInstanceGuard::RuntimeFolder()
     if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime))
         return runtime;
     const char* temp = getenv("TMPDIR");
-    std::string folder = std::string(temp != nullptr && temp[0] == '/' ? temp : "/tmp") + "/trailmark-" +
-                         std::to_string(getuid());
+    std::string folder = std::string(temp != nullptr && temp[0] == '/' ? temp : "/tmp") +
+                         "/trailmark-" + std::to_string(getuid());
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
     return IsPrivateFolder(folder) ? folder : std::string();
@@ -84,7 +85,8 @@ bool XpInstanceGuard::Acquire(ActivationHandler onActivate)
     lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd_ < 0)
         return false;
-    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
+    {
         heldElsewhere_ = errno == EWOULDBLOCK;
         CloseFd(lockFd_);
         return false;
@@ -104,8 +106,10 @@ bool XpInstanceGuard::Listen()
     // Holding the lock makes any socket left here a stale one of an ended instance.
     unlink(path.c_str());
     listenFd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (listenFd_ < 0 || bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(listenFd_, 4) != 0) {
+    if (listenFd_ < 0 ||
+        bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(listenFd_, 4) != 0)
+    {
         CloseFd(listenFd_);
         CloseFd(wakeFds_[0]);
         CloseFd(wakeFds_[1]);
@@ -117,9 +121,11 @@ bool XpInstanceGuard::Listen()
 
 void XpInstanceGuard::Serve()
 {
-    for (;;) {
+    for (;;)
+    {
         pollfd fds[2] = {{listenFd_, POLLIN, 0}, {wakeFds_[0], POLLIN, 0}};
-        if (poll(fds, 2, -1) < 0) {
+        if (poll(fds, 2, -1) < 0)
+        {
             if (errno == EINTR)
                 continue;
             return;
@@ -133,7 +139,8 @@ void XpInstanceGuard::Serve()
         // one request byte is ignored.
         char request = 0;
         pollfd wait = {client, POLLIN, 0};
-        const bool asked = poll(&wait, 1, 1000) > 0 && read(client, &request, 1) == 1 && request == kActivateRequest;
+        const bool asked = poll(&wait, 1, 1000) > 0 && read(client, &request, 1) == 1 &&
+                           request == kActivateRequest;
         close(client);
         if (asked && onActivate_)
             onActivate_();
@@ -156,14 +163,17 @@ bool XpInstanceGuard::RequestActivation() const
 
 void XpInstanceGuard::Release()
 {
-    if (listener_.joinable()) {
+    if (listener_.joinable())
+    {
         const char stop = 0;
-        if (write(wakeFds_[1], &stop, 1) != 1) {
+        if (write(wakeFds_[1], &stop, 1) != 1)
+        {
             // The pipe cannot be full with one byte ever written; nothing else to do.
         }
         listener_.join();
     }
-    if (listenFd_ >= 0) {
+    if (listenFd_ >= 0)
+    {
         CloseFd(listenFd_);
         unlink(SocketPath().c_str());
     }

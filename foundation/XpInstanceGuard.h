@@ -14,7 +14,8 @@
 #include <string>
 #include <thread>
 
-class XpInstanceGuard {
+class XpInstanceGuard
+{
 public:
     using ActivationHandler = std::function<void()>;
 

@@ -4,7 +4,8 @@
 
 #include "foundation/XpFileSys.h"
 
-namespace XpLibrary {
+namespace XpLibrary
+{
 
 void* Load(const XpString& absolutePath, bool keepMapped)
 {

@@ -5,7 +5,8 @@
 
 #include "foundation/XpString.h"
 
-namespace XpLibrary {
+namespace XpLibrary
+{
 
 // The library at an absolute path, its symbols resolved now and kept to itself; null when
 // the path is relative or the library cannot be loaded. `keepMapped` leaves the code in

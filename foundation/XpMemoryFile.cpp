@@ -1,12 +1,13 @@
 #include "foundation/XpMemoryFile.h"
 
-#include <cstdlib>
-#include <cstring>
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 
-namespace {
+namespace
+{
 
 constexpr uint64_t kCapacityStep = 65536;
 
@@ -37,7 +38,8 @@ XpString XpMemoryFile::GetName() const
     return XpString(text);
 }
 
-XpError XpMemoryFile::GetTimes(XpDateTime* creationOut, XpDateTime* modificationOut, XpDateTime* accessOut)
+XpError XpMemoryFile::GetTimes(XpDateTime* creationOut, XpDateTime* modificationOut,
+                               XpDateTime* accessOut)
 {
     if (creationOut != nullptr)
         *creationOut = creation;
@@ -84,9 +86,12 @@ bool XpMemoryFile::Grow(uint64_t need)
 {
     const uint64_t capacity = RoundCapacity(need);
     char* grown = nullptr;
-    if (ownership_ == kOwned) {
+    if (ownership_ == kOwned)
+    {
         grown = static_cast<char*>(std::realloc(data_, capacity));
-    } else {
+    }
+    else
+    {
         // A borrowed buffer is not ours to reallocate: its content moves into a new,
         // owned one.
         grown = static_cast<char*>(std::malloc(capacity));
@@ -148,7 +153,8 @@ XpError XpMemoryFile::SetSize(int64_t size)
     if (size < 0 || static_cast<uint64_t>(size) > UINT64_MAX - kCapacityStep)
         return XP_E_INVALID_ARG;
     const auto newSize = static_cast<uint64_t>(size);
-    if (ownership_ == kOwned || newSize > capacity_) {
+    if (ownership_ == kOwned || newSize > capacity_)
+    {
         const uint64_t oldSize = size_;
         if (!Grow(newSize))
             return XP_E_OUT_OF_MEMORY;

@@ -10,9 +10,15 @@
 #include "foundation/XpAbstractFile.h"
 #include "foundation/XpFileTime.h"
 
-class XpMemoryFile : public XpAbstractFile, public XpFileTime {
+class XpMemoryFile : public XpAbstractFile, public XpFileTime
+{
 public:
-    enum Ownership { kNoBuffer = 0, kOwned = 1, kBorrowed = 2 };
+    enum Ownership
+    {
+        kNoBuffer = 0,
+        kOwned = 1,
+        kBorrowed = 2
+    };
 
     XpMemoryFile();
     // Takes the buffer: owned when takeOwnership is set (it must come from malloc).

@@ -9,7 +9,8 @@
 
 #include "foundation/XpFileSys.h"
 
-namespace {
+namespace
+{
 
 // A real mount table is a few kilobytes; a file far beyond that is no mount table.
 constexpr std::streamsize kMaxTableBytes = 16 * 1024 * 1024;
@@ -74,7 +75,8 @@ XpError XpMountTable::Load()
         return XP_E_FILE_NOT_FOUND;
     std::string text;
     char chunk[16384];
-    while (file && static_cast<std::streamsize>(text.size()) < kMaxTableBytes) {
+    while (file && static_cast<std::streamsize>(text.size()) < kMaxTableBytes)
+    {
         file.read(chunk, sizeof(chunk));
         text.append(chunk, static_cast<size_t>(file.gcount()));
     }
@@ -87,7 +89,8 @@ void XpMountTable::Parse(const std::string& text)
     entries_.clear();
     std::stringstream stream(text);
     std::string line;
-    while (std::getline(stream, line)) {
+    while (std::getline(stream, line))
+    {
         XpMountEntry entry;
         if (ParseLine(line, &entry))
             entries_.push_back(std::move(entry));
@@ -122,11 +125,15 @@ std::string XpMountTable::Unescape(const std::string& field)
 {
     std::string result;
     result.reserve(field.size());
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() && IsOctal(field[i + 1]) && IsOctal(field[i + 2]) &&
-            IsOctal(field[i + 3])) {
-            const int value = (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
-            if (value > 0 && value < 256) {
+    for (size_t i = 0; i < field.size(); ++i)
+    {
+        if (field[i] == '\\' && i + 3 < field.size() && IsOctal(field[i + 1]) &&
+            IsOctal(field[i + 2]) && IsOctal(field[i + 3]))
+        {
+            const int value =
+                (field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0');
+            if (value > 0 && value < 256)
+            {
                 result.push_back(static_cast<char>(value));
                 i += 3;
                 continue;
@@ -186,11 +193,12 @@ std::vector<XpString> XpMountTable::VolumeRoots() const
 bool XpMountTable::IsPseudoFileSystem(const std::string& fsType)
 {
     static const std::set<std::string> pseudo = {
-        "autofs",   "binfmt_misc", "bpf",       "cgroup",   "cgroup2",  "configfs",   "debugfs",
-        "devpts",   "devtmpfs",    "efivarfs",  "fusectl",  "hugetlbfs", "mqueue",    "nsfs",
-        "overlay",  "proc",        "pstore",    "ramfs",    "rpc_pipefs", "securityfs", "selinuxfs",
-        "squashfs", "sysfs",       "tmpfs",     "tracefs",  "nfsd",     "fuse.gvfsd-fuse", "fuse.portal",
-        "fuse.lxcfs",
+        "autofs",    "binfmt_misc",     "bpf",         "cgroup",     "cgroup2",
+        "configfs",  "debugfs",         "devpts",      "devtmpfs",   "efivarfs",
+        "fusectl",   "hugetlbfs",       "mqueue",      "nsfs",       "overlay",
+        "proc",      "pstore",          "ramfs",       "rpc_pipefs", "securityfs",
+        "selinuxfs", "squashfs",        "sysfs",       "tmpfs",      "tracefs",
+        "nfsd",      "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs",
     };
     return pseudo.count(fsType) != 0;
 }

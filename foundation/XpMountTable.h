@@ -13,18 +13,20 @@
 #include "foundation/XpError.h"
 #include "foundation/XpString.h"
 
-struct XpMountEntry {
+struct XpMountEntry
+{
     int mountId = 0;
-    unsigned major = 0;  // the device numbers; major 0 for file systems without a block device
+    unsigned major = 0; // the device numbers; major 0 for file systems without a block device
     unsigned minor = 0;
-    std::string root;        // the folder of the file system that is mounted (bind mounts)
-    std::string mountPoint;  // escapes undone, as the system takes it
+    std::string root;       // the folder of the file system that is mounted (bind mounts)
+    std::string mountPoint; // escapes undone, as the system takes it
     std::string fsType;
     std::string source;
     bool readOnly = false;
 };
 
-class XpMountTable {
+class XpMountTable
+{
 public:
     // The file the table is read from.
     static std::string InfoPath();

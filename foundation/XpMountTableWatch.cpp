@@ -18,7 +18,8 @@ bool XpMountTableWatch::Open()
 {
     Close();
     const std::string path = XpMountTable::InfoPath();
-    if (path.compare(0, 6, "/proc/") == 0) {
+    if (path.compare(0, 6, "/proc/") == 0)
+    {
         descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         events_ = POLLPRI;
         return descriptor_ >= 0;
@@ -27,9 +28,13 @@ bool XpMountTableWatch::Open()
     if (descriptor_ < 0)
         return false;
     const size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
     if (::inotify_add_watch(descriptor_, folder.c_str(),
-                            IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE) < 0) {
+                            IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE) <
+        0)
+    {
         Close();
         return false;
     }
@@ -54,6 +59,7 @@ void XpMountTableWatch::Acknowledge()
     if (!inotify_)
         return;
     alignas(inotify_event) char buffer[4096];
-    while (::read(descriptor_, buffer, sizeof(buffer)) > 0) {
+    while (::read(descriptor_, buffer, sizeof(buffer)) > 0)
+    {
     }
 }

@@ -5,7 +5,8 @@
 // TRAILMARK_MOUNTINFO is watched with inotify on its folder, so that a test replacing
 // the file wakes the watcher as a mount would.
 
-class XpMountTableWatch {
+class XpMountTableWatch
+{
 public:
     XpMountTableWatch() = default;
     ~XpMountTableWatch();

@@ -2,7 +2,8 @@
 
 #include <cwchar>
 
-namespace {
+namespace
+{
 
 bool EndsWithSeparator(const XpString& path)
 {
@@ -31,7 +32,8 @@ const wchar_t* XpGetInvalidFileNameChars()
 bool XpIsValidFileName(const XpString& name)
 {
     const wchar_t* invalid = XpGetInvalidFileNameChars();
-    for (int i = 0; i < name.GetLength(); ++i) {
+    for (int i = 0; i < name.GetLength(); ++i)
+    {
         if (name[i] != 0 && std::wcschr(invalid, name[i]) != nullptr)
             return false;
     }

@@ -9,11 +9,14 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
 
-namespace {
+namespace
+{
 
 bool Exists(const XpString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return XpFileSys::StatNoFollow(XpFileSys::Native(path), &info) == 0;
 }
 
@@ -21,10 +24,12 @@ bool Exists(const XpString& path)
 XpString FindNoCase(const XpString& folder, const XpString& name)
 {
     std::vector<std::string> names;
-    if (XpFileSys::ListNames(XpFileSys::Native(folder.IsEmpty() ? XpString(L".") : folder), &names) != 0)
+    if (XpFileSys::ListNames(XpFileSys::Native(folder.IsEmpty() ? XpString(L".") : folder),
+                             &names) != 0)
         return XpString();
     std::sort(names.begin(), names.end());
-    for (const std::string& candidate : names) {
+    for (const std::string& candidate : names)
+    {
         const XpString wide = XpFileSys::FromNative(candidate.c_str());
         if (wide.CompareNoCase(name.GetString()) == 0)
             return wide;
@@ -54,7 +59,8 @@ XpString XpPathCombineNoCase(const XpString& folder, const XpString& relative)
     XpString result = folder;
     int start = 0;
     const int length = relative.GetLength();
-    while (start < length) {
+    while (start < length)
+    {
         int end = relative.Find(XP_PATH_SEPARATOR, start);
         if (end < 0)
             end = length;

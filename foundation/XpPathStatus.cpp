@@ -6,7 +6,8 @@
 
 #include "foundation/XpFileSys.h"
 
-namespace {
+namespace
+{
 
 XpPathStatus::Kind KindOf(mode_t mode)
 {
@@ -19,7 +20,8 @@ XpPathStatus::Failure FailureOf(int errnoValue)
 {
     if (errnoValue == ENOENT)
         return XpPathStatus::Failure::NotFound;
-    return errnoValue == ENAMETOOLONG ? XpPathStatus::Failure::NameTooLong : XpPathStatus::Failure::Refused;
+    return errnoValue == ENAMETOOLONG ? XpPathStatus::Failure::NameTooLong
+                                      : XpPathStatus::Failure::Refused;
 }
 
 } // namespace
@@ -30,9 +32,13 @@ XpPathStatus XpGetPathStatus(const XpString& path, bool followLinks)
     if (path.IsEmpty())
         return status;
     const std::string native = XpFileSys::Native(path);
-    struct stat info {};
-    const int failure = followLinks ? XpFileSys::Stat(native, &info) : XpFileSys::StatNoFollow(native, &info);
-    if (failure != 0) {
+    struct stat info
+    {
+    };
+    const int failure =
+        followLinks ? XpFileSys::Stat(native, &info) : XpFileSys::StatNoFollow(native, &info);
+    if (failure != 0)
+    {
         status.failure = FailureOf(failure);
         return status;
     }
@@ -48,5 +54,6 @@ bool XpIsSameFile(const XpString& a, const XpString& b)
 {
     const XpPathStatus first = XpGetPathStatus(a);
     const XpPathStatus second = XpGetPathStatus(b);
-    return first.Exists() && second.Exists() && first.device == second.device && first.inode == second.inode;
+    return first.Exists() && second.Exists() && first.device == second.device &&
+           first.inode == second.inode;
 }

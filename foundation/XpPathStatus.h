@@ -9,12 +9,25 @@
 
 #include "foundation/XpString.h"
 
-struct XpPathStatus {
-    enum class Kind { Missing, Folder, File, Other };
+struct XpPathStatus
+{
+    enum class Kind
+    {
+        Missing,
+        Folder,
+        File,
+        Other
+    };
     // Why a path reads as Missing: nothing is there (NotFound), the path or one of its
     // names is longer than the system takes (NameTooLong), or anything else kept the
     // status from being read (Refused) - something may be there all the same.
-    enum class Failure { None, NotFound, NameTooLong, Refused };
+    enum class Failure
+    {
+        None,
+        NotFound,
+        NameTooLong,
+        Refused
+    };
 
     Kind kind = Kind::Missing;
     Failure failure = Failure::NotFound;

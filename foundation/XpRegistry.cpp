@@ -5,7 +5,8 @@
 #include "foundation/XpRegistryHive.h"
 #include "foundation/XpUtf16.h"
 
-namespace {
+namespace
+{
 
 std::wstring_view View(const XpString& s)
 {
@@ -24,7 +25,8 @@ XpRegistry::~XpRegistry()
 XpRegistry* XpRegistry::OpenKey(const XpString& path, int root, int access)
 {
     auto* registry = new XpRegistry();
-    if (registry->Open(path, root, access) != XP_S_OK) {
+    if (registry->Open(path, root, access) != XP_S_OK)
+    {
         delete registry;
         return nullptr;
     }
@@ -50,7 +52,8 @@ XpError XpRegistry::Open(const XpString& path, int root, int access)
         return XP_E_GENERIC;
     auto hive = XpRegistryHive::ForRoot(root);
     const XpString native = NativePath(path);
-    bool opened = (access & XP_REG_ACCESS_WRITE) ? hive->CreateKey(View(native)) : hive->KeyExists(View(native));
+    bool opened = (access & XP_REG_ACCESS_WRITE) ? hive->CreateKey(View(native))
+                                                 : hive->KeyExists(View(native));
     if (!opened)
         return XP_E_GENERIC;
     hive_ = std::move(hive);
@@ -102,7 +105,8 @@ uint32_t XpRegistry::GetDword(const XpString& name, uint32_t defaultValue) const
 bool XpRegistry::GetBinary(const XpString& name, void* buffer, uint32_t* size) const
 {
     XpRegistryValue value;
-    if (!size || !CanRead() || !hive_->GetValue(View(NativePath(path_)), View(NativePath(name)), value) ||
+    if (!size || !CanRead() ||
+        !hive_->GetValue(View(NativePath(path_)), View(NativePath(name)), value) ||
         value.type != XP_REG_BINARY || value.data.size() > *size)
         return false;
     if (!value.data.empty())
@@ -123,7 +127,8 @@ XpError XpRegistry::Write(const XpString& name, uint32_t type, std::vector<uint8
     if (!CanWrite())
         return XP_E_GENERIC;
     XpRegistryValue value{type, std::move(data)};
-    return hive_->SetValue(View(NativePath(path_)), View(NativePath(name)), value) ? XP_S_OK : XP_E_GENERIC;
+    return hive_->SetValue(View(NativePath(path_)), View(NativePath(name)), value) ? XP_S_OK
+                                                                                   : XP_E_GENERIC;
 }
 
 XpError XpRegistry::SetString(const XpString& name, const XpString& text)
@@ -136,8 +141,9 @@ XpError XpRegistry::SetString(const XpString& name, const XpString& text)
 
 XpError XpRegistry::SetDword(const XpString& name, uint32_t number)
 {
-    return Write(name, XP_REG_DWORD,
-                 {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16), uint8_t(number >> 24)});
+    return Write(
+        name, XP_REG_DWORD,
+        {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16), uint8_t(number >> 24)});
 }
 
 XpError XpRegistry::SetBinary(const XpString& name, const void* data, uint32_t size)

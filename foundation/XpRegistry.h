@@ -22,7 +22,8 @@ constexpr int XP_REG_ROOT_USER = 0;
 constexpr int XP_REG_ACCESS_READ = 1;
 constexpr int XP_REG_ACCESS_WRITE = 2;
 
-class XpRegistry {
+class XpRegistry
+{
 public:
     XpRegistry();
     virtual ~XpRegistry();

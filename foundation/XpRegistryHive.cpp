@@ -15,7 +15,8 @@
 #include "foundation/XpUtf16.h"
 #include "foundation/XpUtf8.h"
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kHeader = "TRAILMARK REGISTRY 1";
 
@@ -23,7 +24,8 @@ constexpr std::string_view kHeader = "TRAILMARK REGISTRY 1";
 
 locale_t FoldingLocale()
 {
-    static locale_t loc = [] {
+    static locale_t loc = []
+    {
         locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
         return l ? l : newlocale(LC_CTYPE_MASK, "C", static_cast<locale_t>(nullptr));
     }();
@@ -35,15 +37,30 @@ locale_t FoldingLocale()
 void AppendQuoted(std::string& out, std::wstring_view text)
 {
     out += '"';
-    for (wchar_t ch : text) {
-        switch (ch) {
-        case L'\\': out += "\\\\"; break;
-        case L'"': out += "\\\""; break;
-        case L'\n': out += "\\n"; break;
-        case L'\r': out += "\\r"; break;
-        case L'\t': out += "\\t"; break;
-        case L'\0': out += "\\0"; break;
-        default: XpUtf8::EncodeAppend(out, std::wstring_view(&ch, 1));
+    for (wchar_t ch : text)
+    {
+        switch (ch)
+        {
+        case L'\\':
+            out += "\\\\";
+            break;
+        case L'"':
+            out += "\\\"";
+            break;
+        case L'\n':
+            out += "\\n";
+            break;
+        case L'\r':
+            out += "\\r";
+            break;
+        case L'\t':
+            out += "\\t";
+            break;
+        case L'\0':
+            out += "\\0";
+            break;
+        default:
+            XpUtf8::EncodeAppend(out, std::wstring_view(&ch, 1));
         }
     }
     out += '"';
@@ -52,7 +69,8 @@ void AppendQuoted(std::string& out, std::wstring_view text)
 void AppendHex(std::string& out, const std::vector<uint8_t>& data)
 {
     static const char digits[] = "0123456789abcdef";
-    for (size_t i = 0; i < data.size(); ++i) {
+    for (size_t i = 0; i < data.size(); ++i)
+    {
         if (i)
             out += ',';
         out += digits[data[i] >> 4];
@@ -83,16 +101,24 @@ void AppendValue(std::string& out, const XpRegistryHive::NamedValue& nv)
     const XpRegistryValue& v = nv.value;
     std::wstring text;
     char number[32];
-    if (AsPlainText(v, text)) {
+    if (AsPlainText(v, text))
+    {
         AppendQuoted(out, text);
-    } else if (v.type == XP_REG_DWORD && v.data.size() == 4) {
+    }
+    else if (v.type == XP_REG_DWORD && v.data.size() == 4)
+    {
         uint32_t n = v.data[0] | v.data[1] << 8 | v.data[2] << 16 | uint32_t(v.data[3]) << 24;
         snprintf(number, sizeof number, "dword:%08x", n);
         out += number;
-    } else {
-        if (v.type == XP_REG_BINARY) {
+    }
+    else
+    {
+        if (v.type == XP_REG_BINARY)
+        {
             out += "hex:";
-        } else {
+        }
+        else
+        {
             snprintf(number, sizeof number, "hex(%x):", v.type);
             out += number;
         }
@@ -103,7 +129,8 @@ void AppendValue(std::string& out, const XpRegistryHive::NamedValue& nv)
 
 void AppendKey(std::string& out, const XpRegistryHive::Key& key, const std::wstring& path)
 {
-    if (!path.empty()) {
+    if (!path.empty())
+    {
         out += '[';
         XpUtf8::EncodeAppend(out, path);
         out += "]\n";
@@ -123,22 +150,35 @@ bool ReadQuoted(std::string_view line, size_t& pos, std::wstring& text)
     if (pos >= line.size() || line[pos] != '"')
         return false;
     std::string bytes;
-    for (++pos; pos < line.size(); ++pos) {
+    for (++pos; pos < line.size(); ++pos)
+    {
         char ch = line[pos];
-        if (ch == '"') {
+        if (ch == '"')
+        {
             ++pos;
             text = XpUtf8::Decode(bytes);
             return true;
         }
-        if (ch == '\\') {
+        if (ch == '\\')
+        {
             if (++pos >= line.size())
                 return false;
-            switch (line[pos]) {
-            case 'n': ch = '\n'; break;
-            case 'r': ch = '\r'; break;
-            case 't': ch = '\t'; break;
-            case '0': ch = '\0'; break;
-            default: ch = line[pos];
+            switch (line[pos])
+            {
+            case 'n':
+                ch = '\n';
+                break;
+            case 'r':
+                ch = '\r';
+                break;
+            case 't':
+                ch = '\t';
+                break;
+            case '0':
+                ch = '\0';
+                break;
+            default:
+                ch = line[pos];
             }
         }
         bytes += ch;
@@ -160,7 +200,8 @@ int HexDigit(char c)
 bool ReadHexList(std::string_view text, std::vector<uint8_t>& out)
 {
     size_t pos = 0;
-    while (pos < text.size()) {
+    while (pos < text.size())
+    {
         while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
             ++pos;
         if (pos + 2 > text.size())
@@ -172,7 +213,8 @@ bool ReadHexList(std::string_view text, std::vector<uint8_t>& out)
         pos += 2;
         while (pos < text.size() && (text[pos] == ' ' || text[pos] == '\t'))
             ++pos;
-        if (pos < text.size()) {
+        if (pos < text.size())
+        {
             if (text[pos] != ',')
                 return false;
             ++pos;
@@ -186,7 +228,8 @@ bool ReadHexNumber(std::string_view text, uint32_t& out)
     if (text.empty() || text.size() > 8)
         return false;
     out = 0;
-    for (char c : text) {
+    for (char c : text)
+    {
         int d = HexDigit(c);
         if (d < 0)
             return false;
@@ -199,7 +242,8 @@ bool ReadData(std::string_view text, XpRegistryValue& value)
 {
     size_t pos = 0;
     std::wstring str;
-    if (!text.empty() && text[0] == '"') {
+    if (!text.empty() && text[0] == '"')
+    {
         if (!ReadQuoted(text, pos, str) || pos != text.size())
             return false;
         value.type = XP_REG_SZ;
@@ -209,18 +253,22 @@ bool ReadData(std::string_view text, XpRegistryValue& value)
         return true;
     }
     uint32_t number = 0;
-    if (text.starts_with("dword:")) {
+    if (text.starts_with("dword:"))
+    {
         if (!ReadHexNumber(text.substr(6), number))
             return false;
         value.type = XP_REG_DWORD;
-        value.data = {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16), uint8_t(number >> 24)};
+        value.data = {uint8_t(number), uint8_t(number >> 8), uint8_t(number >> 16),
+                      uint8_t(number >> 24)};
         return true;
     }
-    if (text.starts_with("hex:")) {
+    if (text.starts_with("hex:"))
+    {
         value.type = XP_REG_BINARY;
         return ReadHexList(text.substr(4), value.data);
     }
-    if (text.starts_with("hex(")) {
+    if (text.starts_with("hex("))
+    {
         size_t close = text.find("):");
         if (close == std::string_view::npos || !ReadHexNumber(text.substr(4, close - 4), number))
             return false;
@@ -234,9 +282,12 @@ bool ReadValueLine(std::string_view line, XpRegistryHive::Key& key)
 {
     XpRegistryHive::NamedValue nv;
     size_t pos = 0;
-    if (line[0] == '@') {
+    if (line[0] == '@')
+    {
         pos = 1;
-    } else if (!ReadQuoted(line, pos, nv.name)) {
+    }
+    else if (!ReadQuoted(line, pos, nv.name))
+    {
         return false;
     }
     if (pos >= line.size() || line[pos] != '=')
@@ -260,9 +311,12 @@ std::string DefaultUserHivePath()
 {
     const char* config = getenv("XDG_CONFIG_HOME");
     std::string base;
-    if (config && *config == '/') {
+    if (config && *config == '/')
+    {
         base = config;
-    } else {
+    }
+    else
+    {
         const char* home = getenv("HOME");
         base = std::string(home ? home : "") + "/.config";
     }
@@ -284,9 +338,12 @@ bool ReadWholeFile(const std::string& path, std::string& out)
     int fd = -1;
     if (XpFileSys::Open(path, O_RDONLY, 0, &fd) != 0)
         return false;
-    struct stat info {};
+    struct stat info
+    {
+    };
     bool ok = XpFileSys::FStat(fd, path, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
+    if (ok)
+    {
         out.resize(static_cast<size_t>(info.st_size));
         uint64_t done = 0;
         ok = XpFileSys::ReadFully(fd, path, out.data(), out.size(), &done) == 0;
@@ -303,7 +360,8 @@ bool ReadWholeFile(const std::string& path, std::string& out)
 XpRegistryHive::Key* XpRegistryHive::Key::Find(const std::vector<std::wstring>& levels)
 {
     Key* key = this;
-    for (const auto& level : levels) {
+    for (const auto& level : levels)
+    {
         auto it = key->subKeys.find(Fold(level));
         if (it == key->subKeys.end())
             return nullptr;
@@ -315,7 +373,8 @@ XpRegistryHive::Key* XpRegistryHive::Key::Find(const std::vector<std::wstring>& 
 XpRegistryHive::Key& XpRegistryHive::Key::FindOrCreate(const std::vector<std::wstring>& levels)
 {
     Key* key = this;
-    for (const auto& level : levels) {
+    for (const auto& level : levels)
+    {
         Key& sub = key->subKeys[Fold(level)];
         if (sub.name.empty())
             sub.name = level;
@@ -338,12 +397,16 @@ std::vector<std::wstring> XpRegistryHive::SplitPath(std::wstring_view keyPath)
 {
     std::vector<std::wstring> levels;
     std::wstring level;
-    for (wchar_t ch : keyPath) {
-        if (ch == L'\\' || ch == L'/') {
+    for (wchar_t ch : keyPath)
+    {
+        if (ch == L'\\' || ch == L'/')
+        {
             if (!level.empty())
                 levels.push_back(std::move(level));
             level.clear();
-        } else {
+        }
+        else
+        {
             level += ch;
         }
     }
@@ -355,7 +418,8 @@ std::vector<std::wstring> XpRegistryHive::SplitPath(std::wstring_view keyPath)
 std::string XpRegistryHive::Serialize(const Key& root)
 {
     std::string out(kHeader);
-    out += "\n; Trailmark settings. One [key] section per key; see the program's documentation.\n\n";
+    out +=
+        "\n; Trailmark settings. One [key] section per key; see the program's documentation.\n\n";
     AppendKey(out, root, std::wstring());
     return out;
 }
@@ -370,7 +434,8 @@ bool XpRegistryHive::Parse(std::string_view text, Key& root)
     bool sawHeader = false;
     bool whole = true;
     size_t start = 0;
-    while (start <= text.size()) {
+    while (start <= text.size())
+    {
         size_t end = text.find('\n', start);
         // A last line without its line end was cut short: "dword:0" may be the start of
         // "dword:0000000c", so its value is not taken.
@@ -381,14 +446,17 @@ bool XpRegistryHive::Parse(std::string_view text, Key& root)
         start = end + 1;
         if (line.empty() || line[0] == ';')
             continue;
-        if (!sawHeader && line == kHeader) {
+        if (!sawHeader && line == kHeader)
+        {
             sawHeader = true;
             continue;
         }
         // A line that does not read (a typing error, appended garbage) is skipped, so the
         // rest of the settings still count; the caller hears that the text was not whole.
-        if (line.front() == '[' && line.back() == ']') {
-            current = &root.FindOrCreate(SplitPath(XpUtf8::Decode(line.substr(1, line.size() - 2))));
+        if (line.front() == '[' && line.back() == ']')
+        {
+            current =
+                &root.FindOrCreate(SplitPath(XpUtf8::Decode(line.substr(1, line.size() - 2))));
             whole = whole && sawHeader;
             continue;
         }
@@ -408,8 +476,8 @@ std::shared_ptr<XpRegistryHive> XpRegistryHive::ForRoot(int root)
     static std::map<std::string, std::shared_ptr<XpRegistryHive>> hives;
     const char* overridePath = getenv(root == 1 ? "TRAILMARK_REG_MACHINE" : "TRAILMARK_REG_USER");
     std::string path = overridePath && *overridePath ? overridePath
-                       : root == 1                  ? DefaultMachineHivePath()
-                                                    : DefaultUserHivePath();
+                       : root == 1                   ? DefaultMachineHivePath()
+                                                     : DefaultUserHivePath();
     std::lock_guard guard(lock);
     auto& hive = hives[path];
     if (!hive)
@@ -420,8 +488,11 @@ std::shared_ptr<XpRegistryHive> XpRegistryHive::ForRoot(int root)
 XpRegistryHive::FileStamp XpRegistryHive::CurrentStamp() const
 {
     FileStamp stamp;
-    struct stat info {};
-    if (::stat(path_.c_str(), &info) == 0) {
+    struct stat info
+    {
+    };
+    if (::stat(path_.c_str(), &info) == 0)
+    {
         stamp.device = info.st_dev;
         stamp.inode = info.st_ino;
         stamp.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -439,7 +510,8 @@ void XpRegistryHive::RefreshLocked()
     if (now == loaded_)
         return;
     loaded_ = now;
-    if (now.size < 0) {
+    if (now.size < 0)
+    {
         root_ = Key();
         return;
     }
@@ -460,9 +532,13 @@ bool XpRegistryHive::KeepUnreadLocked()
 {
     if (unreadText_.empty())
         return true;
-    for (int n = 1; n < 1000; ++n) {
-        const std::string aside = path_ + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
-        struct stat info {};
+    for (int n = 1; n < 1000; ++n)
+    {
+        const std::string aside =
+            path_ + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        struct stat info
+        {
+        };
         if (XpFileSys::Stat(aside, &info) == 0)
             continue;
         if (XpWriteFileAtomically(aside, unreadText_, 0600) != XP_S_OK)
@@ -473,19 +549,20 @@ bool XpRegistryHive::KeepUnreadLocked()
     return false;
 }
 
-template <class Change>
-bool XpRegistryHive::ModifyLocked(Change change)
+template <class Change> bool XpRegistryHive::ModifyLocked(Change change)
 {
     XpFileLock fileLock(path_);
     RefreshLocked();
     if (!KeepUnreadLocked())
         return false;
     Key before = root_;
-    if (!change(root_)) {
+    if (!change(root_))
+    {
         root_ = std::move(before);
         return false;
     }
-    if (XpWriteFileAtomically(path_, Serialize(root_), 0600) != XP_S_OK) {
+    if (XpWriteFileAtomically(path_, Serialize(root_), 0600) != XP_S_OK)
+    {
         root_ = std::move(before);
         return false;
     }
@@ -507,13 +584,16 @@ bool XpRegistryHive::CreateKey(std::wstring_view keyPath)
     auto levels = SplitPath(keyPath);
     if (root_.Find(levels))
         return true;
-    return ModifyLocked([&](Key& root) {
-        root.FindOrCreate(levels);
-        return true;
-    });
+    return ModifyLocked(
+        [&](Key& root)
+        {
+            root.FindOrCreate(levels);
+            return true;
+        });
 }
 
-bool XpRegistryHive::GetValue(std::wstring_view keyPath, std::wstring_view name, XpRegistryValue& out)
+bool XpRegistryHive::GetValue(std::wstring_view keyPath, std::wstring_view name,
+                              XpRegistryValue& out)
 {
     std::lock_guard guard(mutex_);
     RefreshLocked();
@@ -527,20 +607,23 @@ bool XpRegistryHive::GetValue(std::wstring_view keyPath, std::wstring_view name,
     return true;
 }
 
-bool XpRegistryHive::SetValue(std::wstring_view keyPath, std::wstring_view name, const XpRegistryValue& value)
+bool XpRegistryHive::SetValue(std::wstring_view keyPath, std::wstring_view name,
+                              const XpRegistryValue& value)
 {
     std::lock_guard guard(mutex_);
     auto levels = SplitPath(keyPath);
-    return ModifyLocked([&](Key& root) {
-        Key* key = root.Find(levels);
-        if (!key)
-            return false;
-        auto& slot = key->values[Fold(name)];
-        if (slot.name.empty())
-            slot.name = name;
-        slot.value = value;
-        return true;
-    });
+    return ModifyLocked(
+        [&](Key& root)
+        {
+            Key* key = root.Find(levels);
+            if (!key)
+                return false;
+            auto& slot = key->values[Fold(name)];
+            if (slot.name.empty())
+                slot.name = name;
+            slot.value = value;
+            return true;
+        });
 }
 
 std::vector<std::wstring> XpRegistryHive::EnumSubKeys(std::wstring_view keyPath)

@@ -40,12 +40,14 @@ constexpr uint32_t XP_REG_EXPAND_SZ = 2;
 constexpr uint32_t XP_REG_BINARY = 3;
 constexpr uint32_t XP_REG_DWORD = 4;
 
-struct XpRegistryValue {
+struct XpRegistryValue
+{
     uint32_t type = XP_REG_NONE;
     std::vector<uint8_t> data;
 };
 
-class XpRegistryHive {
+class XpRegistryHive
+{
 public:
     explicit XpRegistryHive(std::string nativePath);
 
@@ -77,20 +79,23 @@ public:
     // Case folding used for names; independent of the process locale.
     static std::wstring Fold(std::wstring_view name);
 
-    struct NamedValue {
+    struct NamedValue
+    {
         std::wstring name;
         XpRegistryValue value;
     };
-    struct Key {
+    struct Key
+    {
         std::wstring name;
-        std::map<std::wstring, Key> subKeys;        // by folded name
-        std::map<std::wstring, NamedValue> values;  // by folded name
+        std::map<std::wstring, Key> subKeys;       // by folded name
+        std::map<std::wstring, NamedValue> values; // by folded name
         Key* Find(const std::vector<std::wstring>& levels);
         Key& FindOrCreate(const std::vector<std::wstring>& levels);
     };
 
 private:
-    struct FileStamp {
+    struct FileStamp
+    {
         dev_t device = 0;
         ino_t inode = 0;
         int64_t modifiedNs = -1;
@@ -107,5 +112,5 @@ private:
     std::mutex mutex_;
     Key root_;
     FileStamp loaded_;
-    std::string unreadText_;  // the file as read, while it holds lines that did not read
+    std::string unreadText_; // the file as read, while it holds lines that did not read
 };

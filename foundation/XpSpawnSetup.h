@@ -6,7 +6,8 @@
 #include <signal.h>
 #include <spawn.h>
 
-struct XpSpawnSetup {
+struct XpSpawnSetup
+{
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     XpSpawnSetup()

@@ -12,16 +12,18 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
 
-namespace {
+namespace
+{
 
-struct UserFolder {
-    const char* key;       // name in the user-dirs file
-    const char* fallback;  // below $HOME
+struct UserFolder
+{
+    const char* key;      // name in the user-dirs file
+    const char* fallback; // below $HOME
 };
 
 // Kinds 1 to 5.
 const UserFolder kUserFolders[] = {
-    {"XDG_PICTURES_DIR", "Pictures"}, {"XDG_VIDEOS_DIR", "Videos"},   {"XDG_MUSIC_DIR", "Music"},
+    {"XDG_PICTURES_DIR", "Pictures"},   {"XDG_VIDEOS_DIR", "Videos"},   {"XDG_MUSIC_DIR", "Music"},
     {"XDG_DOCUMENTS_DIR", "Documents"}, {"XDG_DESKTOP_DIR", "Desktop"},
 };
 
@@ -38,7 +40,9 @@ std::string HomeFolder()
     std::string home = AbsoluteEnv("HOME");
     if (!home.empty())
         return home;
-    struct passwd entry {};
+    struct passwd entry
+    {
+    };
     struct passwd* found = nullptr;
     char buffer[4096];
     if (::getpwuid_r(::getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr)
@@ -65,7 +69,8 @@ std::string ParseUserDirValue(const std::string& quoted, const std::string& home
     if (quoted.size() < 2 || quoted.front() != '"' || quoted.back() != '"')
         return std::string();
     std::string value;
-    for (size_t i = 1; i + 1 < quoted.size(); ++i) {
+    for (size_t i = 1; i + 1 < quoted.size(); ++i)
+    {
         if (quoted[i] == '\\' && i + 2 < quoted.size())
             ++i;
         value.push_back(quoted[i]);
@@ -84,7 +89,8 @@ std::string ReadUserDirsFile()
         return std::string();
     std::string content;
     char buffer[4096];
-    for (;;) {
+    for (;;)
+    {
         uint64_t got = 0;
         if (XpFileSys::ReadFully(fd, path, buffer, sizeof buffer, &got) != 0 || got == 0)
             break;
@@ -102,7 +108,8 @@ std::string UserDirFromConfig(const char* key)
     const std::string prefix = std::string(key) + "=";
     std::string line;
     std::string found;
-    while (std::getline(file, line)) {
+    while (std::getline(file, line))
+    {
         if (line.rfind(prefix, 0) == 0)
             found = ParseUserDirValue(line.substr(prefix.size()), HomeFolder());
     }
@@ -146,7 +153,8 @@ std::string TempFolder()
 
 std::string FolderOfKind(int kind)
 {
-    switch (kind) {
+    switch (kind)
+    {
     case XP_FOLDER_TEMP:
         return TempFolder();
     case XP_FOLDER_PICTURES:
@@ -155,10 +163,12 @@ std::string FolderOfKind(int kind)
     case XP_FOLDER_DOCUMENTS:
     case XP_FOLDER_DESKTOP:
         return UserFolderPath(kUserFolders[kind - XP_FOLDER_PICTURES]);
-    case XP_FOLDER_APPDATA: {
+    case XP_FOLDER_APPDATA:
+    {
         const std::string data = AbsoluteEnv("XDG_DATA_HOME");
         const std::string home = HomeFolder();
-        return !data.empty() ? WithoutTrailingSlash(data) : (home.empty() ? home : home + "/.local/share");
+        return !data.empty() ? WithoutTrailingSlash(data)
+                             : (home.empty() ? home : home + "/.local/share");
     }
     case XP_FOLDER_PROGRAM_FOLDER:
         return ProgramFolder();
@@ -166,7 +176,8 @@ std::string FolderOfKind(int kind)
         return ProgramPath();
     case XP_FOLDER_PROFILE:
         return WithoutTrailingSlash(HomeFolder());
-    case XP_FOLDER_COMMON_APPDATA: {
+    case XP_FOLDER_COMMON_APPDATA:
+    {
         const std::string common = AbsoluteEnv("TRAILMARK_COMMON_DATA");
         return common.empty() ? std::string("/var/lib/trailmark") : WithoutTrailingSlash(common);
     }

@@ -8,22 +8,23 @@
 
 #include "foundation/XpString.h"
 
-enum XpSpecialFolderKind {
-    XP_FOLDER_TEMP = 0,             // $TMPDIR or /tmp, ending with '/'
+enum XpSpecialFolderKind
+{
+    XP_FOLDER_TEMP = 0, // $TMPDIR or /tmp, ending with '/'
     XP_FOLDER_PICTURES = 1,
     XP_FOLDER_VIDEOS = 2,
     XP_FOLDER_MUSIC = 3,
     XP_FOLDER_DOCUMENTS = 4,
     XP_FOLDER_DESKTOP = 5,
-    XP_FOLDER_COMMON_PICTURES = 6,  // no shared equivalents here: empty
+    XP_FOLDER_COMMON_PICTURES = 6, // no shared equivalents here: empty
     XP_FOLDER_COMMON_VIDEOS = 7,
     XP_FOLDER_COMMON_MUSIC = 8,
     XP_FOLDER_COMMON_DOCUMENTS = 9,
-    XP_FOLDER_APPDATA = 10,         // $XDG_DATA_HOME, else ~/.local/share
-    XP_FOLDER_PROGRAM_FOLDER = 11,  // the running program's folder, ending with '/'
-    XP_FOLDER_PROGRAM_PATH = 12,    // the running program file
-    XP_FOLDER_PROFILE = 13,         // $HOME
-    XP_FOLDER_COMMON_APPDATA = 14,  // $TRAILMARK_COMMON_DATA, else /var/lib/trailmark
+    XP_FOLDER_APPDATA = 10,        // $XDG_DATA_HOME, else ~/.local/share
+    XP_FOLDER_PROGRAM_FOLDER = 11, // the running program's folder, ending with '/'
+    XP_FOLDER_PROGRAM_PATH = 12,   // the running program file
+    XP_FOLDER_PROFILE = 13,        // $HOME
+    XP_FOLDER_COMMON_APPDATA = 14, // $TRAILMARK_COMMON_DATA, else /var/lib/trailmark
 };
 
 // The folder of the kind (without a trailing '/' unless said above); with create set,

@@ -9,18 +9,17 @@
 #include "foundation/XpLibrary.h"
 #include "foundation/XpSystemInfo.h"
 
-namespace {
+namespace
+{
 
 std::mutex g_libraryLock;
 XpString g_libraryPath;
 
 // The library for the length of one query.
-class LoadedLibrary {
+class LoadedLibrary
+{
 public:
-    explicit LoadedLibrary(const XpString& path)
-        : handle_(XpLibrary::Load(path))
-    {
-    }
+    explicit LoadedLibrary(const XpString& path) : handle_(XpLibrary::Load(path)) {}
     ~LoadedLibrary() { XpLibrary::Free(handle_); }
     LoadedLibrary(const LoadedLibrary&) = delete;
     LoadedLibrary& operator=(const LoadedLibrary&) = delete;
@@ -59,11 +58,14 @@ XpString XpGetStorageDeviceLibraryPath()
     return XpGetModuleFolder() + L"libdevprobe.so";
 }
 
-XpError XpGetVenIdAndProdId(const XpString& root, bool checkExistence, int* busType, int* vendorId, int* productId,
-                            XpString* manufacturer, XpString* description)
+XpError XpGetVenIdAndProdId(const XpString& root, bool checkExistence, int* busType, int* vendorId,
+                            int* productId, XpString* manufacturer, XpString* description)
 {
-    if (checkExistence) {
-        struct stat info {};
+    if (checkExistence)
+    {
+        struct stat info
+        {
+        };
         if (XpFileSys::Stat(XpFileSys::Native(root), &info) != 0)
             return XP_E_FILE_NOT_FOUND;
     }
@@ -76,7 +78,8 @@ XpError XpGetVenIdAndProdId(const XpString& root, bool checkExistence, int* busT
         return XP_E_GENERIC;
     wchar_t manufacturerText[DEVPROBE_TEXT_CHARS] = {};
     wchar_t descriptionText[DEVPROBE_TEXT_CHARS] = {};
-    const int result = query(root.GetString(), busType, vendorId, productId, manufacturerText, descriptionText);
+    const int result =
+        query(root.GetString(), busType, vendorId, productId, manufacturerText, descriptionText);
     if (result != 0)
         return result;
     if (manufacturer != nullptr)

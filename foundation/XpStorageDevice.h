@@ -11,8 +11,8 @@
 // cannot be found gives XP_E_FILE_NOT_FOUND first. XP_E_GENERIC when the library or its
 // export is missing (the outputs are then not written); otherwise the library's own
 // result, with the outputs written on success. Every output is optional.
-XpError XpGetVenIdAndProdId(const XpString& root, bool checkExistence, int* busType, int* vendorId, int* productId,
-                            XpString* manufacturer, XpString* description);
+XpError XpGetVenIdAndProdId(const XpString& root, bool checkExistence, int* busType, int* vendorId,
+                            int* productId, XpString* manufacturer, XpString* description);
 
 // Where the library is loaded from; empty restores the program folder. For tests, whose
 // programs live in another folder than the libraries.

@@ -16,36 +16,43 @@
 #define TRAILMARK_FILE_VERSION "0.0.0.0"
 #endif
 
-namespace {
+namespace
+{
 
 // Every binary that links the foundation carries its version behind this marker, which
 // is what the file-version query looks for (there are no version resources here).
 // The prefix is taken from the marker itself, so the text appears once in a binary.
-__attribute__((used)) const char kVersionMarker[] = "\x01TRAILMARK-FILE-VERSION=" TRAILMARK_FILE_VERSION;
+__attribute__((used)) const char kVersionMarker[] =
+    "\x01TRAILMARK-FILE-VERSION=" TRAILMARK_FILE_VERSION;
 
 // Version files are programs and libraries: scanning more than this is pointless.
 constexpr size_t kMaxScanBytes = size_t(256) << 20;
 
 std::string FindVersionIn(int fd, const std::string& path)
 {
-    const std::string_view prefix(kVersionMarker, static_cast<size_t>(strchr(kVersionMarker, '=') - kVersionMarker) + 1);
+    const std::string_view prefix(
+        kVersionMarker, static_cast<size_t>(strchr(kVersionMarker, '=') - kVersionMarker) + 1);
     std::string window;
     char chunk[1 << 16];
     size_t scanned = 0;
-    for (;;) {
+    for (;;)
+    {
         uint64_t got = 0;
         if (XpFileSys::ReadFully(fd, path, chunk, sizeof chunk, &got) != 0 || got == 0)
             return std::string();
         scanned += got;
         window.append(chunk, got);
         size_t at = window.find(prefix);
-        if (at != std::string::npos) {
+        if (at != std::string::npos)
+        {
             size_t end = window.find('\0', at);
             if (end != std::string::npos)
                 return window.substr(at + prefix.size(), end - at - prefix.size());
             if (window.size() - at > 64)
                 return std::string();
-        } else if (window.size() > prefix.size()) {
+        }
+        else if (window.size() > prefix.size())
+        {
             window.erase(0, window.size() - prefix.size());
         }
         if (scanned > kMaxScanBytes)
@@ -82,7 +89,8 @@ XpString XpCreateGuidString()
 {
     uint8_t b[16] = {};
     size_t got = 0;
-    while (got < sizeof b) {
+    while (got < sizeof b)
+    {
         ssize_t n = getrandom(b + got, sizeof b - got, 0);
         if (n <= 0)
             break;
@@ -91,8 +99,9 @@ XpString XpCreateGuidString()
     b[6] = static_cast<uint8_t>((b[6] & 0x0F) | 0x40); // version 4
     b[8] = static_cast<uint8_t>((b[8] & 0x3F) | 0x80); // variant 1
     wchar_t text[40];
-    swprintf(text, 40, L"{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}", b[0], b[1],
-             b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+    swprintf(text, 40, L"{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
+             b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13],
+             b[14], b[15]);
     return XpString(text);
 }
 

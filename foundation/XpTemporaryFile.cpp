@@ -9,7 +9,8 @@
 
 #include "foundation/XpFileSys.h"
 
-namespace {
+namespace
+{
 
 std::string RandomPart()
 {
@@ -23,7 +24,8 @@ std::string RandomPart()
 
 bool TryLock(int fd, bool wait)
 {
-    for (;;) {
+    for (;;)
+    {
         if (flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0)
             return true;
         if (errno != EINTR)
@@ -35,9 +37,11 @@ bool TryLock(int fd, bool wait)
 // name between its creation and its lock.
 bool StillNamed(int fd, const std::string& path)
 {
-    struct stat open {}, named {};
-    return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
+    struct stat open
+    {
+    }, named{};
+    return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -58,7 +62,8 @@ XpTemporaryFile::~XpTemporaryFile()
 
 XpError XpTemporaryFile::Create(const std::string& folder, mode_t mode)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
         const std::string candidate = folder + "/" + kXpTemporaryPrefix + RandomPart();
         int fd = -1;
         const int failure = XpFileSys::Open(candidate, O_RDWR | O_CREAT | O_EXCL, mode, &fd);
@@ -66,7 +71,8 @@ XpError XpTemporaryFile::Create(const std::string& folder, mode_t mode)
             continue;
         if (failure != 0)
             return XpFileSys::ErrorOf(failure, candidate);
-        if (TryLock(fd, true) && StillNamed(fd, candidate)) {
+        if (TryLock(fd, true) && StillNamed(fd, candidate))
+        {
             path_ = candidate;
             lockFd_ = fd;
             return XP_S_OK;
@@ -89,16 +95,20 @@ void XpRemoveStaleTemporaries(const std::string& folder)
     std::vector<std::string> names;
     if (XpFileSys::ListNames(folder, &names) != 0)
         return;
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         if (name.rfind(kXpTemporaryPrefix, 0) != 0)
             continue;
         const std::string path = folder + "/" + name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             continue;
-        struct stat info {};
+        struct stat info
+        {
+        };
         // Only a regular file that no writer holds, and still under this name.
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && TryLock(fd, false) && StillNamed(fd, path))
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && TryLock(fd, false) &&
+            StillNamed(fd, path))
             (void)XpFileSys::Unlink(path);
         ::close(fd);
     }

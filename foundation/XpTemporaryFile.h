@@ -13,7 +13,8 @@
 
 inline constexpr char kXpTemporaryPrefix[] = ".trailmark-";
 
-class XpTemporaryFile {
+class XpTemporaryFile
+{
 public:
     XpTemporaryFile() = default;
     // Removes a file that was never handed over with Keep.

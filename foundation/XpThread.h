@@ -35,11 +35,12 @@ public:
     static XpThread* Create(ThreadFunction function, void* argument);
 
     // Waits for the thread to end, deletes the object and returns the function's result.
-    // A null thread gives XP_E_INVALID_HANDLE; joining the calling thread itself gives XP_E_WAIT_FOR_SELF at once
-    // and leaves the object alone.
+    // A null thread gives XP_E_INVALID_HANDLE; joining the calling thread itself gives
+    // XP_E_WAIT_FOR_SELF at once and leaves the object alone.
     static XpError Join(XpThread* thread);
 
-    // One step below the thread's current scheduling priority; XP_E_PRIORITY_NOT_CHANGED when refused.
+    // One step below the thread's current scheduling priority; XP_E_PRIORITY_NOT_CHANGED when
+    // refused.
     XpError LowerPriority();
 
     XpThreadId GetThreadId() const { return m_threadId; }

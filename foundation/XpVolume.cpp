@@ -18,12 +18,13 @@
 #include "foundation/XpMountTable.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpPathNoCase.h"
-#include "foundation/Xp_MODELCFG_IND_File.h"
-#include "foundation/Xp_VOLUMEID_IND_File.h"
 #include "foundation/XpSystemInfo.h"
 #include "foundation/XpThread.h"
+#include "foundation/Xp_MODELCFG_IND_File.h"
+#include "foundation/Xp_VOLUMEID_IND_File.h"
 
-namespace {
+namespace
+{
 
 constexpr size_t kIdentityFileSize = 128;
 constexpr int kNameAttempts = 10;
@@ -32,8 +33,8 @@ constexpr unsigned kNamePauseMs = 100;
 const std::set<std::string>& RemoteFileSystems()
 {
     static const std::set<std::string> types = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs",
-        "afs", "ceph", "9p", "glusterfs", "davfs", "fuse.sshfs",
+        "nfs", "nfs4", "cifs", "smb3",      "smbfs", "ncpfs",
+        "afs", "ceph", "9p",   "glusterfs", "davfs", "fuse.sshfs",
     };
     return types;
 }
@@ -46,8 +47,11 @@ bool StartsWith(const std::string& text, const char* prefix)
 // Some file systems (btrfs) show anonymous device numbers; their source names the device.
 XpBlockDevice DeviceOf(const XpMountEntry& entry)
 {
-    if (entry.major == 0 && StartsWith(entry.source, "/dev/")) {
-        struct stat info {};
+    if (entry.major == 0 && StartsWith(entry.source, "/dev/"))
+    {
+        struct stat info
+        {
+        };
         if (::stat(entry.source.c_str(), &info) == 0 && S_ISBLK(info.st_mode))
             return XpBlockDevice(major(info.st_rdev), minor(info.st_rdev));
     }
@@ -58,7 +62,9 @@ XpBlockDevice DeviceOf(const XpMountEntry& entry)
 XpString FileSystemName(const std::string& type, const std::string& version)
 {
     if (type == "vfat")
-        return version == "FAT32" ? L"FAT32" : (version == "FAT12" || version == "FAT16") ? L"FAT" : L"vfat";
+        return version == "FAT32"                           ? L"FAT32"
+               : (version == "FAT12" || version == "FAT16") ? L"FAT"
+                                                            : L"vfat";
     if (type == "msdos")
         return L"FAT";
     if (type == "ntfs" || type == "ntfs3")
@@ -73,7 +79,8 @@ XpString FileSystemName(const std::string& type, const std::string& version)
 uint32_t SerialFromUuid(const std::string& uuid)
 {
     std::string digits;
-    for (char ch : uuid) {
+    for (char ch : uuid)
+    {
         if (ch == '-')
             continue;
         if (!std::isxdigit(static_cast<unsigned char>(ch)))
@@ -108,7 +115,9 @@ bool ReadIdentityFile(const XpString& path, char* buffer)
 // but a plain file, so a planted link cannot make us overwrite a file elsewhere.
 bool MayWriteIdentityFile(const XpString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (XpFileSys::StatNoFollow(XpFileSys::Native(path), &info) != 0)
         return errno == ENOENT;
     return S_ISREG(info.st_mode);
@@ -124,7 +133,8 @@ void WriteIdentityFile(const XpString& path, char* buffer)
     if (XpFailed(file.Open(XP_FILE_WRITE)))
         return;
     const XpStringA guid = XpCreateGuidString().ToNarrow();
-    const size_t length = std::min<size_t>(static_cast<size_t>(guid.GetLength()), kIdentityFileSize - 1);
+    const size_t length =
+        std::min<size_t>(static_cast<size_t>(guid.GetLength()), kIdentityFileSize - 1);
     std::memcpy(buffer, guid.GetString(), length);
     if (XpFailed(file.Write(buffer, kIdentityFileSize)))
         buffer[0] = '\0';
@@ -194,7 +204,9 @@ bool XpVolume::GetVolumeInformation(const XpString& root, Information* informati
     const XpMountEntry* entry = LoadTable(&table) ? table.FindMountPoint(root) : nullptr;
     if (entry == nullptr)
         return false;
-    struct statvfs space {};
+    struct statvfs space
+    {
+    };
     if (::statvfs(entry->mountPoint.c_str(), &space) != 0)
         return false;
     const XpBlockDevice device = DeviceOf(*entry);
@@ -210,7 +222,8 @@ bool XpVolume::GetVolumeInformation(const XpString& root, Information* informati
 XpString XpVolume::GetName() const
 {
     XpString name = GetDisplayName();
-    for (int attempt = 1; attempt < kNameAttempts && name == path_; ++attempt) {
+    for (int attempt = 1; attempt < kNameAttempts && name == path_; ++attempt)
+    {
         XpThread::Sleep(kNamePauseMs);
         name = GetDisplayName();
     }
@@ -221,7 +234,8 @@ XpString XpVolume::GetDisplayName() const
 {
     XpMountTable table;
     const XpMountEntry* entry = LoadTable(&table) ? table.FindMountPoint(path_) : nullptr;
-    if (entry != nullptr) {
+    if (entry != nullptr)
+    {
         const std::string label = DeviceOf(*entry).Property("ID_FS_LABEL");
         if (!label.empty())
             return XpFileSys::FromNative(label.c_str());
@@ -233,7 +247,8 @@ XpString XpVolume::GetDisplayName() const
 XpString XpVolume::GetVolumeId()
 {
     Information information;
-    if (GetVolumeInformation(path_, &information) && information.serialNumber != 0) {
+    if (GetVolumeInformation(path_, &information) && information.serialNumber != 0)
+    {
         XpString id;
         id.Format(L"%08x", information.serialNumber);
         return id;
@@ -305,7 +320,8 @@ int XpVolume::GetMediaType()
         return XP_MEDIA_CARDINFO;
     if (RootFileExists(L"VEMOCF.IND"))
         return XP_MEDIA_VEMOCF;
-    Xp_MODELCFG_IND_File modelConfig(XpPathCombineNoCase(path_, Xp_MODELCFG_IND_File::GetFileName()));
+    Xp_MODELCFG_IND_File modelConfig(
+        XpPathCombineNoCase(path_, Xp_MODELCFG_IND_File::GetFileName()));
     return modelConfig.IsLoaded() ? XP_MEDIA_DEVICE_MEMORY : XP_MEDIA_NONE;
 }
 
@@ -333,7 +349,8 @@ bool XpVolume::HasFlashMarker()
     uint64_t count = 0;
     const XpError read = file.Read(marker, sizeof(marker), &count);
     file.Close();
-    return XpSucceeded(read) && count == sizeof(marker) && std::memcmp(marker, "Flash", sizeof(marker)) == 0;
+    return XpSucceeded(read) && count == sizeof(marker) &&
+           std::memcmp(marker, "Flash", sizeof(marker)) == 0;
 }
 
 XpString XpVolume::GetDbFilesPath() const

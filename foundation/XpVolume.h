@@ -38,12 +38,14 @@ constexpr int XP_MEDIA_CARDINFO = 1;
 constexpr int XP_MEDIA_VEMOCF = 2;
 constexpr int XP_MEDIA_DEVICE_MEMORY = 3;
 
-class XpVolume : public XpDir {
+class XpVolume : public XpDir
+{
 public:
     // What the file system of a mounted volume tells about itself.
-    struct Information {
-        XpString fileSystemName;  // "FAT", "FAT32", "NTFS", "exFAT", else the system's own name
-        uint32_t serialNumber = 0;  // 0 when the medium has none
+    struct Information
+    {
+        XpString fileSystemName;   // "FAT", "FAT32", "NTFS", "exFAT", else the system's own name
+        uint32_t serialNumber = 0; // 0 when the medium has none
         bool readOnly = false;
     };
 

@@ -5,7 +5,8 @@
 #include "foundation/XpSystemInfo.h"
 #include "foundation/XpVolume.h"
 
-namespace {
+namespace
+{
 
 constexpr int kVolumeIntervalMs = 5000;
 
@@ -43,7 +44,7 @@ std::vector<XpString> XpVolumeWatchDog::GetReadyDrives() const
     for (const XpString& root : XpVolume::GetVolumeRoots())
         if (XpVolume::IsDriveReady(root, false, platformId_))
             ready.push_back(root);
-    std::sort(ready.begin(), ready.end());  // the order Poll's merge relies on
+    std::sort(ready.begin(), ready.end()); // the order Poll's merge relies on
     return ready;
 }
 
@@ -77,12 +78,18 @@ void XpVolumeWatchDog::Poll()
     const std::vector<XpString> current = GetReadyDrives();
     auto before = readyDrives_.begin();
     auto now = current.begin();
-    while (before != readyDrives_.end() || now != current.end()) {
-        if (now == current.end() || (before != readyDrives_.end() && *before < *now)) {
+    while (before != readyDrives_.end() || now != current.end())
+    {
+        if (now == current.end() || (before != readyDrives_.end() && *before < *now))
+        {
             NotifyRemoval(*before++);
-        } else if (before == readyDrives_.end() || *now < *before) {
+        }
+        else if (before == readyDrives_.end() || *now < *before)
+        {
             NotifyArrival(*now++);
-        } else {
+        }
+        else
+        {
             ++before;
             ++now;
         }

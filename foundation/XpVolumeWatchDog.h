@@ -13,7 +13,8 @@
 #include "foundation/XpMountTableWatch.h"
 #include "foundation/XpString.h"
 
-class XpVolumeWatchDog : public XpAbstractWatchDog {
+class XpVolumeWatchDog : public XpAbstractWatchDog
+{
 public:
     XpVolumeWatchDog();
     ~XpVolumeWatchDog() override;

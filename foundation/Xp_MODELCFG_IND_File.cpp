@@ -25,19 +25,22 @@ XpError Xp_MODELCFG_IND_File::Load()
     loaded_ = false;
     record_.fill(0);
     const XpError opened = OpenResolved();
-    if (XpFailed(opened)) {
+    if (XpFailed(opened))
+    {
         lastError_ = opened;
         return opened;
     }
     uint64_t count = 0;
     const XpError read = Read(record_.data(), record_.size(), &count);
     const XpError closed = Close();
-    if (XpFailed(read)) {
+    if (XpFailed(read))
+    {
         record_.fill(0);
         lastError_ = read;
         return read;
     }
-    if (XpFailed(closed)) {
+    if (XpFailed(closed))
+    {
         lastError_ = closed;
         return closed;
     }
@@ -79,17 +82,50 @@ bool Xp_MODELCFG_IND_File::BitClear(int offset, int bit) const
     return (record_[static_cast<size_t>(offset)] & (1u << bit)) == 0;
 }
 
-bool Xp_MODELCFG_IND_File::CheckFlag12Bit4() const { return IsVersionAtLeast(1, 1) && BitClear(12, 4); }
-bool Xp_MODELCFG_IND_File::CheckFlag12Bit5() const { return IsVersionAtLeast(1, 1) && BitClear(12, 5); }
-bool Xp_MODELCFG_IND_File::CheckFlag12Bit6() const { return IsVersionAtLeast(1, 1) && BitClear(12, 6); }
-bool Xp_MODELCFG_IND_File::CheckFlag12Bit7() const { return IsVersionAtLeast(1, 1) && BitClear(12, 7); }
-bool Xp_MODELCFG_IND_File::CheckFlag17Bit7() const { return CheckFlag12Bit6() && BitClear(17, 7); }
-bool Xp_MODELCFG_IND_File::CheckFlag18Bit5() const { return CheckFlag12Bit5() && BitClear(18, 5); }
-bool Xp_MODELCFG_IND_File::CheckFlag18Bit6() const { return CheckFlag12Bit5() && BitClear(18, 6); }
-bool Xp_MODELCFG_IND_File::CheckFlag18Bit7() const { return CheckFlag12Bit5() && BitClear(18, 7); }
-bool Xp_MODELCFG_IND_File::CheckFlag19Bit5() const { return CheckFlag12Bit4() && BitClear(19, 5); }
-bool Xp_MODELCFG_IND_File::CheckFlag19Bit6() const { return CheckFlag12Bit4() && BitClear(19, 6); }
-bool Xp_MODELCFG_IND_File::CheckFlag19Bit7() const { return CheckFlag12Bit4() && BitClear(19, 7); }
+bool Xp_MODELCFG_IND_File::CheckFlag12Bit4() const
+{
+    return IsVersionAtLeast(1, 1) && BitClear(12, 4);
+}
+bool Xp_MODELCFG_IND_File::CheckFlag12Bit5() const
+{
+    return IsVersionAtLeast(1, 1) && BitClear(12, 5);
+}
+bool Xp_MODELCFG_IND_File::CheckFlag12Bit6() const
+{
+    return IsVersionAtLeast(1, 1) && BitClear(12, 6);
+}
+bool Xp_MODELCFG_IND_File::CheckFlag12Bit7() const
+{
+    return IsVersionAtLeast(1, 1) && BitClear(12, 7);
+}
+bool Xp_MODELCFG_IND_File::CheckFlag17Bit7() const
+{
+    return CheckFlag12Bit6() && BitClear(17, 7);
+}
+bool Xp_MODELCFG_IND_File::CheckFlag18Bit5() const
+{
+    return CheckFlag12Bit5() && BitClear(18, 5);
+}
+bool Xp_MODELCFG_IND_File::CheckFlag18Bit6() const
+{
+    return CheckFlag12Bit5() && BitClear(18, 6);
+}
+bool Xp_MODELCFG_IND_File::CheckFlag18Bit7() const
+{
+    return CheckFlag12Bit5() && BitClear(18, 7);
+}
+bool Xp_MODELCFG_IND_File::CheckFlag19Bit5() const
+{
+    return CheckFlag12Bit4() && BitClear(19, 5);
+}
+bool Xp_MODELCFG_IND_File::CheckFlag19Bit6() const
+{
+    return CheckFlag12Bit4() && BitClear(19, 6);
+}
+bool Xp_MODELCFG_IND_File::CheckFlag19Bit7() const
+{
+    return CheckFlag12Bit4() && BitClear(19, 7);
+}
 
 int Xp_MODELCFG_IND_File::GetFlag16Bit7() const
 {

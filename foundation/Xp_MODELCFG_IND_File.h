@@ -19,7 +19,8 @@
 
 #include "foundation/XpFile.h"
 
-class Xp_MODELCFG_IND_File : public XpFile {
+class Xp_MODELCFG_IND_File : public XpFile
+{
 public:
     static constexpr int kRecordSize = 32;
 

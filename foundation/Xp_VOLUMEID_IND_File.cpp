@@ -27,13 +27,15 @@ XpError Xp_VOLUMEID_IND_File::Load()
     if (resolved != GetPath())
         XpAbstractFSObj::SetPath(resolved);
     const XpError opened = Open(XP_FILE_READ);
-    if (XpFailed(opened)) {
+    if (XpFailed(opened))
+    {
         lastError_ = opened;
         return opened;
     }
     uint8_t bytes[kIdentityBytes] = {};
     const XpError read = Read(bytes, sizeof(bytes));
-    if (XpSucceeded(read)) {
+    if (XpSucceeded(read))
+    {
         XpString text;
         for (uint8_t byte : bytes)
             text.AppendFormat(L"%01x%01x", byte >> 4, byte & 0x0f);
@@ -41,11 +43,13 @@ XpError Xp_VOLUMEID_IND_File::Load()
         loaded_ = true;
     }
     const XpError closed = Close();
-    if (XpFailed(read)) {
+    if (XpFailed(read))
+    {
         lastError_ = read;
         return read;
     }
-    if (XpFailed(closed)) {
+    if (XpFailed(closed))
+    {
         loaded_ = false;
         lastError_ = closed;
         return closed;

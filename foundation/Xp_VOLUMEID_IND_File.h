@@ -6,7 +6,8 @@
 
 #include "foundation/XpFile.h"
 
-class Xp_VOLUMEID_IND_File : public XpFile {
+class Xp_VOLUMEID_IND_File : public XpFile
+{
 public:
     static constexpr int kIdentityBytes = 9;
 

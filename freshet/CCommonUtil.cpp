@@ -8,7 +8,8 @@
 #include "foundation/XpPathStatus.h"
 #include "foundation/XpSpecialFolder.h"
 
-namespace {
+namespace
+{
 
 // Owner-only write: other accounts may read the templates, never change them.
 constexpr mode_t kStoreFolderMode = 0755;
@@ -60,7 +61,8 @@ bool CCommonUtil::GetBaseDirPath(XpString* path)
     if (data.IsEmpty())
         return false;
     XpString base = data;
-    for (const wchar_t* level : {L"Vemo Corporation", L"Lumenade", L"Trailkit"}) {
+    for (const wchar_t* level : {L"Vemo Corporation", L"Lumenade", L"Trailkit"})
+    {
         base = XpPathCombine(base, XpString(level));
         MakeStoreFolder(base);
     }
@@ -132,7 +134,8 @@ bool CCommonUtil::RemoveDirectoryTree(const XpString& path)
     std::vector<std::string> names;
     if (XpFileSys::ListNames(native, &names) != 0)
         return false;
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         const std::string child = native + "/" + name;
         const XpString wideChild = XpFileSys::FromNative(child.c_str());
         // Failures inside are left to the removal of the folder itself to report.
@@ -158,7 +161,8 @@ bool CCommonUtil::CreateEmptyFile(const XpString& path)
 {
     int fd = -1;
     const std::string native = XpFileSys::Native(path);
-    if (XpFileSys::Open(native, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, kStoreFileMode, &fd) != 0)
+    if (XpFileSys::Open(native, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, kStoreFileMode, &fd) !=
+        0)
         return false;
     XpFileSys::Close(fd);
     return true;
@@ -168,7 +172,8 @@ int64_t CCommonUtil::ParseVersionNumber(const XpString& text)
 {
     int64_t parts[4] = {0, 0, 0, 0};
     const wchar_t* cursor = text.GetString();
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         if (!ReadNumber(cursor, &parts[i]))
             break;
         if (i < 3 && *cursor++ != L'.')
@@ -184,7 +189,8 @@ bool CCommonUtil::ListPathBelowFolder(const XpString& listPath, XpString* relati
         return false;
     const std::wstring_view rest = text.substr(1);
     size_t start = 0;
-    while (start <= rest.size()) {
+    while (start <= rest.size())
+    {
         size_t end = rest.find(L'/', start);
         if (end == std::wstring_view::npos)
             end = rest.size();

@@ -9,7 +9,8 @@
 
 #include "foundation/XpString.h"
 
-class CCommonUtil {
+class CCommonUtil
+{
 public:
     // $XDG_DATA_HOME/Vemo Corporation/Lumenade/Trailkit, made when missing; false only
     // when there is no data folder.

@@ -32,7 +32,8 @@ void CDownloader::Cancel()
         downloader_->Cancel();
 }
 
-namespace {
+namespace
+{
 
 int64_t FetchedBytes(const DownloadItem& item)
 {
@@ -46,7 +47,8 @@ bool CDownloader::StartDownload()
     if (items_ == nullptr || items_->size() > maxItems_)
         return false;
     int64_t total = 0;
-    for (DownloadItem& item : *items_) {
+    for (DownloadItem& item : *items_)
+    {
         if (cancelled_.load())
             return true;
         IDownloader* downloader;

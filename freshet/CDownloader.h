@@ -12,7 +12,8 @@
 class IDownloadEvent;
 class IDownloader;
 
-class CDownloader {
+class CDownloader
+{
 public:
     // A list names what to fetch, so a damaged or hostile one could fill the disk file by
     // file: a walk of more items than this fails before the first, and one whose files

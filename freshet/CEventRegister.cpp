@@ -58,7 +58,8 @@ void CEventRegister::FireDownloadComplete()
 int32_t CEventRegister::CategoryOf(int32_t code)
 {
     XpSingleLock hold(&lock_);
-    switch (code) {
+    switch (code)
+    {
     case 35:
     case 68:
         return UPDATE_ERROR_BAD_SERVER_URL;

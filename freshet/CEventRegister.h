@@ -12,7 +12,8 @@
 
 class IUpdateEvent;
 
-class CEventRegister : public IDownloadEvent {
+class CEventRegister : public IDownloadEvent
+{
 public:
     void AddListener(IUpdateEvent* listener);
     void RemoveListener(IUpdateEvent* listener);

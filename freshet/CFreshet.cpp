@@ -15,7 +15,8 @@
 #include "wirelane/IConnector.h"
 #include "wirelane/WirelaneCodes.h"
 
-namespace {
+namespace
+{
 
 // Outcomes of AnalysisUpdatelist.
 constexpr int kNewer = 0;
@@ -61,24 +62,31 @@ int32_t CFreshet::StartUpdate(const std::wstring& serverUrl, IConnector* connect
         return 0;
     busy_.SetState(false);
     int32_t returned = 1;
-    try {
+    try
+    {
         serverUrl_ = XpString(serverUrl.c_str(), static_cast<int>(serverUrl.size()));
         connector_ = connector;
         resultCode_ = UPDATE_RESULT_UPDATED;
         endReported_ = false;
         returned = RunWithConnector(connector);
-    } catch (...) {
+    }
+    catch (...)
+    {
         XpReportSwallowed("template update");
         // Nothing leaves the library as an exception, and the run still ends once for
         // the listeners, never as a success.
-        if (!endReported_) {
+        if (!endReported_)
+        {
             if (resultCode_ == UPDATE_RESULT_UPDATED || resultCode_ == UPDATE_RESULT_UP_TO_DATE)
                 resultCode_ = UPDATE_RESULT_DOWNLOAD_FAILED;
             ReportEnd();
         }
-        try {
+        try
+        {
             EndOfRun();
-        } catch (...) {
+        }
+        catch (...)
+        {
             XpReportSwallowed("template update: end of run");
         }
     }
@@ -97,14 +105,16 @@ int32_t CFreshet::RunWithConnector(IConnector* connector)
 
     ConnectSettings settings;
     DownloadItem listItem;
-    if (CSettingParser::AnalysisURL(serverUrl_, &settings, &listItem) != 0) {
+    if (CSettingParser::AnalysisURL(serverUrl_, &settings, &listItem) != 0)
+    {
         resultCode_ = UPDATE_RESULT_BAD_SERVER_URL;
         events_.FireError(resultCode_);
         ReportEnd();
         EndOfRun();
         return 1;
     }
-    if (!connector->Connect(settings)) {
+    if (!connector->Connect(settings))
+    {
         connector->Disconnect();
         resultCode_ = UPDATE_RESULT_CONNECT_FAILED;
         events_.FireError(resultCode_);
@@ -123,7 +133,8 @@ void CFreshet::EndOfRun()
 {
     {
         XpSingleLock hold(&runLock_);
-        if (downloader_ != nullptr && connector_ != nullptr) {
+        if (downloader_ != nullptr && connector_ != nullptr)
+        {
             downloaderGlue_.SetDownloader(nullptr);
             connector_->Disconnect();
             connector_->ReleaseDownloader();
@@ -136,9 +147,12 @@ void CFreshet::EndOfRun()
 void CFreshet::ReportEnd()
 {
     endReported_ = true;
-    try {
+    try
+    {
         events_.FireUpdateEnd(resultCode_);
-    } catch (...) {
+    }
+    catch (...)
+    {
         XpReportSwallowed("template update: end listener");
     }
 }
@@ -160,10 +174,13 @@ void CFreshet::UpdateExecute(DownloadItem& listItem)
 {
     items_.clear();
     backupMade_ = false;
-    try {
+    try
+    {
         if (!Run(listItem))
             StopWithFailure();
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         if (resultCode_ == UPDATE_RESULT_UPDATED || resultCode_ == UPDATE_RESULT_UP_TO_DATE)
             resultCode_ = UPDATE_RESULT_DOWNLOAD_FAILED;
         StopWithFailure();
@@ -181,12 +198,14 @@ bool CFreshet::Run(DownloadItem& listItem)
 
     ReportPhase(UPDATE_PHASE_ANALYSE_LIST);
     const int analysis = AnalysisUpdatelist(listItem);
-    if (analysis == kNotNewer) {
+    if (analysis == kNotNewer)
+    {
         DeleteTemplateXml();
         resultCode_ = UPDATE_RESULT_UP_TO_DATE;
         return true;
     }
-    if (analysis != kNewer && analysis != kNoLocalVersion) {
+    if (analysis != kNewer && analysis != kNoLocalVersion)
+    {
         resultCode_ = UPDATE_RESULT_LIST_UNREADABLE;
         return false;
     }
@@ -201,19 +220,23 @@ bool CFreshet::Run(DownloadItem& listItem)
     if (IsCancelled())
         return true;
     const bool backupFailed = BackupLocalFile() != 0;
-    if (backupFailed) {
+    if (backupFailed)
+    {
         resultCode_ = UPDATE_RESULT_BACKUP_FAILED;
         events_.FireError(resultCode_);
     }
-    if (IsCancelled()) {
+    if (IsCancelled())
+    {
         // The old templates go back to where the map page looks for them.
         RecoveryTemplate();
         return true;
     }
-    if (ReplaceLocalFile() != 0) {
+    if (ReplaceLocalFile() != 0)
+    {
         resultCode_ = UPDATE_RESULT_REPLACE_FAILED;
         if (RecoveryTemplate() != 0)
-            resultCode_ = backupFailed ? UPDATE_RESULT_RESTORE_FAILED_NO_BACKUP : UPDATE_RESULT_RESTORE_FAILED;
+            resultCode_ = backupFailed ? UPDATE_RESULT_RESTORE_FAILED_NO_BACKUP
+                                       : UPDATE_RESULT_RESTORE_FAILED;
         return false;
     }
     // Once the new set is in place a cancel has nothing left to protect: the version
@@ -231,14 +254,17 @@ bool CFreshet::DownloadVersionFile(DownloadItem& listItem)
 
 int CFreshet::AnalysisUpdatelist(const DownloadItem& listItem)
 {
-    if (CVersionParser::ReadUpdateList(XpString(listItem.localPath.c_str()), serverUrl_, &items_, &remoteVersion_) != 0)
+    if (CVersionParser::ReadUpdateList(XpString(listItem.localPath.c_str()), serverUrl_, &items_,
+                                       &remoteVersion_) != 0)
         return 1;
     XpString localVersion;
     const int local = CVersionParser::GetLocalVersionNo(&localVersion);
     if (local != 0)
         return local;
-    return CCommonUtil::ParseVersionNumber(remoteVersion_) > CCommonUtil::ParseVersionNumber(localVersion) ? kNewer
-                                                                                                          : kNotNewer;
+    return CCommonUtil::ParseVersionNumber(remoteVersion_) >
+                   CCommonUtil::ParseVersionNumber(localVersion)
+               ? kNewer
+               : kNotNewer;
 }
 
 bool CFreshet::DownloadUpdatelist()
@@ -277,9 +303,11 @@ int CFreshet::ReplaceLocalFile()
 {
     XpString templates;
     XpString update;
-    if (!CCommonUtil::GetTemplateDirPath(&templates) || !CCommonUtil::CreateUpdateDirectory(&update))
+    if (!CCommonUtil::GetTemplateDirPath(&templates) ||
+        !CCommonUtil::CreateUpdateDirectory(&update))
         return 1;
-    if (!backupMade_) {
+    if (!backupMade_)
+    {
         // Without a backup the installed set is never deleted before the new one is
         // in place: the two folders trade places, and the old set leaves with "Update".
         return CCommonUtil::ExchangeFolders(update, templates) ? 0 : 1;
@@ -312,8 +340,8 @@ int CFreshet::UpdateLocalVersion()
     const XpString versionFile = XpPathCombine(templates, XpString(L"Version.txt"));
     const XpStringA text(remoteVersion_);
     // Written whole or not at all; a failure only makes the next start download again.
-    XpWriteFileAtomically(XpFileSys::Native(versionFile), std::string_view(text.GetString(), text.GetLength()),
-                          0644);
+    XpWriteFileAtomically(XpFileSys::Native(versionFile),
+                          std::string_view(text.GetString(), text.GetLength()), 0644);
     return 0;
 }
 
@@ -323,7 +351,8 @@ int CFreshet::DeleteTemplateXml()
     XpString templates;
     if (!CCommonUtil::GetTemplateDirPath(&templates))
         return 1;
-    if (!listFileName_.IsEmpty()) {
+    if (!listFileName_.IsEmpty())
+    {
         const XpString listFile = XpPathCombine(templates, listFileName_);
         if (CCommonUtil::PathExists(listFile))
             XpFileSys::Unlink(XpFileSys::Native(listFile));
@@ -346,7 +375,8 @@ bool CFreshet::BackupHoldsOnlyCopy()
         return false;
     const XpString templates = XpPathCombine(base, XpString(L"Template"));
     const XpString backup = XpPathCombine(base, XpString(L"Backup"));
-    return CCommonUtil::IsMissingOrEmptyFolder(templates) && !CCommonUtil::IsMissingOrEmptyFolder(backup);
+    return CCommonUtil::IsMissingOrEmptyFolder(templates) &&
+           !CCommonUtil::IsMissingOrEmptyFolder(backup);
 }
 
 void CFreshet::RecoverInterruptedRun()

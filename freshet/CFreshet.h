@@ -20,7 +20,8 @@
 class IConnector;
 class IDownloader;
 
-class CFreshet : public IFreshet {
+class CFreshet : public IFreshet
+{
 public:
     CFreshet();
     ~CFreshet() override;
@@ -32,7 +33,10 @@ public:
     void Release() override { delete this; }
     void Wait() override;
     // Caps of one run's downloads (see CDownloader); tests lower them.
-    void SetRunLimits(size_t maxFiles, int64_t maxTotalBytes) { downloaderGlue_.SetLimits(maxFiles, maxTotalBytes); }
+    void SetRunLimits(size_t maxFiles, int64_t maxTotalBytes)
+    {
+        downloaderGlue_.SetLimits(maxFiles, maxTotalBytes);
+    }
 
 private:
     int32_t RunWithConnector(IConnector* connector);

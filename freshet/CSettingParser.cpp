@@ -3,14 +3,16 @@
 #include "foundation/XpPath.h"
 #include "freshet/CCommonUtil.h"
 
-namespace {
+namespace
+{
 
 bool ParsePort(std::wstring_view text, int32_t* port)
 {
     if (text.empty() || text.size() > 5)
         return false;
     int32_t value = 0;
-    for (wchar_t ch : text) {
+    for (wchar_t ch : text)
+    {
         if (ch < L'0' || ch > L'9')
             return false;
         value = value * 10 + (ch - L'0');
@@ -38,20 +40,25 @@ bool SplitAuthority(std::wstring_view authority, XpString* host, int32_t* port)
         authority = authority.substr(at + 1);
     std::wstring_view name = authority;
     std::wstring_view portText;
-    if (!authority.empty() && authority.front() == L'[') {
+    if (!authority.empty() && authority.front() == L'[')
+    {
         const size_t close = authority.find(L']');
         if (close == std::wstring_view::npos)
             return false;
         name = authority.substr(0, close + 1);
         const std::wstring_view rest = authority.substr(close + 1);
-        if (!rest.empty()) {
+        if (!rest.empty())
+        {
             if (rest.front() != L':')
                 return false;
             portText = rest.substr(1);
         }
-    } else {
+    }
+    else
+    {
         const size_t colon = authority.rfind(L':');
-        if (colon != std::wstring_view::npos) {
+        if (colon != std::wstring_view::npos)
+        {
             name = authority.substr(0, colon);
             portText = authority.substr(colon + 1);
         }
@@ -83,7 +90,8 @@ bool CSettingParser::SplitUrl(const XpString& url, XpString* scheme, XpString* h
     const std::wstring_view authority = rest.substr(0, pathStart);
     if (!SplitAuthority(authority, host, port))
         return false;
-    std::wstring objectPath(pathStart == std::wstring_view::npos ? std::wstring_view() : rest.substr(pathStart));
+    std::wstring objectPath(pathStart == std::wstring_view::npos ? std::wstring_view()
+                                                                 : rest.substr(pathStart));
     const size_t fragment = objectPath.find(L'#');
     if (fragment != std::wstring::npos)
         objectPath.erase(fragment);
@@ -102,7 +110,8 @@ bool CSettingParser::GetTargetPath(const XpString& remotePath, XpString* localPa
     return true;
 }
 
-int32_t CSettingParser::AnalysisURL(XpString& serverUrl, ConnectSettings* settings, DownloadItem* listItem)
+int32_t CSettingParser::AnalysisURL(XpString& serverUrl, ConnectSettings* settings,
+                                    DownloadItem* listItem)
 {
     if (serverUrl.IsEmpty())
         return 4;

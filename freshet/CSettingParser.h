@@ -8,14 +8,16 @@
 #include "wirelane/ConnectSettings.h"
 #include "wirelane/DownloadItem.h"
 
-class CSettingParser {
+class CSettingParser
+{
 public:
     static constexpr const wchar_t* kListFileName = L"TemplateFileList.xml";
 
     // 0; 4 for an empty or unusable address; 1 when the work folder is unavailable. On
     // success serverUrl becomes the object path, and listItem the list's download item
     // (remote: object path + list name, joined as they stand).
-    static int32_t AnalysisURL(XpString& serverUrl, ConnectSettings* settings, DownloadItem* listItem);
+    static int32_t AnalysisURL(XpString& serverUrl, ConnectSettings* settings,
+                               DownloadItem* listItem);
     // The work folder followed by the file-name part of the remote path.
     static bool GetTargetPath(const XpString& remotePath, XpString* localPath);
 

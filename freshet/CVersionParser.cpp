@@ -4,7 +4,8 @@
 #include "freshet/CCommonUtil.h"
 #include "freshet/CXmlReader.h"
 
-namespace {
+namespace
+{
 
 // The version file holds a short text; anything beyond this is not read.
 constexpr uint64_t kVersionBytes = 63;

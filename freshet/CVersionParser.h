@@ -7,7 +7,8 @@
 #include "foundation/XpString.h"
 #include "wirelane/DownloadItem.h"
 
-class CVersionParser {
+class CVersionParser
+{
 public:
     // Parses the list into one item per file (remote path: the object path without its
     // trailing '/', then the list's path) and its version. 0, or 1 when the list does

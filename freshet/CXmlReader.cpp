@@ -11,7 +11,8 @@
 #include "foundation/XpPath.h"
 #include "freshet/CCommonUtil.h"
 
-namespace {
+namespace
+{
 
 XpString WideOf(const char* utf8)
 {
@@ -45,22 +46,28 @@ void WalkDocument(const pugi::xml_document& document, CXmlReader& reader)
 {
     XpString text;
     pugi::xml_node node = document.first_child();
-    while (node) {
+    while (node)
+    {
         const pugi::xml_node_type type = node.type();
-        if (type == pugi::node_element) {
+        if (type == pugi::node_element)
+        {
             text.Empty();
             reader.OnStartElement(LocalNameOf(node.name()));
-            if (node.first_child()) {
+            if (node.first_child())
+            {
                 node = node.first_child();
                 continue;
             }
             reader.OnEndElement(text);
-        } else if (type == pugi::node_pcdata || type == pugi::node_cdata) {
+        }
+        else if (type == pugi::node_pcdata || type == pugi::node_cdata)
+        {
             const XpString chunk = WideOf(node.value());
             if (!OnlyWhiteSpace(chunk))
                 text += chunk;
         }
-        while (node && !node.next_sibling()) {
+        while (node && !node.next_sibling())
+        {
             node = node.parent();
             if (node && node.type() == pugi::node_element)
                 reader.OnEndElement(text);
@@ -105,7 +112,8 @@ void CXmlReader::OnEndElement(const XpString& text)
     // In the settings form an empty value keeps its key for the element that follows.
     if (mode_ == MODE_UPDATE_LIST || !text.IsEmpty())
         currentKey_.Empty();
-    if (keyPending_) {
+    if (keyPending_)
+    {
         currentKey_ = text;
         keyPending_ = false;
     }
@@ -118,14 +126,20 @@ bool CXmlReader::KeyIs(const wchar_t* name) const
 
 void CXmlReader::OnListValue(const XpString& text)
 {
-    if (KeyIs(L"title")) {
+    if (KeyIs(L"title"))
+    {
         listInfo_.title = text;
-    } else if (KeyIs(L"version")) {
+    }
+    else if (KeyIs(L"version"))
+    {
         listInfo_.version = text;
-    } else if (KeyIs(L"downloadurl")) {
+    }
+    else if (KeyIs(L"downloadurl"))
+    {
         // The file lands below the work folder, whatever the server wrote.
         XpString relative;
-        if (!CCommonUtil::ListPathBelowFolder(text, &relative)) {
+        if (!CCommonUtil::ListPathBelowFolder(text, &relative))
+        {
             parseOk_ = false;
             return;
         }

@@ -11,12 +11,14 @@
 #include "foundation/XpString.h"
 #include "wirelane/DownloadItem.h"
 
-struct UpdateListInfo {
+struct UpdateListInfo
+{
     XpString title;
     XpString version;
 };
 
-struct NetSettingData {
+struct NetSettingData
+{
     XpString servername;
     XpString ipaddress;
     XpString domainname;
@@ -25,9 +27,14 @@ struct NetSettingData {
     XpString downloadurl;
 };
 
-class CXmlReader {
+class CXmlReader
+{
 public:
-    enum Mode : int32_t { MODE_SETTINGS = 0, MODE_UPDATE_LIST = 1 };
+    enum Mode : int32_t
+    {
+        MODE_SETTINGS = 0,
+        MODE_UPDATE_LIST = 1
+    };
 
     // Items of the list are appended here; each one's local path lies in `updateFolder`.
     CXmlReader(std::vector<DownloadItem>* items, const XpString& updateFolder);

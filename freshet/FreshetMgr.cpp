@@ -6,9 +6,12 @@
 IFreshet* FreshetMgr::CreateFreshet()
 {
     // Nothing may leave the library as an exception.
-    try {
+    try
+    {
         return new CFreshet();
-    } catch (...) {
+    }
+    catch (...)
+    {
         XpReportSwallowed("template updater creation");
         return nullptr;
     }

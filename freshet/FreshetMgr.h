@@ -4,7 +4,8 @@
 
 class IFreshet;
 
-class FRESHET_API FreshetMgr {
+class FRESHET_API FreshetMgr
+{
 public:
     // A new update engine, or null when it cannot be made. End it with IFreshet::Release.
     static IFreshet* CreateFreshet();

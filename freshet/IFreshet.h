@@ -6,7 +6,8 @@
 class IConnector;
 class IUpdateEvent;
 
-class IFreshet {
+class IFreshet
+{
 public:
     virtual ~IFreshet() = default;
     // Runs one template update against the server address and returns when it has

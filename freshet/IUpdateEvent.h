@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-class IUpdateEvent {
+class IUpdateEvent
+{
 public:
     virtual ~IUpdateEvent() = default;
     // cancelFlag: the engine's cancel flag; setting it cancels the run.

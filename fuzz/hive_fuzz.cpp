@@ -1,5 +1,5 @@
-// libFuzzer target for the registry-hive text reader and writer. Built and run by scripts/fuzz.sh hive;
-// the same round runs in the unit tests over fixed mutations of its seeds.
+// libFuzzer target for the registry-hive text reader and writer. Built and run by scripts/fuzz.sh
+// hive; the same round runs in the unit tests over fixed mutations of its seeds.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-// libFuzzer target for the log database's line reader and writer. Built and run by scripts/fuzz.sh logdb;
-// the same round runs in the unit tests over fixed mutations of its seeds.
+// libFuzzer target for the log database's line reader and writer. Built and run by scripts/fuzz.sh
+// logdb; the same round runs in the unit tests over fixed mutations of its seeds.
 
 #include <cstddef>
 #include <cstdint>

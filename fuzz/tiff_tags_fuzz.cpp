@@ -7,7 +7,8 @@
 
 #include "support/TiffFuzzOne.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     TiffFuzzOne(data, size);
     return 0;
 }

@@ -11,9 +11,11 @@
 #include "support/IccTestData.h"
 #include "support/TiffTestData.h"
 
-namespace {
+namespace
+{
 
-bool Save(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+bool Save(const std::string& folder, const std::string& name, const std::vector<uint8_t>& bytes)
+{
     FILE* file = std::fopen((folder + "/" + name).c_str(), "wb");
     if (!file)
         return false;
@@ -21,16 +23,19 @@ bool Save(const std::string& folder, const std::string& name, const std::vector<
     return std::fclose(file) == 0 && ok;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
         std::fprintf(stderr, "usage: %s corpus-folder\n", argv[0]);
         return 2;
     }
     const std::string folder = argv[1];
     bool ok = true;
-    for (bool big : {false, true}) {
+    for (bool big : {false, true})
+    {
         XpTiffTagManager manager;
         BuildCameraTree(manager, big);
         ok &= Save(folder, big ? "camera-mm.tif" : "camera-ii.tif", StoreTree(manager).bytes);

@@ -10,13 +10,15 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
+    if (argc != 2)
+    {
         std::fprintf(stderr, "usage: %s corpus-folder\n", argv[0]);
         return 2;
     }
     bool ok = true;
     int number = 0;
-    for (const std::vector<uint8_t>& seed : FUZZ_SEEDS()) {
+    for (const std::vector<uint8_t>& seed : FUZZ_SEEDS())
+    {
         const std::string path = std::string(argv[1]) + "/seed-" + std::to_string(++number);
         FILE* file = std::fopen(path.c_str(), "wb");
         ok = file != nullptr && std::fwrite(seed.data(), 1, seed.size(), file) == seed.size() && ok;

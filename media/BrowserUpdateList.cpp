@@ -10,7 +10,8 @@
 #include "foundation/XpSystemInfo.h"
 #include "media/KfContentInfoXML.h"
 
-namespace {
+namespace
+{
 
 const wchar_t kBrowserKey[] = L"Software/Vemo Corporation/Lumenade/Browser";
 const wchar_t kDefaultExeName[] = L"KVXBrowser";
@@ -24,7 +25,8 @@ void ReadBrowserKey(XpString* folder, XpString* name)
     if (!key)
         return;
     const XpString version = key->GetString(L"CurrentVersion", XpString());
-    if (XpRegistry* sub = key->OpenSubKey(version, XP_REG_ACCESS_READ)) {
+    if (XpRegistry* sub = key->OpenSubKey(version, XP_REG_ACCESS_READ))
+    {
         *folder = sub->GetString(L"InstalledLocation", XpString());
         *name = sub->GetString(L"ExeName", XpString());
         XpRegistry::Release(sub);
@@ -100,7 +102,8 @@ void BrowserUpdateList::NotifyUpdate()
         return;
     KfContentInfoXML list;
     XpIniElement* group = StartList(list, L"Update", L"SetMainFileOnly");
-    for (const Dated& entry : dated_) {
+    for (const Dated& entry : dated_)
+    {
         if (XpIniElement* contents = AddEntry(group, entry.path))
             AddCaptureTime(contents, entry.captureTime);
     }
@@ -125,7 +128,8 @@ XpString GetBrowserExePath()
 {
     XpString folder, name;
     ReadBrowserKey(&folder, &name);
-    if (folder.IsEmpty()) {
+    if (folder.IsEmpty())
+    {
         folder = XpGetModuleFolder();
         if (!XpFileOperation::IsDirectory(folder))
             folder.Empty();
@@ -145,7 +149,8 @@ XpString BrowserImportDataPath()
     if (!XpFileOperation::IsDirectory(folder))
         XpMakeDirectoryTree(folder);
     int64_t number = XpGetTime64();
-    for (uint32_t attempt = 0; attempt < UINT32_MAX; ++attempt, ++number) {
+    for (uint32_t attempt = 0; attempt < UINT32_MAX; ++attempt, ++number)
+    {
         XpString name;
         name.Format(L"%d.xml", static_cast<int32_t>(static_cast<uint32_t>(number)));
         const XpString path = XpPathCombine(folder, name);

@@ -13,7 +13,8 @@
 
 #include "foundation/XpString.h"
 
-class BrowserUpdateList {
+class BrowserUpdateList
+{
 public:
     BrowserUpdateList();
     ~BrowserUpdateList();
@@ -35,7 +36,8 @@ public:
     size_t GetPathCount() const { return paths_.size(); }
 
 private:
-    struct Dated {
+    struct Dated
+    {
         XpString path;
         double captureTime;
     };

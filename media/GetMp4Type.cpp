@@ -6,11 +6,13 @@
 #include "foundation/XpSystemInfo.h"
 #include "media/XpFormatChecker.h"
 
-namespace {
+namespace
+{
 
 constexpr wchar_t kParserLibrary[] = L"libatomline.so";
 
-struct ParserBinding {
+struct ParserBinding
+{
     std::mutex lock;
     XpString libraryPath;
     bool pathSet = false;
@@ -28,7 +30,8 @@ ParserBinding& Binding()
 } // namespace
 
 GetMp4Type::GetMp4Type(const XpString& libraryPath)
-    : MP4SDKWrapperLoader(libraryPath), function_(reinterpret_cast<FormatTypeFunction>(Symbol("GetFormatType")))
+    : MP4SDKWrapperLoader(libraryPath),
+      function_(reinterpret_cast<FormatTypeFunction>(Symbol("GetFormatType")))
 {
 }
 
@@ -36,8 +39,10 @@ const GetMp4Type& XpMp4LoadParser()
 {
     ParserBinding& binding = Binding();
     std::lock_guard<std::mutex> guard(binding.lock);
-    if (!binding.loader) {
-        const XpString path = binding.pathSet ? binding.libraryPath : XpGetModuleFolder() + kParserLibrary;
+    if (!binding.loader)
+    {
+        const XpString path =
+            binding.pathSet ? binding.libraryPath : XpGetModuleFolder() + kParserLibrary;
         binding.loader = std::make_unique<GetMp4Type>(path);
     }
     return *binding.loader;
@@ -48,7 +53,8 @@ int XpMp4GetType(const XpString& path)
     const GetMp4Type::FormatTypeFunction formatType = XpMp4LoadParser().GetFunction();
     if (formatType == nullptr)
         return XP_FORMAT_ANY_MOVIE;
-    switch (formatType(path.GetString())) {
+    switch (formatType(path.GetString()))
+    {
     case 1:
         return XP_FORMAT_MP4_VISUAL;
     case 2:

@@ -7,7 +7,8 @@
 #include "foundation/XpString.h"
 #include "media/MP4SDKWrapperLoader.h"
 
-class GetMp4Type : public MP4SDKWrapperLoader {
+class GetMp4Type : public MP4SDKWrapperLoader
+{
 public:
     // The export's answers that mean something here: 1 MPEG-4 Visual, 2 AVC.
     using FormatTypeFunction = int (*)(const wchar_t* path);

@@ -7,16 +7,17 @@
 #include "foundation/XpDateTime.h"
 #include "foundation/XpString.h"
 
-struct GpsTagValues {
+struct GpsTagValues
+{
     static constexpr double kUnsetCoordinate = 1000.0;
     static constexpr double kUnsetAltitude = -999999.0;
     static constexpr double kUnsetMeasure = -1.0;
     static constexpr int kUnsetDifferential = -1;
 
-    double latitude = kUnsetCoordinate;   // negative south
-    double longitude = kUnsetCoordinate;  // negative west
+    double latitude = kUnsetCoordinate;  // negative south
+    double longitude = kUnsetCoordinate; // negative west
     double altitude = kUnsetAltitude;
-    XpDateTime timeStamp;                 // unset while not valid
+    XpDateTime timeStamp; // unset while not valid
     XpString satellites;
     XpString status;
     XpString measureMode;
@@ -35,6 +36,6 @@ struct GpsTagValues {
     double destDistance = kUnsetMeasure;
     XpString processingMethod;
     XpString areaInformation;
-    int differential = kUnsetDifferential;  // set only as 0 or 1
-    double reserved = kUnsetMeasure;        // carried, never written
+    int differential = kUnsetDifferential; // set only as 0 or 1
+    double reserved = kUnsetMeasure;       // carried, never written
 };

@@ -28,7 +28,8 @@ constexpr int32_t XP_MOVIE_VALUE_UINT64 = 4;
 // Stream numbers of GetProperty: the movie as a whole, its first and its second stream.
 constexpr int32_t XP_MOVIE_STREAM_WHOLE = -1;
 
-class IMoviePropertyReader {
+class IMoviePropertyReader
+{
 public:
     // 0: destroys the reader.
     virtual void Release() = 0;
@@ -56,7 +57,8 @@ public:
     // 10: the number of streams (GetProperty's streams 0 and up).
     virtual int32_t GetStreamCount() = 0;
     // 11: 0 when the value was written; the property numbers belong to the plug-in.
-    virtual int32_t GetProperty(int32_t stream, int32_t property, int32_t sizeClass, void* value) = 0;
+    virtual int32_t GetProperty(int32_t stream, int32_t property, int32_t sizeClass,
+                                void* value) = 0;
     // 12: ends the use of the open movie; the reader stays for later opens.
     virtual void Close() = 0;
 

@@ -7,7 +7,8 @@
 #include "foundation/XpSharedPtr.h"
 #include "media/XpPixmap.h"
 
-class IXpMovieFrameObserver {
+class IXpMovieFrameObserver
+{
 public:
     // index counts from 1; count is the number of positions asked for.
     virtual int OnFrame(int index, int count, XpSharedPtr<XpPixmap24NoHandle> frame) = 0;

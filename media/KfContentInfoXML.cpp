@@ -1,6 +1,7 @@
 #include "media/KfContentInfoXML.h"
 
-namespace {
+namespace
+{
 
 const wchar_t kGroupListKey[] = L"ContentsGroupList";
 const wchar_t kContentsListKey[] = L"ContentsList";
@@ -60,7 +61,8 @@ XpIniElement* KfContentInfoXML::AddGroup(const wchar_t* groupName)
     if (!group)
         return nullptr;
     if (group->AddElement(L"GroupName", XP_INI_STRING, {0, groupName}) != XP_S_OK ||
-        group->AddElement(kContentsListKey, XP_INI_ARRAY) != XP_S_OK) {
+        group->AddElement(kContentsListKey, XP_INI_ARRAY) != XP_S_OK)
+    {
         list->RemoveAt(list->GetCount() - 1);
         return nullptr;
     }

@@ -12,14 +12,16 @@
 #include "foundation/XpIniDict.h"
 #include "foundation/XpString.h"
 
-class KfContentInfoXML : public XpIniDict {
+class KfContentInfoXML : public XpIniDict
+{
 public:
     KfContentInfoXML() = default;
     ~KfContentInfoXML() override;
 
     // Adds "XMLFileType", "SourceApp" and the optional "ImportDirPath" and "DatabaseID"
     // (null: left out); stops at the first failure (XP_E_VALUE_EXISTS when a key exists).
-    XpError SetHeader(const wchar_t* sourceApp, const wchar_t* importDirPath, const wchar_t* databaseId);
+    XpError SetHeader(const wchar_t* sourceApp, const wchar_t* importDirPath,
+                      const wchar_t* databaseId);
     // A new group at the end of the list, or null; a failed group leaves nothing behind.
     XpIniElement* AddGroup(const wchar_t* groupName);
     // A new entry at the end of the group's list, or null.

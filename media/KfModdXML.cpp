@@ -2,7 +2,8 @@
 
 #include "foundation/XpFileOperation.h"
 
-namespace {
+namespace
+{
 
 const wchar_t kFileTypeKey[] = L"XMLFileType";
 const wchar_t kFileType[] = L"ModdXML";
@@ -11,10 +12,17 @@ const wchar_t kMetaDataPath[] = L"MetaDataList/0";
 const wchar_t kTimeKey[] = L"DateTimeOriginal";
 const wchar_t kGeoKey[] = L"Geolocation";
 
-enum class Field { Real, Text, Time, Differential };
+enum class Field
+{
+    Real,
+    Text,
+    Time,
+    Differential
+};
 
 // One "Geolocation" key with the record field it holds, in the order keys are written.
-struct GeoKey {
+struct GeoKey
+{
     const wchar_t* key;
     Field kind;
     double GpsTagValues::*real;
@@ -70,7 +78,8 @@ XpError AddReal(XpIniElement& dict, const wchar_t* key, double value)
 // Writes the key when its field is set; a key that cannot be added is left out.
 void WriteGeoKey(XpIniElement& geo, const GeoKey& entry, const GpsTagValues& values)
 {
-    switch (entry.kind) {
+    switch (entry.kind)
+    {
     case Field::Real:
         if (values.*entry.real != entry.unset)
             AddReal(geo, entry.key, values.*entry.real);
@@ -99,7 +108,8 @@ void ReadGeoKey(XpIniElement& geo, const GeoKey& entry, GpsTagValues* values)
     double real = 0.0;
     XpString text;
     int32_t number = 0;
-    switch (entry.kind) {
+    switch (entry.kind)
+    {
     case Field::Real:
         if (node->GetReal(&real) == XP_S_OK)
             values->*entry.real = real;
@@ -171,7 +181,8 @@ XpError KfModdXML::SetDateTimeOriginal(const XpDateTime& time, bool overwrite)
     XpIniElement* node = meta->GetElement(kTimeKey);
     if (node && !overwrite)
         return XP_E_VALUE_EXISTS;
-    if (!node) {
+    if (!node)
+    {
         XpError err = meta->AddElement(kTimeKey, XP_INI_REAL);
         if (err != XP_S_OK)
             return err;

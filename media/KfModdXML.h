@@ -12,15 +12,16 @@
 #include "foundation/XpString.h"
 #include "media/GpsTagValues.h"
 
-class KfModdXML : public XpIniDict {
+class KfModdXML : public XpIniDict
+{
 public:
     KfModdXML() = default;
     ~KfModdXML() override;
 
     // Makes an empty document: XP_E_VALUE_EXISTS when the dict already holds its keys.
     XpError CreateNew();
-    // XP_E_PATH_NOT_FOUND for an empty path (the disk is not touched); the load's own error; XP_E_GENERIC
-    // for a document that is not a "ModdXML" one or has no metadata dictionary.
+    // XP_E_PATH_NOT_FOUND for an empty path (the disk is not touched); the load's own error;
+    // XP_E_GENERIC for a document that is not a "ModdXML" one or has no metadata dictionary.
     XpError Load(const XpString& path);
     // The metadata dictionary, or null before CreateNew or Load succeeded. Borrowed from
     // the tree: valid until the tree changes.
@@ -31,8 +32,8 @@ public:
     XpError RemoveGeolocation();
     // Replaces "Geolocation" by the set fields of the record.
     XpError SetGeolocation(const GpsTagValues& values);
-    // XP_E_IMAGE_ITEM_MISSING without "Geolocation"; else the keys present overwrite their fields, and a
-    // key of the wrong kind is passed over.
+    // XP_E_IMAGE_ITEM_MISSING without "Geolocation"; else the keys present overwrite their fields,
+    // and a key of the wrong kind is passed over.
     XpError GetGeolocation(GpsTagValues* values);
 
     // A read-only file is made writable first (a failure there is not reported: the

@@ -2,7 +2,8 @@
 
 #include "media/KfMoffStore.h"
 
-KfMoffGroup::KfMoffGroup(KfMoffStore* store, int position, uint32_t kind, const std::array<uint32_t, 4>& values)
+KfMoffGroup::KfMoffGroup(KfMoffStore* store, int position, uint32_t kind,
+                         const std::array<uint32_t, 4>& values)
     : store_(store), position_(position), kind_(kind), values_(values)
 {
 }

@@ -10,9 +10,11 @@
 
 class KfMoffStore;
 
-class KfMoffGroup {
+class KfMoffGroup
+{
 public:
-    KfMoffGroup(KfMoffStore* store, int position, uint32_t kind, const std::array<uint32_t, 4>& values);
+    KfMoffGroup(KfMoffStore* store, int position, uint32_t kind,
+                const std::array<uint32_t, 4>& values);
 
     // A new upright picture of the group, or null: for a group of kind 6 `which` is an
     // entry id, for other kinds the entry's place in the group. The caller deletes it.

@@ -14,7 +14,8 @@
 
 using namespace KfMoff;
 
-namespace {
+namespace
+{
 
 // Groups of these kinds name their entries by id instead of by position.
 constexpr uint32_t kKindsById[] = {6};
@@ -46,7 +47,8 @@ XpString FindFileIgnoringCase(const XpString& path)
     std::vector<std::string> names;
     if (XpFileSys::ListNames(folder.IsEmpty() ? "." : XpFileSys::Native(folder), &names) != 0)
         return path;
-    for (const std::string& candidate : names) {
+    for (const std::string& candidate : names)
+    {
         const XpString wide = XpFileSys::FromNative(candidate.c_str());
         if (wide.CompareNoCase(name.GetString()) == 0 &&
             XpGetPathStatus(XpPathCombine(folder, wide)).IsFile())
@@ -66,8 +68,10 @@ bool MovieMatches(const XpString& moviePath, uint64_t storedSize)
 // The entry a picture request names, or null.
 const IndexNode* FindEntry(IndexList& list, uint32_t kind, int which)
 {
-    if (IsKindById(kind)) {
-        for (int i = 0; i < list.GetChildCount(); ++i) {
+    if (IsKindById(kind))
+    {
+        for (int i = 0; i < list.GetChildCount(); ++i)
+        {
             if (list.GetChild(i).data.id == static_cast<uint32_t>(which))
                 return &list.GetChild(i);
         }
@@ -92,7 +96,8 @@ KfMoffStore::KfMoffStore() : tree_(MakeEmptyTree()) {}
 KfMoffStore::~KfMoffStore()
 {
     CloseFile(false);
-    for (XpWeakPtr<KfMoffGroup>& weak : groups_) {
+    for (XpWeakPtr<KfMoffGroup>& weak : groups_)
+    {
         if (XpSharedPtr<KfMoffGroup> group = weak.Lock())
             group->Detach();
     }
@@ -100,12 +105,17 @@ KfMoffStore::~KfMoffStore()
 
 XpError KfMoffStore::ReadTree(XpFile& file)
 {
-    try {
+    try
+    {
         ReadHeaderVisitor reader(file);
         tree_->Accept(reader);
-    } catch (XpError code) {
+    }
+    catch (XpError code)
+    {
         return code;
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         return XP_E_OUT_OF_MEMORY;
     }
     return XP_S_OK;
@@ -123,8 +133,8 @@ XpError KfMoffStore::Open(const XpString& groupFilePath)
         return err;
     const XpString folder = XpPathGetFolder(groupFilePath);
     const XpString title = XpPathGetFileTitle(groupFilePath);
-    const XpString movie =
-        FindFileIgnoringCase(XpPathCombine(folder, title + StoredExtension(tree_->data.GetMovieName())));
+    const XpString movie = FindFileIgnoringCase(
+        XpPathCombine(folder, title + StoredExtension(tree_->data.GetMovieName())));
     if (!MovieMatches(movie, tree_->data.GetMovieSize()))
         return XP_E_FILE_NOT_FOUND;
     state_ = kOpen;
@@ -137,7 +147,8 @@ XpError KfMoffStore::Open(const XpString& groupFilePath)
 XpSharedPtr<KfMoffGroup> KfMoffStore::GetGroup(int kind)
 {
     GroupList& list = *tree_->child;
-    for (int i = 0; i < list.GetChildCount(); ++i) {
+    for (int i = 0; i < list.GetChildCount(); ++i)
+    {
         const GroupData& data = list.GetChild(i).data;
         if (data.kind != static_cast<uint32_t>(kind))
             continue;
@@ -155,7 +166,8 @@ XpPixmap24NoHandle* KfMoffStore::LoadPicture(uint32_t kind, int which)
         return nullptr;
     GroupList& groups = *tree_->child;
     GroupNode* group = nullptr;
-    for (int i = 0; i < groups.GetChildCount(); ++i) {
+    for (int i = 0; i < groups.GetChildCount(); ++i)
+    {
         if (groups.GetChild(i).data.kind == kind)
             group = &groups.GetChild(i);
     }
@@ -172,11 +184,11 @@ XpPixmap24NoHandle* KfMoffStore::DecodeFromFile(const IndexList& list, const Ind
     const int64_t bodyStart = list.position + static_cast<int64_t>(entry.data.bodyOffset);
     uint8_t header[kBodyHeaderSize];
     uint64_t got = 0;
-    if (file_->Seek(bodyStart, XP_SEEK_BEGIN) != XP_S_OK || file_->Read(header, sizeof header, &got) != XP_S_OK ||
-        got != sizeof header)
+    if (file_->Seek(bodyStart, XP_SEEK_BEGIN) != XP_S_OK ||
+        file_->Read(header, sizeof header, &got) != XP_S_OK || got != sizeof header)
         return nullptr;
-    const uint32_t type = uint32_t(header[0]) | uint32_t(header[1]) << 8 | uint32_t(header[2]) << 16 |
-                          uint32_t(header[3]) << 24;
+    const uint32_t type = uint32_t(header[0]) | uint32_t(header[1]) << 8 |
+                          uint32_t(header[2]) << 16 | uint32_t(header[3]) << 24;
     if (type != kBodyTypeJpeg)
         return nullptr;
     return DecodeJpeg(*file_, bodyStart + kBodyHeaderSize);
@@ -197,7 +209,8 @@ XpError KfMoffStore::Close()
 XpError KfMoffStore::CloseFile(bool save)
 {
     XpError result = XP_S_OK;
-    if (state_ == kChanged) {
+    if (state_ == kChanged)
+    {
         if (save)
             result = Save();
         else if (XpGetFileSize(groupFilePath_) == 0)
@@ -215,8 +228,10 @@ XpString KfMoffStore::MakeTempPath(const XpString& groupFilePath)
 {
     if (groupFilePath.IsEmpty())
         return XpString();
-    const XpString base = XpPathCombine(XpPathGetFolder(groupFilePath), XpPathGetFileTitle(groupFilePath));
-    for (int counter = -1; counter < INT32_MAX; ++counter) {
+    const XpString base =
+        XpPathCombine(XpPathGetFolder(groupFilePath), XpPathGetFileTitle(groupFilePath));
+    for (int counter = -1; counter < INT32_MAX; ++counter)
+    {
         XpString candidate = base;
         if (counter < 0)
             candidate += L".mofb";
@@ -237,7 +252,8 @@ XpError KfMoffStore::WriteTree(const XpString& path)
     XpError err = file.Open(XP_FILE_WRITE);
     if (err != XP_S_OK)
         return err;
-    try {
+    try
+    {
         HeaderSizeCounter counter;
         tree_->Accept(counter);
         WriteOffsetVisitor offsets(counter.GetTotal());
@@ -246,10 +262,14 @@ XpError KfMoffStore::WriteTree(const XpString& path)
         tree_->Accept(headers);
         WriteBodyVisitor bodies(file);
         tree_->Accept(bodies);
-    } catch (XpError code) {
+    }
+    catch (XpError code)
+    {
         file.Close();
         return code;
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         file.Close();
         return XP_E_OUT_OF_MEMORY;
     }
@@ -263,12 +283,13 @@ XpError KfMoffStore::Save()
 {
     const XpString temp = MakeTempPath(groupFilePath_);
     if (temp.IsEmpty())
-        return XP_E_CANNOT_READ;  // no temporary name could be made
+        return XP_E_CANNOT_READ; // no temporary name could be made
     XpError err = WriteTree(temp);
     if (err == XP_S_OK && XpGetPathStatus(groupFilePath_).IsFile() &&
         XpFileOperation::IsReadOnly(groupFilePath_))
         err = XpFileOperation::ClearReadOnly(groupFilePath_);
-    if (err == XP_S_OK) {
+    if (err == XP_S_OK)
+    {
         const std::string from = XpFileSys::Native(temp);
         if (const int failure = XpFileSys::Rename(from, XpFileSys::Native(groupFilePath_)))
             err = XpFileSys::ErrorOf(failure, from);

@@ -18,18 +18,24 @@
 #include "media/MoffTag.h"
 #include "media/XpPixmap.h"
 
-class KfMoffStore {
+class KfMoffStore
+{
 public:
-    enum State { kClosed = 0, kOpen = 1, kChanged = 2 };
+    enum State
+    {
+        kClosed = 0,
+        kOpen = 1,
+        kChanged = 2
+    };
 
     KfMoffStore();
     ~KfMoffStore();
     KfMoffStore(const KfMoffStore&) = delete;
     KfMoffStore& operator=(const KfMoffStore&) = delete;
 
-    // Opens and checks a group file: the file's open error; XP_E_BAD_FILE_FORM or XP_E_END_OF_DATA for a
-    // damaged header tree; XP_E_FILE_NOT_FOUND when the movie beside it (the group file's title with
-    // the extension of the movie name it stores) is missing or has another size.
+    // Opens and checks a group file: the file's open error; XP_E_BAD_FILE_FORM or XP_E_END_OF_DATA
+    // for a damaged header tree; XP_E_FILE_NOT_FOUND when the movie beside it (the group file's
+    // title with the extension of the movie name it stores) is missing or has another size.
     XpError Open(const XpString& groupFilePath);
     // The first group of that kind, or an empty pointer.
     XpSharedPtr<KfMoffGroup> GetGroup(int kind);
@@ -52,7 +58,8 @@ private:
     friend class KfMoffGroup;
     // The picture of a group handle: the last group of the kind, then the entry.
     XpPixmap24NoHandle* LoadPicture(uint32_t kind, int which);
-    XpPixmap24NoHandle* DecodeFromFile(const KfMoff::IndexList& list, const KfMoff::IndexNode& entry);
+    XpPixmap24NoHandle* DecodeFromFile(const KfMoff::IndexList& list,
+                                       const KfMoff::IndexNode& entry);
     static XpPixmap24NoHandle* DecodeFromMemory(const KfMoff::IndexNode& entry);
     XpError ReadTree(XpFile& file);
     XpError WriteTree(const XpString& path);

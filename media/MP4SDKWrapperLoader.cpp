@@ -2,7 +2,8 @@
 
 #include "foundation/XpLibrary.h"
 
-MP4SDKWrapperLoader::MP4SDKWrapperLoader(const XpString& libraryPath) : module_(XpLibrary::Load(libraryPath))
+MP4SDKWrapperLoader::MP4SDKWrapperLoader(const XpString& libraryPath)
+    : module_(XpLibrary::Load(libraryPath))
 {
 }
 

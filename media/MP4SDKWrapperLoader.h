@@ -4,7 +4,8 @@
 // another library in its place. A library that cannot be loaded leaves the handle null.
 #include "foundation/XpString.h"
 
-class MP4SDKWrapperLoader {
+class MP4SDKWrapperLoader
+{
 public:
     explicit MP4SDKWrapperLoader(const XpString& libraryPath);
     // Frees the library.

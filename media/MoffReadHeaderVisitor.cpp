@@ -4,13 +4,16 @@
 
 #include "foundation/XpError.h"
 
-namespace KfMoff {
+namespace KfMoff
+{
 
-namespace {
+namespace
+{
 
 uint32_t Le32(const uint8_t* bytes)
 {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
 }
 
 } // namespace
@@ -65,7 +68,8 @@ void ReadHeaderVisitor::VisitFileHeader(FileHeaderNode& node)
     FileHeader& header = node.data;
     header.size = ReadChunkPrefix(kSignatureMoff);
     header.signature = kSignatureMoff;
-    ReadExact(header.payload.data(), std::min(header.size - kChunkPrefixSize, FileHeader::kPayloadSize));
+    ReadExact(header.payload.data(),
+              std::min(header.size - kChunkPrefixSize, FileHeader::kPayloadSize));
     if (header.size > FileHeader::kSize)
         Skip(header.size - FileHeader::kSize);
 }
@@ -75,7 +79,8 @@ void ReadHeaderVisitor::VisitGroupList(GroupList& node)
     node.position = file_.Tell();
     ReadListHeader(node.header, kSignatureGrup);
     const uint32_t count = node.header.count;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
         XpSharedPtr<GroupNode> group(new GroupNode());
         node.Add(group);
         uint8_t record[GroupData::kSize];
@@ -98,7 +103,8 @@ void ReadHeaderVisitor::VisitIndexList(IndexList& node)
     node.position = file_.Tell();
     ReadListHeader(node.header, kSignatureIndx);
     const uint32_t count = node.header.count;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
         XpSharedPtr<IndexNode> entry(new IndexNode());
         node.Add(entry);
         uint8_t record[IndexData::kSize];

@@ -8,9 +8,11 @@
 #include "foundation/XpAbstractFile.h"
 #include "media/MoffTag.h"
 
-namespace KfMoff {
+namespace KfMoff
+{
 
-class ReadHeaderVisitor : public TagVisitor {
+class ReadHeaderVisitor : public TagVisitor
+{
 public:
     explicit ReadHeaderVisitor(XpAbstractFile& file) : file_(file) {}
 

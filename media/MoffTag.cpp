@@ -6,9 +6,11 @@
 
 #include "foundation/XpUtf16.h"
 
-namespace KfMoff {
+namespace KfMoff
+{
 
-namespace {
+namespace
+{
 
 constexpr size_t kNameUnits = FileHeader::kNameBytes / 2;
 
@@ -29,7 +31,8 @@ void FileHeader::SetMovieName(const XpString& name)
     std::vector<uint8_t> bytes = XpUtf16::EncodeLE(name.View());
     bytes.resize(std::min(bytes.size(), FileHeader::kNameBytes - size_t(2)));
     // A surrogate pair cut in half would leave a lone high surrogate behind.
-    if (bytes.size() >= 2) {
+    if (bytes.size() >= 2)
+    {
         const unsigned last = bytes[bytes.size() - 2] | (bytes[bytes.size() - 1] << 8);
         if (last >= 0xD800 && last <= 0xDBFF)
             bytes.resize(bytes.size() - 2);
@@ -81,7 +84,8 @@ void TagCompositeBase::Accept(TagVisitor& visitor)
 
 void TagCompositeBase::AcceptChildren(TagVisitor& visitor)
 {
-    for (size_t i = 0; i < children_.size(); ++i) {
+    for (size_t i = 0; i < children_.size(); ++i)
+    {
         // A copy keeps the child alive while it is visited.
         XpSharedPtr<TagBase> child = children_[i];
         child->Accept(visitor);

@@ -21,18 +21,20 @@
 #include "foundation/XpSharedPtr.h"
 #include "foundation/XpString.h"
 
-namespace KfMoff {
+namespace KfMoff
+{
 
 // Chunk signatures: the four characters read as a little-endian 32-bit value.
-constexpr uint32_t kSignatureMoff = 0x46464F4D;  // "MOFF"
-constexpr uint32_t kSignatureGrup = 0x50555247;  // "GRUP"
-constexpr uint32_t kSignatureIndx = 0x58444E49;  // "INDX"
-constexpr uint32_t kBodyTypeJpeg = 0x4745504A;   // "JPEG"
+constexpr uint32_t kSignatureMoff = 0x46464F4D; // "MOFF"
+constexpr uint32_t kSignatureGrup = 0x50555247; // "GRUP"
+constexpr uint32_t kSignatureIndx = 0x58444E49; // "INDX"
+constexpr uint32_t kBodyTypeJpeg = 0x4745504A;  // "JPEG"
 
-constexpr uint32_t kChunkPrefixSize = 8;  // signature and size
-constexpr uint32_t kBodyHeaderSize = 8;   // type and size
+constexpr uint32_t kChunkPrefixSize = 8; // signature and size
+constexpr uint32_t kBodyHeaderSize = 8;  // type and size
 
-struct FileHeader {
+struct FileHeader
+{
     static constexpr uint32_t kSize = 824;
     static constexpr uint32_t kPayloadSize = kSize - kChunkPrefixSize;
     // Where the movie name and size lie in the payload (file offsets 20 and 560).
@@ -53,7 +55,8 @@ struct FileHeader {
 };
 
 // The header of the group list and of every index list.
-struct ListHeader {
+struct ListHeader
+{
     static constexpr uint32_t kSize = 16;
     uint32_t signature = 0;
     uint32_t size = kSize;
@@ -63,7 +66,8 @@ struct ListHeader {
 using GroupDataHeader = ListHeader;
 using IndexDataHeader = ListHeader;
 
-struct GroupData {
+struct GroupData
+{
     static constexpr uint32_t kSize = 28;
     uint32_t kind = 0;
     uint32_t unknown = 0;
@@ -72,7 +76,8 @@ struct GroupData {
     std::array<uint32_t, 4> values{};
 };
 
-struct IndexData {
+struct IndexData
+{
     static constexpr uint32_t kSize = 16;
     // Offset of the body from the start of the index list header holding the entry.
     uint32_t bodyOffset = 0;
@@ -81,7 +86,8 @@ struct IndexData {
     uint32_t id = 0;
 };
 
-struct FileBody {
+struct FileBody
+{
     uint32_t type = 0;
     // Header and data together, so that bodies follow each other exactly.
     uint32_t size = 0;
@@ -93,7 +99,8 @@ struct FileBody {
 
 class TagVisitor;
 
-class TagBase {
+class TagBase
+{
 public:
     TagBase() = default;
     TagBase(const TagBase&) = delete;
@@ -104,7 +111,8 @@ public:
     virtual uint32_t GetHeaderSize() const = 0;
 };
 
-class TagCompositeBase : public TagBase {
+class TagCompositeBase : public TagBase
+{
 public:
     void Accept(TagVisitor& visitor) override;
     int GetChildCount() const { return static_cast<int>(children_.size()); }
@@ -118,7 +126,8 @@ protected:
 
 // A list chunk: its header and its records as children.
 template <class Header, class Child, uint32_t Signature>
-class TagComposite : public TagCompositeBase {
+class TagComposite : public TagCompositeBase
+{
 public:
     TagComposite() { header.signature = Signature; }
     void Accept(TagVisitor& visitor) override;
@@ -130,7 +139,10 @@ public:
         children_.push_back(child);
         header.count = static_cast<uint32_t>(children_.size());
     }
-    Child& GetChild(int index) { return static_cast<Child&>(*children_[static_cast<size_t>(index)]); }
+    Child& GetChild(int index)
+    {
+        return static_cast<Child&>(*children_[static_cast<size_t>(index)]);
+    }
 
     Header header;
     // Where the header was read; body offsets of index entries count from here.
@@ -138,8 +150,8 @@ public:
 };
 
 // A record with one child list.
-template <class Data, class Child>
-class TagDataWithOneChild : public TagBase {
+template <class Data, class Child> class TagDataWithOneChild : public TagBase
+{
 public:
     void Accept(TagVisitor& visitor) override;
     uint32_t GetHeaderSize() const override { return Data::kSize; }
@@ -149,8 +161,8 @@ public:
 };
 
 // An index entry with its body, which stays empty until someone puts one in memory.
-template <class Data, class Body>
-class TagDataWithBody : public TagBase {
+template <class Data, class Body> class TagDataWithBody : public TagBase
+{
 public:
     void Accept(TagVisitor& visitor) override;
     uint32_t GetHeaderSize() const override { return Data::kSize; }
@@ -161,7 +173,8 @@ public:
 
 // The file header chunk, whose child is the group list.
 template <class Data, class Child, uint32_t Signature>
-class TagDataWithOneChildWithSignature : public TagDataWithOneChild<Data, Child> {
+class TagDataWithOneChildWithSignature : public TagDataWithOneChild<Data, Child>
+{
 public:
     void Accept(TagVisitor& visitor) override;
 };
@@ -175,7 +188,8 @@ using FileHeaderNode = TagDataWithOneChildWithSignature<FileHeader, GroupList, k
 // An empty tree: the "MOFF" header with an empty "GRUP" list.
 XpSharedPtr<FileHeaderNode> MakeEmptyTree();
 
-class TagVisitor {
+class TagVisitor
+{
 public:
     virtual ~TagVisitor();
     virtual void VisitFileHeader(FileHeaderNode& node) { VisitTag(node); }
@@ -211,8 +225,7 @@ void TagDataWithOneChild<Data, Child>::Accept(TagVisitor& visitor)
         child->Accept(visitor);
 }
 
-template <class Data, class Body>
-void TagDataWithBody<Data, Body>::Accept(TagVisitor& visitor)
+template <class Data, class Body> void TagDataWithBody<Data, Body>::Accept(TagVisitor& visitor)
 {
     visitor.VisitIndex(*this);
 }

@@ -5,9 +5,11 @@
 
 #include "foundation/XpError.h"
 
-namespace KfMoff {
+namespace KfMoff
+{
 
-namespace {
+namespace
+{
 
 void PutLe32(uint8_t* bytes, uint32_t value)
 {
@@ -93,7 +95,8 @@ void WriteHeaderVisitor::VisitFileHeader(FileHeaderNode& node)
 
 void WriteHeaderVisitor::VisitGroupList(GroupList& node)
 {
-    for (int i = 0; i < node.GetChildCount(); ++i) {
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
         const GroupData& data = node.GetChild(i).data;
         uint8_t record[GroupData::kSize];
         PutLe32(record, data.kind);
@@ -107,8 +110,10 @@ void WriteHeaderVisitor::VisitGroupList(GroupList& node)
 
 void WriteHeaderVisitor::VisitIndexList(IndexList& node)
 {
-    WriteListHeader(file_, kSignatureIndx, static_cast<uint32_t>(node.GetChildCount()), node.header.reserved);
-    for (int i = 0; i < node.GetChildCount(); ++i) {
+    WriteListHeader(file_, kSignatureIndx, static_cast<uint32_t>(node.GetChildCount()),
+                    node.header.reserved);
+    for (int i = 0; i < node.GetChildCount(); ++i)
+    {
         const IndexData& data = node.GetChild(i).data;
         uint8_t record[IndexData::kSize];
         PutLe32(record, data.bodyOffset);

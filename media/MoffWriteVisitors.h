@@ -11,9 +11,11 @@
 #include "foundation/XpAbstractFile.h"
 #include "media/MoffTag.h"
 
-namespace KfMoff {
+namespace KfMoff
+{
 
-class HeaderSizeCounter : public TagVisitor {
+class HeaderSizeCounter : public TagVisitor
+{
 public:
     void VisitTag(TagBase& node) override { total_ += node.GetHeaderSize(); }
     uint64_t GetTotal() const { return total_; }
@@ -22,7 +24,8 @@ private:
     uint64_t total_ = 0;
 };
 
-class WriteOffsetVisitor : public TagVisitor {
+class WriteOffsetVisitor : public TagVisitor
+{
 public:
     explicit WriteOffsetVisitor(uint64_t headerTotal) : headerTotal_(headerTotal) {}
 
@@ -40,7 +43,8 @@ private:
     uint64_t indexListStart_ = 0;
 };
 
-class WriteHeaderVisitor : public TagVisitor {
+class WriteHeaderVisitor : public TagVisitor
+{
 public:
     explicit WriteHeaderVisitor(XpAbstractFile& file) : file_(file) {}
 
@@ -56,7 +60,8 @@ private:
     XpAbstractFile& file_;
 };
 
-class WriteBodyVisitor : public TagVisitor {
+class WriteBodyVisitor : public TagVisitor
+{
 public:
     explicit WriteBodyVisitor(XpAbstractFile& file) : file_(file) {}
 

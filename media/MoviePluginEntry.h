@@ -6,14 +6,16 @@
 
 #include "media/IMoviePropertyReader.h"
 
-extern "C" {
-using XpMoviePluginIsSupportedType = bool (*)(int32_t formatId);
-using XpMoviePluginGetMeritValue = int32_t (*)();
-using XpMoviePluginIsAnalyzableType = bool (*)(int32_t formatId);
-using XpMoviePluginCreateReader = IMoviePropertyReader* (*)();
+extern "C"
+{
+    using XpMoviePluginIsSupportedType = bool (*)(int32_t formatId);
+    using XpMoviePluginGetMeritValue = int32_t (*)();
+    using XpMoviePluginIsAnalyzableType = bool (*)(int32_t formatId);
+    using XpMoviePluginCreateReader = IMoviePropertyReader* (*)();
 }
 
-struct MoviePluginEntry {
+struct MoviePluginEntry
+{
     void* module = nullptr;
     int32_t merit = 0;
     XpMoviePluginIsSupportedType isSupportedType = nullptr;

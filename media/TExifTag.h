@@ -8,7 +8,8 @@
 
 class XpTiffTagIFD;
 
-namespace TExifTag {
+namespace TExifTag
+{
 
 uint8_t FindByte(const XpTiffTagIFD& ifd, uint16_t tag, uint32_t index = 0);
 uint16_t FindShort(const XpTiffTagIFD& ifd, uint16_t tag, bool recursive = false);
@@ -18,4 +19,4 @@ uint32_t FindLong(const XpTiffTagIFD& ifd, uint16_t tag, uint32_t index = 0);
 XpStringA FindAscii(const XpTiffTagIFD& ifd, uint16_t tag, bool recursive = false);
 XpString FindAsciiString(const XpTiffTagIFD& ifd, uint16_t tag, bool recursive = false);
 
-}  // namespace TExifTag
+} // namespace TExifTag

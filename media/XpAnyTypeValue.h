@@ -5,20 +5,24 @@
 
 #include "media/XpAnyTypeValueBase.h"
 
-struct XpAnyTypeValueInt32 {
+struct XpAnyTypeValueInt32
+{
     using ValueType = int32_t;
     static constexpr int kKind = XP_ANY_KIND_INT32;
 };
-struct XpAnyTypeValueUInt32 {
+struct XpAnyTypeValueUInt32
+{
     using ValueType = uint32_t;
     static constexpr int kKind = XP_ANY_KIND_UINT32;
 };
-struct XpAnyTypeValueUInt64 {
+struct XpAnyTypeValueUInt64
+{
     using ValueType = uint64_t;
     static constexpr int kKind = XP_ANY_KIND_UINT64;
 };
 
-template <typename Tag> class XpAnyTypeValue : public XpAnyTypeValueBase {
+template <typename Tag> class XpAnyTypeValue : public XpAnyTypeValueBase
+{
 public:
     using ValueType = typename Tag::ValueType;
     explicit XpAnyTypeValue(ValueType value) : value_(value) {}

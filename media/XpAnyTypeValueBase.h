@@ -7,7 +7,8 @@ constexpr int XP_ANY_KIND_UINT64 = 4;
 constexpr int XP_ANY_KIND_STRING = 5;
 constexpr int XP_ANY_KIND_DOUBLE = 6;
 
-class XpAnyTypeValueBase {
+class XpAnyTypeValueBase
+{
 public:
     virtual ~XpAnyTypeValueBase() = default;
     virtual int GetKind() const = 0;

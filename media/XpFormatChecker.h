@@ -9,7 +9,8 @@
 
 #include "foundation/XpString.h"
 
-enum XpFormatId : int32_t {
+enum XpFormatId : int32_t
+{
     XP_FORMAT_ANY_MOVIE = 0x01000000,
     XP_FORMAT_JPEG_BY_EXTENSION = 0x10000100,
     XP_FORMAT_JPEG = 0x10000101,
@@ -49,7 +50,8 @@ enum XpFormatId : int32_t {
     XP_FORMAT_VMLF = int32_t(0x80003102),
 };
 
-class XpFormatChecker {
+class XpFormatChecker
+{
 public:
     XpFormatChecker() = delete;
     virtual ~XpFormatChecker() = default;

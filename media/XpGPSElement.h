@@ -9,7 +9,8 @@
 
 class XpAbstractFile;
 
-class XpGPSElement {
+class XpGPSElement
+{
 public:
     XpGPSElement() = default;
     XpGPSElement(const XpGPSElement&) = default;
@@ -23,7 +24,8 @@ private:
     bool isSet = false;
 };
 
-class XpGPSVer : public XpGPSElement {
+class XpGPSVer : public XpGPSElement
+{
 public:
     void Set(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
     bool Get(uint8_t bytes[4]) const;
@@ -33,7 +35,8 @@ private:
 };
 
 // A reference letter's character code, or the altitude reference 0 / 1.
-class XpGPSRef : public XpGPSElement {
+class XpGPSRef : public XpGPSElement
+{
 public:
     XpGPSRef() = default;
     XpGPSRef(const XpGPSRef&) = default;
@@ -44,7 +47,8 @@ private:
     int32_t value = 0;
 };
 
-class XpGPSShort : public XpGPSElement {
+class XpGPSShort : public XpGPSElement
+{
 public:
     void Set(uint16_t value);
     bool Get(uint16_t* value) const;
@@ -53,7 +57,8 @@ private:
     uint32_t value = 0;
 };
 
-class XpGPSRational : public XpGPSElement {
+class XpGPSRational : public XpGPSElement
+{
 public:
     void Set(uint32_t numerator, uint32_t denominator);
     bool Get(uint32_t* numerator, uint32_t* denominator) const;
@@ -63,17 +68,21 @@ private:
     uint32_t denominator = 0;
 };
 
-class XpGPSRational3 : public XpGPSElement {
+class XpGPSRational3 : public XpGPSElement
+{
 public:
-    void Set(uint32_t num1, uint32_t den1, uint32_t num2, uint32_t den2, uint32_t num3, uint32_t den3);
-    bool Get(uint32_t* num1, uint32_t* den1, uint32_t* num2, uint32_t* den2, uint32_t* num3, uint32_t* den3) const;
+    void Set(uint32_t num1, uint32_t den1, uint32_t num2, uint32_t den2, uint32_t num3,
+             uint32_t den3);
+    bool Get(uint32_t* num1, uint32_t* den1, uint32_t* num2, uint32_t* den2, uint32_t* num3,
+             uint32_t* den3) const;
 
 private:
     uint32_t numerators[3] = {};
     uint32_t denominators[3] = {};
 };
 
-class XpGPSAnyString : public XpGPSElement {
+class XpGPSAnyString : public XpGPSElement
+{
 public:
     void Set(const char* text);
     void SetW(const wchar_t* text);
@@ -85,7 +94,8 @@ private:
     XpStringA text;
 };
 
-class XpGPSDateStamp : public XpGPSElement {
+class XpGPSDateStamp : public XpGPSElement
+{
 public:
     // At most 10 characters are kept.
     void Set(const char* text);
@@ -97,7 +107,8 @@ private:
 };
 
 // An UNDEFINED value: an 8-byte character-code prefix, then the data.
-class XpGPSUndef : public XpGPSElement {
+class XpGPSUndef : public XpGPSElement
+{
 public:
     XpGPSUndef() = default;
     XpGPSUndef(const XpGPSUndef&) = delete;

@@ -7,7 +7,8 @@
 
 class XpTiffTagIFD;
 
-class XpGPSInfo {
+class XpGPSInfo
+{
 public:
     XpGPSInfo() = default;
     XpGPSInfo(const XpGPSInfo&) = delete;

@@ -221,8 +221,8 @@ bool PaintCanvas(const GifFileType& gif, GifWalk& walk, const GifLines& lines)
     const GifImageDesc& image = gif.Image;
     const ColorMapObject* map = image.ColorMap != nullptr ? image.ColorMap : gif.SColorMap;
     for (size_t i = 0; i < lines.rows.size(); ++i)
-        WriteLine(*pixmap, map, image, lines.rows[i], lines.indexes.data() + i * size_t(image.Width),
-                  walk.transparent);
+        WriteLine(*pixmap, map, image, lines.rows[i],
+                  lines.indexes.data() + i * size_t(image.Width), walk.transparent);
     walk.pixmap = pixmap;
     return true;
 }
@@ -261,8 +261,8 @@ void WalkRecords(GifFileType& gif, GifWalk& walk)
 
 } // namespace
 
-XpPixmap24NoHandle* XpImageIoGIF::Decode(XpAbstractFile& file, int64_t offset,
-                                         bool informationOnly, int* formatCode)
+XpPixmap24NoHandle* XpImageIoGIF::Decode(XpAbstractFile& file, int64_t offset, bool informationOnly,
+                                         int* formatCode)
 {
     *formatCode = XP_FORMAT_ANY_MOVIE;
     GifHandle handle(file, offset);

@@ -617,8 +617,8 @@ XpError VerifyWritten(XpAbstractFile& source, XpAbstractFile& target)
 }
 
 // The GPS write found no tag tree it can read. A JPEG (no EXIF, cut inside its EXIF
-// segment, a broken IFD0) has no tags to put a position beside: XP_E_IMAGE_ITEM_MISSING. A file that
-// does not even start like a JPEG is not one: XP_E_IMAGE_DATA.
+// segment, a broken IFD0) has no tags to put a position beside: XP_E_IMAGE_ITEM_MISSING. A file
+// that does not even start like a JPEG is not one: XP_E_IMAGE_DATA.
 XpError GpsWriteWithoutTree(XpAbstractFile& source)
 {
     uint8_t soi[2] = {};
@@ -674,59 +674,65 @@ XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& targe
 XpError XpImageIoJpeg::BuildExifSegment(XpAbstractFile& source, XpAbstractFile& target,
                                         const XpGPSInfo& info, bool newGPSIFD)
 {
-    return RewriteWith(source, target,
-                       [&info, newGPSIFD](XpTiffTagManager& tree) -> XpError
-                       {
-                           XpTiffTagIFD* ifd0 = tree.GetIFD(0);
-                           XpTiffTagDataBase* existing =
-                               newGPSIFD ? nullptr : ifd0->FindTag(XP_TAG_GPS_IFD, false);
-                           XpTiffTagDataIFD* pointer =
-                               existing != nullptr && existing->GetType() == XP_TIFF_IFD_POINTER
-                                   ? static_cast<XpTiffTagDataIFD*>(existing)
-                                   : nullptr;
-                           if (pointer == nullptr)
-                           {
-                               pointer = new (std::nothrow) XpTiffTagDataIFD(XP_TAG_GPS_IFD);
-                               if (pointer == nullptr)
-                                   return XP_E_OUT_OF_MEMORY;
-                               ifd0->InsertOrReplace(pointer);
-                           }
-                           if (pointer->GetChildCount() == 0)
-                           {
-                               auto* gps = new (std::nothrow) XpTiffTagIFD;
-                               if (gps == nullptr)
-                                   return XP_E_OUT_OF_MEMORY;
-                               pointer->AddChild(gps);
-                           }
-                           return info.WriteToIFD(*pointer->GetChild(0));
-                       },
-                       true);
+    return RewriteWith(
+        source, target,
+        [&info, newGPSIFD](XpTiffTagManager& tree) -> XpError
+        {
+            XpTiffTagIFD* ifd0 = tree.GetIFD(0);
+            XpTiffTagDataBase* existing =
+                newGPSIFD ? nullptr : ifd0->FindTag(XP_TAG_GPS_IFD, false);
+            XpTiffTagDataIFD* pointer =
+                existing != nullptr && existing->GetType() == XP_TIFF_IFD_POINTER
+                    ? static_cast<XpTiffTagDataIFD*>(existing)
+                    : nullptr;
+            if (pointer == nullptr)
+            {
+                pointer = new (std::nothrow) XpTiffTagDataIFD(XP_TAG_GPS_IFD);
+                if (pointer == nullptr)
+                    return XP_E_OUT_OF_MEMORY;
+                ifd0->InsertOrReplace(pointer);
+            }
+            if (pointer->GetChildCount() == 0)
+            {
+                auto* gps = new (std::nothrow) XpTiffTagIFD;
+                if (gps == nullptr)
+                    return XP_E_OUT_OF_MEMORY;
+                pointer->AddChild(gps);
+            }
+            return info.WriteToIFD(*pointer->GetChild(0));
+        },
+        true);
 }
 
 XpError XpImageIoJpeg::RewriteMakerNoteValue(XpAbstractFile& source, XpAbstractFile& target,
                                              uint32_t value)
 {
-    return RewriteWith(source, target,
-                       [value](XpTiffTagManager& tree) -> XpError
-                       {
-                           XpTiffTagIFD* maker = tree.GetMakerNoteIFD();
-                           if (maker == nullptr)
-                               return XP_E_IMAGE_ITEM_MISSING;
-                           maker->SetLong(kTagMakerValue, value);
-                           return XP_S_OK;
-                       },
-                       false);
+    return RewriteWith(
+        source, target,
+        [value](XpTiffTagManager& tree) -> XpError
+        {
+            XpTiffTagIFD* maker = tree.GetMakerNoteIFD();
+            if (maker == nullptr)
+                return XP_E_IMAGE_ITEM_MISSING;
+            maker->SetLong(kTagMakerValue, value);
+            return XP_S_OK;
+        },
+        false);
 }
 
 // The new file, complete: the GPS record, the capture time where one is given, then the
 // check of what was written, and last the wait for the go of a save that writes several.
-XpError XpImageIoJpeg::WriteNewWithGPS(XpAbstractFile& source, XpAbstractFile& target, const XpGPSInfo& info,
-                                       bool newGPSIFD, const XpDateTime* captureTime)
+XpError XpImageIoJpeg::WriteNewWithGPS(XpAbstractFile& source, XpAbstractFile& target,
+                                       const XpGPSInfo& info, bool newGPSIFD,
+                                       const XpDateTime* captureTime)
 {
     XpError error = XP_S_OK;
-    if (captureTime == nullptr) {
+    if (captureTime == nullptr)
+    {
         error = BuildExifSegment(source, target, info, newGPSIFD);
-    } else {
+    }
+    else
+    {
         // The time is stamped into the new picture while it is still in memory: stamped
         // on the disk, every stamp would be flushed on its own.
         XpMemoryFile staged;
@@ -748,16 +754,18 @@ XpError XpImageIoJpeg::WriteNewWithGPS(XpAbstractFile& source, XpAbstractFile& t
 XpError XpImageIoJpeg::WriteGPSInfo(XpString path, const XpGPSInfo& info, bool newGPSIFD,
                                     const XpDateTime* captureTime)
 {
-    return XpPictureReplace(path, [this, &info, newGPSIFD, captureTime](XpAbstractFile& source, XpAbstractFile& target)
-                            { return WriteNewWithGPS(source, target, info, newGPSIFD, captureTime); });
+    return XpPictureReplace(
+        path, [this, &info, newGPSIFD, captureTime](XpAbstractFile& source, XpAbstractFile& target)
+        { return WriteNewWithGPS(source, target, info, newGPSIFD, captureTime); });
 }
 
 XpError XpImageIoJpeg::WriteGPSInfoAs(XpString target, XpString source, const XpGPSInfo& info,
                                       bool newGPSIFD, const XpDateTime* captureTime)
 {
-    return XpPictureWriteNew(target, source,
-                             [this, &info, newGPSIFD, captureTime](XpAbstractFile& from, XpAbstractFile& to)
-                             { return WriteNewWithGPS(from, to, info, newGPSIFD, captureTime); });
+    return XpPictureWriteNew(
+        target, source,
+        [this, &info, newGPSIFD, captureTime](XpAbstractFile& from, XpAbstractFile& to)
+        { return WriteNewWithGPS(from, to, info, newGPSIFD, captureTime); });
 }
 
 XpError XpImageIoJpeg::SetMakerNoteValue(XpString path, uint32_t value)

@@ -25,10 +25,12 @@ bool XpImageIoMovie::EnsureChild()
 {
     if (child_ && !child_->IsAlive())
         child_.reset();
-    if (!child_ && !startFailed_) {
+    if (!child_ && !startFailed_)
+    {
         child_ = std::make_unique<XpImageIoMovieInternal>();
         child_->SetReplyTimeout(replyTimeoutMs_);
-        if (!child_->Start(childProgram_, lowPriority_, pluginFolder_)) {
+        if (!child_->Start(childProgram_, lowPriority_, pluginFolder_))
+        {
             child_.reset();
             startFailed_ = true;
         }
@@ -43,26 +45,29 @@ XpError XpImageIoMovie::TakeResult(XpError result)
     return result;
 }
 
-XpPixmap24NoHandle* XpImageIoMovie::Frame(const XpString& path, int formatId, int64_t position, XpSize size,
-                                          bool keepAspect, int32_t* aspect, uint8_t readerOption)
+XpPixmap24NoHandle* XpImageIoMovie::Frame(const XpString& path, int formatId, int64_t position,
+                                          XpSize size, bool keepAspect, int32_t* aspect,
+                                          uint8_t readerOption)
 {
-    if (!EnsureChild()) {
+    if (!EnsureChild())
+    {
         lastError = XP_E_IMAGE_FAILED;
         return nullptr;
     }
-    XpPixmap24NoHandle* frame = child_->RequestFrame(path, formatId, position, keepAspect ? 1 : 0, aspect,
-                                                     readerOption, size.width, size.height);
+    XpPixmap24NoHandle* frame = child_->RequestFrame(path, formatId, position, keepAspect ? 1 : 0,
+                                                     aspect, readerOption, size.width, size.height);
     lastError = TakeResult(child_->GetLastError());
     return frame;
 }
 
-XpPixmap24NoHandle* XpImageIoMovie::LoadFrame(XpString path, int formatId, int64_t position, XpSize size,
-                                              bool keepAspect, int32_t* aspect)
+XpPixmap24NoHandle* XpImageIoMovie::LoadFrame(XpString path, int formatId, int64_t position,
+                                              XpSize size, bool keepAspect, int32_t* aspect)
 {
     return Frame(path, formatId, position, size, keepAspect, aspect, 0);
 }
 
-XpPixmap24NoHandle* XpImageIoMovie::LoadFrameWithOption(XpString path, int formatId, int64_t position, XpSize size,
+XpPixmap24NoHandle* XpImageIoMovie::LoadFrameWithOption(XpString path, int formatId,
+                                                        int64_t position, XpSize size,
                                                         bool keepAspect, int32_t* aspect)
 {
     return Frame(path, formatId, position, size, keepAspect, aspect, 1);
@@ -75,7 +80,8 @@ XpError XpImageIoMovie::LoadFrames(XpString path, int formatId, int width, int h
 {
     if (!EnsureChild())
         return XP_E_IMAGE_FAILED;
-    return TakeResult(child_->RequestFrames(path, formatId, positions, width, height, observer, frames));
+    return TakeResult(
+        child_->RequestFrames(path, formatId, positions, width, height, observer, frames));
 }
 
 XpSharedPtr<XpMovieProperties> XpImageIoMovie::GetProperties(XpString path)
@@ -87,8 +93,8 @@ XpSharedPtr<XpMovieProperties> XpImageIoMovie::GetProperties(XpString path)
     return properties;
 }
 
-XpPixmap24NoHandle* XpImageIoMovie::LoadImageFromFile(XpAbstractFile& file, int64_t, int, XpImageIoProgress*, bool,
-                                                      bool, int* rotation)
+XpPixmap24NoHandle* XpImageIoMovie::LoadImageFromFile(XpAbstractFile& file, int64_t, int,
+                                                      XpImageIoProgress*, bool, bool, int* rotation)
 {
     if (rotation != nullptr)
         *rotation = 0;
@@ -96,13 +102,16 @@ XpPixmap24NoHandle* XpImageIoMovie::LoadImageFromFile(XpAbstractFile& file, int6
     return LoadFrame(path, XpFormatChecker::GetTypeOfPath(path), 0, XpSize(), true, nullptr);
 }
 
-XpPixmap24NoHandle* XpImageIoMovie::LoadImageFitFromFile(XpAbstractFile& file, int64_t, int maxWidth, int maxHeight,
-                                                         XpImageIoProgress*, bool, bool, int* rotation)
+XpPixmap24NoHandle* XpImageIoMovie::LoadImageFitFromFile(XpAbstractFile& file, int64_t,
+                                                         int maxWidth, int maxHeight,
+                                                         XpImageIoProgress*, bool, bool,
+                                                         int* rotation)
 {
     if (rotation != nullptr)
         *rotation = 0;
     const XpString path = file.GetPath();
-    return LoadFrame(path, XpFormatChecker::GetTypeOfPath(path), 0, XpSize{maxWidth, maxHeight}, true, nullptr);
+    return LoadFrame(path, XpFormatChecker::GetTypeOfPath(path), 0, XpSize{maxWidth, maxHeight},
+                     true, nullptr);
 }
 
 XpPixmap24NoHandle* XpImageIoMovie::LoadThumbnailFromFile(XpAbstractFile&, int64_t, int* rotation)

@@ -18,7 +18,8 @@ class IXpMovieFrameObserver;
 class XpImageIoMovieInternal;
 class XpMovieProperties;
 
-class XpImageIoMovie : public XpImageIo {
+class XpImageIoMovie : public XpImageIo
+{
 public:
     explicit XpImageIoMovie(bool lowPriority = false);
     ~XpImageIoMovie() override;
@@ -26,28 +27,31 @@ public:
     // A frame at position 0 in the child's default size (keeping the aspect), typed by
     // the file's path.
     XpPixmap24NoHandle* LoadImageFromFile(XpAbstractFile& file, int64_t offset, int denominator,
-                                          XpImageIoProgress* progress, bool convertColour, bool rotate,
-                                          int* rotation) override;
+                                          XpImageIoProgress* progress, bool convertColour,
+                                          bool rotate, int* rotation) override;
     // The same, fitted into the box by the child.
-    XpPixmap24NoHandle* LoadImageFitFromFile(XpAbstractFile& file, int64_t offset, int maxWidth, int maxHeight,
-                                             XpImageIoProgress* progress, bool convertColour, bool rotate,
+    XpPixmap24NoHandle* LoadImageFitFromFile(XpAbstractFile& file, int64_t offset, int maxWidth,
+                                             int maxHeight, XpImageIoProgress* progress,
+                                             bool convertColour, bool rotate,
                                              int* rotation) override;
     // Movies carry no embedded thumbnail here: XP_E_IMAGE_NOT_READY, null.
-    XpPixmap24NoHandle* LoadThumbnailFromFile(XpAbstractFile& file, int64_t offset, int* rotation) override;
+    XpPixmap24NoHandle* LoadThumbnailFromFile(XpAbstractFile& file, int64_t offset,
+                                              int* rotation) override;
     // The frame size from the child's properties.
     XpError ReadSize(XpAbstractFile& file, int64_t offset, XpSize* size, bool asStored) override;
 
     // A new frame owned by the caller, or null with the last error. A size of 0 x 0 asks
     // for the child's default size; `aspect` (may be null) receives the display aspect.
-    virtual XpPixmap24NoHandle* LoadFrame(XpString path, int formatId, int64_t position, XpSize size,
-                                          bool keepAspect, int32_t* aspect);
+    virtual XpPixmap24NoHandle* LoadFrame(XpString path, int formatId, int64_t position,
+                                          XpSize size, bool keepAspect, int32_t* aspect);
     // The same, asking the plug-in for its fast seek (the key frame before the position).
-    virtual XpPixmap24NoHandle* LoadFrameWithOption(XpString path, int formatId, int64_t position, XpSize size,
-                                                    bool keepAspect, int32_t* aspect);
+    virtual XpPixmap24NoHandle* LoadFrameWithOption(XpString path, int formatId, int64_t position,
+                                                    XpSize size, bool keepAspect, int32_t* aspect);
     // One frame per position (100-ns units), each kept in aspect inside width x height.
     virtual XpError LoadFrames(XpString path, int formatId, int width, int height,
                                const std::vector<int64_t>& positions,
-                               std::vector<XpSharedPtr<XpPixmap24NoHandle>>* frames, IXpMovieFrameObserver* observer);
+                               std::vector<XpSharedPtr<XpPixmap24NoHandle>>* frames,
+                               IXpMovieFrameObserver* observer);
     // Empty on failure.
     virtual XpSharedPtr<XpMovieProperties> GetProperties(XpString path);
 
@@ -62,8 +66,8 @@ public:
     void SetReplyTimeout(int milliseconds);
 
 private:
-    XpPixmap24NoHandle* Frame(const XpString& path, int formatId, int64_t position, XpSize size, bool keepAspect,
-                              int32_t* aspect, uint8_t readerOption);
+    XpPixmap24NoHandle* Frame(const XpString& path, int formatId, int64_t position, XpSize size,
+                              bool keepAspect, int32_t* aspect, uint8_t readerOption);
     // Takes over the child's result: a protocol error drops the child.
     XpError TakeResult(XpError result);
 

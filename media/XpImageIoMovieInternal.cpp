@@ -10,7 +10,8 @@
 #include "media/XpFormatChecker.h"
 #include "media/XpMovieProperties.h"
 
-namespace {
+namespace
+{
 
 constexpr size_t kTagBytes = 6;
 constexpr size_t kFrameRequestBytes = 24;
@@ -18,10 +19,16 @@ constexpr size_t kFrameHeaderBytes = 20;
 constexpr size_t kMaxWritePiece = 0x8000;
 
 // Property kinds of the block, as XpMovieProperties keeps them.
-enum BlockKind { kInt32 = 1, kUInt32 = 2, kUInt64 = 4 };
+enum BlockKind
+{
+    kInt32 = 1,
+    kUInt32 = 2,
+    kUInt64 = 4
+};
 
 // Where each property of the 168-byte block lies.
-struct BlockEntry {
+struct BlockEntry
+{
     size_t statusOffset;
     size_t valueOffset;
     int stream;
@@ -29,12 +36,15 @@ struct BlockEntry {
     BlockKind kind;
 };
 constexpr BlockEntry kBlockEntries[] = {
-    {4, 8, -1, 0x10000, kInt32},     {12, 16, -1, 0x10002, kUInt64}, {24, 28, 0, 0x20001, kInt32},
-    {32, 36, 0, 0x30000, kUInt32},   {40, 44, 0, 0x30001, kUInt32},  {48, 52, 0, 0x30002, kUInt32},
-    {56, 60, 0, 0x30003, kUInt32},   {64, 68, 0, 0x30004, kUInt32},  {72, 76, 0, 0x30005, kUInt32},
-    {80, 88, 0, 0x30006, kUInt64},   {96, 100, 0, 0x20003, kUInt32}, {104, 108, 0, 0x30007, kUInt32},
-    {112, 116, 1, 0x20001, kInt32},  {120, 124, 1, 0x40000, kInt32}, {128, 132, 1, 0x40001, kUInt32},
-    {136, 140, 1, 0x40002, kUInt32}, {144, 148, 1, 0x40003, kUInt32}, {152, 156, 1, 0x40004, kUInt32},
+    {4, 8, -1, 0x10000, kInt32},     {12, 16, -1, 0x10002, kUInt64},
+    {24, 28, 0, 0x20001, kInt32},    {32, 36, 0, 0x30000, kUInt32},
+    {40, 44, 0, 0x30001, kUInt32},   {48, 52, 0, 0x30002, kUInt32},
+    {56, 60, 0, 0x30003, kUInt32},   {64, 68, 0, 0x30004, kUInt32},
+    {72, 76, 0, 0x30005, kUInt32},   {80, 88, 0, 0x30006, kUInt64},
+    {96, 100, 0, 0x20003, kUInt32},  {104, 108, 0, 0x30007, kUInt32},
+    {112, 116, 1, 0x20001, kInt32},  {120, 124, 1, 0x40000, kInt32},
+    {128, 132, 1, 0x40001, kUInt32}, {136, 140, 1, 0x40002, kUInt32},
+    {144, 148, 1, 0x40003, kUInt32}, {152, 156, 1, 0x40004, kUInt32},
     {160, 164, 1, 0x20003, kUInt32},
 };
 // The stream-0 frame width and height.
@@ -44,7 +54,8 @@ constexpr int kStreamKindId = 0x20000;
 
 uint32_t GetU32(const uint8_t* bytes)
 {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
 }
 
 uint64_t GetU64(const uint8_t* bytes)
@@ -89,7 +100,8 @@ void StoreEntry(XpMovieProperties& properties, const BlockEntry& entry, const ui
     if (GetU32(block + entry.statusOffset) != 0)
         return;
     const uint8_t* value = block + entry.valueOffset;
-    switch (entry.kind) {
+    switch (entry.kind)
+    {
     case kInt32:
         properties.SetInt32(entry.stream, entry.id, int32_t(GetU32(value)));
         break;
@@ -108,9 +120,11 @@ bool XpPipeWrite(size_t count, const void* data, XpChildProcess& child)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
-    while (done < count) {
+    while (done < count)
+    {
         size_t written = 0;
-        if (child.WriteSome(bytes + done, std::min(count - done, kMaxWritePiece), &written) != XP_S_OK)
+        if (child.WriteSome(bytes + done, std::min(count - done, kMaxWritePiece), &written) !=
+            XP_S_OK)
             return false;
         done += written;
     }
@@ -121,7 +135,8 @@ bool XpPipeRead(void* buffer, size_t count, XpChildProcess& child, int timeoutMs
 {
     auto* bytes = static_cast<uint8_t*>(buffer);
     size_t done = 0;
-    while (done < count) {
+    while (done < count)
+    {
         size_t got = 0;
         if (child.ReadSome(bytes + done, count - done, &got, timeoutMs) != XP_S_OK)
             return false;
@@ -141,7 +156,8 @@ XpImageIoMovieInternal::~XpImageIoMovieInternal()
     child_.WaitOrKill(kQuitWaitMs);
 }
 
-bool XpImageIoMovieInternal::Start(const XpString& program, bool lowPriority, const XpString& pluginFolder)
+bool XpImageIoMovieInternal::Start(const XpString& program, bool lowPriority,
+                                   const XpString& pluginFolder)
 {
     std::vector<XpString> arguments{L"/extract"};
     if (lowPriority)
@@ -173,8 +189,8 @@ bool XpImageIoMovieInternal::SendOpen(const XpString& path, int formatId)
     return XpPipeWrite(message.size(), message.data(), child_);
 }
 
-bool XpImageIoMovieInternal::SendFrameRequest(int64_t position, int width, int height, uint8_t keepAspect,
-                                              uint8_t readerOption)
+bool XpImageIoMovieInternal::SendFrameRequest(int64_t position, int width, int height,
+                                              uint8_t keepAspect, uint8_t readerOption)
 {
     std::vector<uint8_t> message = TagBytes(L'L');
     PutLE(message, uint64_t(position), 8);
@@ -204,7 +220,8 @@ XpImageIoMovieInternal::ReplyTag XpImageIoMovieInternal::ReadTag()
         return ReplyTag::Missing;
     if (tag[0] != '<' || tag[1] != 0 || tag[3] != 0 || tag[4] != '>' || tag[5] != 0)
         return ReplyTag::Unexpected;
-    switch (tag[2]) {
+    switch (tag[2])
+    {
     case 'L':
         return ReplyTag::Frame;
     case 'P':
@@ -221,30 +238,35 @@ XpImageIoMovieInternal::ReplyTag XpImageIoMovieInternal::ReadTag()
 XpPixmap24NoHandle* XpImageIoMovieInternal::ReadFrameBody(int32_t* aspect, XpError* error)
 {
     uint8_t header[kFrameHeaderBytes];
-    if (!ReadReply(header, sizeof header)) {
+    if (!ReadReply(header, sizeof header))
+    {
         *error = XP_E_IMAGE_NOT_READY;
         return nullptr;
     }
     const int32_t width = int32_t(GetU32(header));
     const int32_t height = int32_t(GetU32(header + 4));
     const int32_t byteCount = int32_t(GetU32(header + 8));
-    if (aspect != nullptr) {
+    if (aspect != nullptr)
+    {
         aspect[0] = int32_t(GetU32(header + 12));
         aspect[1] = int32_t(GetU32(header + 16));
     }
     // The pixels go straight into the pixmap: their count must be the pixmap's size.
     const int64_t expected = FrameBytes(width, height);
-    if (expected == 0 || byteCount != expected) {
+    if (expected == 0 || byteCount != expected)
+    {
         *error = XP_E_THUMB_CHILD_REPLY;
         return nullptr;
     }
     auto* frame = new XpPixmap24NoHandle;
-    if (frame->Create(width, height) != XP_S_OK || frame->GetDataSize() != byteCount) {
+    if (frame->Create(width, height) != XP_S_OK || frame->GetDataSize() != byteCount)
+    {
         delete frame;
         *error = XP_E_THUMB_CHILD_REPLY;
         return nullptr;
     }
-    if (!ReadReply(frame->GetBits(), size_t(byteCount))) {
+    if (!ReadReply(frame->GetBits(), size_t(byteCount)))
+    {
         delete frame;
         *error = XP_E_IMAGE_NOT_READY;
         return nullptr;
@@ -253,21 +275,26 @@ XpPixmap24NoHandle* XpImageIoMovieInternal::ReadFrameBody(int32_t* aspect, XpErr
     return frame;
 }
 
-XpPixmap24NoHandle* XpImageIoMovieInternal::RequestFrame(const XpString& path, int formatId, int64_t position,
-                                                         uint8_t keepAspect, int32_t* aspect, uint8_t readerOption,
+XpPixmap24NoHandle* XpImageIoMovieInternal::RequestFrame(const XpString& path, int formatId,
+                                                         int64_t position, uint8_t keepAspect,
+                                                         int32_t* aspect, uint8_t readerOption,
                                                          int width, int height)
 {
     lastError_ = XP_S_OK;
-    if (!running_ || !IsSendablePath(path)) {
+    if (!running_ || !IsSendablePath(path))
+    {
         lastError_ = XP_E_IMAGE_NOT_READY;
         return nullptr;
     }
-    if (!SendOpen(path, formatId) || !SendFrameRequest(position, width, height, keepAspect, readerOption)) {
+    if (!SendOpen(path, formatId) ||
+        !SendFrameRequest(position, width, height, keepAspect, readerOption))
+    {
         lastError_ = XP_E_THUMB_CHILD_REPLY;
         return nullptr;
     }
     XpPixmap24NoHandle* frame = nullptr;
-    switch (ReadTag()) {
+    switch (ReadTag())
+    {
     case ReplyTag::Frame:
         frame = ReadFrameBody(aspect, &lastError_);
         if (lastError_ == XP_E_THUMB_CHILD_REPLY)
@@ -289,8 +316,9 @@ XpPixmap24NoHandle* XpImageIoMovieInternal::RequestFrame(const XpString& path, i
     return frame;
 }
 
-XpError XpImageIoMovieInternal::RequestFrames(const XpString& path, int formatId, const std::vector<int64_t>& positions,
-                                              int width, int height, IXpMovieFrameObserver* observer,
+XpError XpImageIoMovieInternal::RequestFrames(const XpString& path, int formatId,
+                                              const std::vector<int64_t>& positions, int width,
+                                              int height, IXpMovieFrameObserver* observer,
                                               std::vector<XpSharedPtr<XpPixmap24NoHandle>>* frames)
 {
     if (!running_)
@@ -301,14 +329,18 @@ XpError XpImageIoMovieInternal::RequestFrames(const XpString& path, int formatId
         return lastError_ = XP_E_THUMB_CHILD_REPLY;
     XpError result = XP_S_OK;
     const int count = int(positions.size());
-    for (int index = 1; index <= count && result == XP_S_OK; ++index) {
-        if (!SendFrameRequest(positions[size_t(index) - 1], width, height, 1, 0)) {
+    for (int index = 1; index <= count && result == XP_S_OK; ++index)
+    {
+        if (!SendFrameRequest(positions[size_t(index) - 1], width, height, 1, 0))
+        {
             result = XP_E_THUMB_CHILD_REPLY;
             break;
         }
         XpSharedPtr<XpPixmap24NoHandle> frame;
-        switch (ReadTag()) {
-        case ReplyTag::Frame: {
+        switch (ReadTag())
+        {
+        case ReplyTag::Frame:
+        {
             XpError bodyError = XP_S_OK;
             frame.Reset(ReadFrameBody(nullptr, &bodyError));
             if (bodyError == XP_E_THUMB_CHILD_REPLY)
@@ -335,7 +367,8 @@ XpError XpImageIoMovieInternal::RequestFrames(const XpString& path, int formatId
     return lastError_ = result;
 }
 
-XpError XpImageIoMovieInternal::RequestProperties(const XpString& path, uint8_t (&block)[kInfoBlockBytes])
+XpError XpImageIoMovieInternal::RequestProperties(const XpString& path,
+                                                  uint8_t (&block)[kInfoBlockBytes])
 {
     std::memset(block, 0, sizeof block);
     if (!running_ || !IsSendablePath(path))
@@ -343,7 +376,8 @@ XpError XpImageIoMovieInternal::RequestProperties(const XpString& path, uint8_t 
     if (!SendOpen(path, XpFormatChecker::GetTypeOfPath(path)) || !SendTag(L'P'))
         return XP_E_THUMB_CHILD_REPLY;
     XpError result = XP_E_IMAGE_NOT_READY;
-    switch (ReadTag()) {
+    switch (ReadTag())
+    {
     case ReplyTag::Properties:
         if (ReadReply(block, sizeof block))
             result = XP_S_OK;
@@ -374,13 +408,16 @@ XpSharedPtr<XpMovieProperties> XpImageIoMovieInternal::GetProperties(const XpStr
     properties->SetBlockValue(streamCount);
     properties->SetInt32(-1, kStreamKindId, 1);
     properties->SetInt32(0, kStreamKindId, 2);
-    for (const BlockEntry& entry : kBlockEntries) {
+    for (const BlockEntry& entry : kBlockEntries)
+    {
         if (entry.stream < 1)
             StoreEntry(*properties, entry, block);
     }
-    if (streamCount > 1) {
+    if (streamCount > 1)
+    {
         properties->SetInt32(1, kStreamKindId, 3);
-        for (const BlockEntry& entry : kBlockEntries) {
+        for (const BlockEntry& entry : kBlockEntries)
+        {
             if (entry.stream == 1)
                 StoreEntry(*properties, entry, block);
         }

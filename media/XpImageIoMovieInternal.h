@@ -29,7 +29,8 @@ class IXpMovieFrameObserver;
 class XpAbstractFile;
 class XpMovieProperties;
 
-class XpImageIoMovieInternal {
+class XpImageIoMovieInternal
+{
 public:
     static constexpr size_t kInfoBlockBytes = 168;
     // Paths are sent only when shorter than 260 UTF-16 units.
@@ -57,11 +58,12 @@ public:
     // A frame (new, owned by the caller) or null; the last error says why not.
     // `aspect`, when given, receives the display-aspect numerator and denominator as soon
     // as the reply's header has arrived.
-    XpPixmap24NoHandle* RequestFrame(const XpString& path, int formatId, int64_t position, uint8_t keepAspect,
-                                     int32_t* aspect, uint8_t readerOption, int width, int height);
+    XpPixmap24NoHandle* RequestFrame(const XpString& path, int formatId, int64_t position,
+                                     uint8_t keepAspect, int32_t* aspect, uint8_t readerOption,
+                                     int width, int height);
     // One frame per position, in order; an empty frame where none arrived.
-    XpError RequestFrames(const XpString& path, int formatId, const std::vector<int64_t>& positions, int width,
-                          int height, IXpMovieFrameObserver* observer,
+    XpError RequestFrames(const XpString& path, int formatId, const std::vector<int64_t>& positions,
+                          int width, int height, IXpMovieFrameObserver* observer,
                           std::vector<XpSharedPtr<XpPixmap24NoHandle>>* frames);
     // The raw property block, zeroed first.
     XpError RequestProperties(const XpString& path, uint8_t (&block)[kInfoBlockBytes]);
@@ -74,10 +76,19 @@ public:
     void SetReplyTimeout(int milliseconds) { replyTimeoutMs_ = milliseconds; }
 
 private:
-    enum class ReplyTag { Frame, Properties, Refused, Failed, Unexpected, Missing };
+    enum class ReplyTag
+    {
+        Frame,
+        Properties,
+        Refused,
+        Failed,
+        Unexpected,
+        Missing
+    };
 
     bool SendOpen(const XpString& path, int formatId);
-    bool SendFrameRequest(int64_t position, int width, int height, uint8_t keepAspect, uint8_t readerOption);
+    bool SendFrameRequest(int64_t position, int width, int height, uint8_t keepAspect,
+                          uint8_t readerOption);
     bool SendTag(wchar_t letter);
     // Reads exactly `count` bytes of a reply; on failure the child is put down.
     bool ReadReply(void* buffer, size_t count);

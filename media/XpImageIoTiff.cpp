@@ -272,8 +272,7 @@ XpError XpImageIoTiff::SeekTiffHeader(XpAbstractFile& file, int64_t offset)
 
 XpPixmap24NoHandle* XpImageIoTiff::LoadImageFromFile(XpAbstractFile& file, int64_t offset,
                                                      int denominator, XpImageIoProgress* progress,
-                                                     bool convertColour, bool rotate,
-                                                     int* rotation)
+                                                     bool convertColour, bool rotate, int* rotation)
 {
     XpSharedPtr<XpTiffTagManager> tree = GetTagManagerFromFile(file, offset);
     const XpTiffTagIFD* ifd0 = Ifd0(tree);
@@ -416,8 +415,8 @@ XpError XpImageIoTiff::SetMakerNoteValueInFile(XpAbstractFile& file, uint32_t va
     error = XpTiffIo::ReadAt(file, oldIfd0, countBytes, 2);
     uint8_t nextBytes[4];
     if (error == XP_S_OK)
-        error = XpTiffIo::ReadAt(file, oldIfd0 + 2 + 12 * int64_t(XpTiffIo::Get16(countBytes, bigEndian)),
-                                 nextBytes, 4);
+        error = XpTiffIo::ReadAt(
+            file, oldIfd0 + 2 + 12 * int64_t(XpTiffIo::Get16(countBytes, bigEndian)), nextBytes, 4);
     if (error != XP_S_OK)
         return error;
     const uint32_t next = XpTiffIo::Get32(nextBytes, bigEndian);

@@ -21,7 +21,8 @@ public:
     XpPixmap24NoHandle* LoadThumbnailFromFile(XpAbstractFile& file, int64_t offset,
                                               int* rotation) override;
     icc_profile* GetIccProfileFromFile(XpAbstractFile& file, int64_t offset) override;
-    // The path must be an existing file (else XP_E_FILE_NOT_FOUND); DateTime is stamped after success.
+    // The path must be an existing file (else XP_E_FILE_NOT_FOUND); DateTime is stamped after
+    // success.
     XpError SetMakerNoteValue(XpString path, uint32_t value) override;
     XpError SeekTiffHeader(XpAbstractFile& file, int64_t offset) override;
     XpError ReadSize(XpAbstractFile& file, int64_t offset, XpSize* size, bool asStored) override;

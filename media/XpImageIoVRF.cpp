@@ -83,8 +83,7 @@ bool IsQuarterTurned(int orientation)
 
 // The preview's place: IFD0's JPEGInterchangeFormat, else IFD1's; the length is the one
 // of the same IFD.
-XpError FindPreview(const XpSharedPtr<XpTiffTagManager>& tree, uint32_t* position,
-                    uint32_t* length)
+XpError FindPreview(const XpSharedPtr<XpTiffTagManager>& tree, uint32_t* position, uint32_t* length)
 {
     for (size_t index : {size_t(0), size_t(1)})
     {

@@ -35,7 +35,8 @@ public:
     // XP_E_IMAGE_NOT_READY.
     XpError RotateOrientation(XpString path, int quarterTurns) override;
     XpError SetDateTimeOriginal(XpString path, const XpDateTime& time) override;
-    XpError RotateOrientationInFile(XpAbstractFile& file, int64_t offset, int quarterTurns) override;
+    XpError RotateOrientationInFile(XpAbstractFile& file, int64_t offset,
+                                    int quarterTurns) override;
     XpError SetDateTimeOriginalInFile(XpAbstractFile& file, int64_t offset,
                                       const XpDateTime& time) override;
     int GetTagLoadMode() override { return rawVariant; }

@@ -7,7 +7,8 @@
 #include "foundation/XpFile.h"
 #include "media/XpFormatChecker.h"
 
-namespace {
+namespace
+{
 
 // ---- AVI ----------------------------------------------------------------------------------
 
@@ -18,7 +19,8 @@ bool Is(const uint8_t* bytes, const char* code)
 
 uint32_t Le32(const uint8_t* bytes)
 {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
 }
 
 bool ReadExactly(XpFile& file, void* buffer, uint64_t count)
@@ -32,7 +34,8 @@ bool ReadExactly(XpFile& file, void* buffer, uint64_t count)
 // size 0 ends the search, since stepping over it would never move on.
 bool FindChunk(XpFile& file, const char* id, int64_t limit, uint32_t* size)
 {
-    do {
+    do
+    {
         uint8_t header[8];
         if (!ReadExactly(file, header, sizeof header))
             return false;
@@ -41,7 +44,8 @@ bool FindChunk(XpFile& file, const char* id, int64_t limit, uint32_t* size)
             return true;
         if (*size == 0)
             return false;
-        const int64_t body = Is(header, "LIST") ? int64_t(*size) : (int64_t(*size) + 1) & ~int64_t(1);
+        const int64_t body =
+            Is(header, "LIST") ? int64_t(*size) : (int64_t(*size) + 1) & ~int64_t(1);
         if (file.Seek(body, XP_SEEK_CURRENT) != XP_S_OK)
             return false;
     } while (file.Tell() < limit);
@@ -53,7 +57,8 @@ bool FindChunk(XpFile& file, const char* id, int64_t limit, uint32_t* size)
 bool FindList(XpFile& file, const char* type, int64_t limit, int64_t* end)
 {
     uint32_t size = 0;
-    while (FindChunk(file, "LIST", limit, &size)) {
+    while (FindChunk(file, "LIST", limit, &size))
+    {
         const int64_t start = file.Tell();
         uint8_t listType[4];
         if (!ReadExactly(file, listType, sizeof listType))
@@ -74,13 +79,16 @@ bool FindList(XpFile& file, const char* type, int64_t limit, int64_t* end)
 bool FindVideoHandler(XpFile& file, int64_t hdrlEnd, uint8_t (&handler)[4])
 {
     int64_t strlEnd = 0;
-    while (file.Tell() < hdrlEnd && FindList(file, "strl", hdrlEnd, &strlEnd)) {
+    while (file.Tell() < hdrlEnd && FindList(file, "strl", hdrlEnd, &strlEnd))
+    {
         uint32_t size = 0;
-        if (FindChunk(file, "strh", strlEnd, &size)) {
+        if (FindChunk(file, "strh", strlEnd, &size))
+        {
             uint8_t codes[8];
             if (!ReadExactly(file, codes, sizeof codes))
                 return false;
-            if (Is(codes, "vids") || Is(codes, "iavs")) {
+            if (Is(codes, "vids") || Is(codes, "iavs"))
+            {
                 std::memcpy(handler, codes + 4, 4);
                 return true;
             }
@@ -103,7 +111,8 @@ constexpr uint8_t kSyncByte = 0x47;
 // row start with the sync byte; 0 when there is none.
 int FindSync(const uint8_t* window, size_t* offset)
 {
-    for (size_t i = 0; i < kSyncPositions; ++i) {
+    for (size_t i = 0; i < kSyncPositions; ++i)
+    {
         if (window[i] != kSyncByte)
             continue;
         *offset = i;
@@ -134,7 +143,8 @@ int ExaminePacket(const uint8_t* packet, size_t size)
         return XP_FORMAT_ANY_MOVIE;
     const size_t infoLength = size_t(packet[section + 10] & 0x0F) << 8 | packet[section + 11];
     const size_t end = section + 12 + infoLength;
-    for (size_t at = section + 12; at < end && at + 6 <= size; at += size_t(packet[at + 1]) + 2) {
+    for (size_t at = section + 12; at < end && at + 6 <= size; at += size_t(packet[at + 1]) + 2)
+    {
         const uint8_t tag = packet[at], length = packet[at + 1];
         if (tag == 5 && length == 11 && Is(packet + at + 2, "TSHV"))
             return XP_FORMAT_MPEG2_TS_TSHV;
@@ -151,7 +161,8 @@ int ScanPackets(XpFile& file, int64_t sync, int packetSize)
     if (file.Seek(sync, XP_SEEK_BEGIN) != XP_S_OK)
         return XP_FORMAT_ANY_MOVIE;
     uint8_t packet[192];
-    while (ReadExactly(file, packet, uint64_t(packetSize)) && file.Tell() < kScanLimit) {
+    while (ReadExactly(file, packet, uint64_t(packetSize)) && file.Tell() < kScanLimit)
+    {
         const int id = ExaminePacket(packet, size_t(packetSize));
         if (id != XP_FORMAT_ANY_MOVIE)
             return id;
@@ -204,7 +215,8 @@ int XpTransportStreamGetType(const XpString& path)
     if (file.OpenPath(path, XP_FILE_READ) != XP_S_OK)
         return XP_FORMAT_ANY_MOVIE;
     int64_t start = 0;
-    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt)
+    {
         uint8_t window[kSyncWindow];
         if (file.Seek(start, XP_SEEK_BEGIN) != XP_S_OK || !ReadExactly(file, window, sizeof window))
             return XP_FORMAT_ANY_MOVIE;

@@ -1,6 +1,7 @@
 #include "media/XpMovieProperties.h"
 
-XpError XpMovieProperties::Find(int stream, int id, const void* out, int kind, const XpAnyTypeValueBase** value) const
+XpError XpMovieProperties::Find(int stream, int id, const void* out, int kind,
+                                const XpAnyTypeValueBase** value) const
 {
     if (out == nullptr)
         return XP_E_MOVIE_NO_OUTPUT;
@@ -13,7 +14,8 @@ XpError XpMovieProperties::Find(int stream, int id, const void* out, int kind, c
     return XP_S_OK;
 }
 
-template <typename Tag> XpError XpMovieProperties::Get(int stream, int id, typename Tag::ValueType* out) const
+template <typename Tag>
+XpError XpMovieProperties::Get(int stream, int id, typename Tag::ValueType* out) const
 {
     const XpAnyTypeValueBase* value = nullptr;
     const XpError error = Find(stream, id, out, Tag::kKind, &value);
@@ -22,7 +24,8 @@ template <typename Tag> XpError XpMovieProperties::Get(int stream, int id, typen
     return error;
 }
 
-template <typename Tag> void XpMovieProperties::Set(int stream, int id, typename Tag::ValueType value)
+template <typename Tag>
+void XpMovieProperties::Set(int stream, int id, typename Tag::ValueType value)
 {
     values_.try_emplace(Key(stream, id), std::make_unique<XpAnyTypeValue<Tag>>(value));
 }

@@ -12,7 +12,8 @@
 #include "foundation/XpString.h"
 #include "media/XpAnyTypeValue.h"
 
-class XpMovieProperties {
+class XpMovieProperties
+{
 public:
     XpMovieProperties() = default;
     virtual ~XpMovieProperties() = default;
@@ -41,7 +42,8 @@ private:
     using Key = std::pair<int32_t, int32_t>;
 
     // The stored value for the key, after the checks every getter shares.
-    XpError Find(int stream, int id, const void* out, int kind, const XpAnyTypeValueBase** value) const;
+    XpError Find(int stream, int id, const void* out, int kind,
+                 const XpAnyTypeValueBase** value) const;
     template <typename Tag> XpError Get(int stream, int id, typename Tag::ValueType* out) const;
     template <typename Tag> void Set(int stream, int id, typename Tag::ValueType value);
 

@@ -178,8 +178,7 @@ XpPixmap24NoHandle* Resized(XpImageIo& reader, XpPixmap24NoHandle* pixmap, int w
 
 } // namespace
 
-XpError XpMrwReadHeader(XpAbstractFile& file, int64_t offset, uint32_t* areaLength,
-                        bool* bigEndian)
+XpError XpMrwReadHeader(XpAbstractFile& file, int64_t offset, uint32_t* areaLength, bool* bigEndian)
 {
     uint8_t header[kHeaderBytes];
     if (XpTiffIo::ReadAt(file, offset, header, sizeof header) != XP_S_OK)
@@ -316,7 +315,8 @@ XpPixmap24NoHandle* XpMrwLoadImage(XpImageIo& reader, XpAbstractFile& file, int6
         return nullptr;
     }
     int orientation = 0;
-    XpPixmap24NoHandle* pixmap = XpMrwLoadThumbnail(reader, file, offset, &orientation, convertColour);
+    XpPixmap24NoHandle* pixmap =
+        XpMrwLoadThumbnail(reader, file, offset, &orientation, convertColour);
     if (pixmap == nullptr)
         return nullptr;
     pixmap = Upright(reader, pixmap, orientation, rotate, rotation);
@@ -338,7 +338,8 @@ XpPixmap24NoHandle* XpMrwLoadImageFit(XpImageIo& reader, XpAbstractFile& file, i
         return nullptr;
     }
     int orientation = 0;
-    XpPixmap24NoHandle* pixmap = XpMrwLoadThumbnail(reader, file, offset, &orientation, convertColour);
+    XpPixmap24NoHandle* pixmap =
+        XpMrwLoadThumbnail(reader, file, offset, &orientation, convertColour);
     if (pixmap == nullptr)
         return nullptr;
     pixmap = Upright(reader, pixmap, orientation, rotate, rotation);
@@ -350,7 +351,8 @@ XpPixmap24NoHandle* XpMrwLoadImageFit(XpImageIo& reader, XpAbstractFile& file, i
         width = w * maxHeight / h;
     else
         height = h * maxWidth / w;
-    return Resized(reader, pixmap, int(std::max<int64_t>(width, 1)), int(std::max<int64_t>(height, 1)));
+    return Resized(reader, pixmap, int(std::max<int64_t>(width, 1)),
+                   int(std::max<int64_t>(height, 1)));
 }
 
 XpPixmap24NoHandle* XpMrwLoadThumbnail160(XpImageIo& reader, XpAbstractFile& file, int64_t offset,

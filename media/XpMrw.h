@@ -31,12 +31,11 @@ XpPixmap24NoHandle* XpMrwLoadThumbnail(XpImageIo& reader, XpAbstractFile& file, 
                                        int* orientation, bool convertColour);
 // The thumbnail turned upright when asked and scaled to 1/denominator.
 XpPixmap24NoHandle* XpMrwLoadImage(XpImageIo& reader, XpAbstractFile& file, int64_t offset,
-                                   int denominator, bool convertColour, bool rotate,
-                                   int* rotation);
+                                   int denominator, bool convertColour, bool rotate, int* rotation);
 // The thumbnail turned upright when asked and shrunk into the box (never enlarged).
 XpPixmap24NoHandle* XpMrwLoadImageFit(XpImageIo& reader, XpAbstractFile& file, int64_t offset,
-                                      int maxWidth, int maxHeight, bool convertColour,
-                                      bool rotate, int* rotation);
+                                      int maxWidth, int maxHeight, bool convertColour, bool rotate,
+                                      int* rotation);
 // The thumbnail squeezed to exactly 160 x 120 when larger, then turned upright.
-XpPixmap24NoHandle* XpMrwLoadThumbnail160(XpImageIo& reader, XpAbstractFile& file,
-                                          int64_t offset, int* rotation);
+XpPixmap24NoHandle* XpMrwLoadThumbnail160(XpImageIo& reader, XpAbstractFile& file, int64_t offset,
+                                          int* rotation);

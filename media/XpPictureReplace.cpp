@@ -19,7 +19,8 @@ class NewPictureFile : public XpFile
 {
 public:
     // `writeBackFd` is another descriptor of the file at `path` (-1: none).
-    NewPictureFile(const XpString& path, int writeBackFd) : path_(XpFileSys::Native(path)), writeBackFd_(writeBackFd)
+    NewPictureFile(const XpString& path, int writeBackFd)
+        : path_(XpFileSys::Native(path)), writeBackFd_(writeBackFd)
     {
     }
 
@@ -141,7 +142,8 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
     if (const int failure = XpFileSys::Chmod(nativeTemporary, info.st_mode & 07777))
         error = XpFileSys::ErrorOf(failure, nativeTemporary);
     if (error == XP_S_OK)
-        error = WriteAndFlush(*source, XpFileSys::FromNative(nativeTemporary.c_str()), writer, temporary.Fd());
+        error = WriteAndFlush(*source, XpFileSys::FromNative(nativeTemporary.c_str()), writer,
+                              temporary.Fd());
     if (error == XP_S_OK && !SourceUnchanged(nativePath, read))
         error = XP_E_SOURCE_CHANGED;
     if (error == XP_S_OK)

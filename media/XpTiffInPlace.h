@@ -19,22 +19,27 @@ class XpAbstractFile;
 // noBoundsCheck is set the whole value, base + value field + its byte length, must lie
 // inside the file. Returns base + value field (0 when not found); index receives the
 // entry's number.
-int64_t XpTiffInPlaceFindEntry(XpAbstractFile& file, int64_t ifdPos, bool bigEndian, int64_t base, uint16_t tag,
-                               uint16_t type, uint16_t alternativeType, uint32_t minCount, uint32_t maxCount,
-                               bool noBoundsCheck, int* index);
+int64_t XpTiffInPlaceFindEntry(XpAbstractFile& file, int64_t ifdPos, bool bigEndian, int64_t base,
+                               uint16_t tag, uint16_t type, uint16_t alternativeType,
+                               uint32_t minCount, uint32_t maxCount, bool noBoundsCheck,
+                               int* index);
 
 // DateTime (306) of IFD0 and IFD1; the maker's copy follows when it matched before;
 // with touchFile the file's modification time becomes the date.
-XpError XpTiffInPlaceSetDateTime(XpAbstractFile& file, int64_t headerPos, const XpDateTime& time, bool touchFile);
-XpError XpTiffInPlaceSetDateTimeOriginal(XpAbstractFile& file, int64_t headerPos, const XpDateTime& time);
+XpError XpTiffInPlaceSetDateTime(XpAbstractFile& file, int64_t headerPos, const XpDateTime& time,
+                                 bool touchFile);
+XpError XpTiffInPlaceSetDateTimeOriginal(XpAbstractFile& file, int64_t headerPos,
+                                         const XpDateTime& time);
 XpError XpTiffInPlaceRotateOrientation(XpAbstractFile& file, int64_t headerPos, int quarterTurns);
 // Removes every GPS IFD pointer of IFD0 and overwrites the GPS directory it pointed to,
 // entries and values, with zeros, so no position stays in the file.
 XpError XpTiffInPlaceRemoveGPSPointer(XpAbstractFile& file, int64_t headerPos);
 // JPEG files whose TIFF block starts at file offset 12.
 XpError XpTiffInPlaceSetMakerPreview(XpAbstractFile& file, uint32_t offset, uint32_t length);
-XpError XpTiffInPlaceSetMakerNoteValue(XpAbstractFile& file, int64_t headerPos, uint32_t value, bool requireHeader);
-XpError XpTiffInPlaceWriteMakerNoteDate(XpAbstractFile& file, int64_t headerPos, const XpDateTime& time);
+XpError XpTiffInPlaceSetMakerNoteValue(XpAbstractFile& file, int64_t headerPos, uint32_t value,
+                                       bool requireHeader);
+XpError XpTiffInPlaceWriteMakerNoteDate(XpAbstractFile& file, int64_t headerPos,
+                                        const XpDateTime& time);
 // False when the maker's date entry cannot be found; matches tells whether it equals
 // IFD0's DateTime.
 bool XpTiffInPlaceCheckMakerNoteDate(XpAbstractFile& file, int64_t headerPos, bool* matches);

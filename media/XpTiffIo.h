@@ -10,7 +10,8 @@
 
 class XpAbstractFile;
 
-class XpTiffIo {
+class XpTiffIo
+{
 public:
     // The file's size, or -1 when it cannot be told.
     static int64_t Size(XpAbstractFile& file);
@@ -22,7 +23,8 @@ public:
     static XpError Write(XpAbstractFile& file, const void* buffer, uint64_t length);
     // Writes at `pos` only when the bytes lie wholly inside the file, so an edit in place
     // never extends it; flushes when asked.
-    static XpError OverwriteAt(XpAbstractFile& file, int64_t pos, const void* buffer, uint64_t length, bool flush);
+    static XpError OverwriteAt(XpAbstractFile& file, int64_t pos, const void* buffer,
+                               uint64_t length, bool flush);
 
     static uint16_t Get16(const uint8_t* bytes, bool bigEndian);
     static uint32_t Get32(const uint8_t* bytes, bool bigEndian);

@@ -9,18 +9,21 @@
 
 #include "media/XpTiffTagDataBase.h"
 
-struct XpTiffRational {
+struct XpTiffRational
+{
     uint32_t numerator;
     uint32_t denominator;
 };
 
-struct XpTiffSRational {
+struct XpTiffSRational
+{
     int32_t numerator;
     int32_t denominator;
 };
 
 // Text helpers shared by the descriptors; numbers are written in the C locale.
-struct XpTiffTagText {
+struct XpTiffTagText
+{
     static XpString Signed(int64_t value);
     static XpString Unsigned(uint64_t value);
     static XpString Real(double value);
@@ -31,13 +34,14 @@ struct XpTiffTagText {
     static XpString BytesText(const uint8_t* bytes, uint32_t count);
 };
 
-#define XP_TIFF_TYPE(Name, Elem, Code, Size, Swap)                                             \
-    struct Name {                                                                              \
-        using Element = Elem;                                                                  \
-        static constexpr uint16_t code = Code;                                                 \
-        static constexpr uint32_t size = Size;                                                 \
-        static constexpr uint32_t swapUnit = Swap;                                             \
-        static XpString Text(const Element* values, uint32_t count, uint32_t index);           \
+#define XP_TIFF_TYPE(Name, Elem, Code, Size, Swap)                                                 \
+    struct Name                                                                                    \
+    {                                                                                              \
+        using Element = Elem;                                                                      \
+        static constexpr uint16_t code = Code;                                                     \
+        static constexpr uint32_t size = Size;                                                     \
+        static constexpr uint32_t swapUnit = Swap;                                                 \
+        static XpString Text(const Element* values, uint32_t count, uint32_t index);               \
     }
 
 XP_TIFF_TYPE(XpTiffTagTypeByte, uint8_t, XP_TIFF_BYTE, 1, 1);
@@ -56,8 +60,8 @@ XP_TIFF_TYPE(XpTiffTagTypeUtf8, char, XP_TIFF_UTF8, 1, 1);
 
 #undef XP_TIFF_TYPE
 
-template <typename Desc>
-class XpTiffTagData : public XpTiffTagDataBase {
+template <typename Desc> class XpTiffTagData : public XpTiffTagDataBase
+{
 public:
     using Element = typename Desc::Element;
     static_assert(sizeof(Element) == Desc::size);
@@ -66,10 +70,14 @@ public:
     // lets an even-padded byte length stay inside the array. GetData is null when the
     // allocation failed.
     XpTiffTagData(uint16_t tag, uint32_t count)
-        : XpTiffTagDataBase(tag, count), valueArray(new (std::nothrow) Element[size_t(count) + 1]()) {}
-    XpTiffTagData(const XpTiffTagData& other) : XpTiffTagData(other.tag, other.count) {
+        : XpTiffTagDataBase(tag, count), valueArray(new (std::nothrow) Element[size_t(count) + 1]())
+    {
+    }
+    XpTiffTagData(const XpTiffTagData& other) : XpTiffTagData(other.tag, other.count)
+    {
         if (valueArray && other.valueArray)
-            std::memcpy(valueArray.get(), other.valueArray.get(), (size_t(count) + 1) * sizeof(Element));
+            std::memcpy(valueArray.get(), other.valueArray.get(),
+                        (size_t(count) + 1) * sizeof(Element));
     }
     XpTiffTagData& operator=(const XpTiffTagData&) = delete;
 
@@ -78,14 +86,17 @@ public:
     uint32_t GetSwapUnit() const override { return Desc::swapUnit; }
     void* GetData() override { return valueArray.get(); }
     const void* GetData() const override { return valueArray.get(); }
-    XpString ToString(uint32_t index) const override {
+    XpString ToString(uint32_t index) const override
+    {
         if (!valueArray)
             return XpString();
         return Desc::Text(valueArray.get(), count, index);
     }
-    XpTiffTagDataBase* Clone() const override {
+    XpTiffTagDataBase* Clone() const override
+    {
         auto* copy = new (std::nothrow) XpTiffTagData(*this);
-        if (copy && !copy->GetData()) {
+        if (copy && !copy->GetData())
+        {
             delete copy;
             return nullptr;
         }
@@ -97,7 +108,8 @@ public:
 
 protected:
     // Lets the IFD pointer entry start its values afresh.
-    void ResetValues(uint32_t newCount) {
+    void ResetValues(uint32_t newCount)
+    {
         count = newCount;
         valueArray.reset(new (std::nothrow) Element[size_t(newCount) + 1]());
     }

@@ -10,7 +10,8 @@
 class XpAbstractFile;
 
 // TIFF field type codes as they stand in files, plus two codes of this program's own.
-enum : uint16_t {
+enum : uint16_t
+{
     XP_TIFF_BYTE = 1,
     XP_TIFF_ASCII = 2,
     XP_TIFF_SHORT = 3,
@@ -31,7 +32,8 @@ enum : uint16_t {
 };
 
 // Tags the tag classes and the manager treat specially.
-enum : uint16_t {
+enum : uint16_t
+{
     XP_TAG_SUB_IFDS = 330,
     XP_TAG_EXIF_IFD = 34665,
     XP_TAG_GPS_IFD = 34853,
@@ -40,7 +42,8 @@ enum : uint16_t {
     XP_TAG_MAKER_NOTE = 37500,
 };
 
-class XpTiffTagDataBase {
+class XpTiffTagDataBase
+{
 public:
     XpTiffTagDataBase(uint16_t tag, uint32_t count) : tag(tag), count(count) {}
     virtual ~XpTiffTagDataBase() = default;
@@ -64,8 +67,8 @@ public:
     // Reads one entry whose 4-byte value field lies at the file's current position.
     // tiffBase is the file position of the block's first byte, against which offsets
     // count. Returns null for an unknown type, a value outside the file or a failed read.
-    static XpTiffTagDataBase* CreateFromFile(uint16_t tag, uint16_t type, uint32_t count, int64_t tiffBase,
-                                             XpAbstractFile& file, bool swap);
+    static XpTiffTagDataBase* CreateFromFile(uint16_t tag, uint16_t type, uint32_t count,
+                                             int64_t tiffBase, XpAbstractFile& file, bool swap);
 
     // Bytes per value of a file type code; 0 for codes this program does not know.
     static uint32_t TypeSizeOf(uint16_t type);

@@ -10,7 +10,8 @@
 
 class XpTiffTagIFD;
 
-class XpTiffTagDataIFD : public XpTiffTagLong {
+class XpTiffTagDataIFD : public XpTiffTagLong
+{
 public:
     explicit XpTiffTagDataIFD(uint16_t tag, uint32_t count = 0);
     XpTiffTagDataIFD(const XpTiffTagDataIFD&) = delete;

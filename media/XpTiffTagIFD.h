@@ -8,7 +8,8 @@
 
 #include "media/XpTiffTagDataBase.h"
 
-class XpTiffTagIFD {
+class XpTiffTagIFD
+{
 public:
     XpTiffTagIFD() = default;
     XpTiffTagIFD(const XpTiffTagIFD&) = delete;

@@ -15,7 +15,8 @@
 #include "media/XpTiffTagIFD.h"
 #include "media/icc_profile.h"
 
-namespace {
+namespace
+{
 
 constexpr uint16_t kTagMakerPreview = 8193;
 constexpr uint16_t kTagMakerDate = 12288;
@@ -37,15 +38,18 @@ constexpr int kMaxDepth = 16;
 constexpr int kMaxIfds = 1024;
 constexpr uint64_t kValueSlack = 1 << 20;
 
-int RecognisedMakerHeader(const uint8_t* bytes) {
-    for (int kind = 0; kind < 2; ++kind) {
+int RecognisedMakerHeader(const uint8_t* bytes)
+{
+    for (int kind = 0; kind < 2; ++kind)
+    {
         if (std::memcmp(bytes, kMakerHeaders[kind], kMakerHeaderSize) == 0)
             return kind;
     }
     return -1;
 }
 
-XpTiffTagIFD* FirstChildOf(const XpTiffTagIFD* ifd, uint16_t tag) {
+XpTiffTagIFD* FirstChildOf(const XpTiffTagIFD* ifd, uint16_t tag)
+{
     if (!ifd)
         return nullptr;
     XpTiffTagDataBase* entry = ifd->FindTag(tag, false);
@@ -54,9 +58,11 @@ XpTiffTagIFD* FirstChildOf(const XpTiffTagIFD* ifd, uint16_t tag) {
     return static_cast<XpTiffTagDataIFD*>(entry)->GetChild(0);
 }
 
-void NormalizeTree(XpTiffTagIFD& ifd) {
+void NormalizeTree(XpTiffTagIFD& ifd)
+{
     ifd.Normalize();
-    for (size_t i = 0; i < ifd.GetEntryCount(); ++i) {
+    for (size_t i = 0; i < ifd.GetEntryCount(); ++i)
+    {
         XpTiffTagDataBase* entry = ifd.GetEntry(i);
         if (entry->GetType() != XP_TIFF_IFD_POINTER)
             continue;
@@ -67,7 +73,8 @@ void NormalizeTree(XpTiffTagIFD& ifd) {
 }
 
 // An entry's value bytes in the block's byte order, unpadded.
-std::vector<uint8_t> EncodedData(const XpTiffTagDataBase& entry, bool bigEndian) {
+std::vector<uint8_t> EncodedData(const XpTiffTagDataBase& entry, bool bigEndian)
+{
     const uint32_t length = entry.GetDataSize();
     std::vector<uint8_t> data(entry.GetBytes(), entry.GetBytes() + length);
     if (bigEndian)
@@ -75,16 +82,20 @@ std::vector<uint8_t> EncodedData(const XpTiffTagDataBase& entry, bool bigEndian)
     return data;
 }
 
-uint32_t MakerBlockSize(const XpTiffTagDataIFD& pointer) {
+uint32_t MakerBlockSize(const XpTiffTagDataIFD& pointer)
+{
     uint32_t size = 0;
     for (size_t c = 0; c < pointer.GetChildCount(); ++c)
         size += pointer.GetChild(c)->GetSize(true);
     return size;
 }
 
-bool EqualNoCaseAscii(const char* a, const char* b) {
-    for (;; ++a, ++b) {
-        const unsigned char ca = static_cast<unsigned char>(*a), cb = static_cast<unsigned char>(*b);
+bool EqualNoCaseAscii(const char* a, const char* b)
+{
+    for (;; ++a, ++b)
+    {
+        const unsigned char ca = static_cast<unsigned char>(*a),
+                            cb = static_cast<unsigned char>(*b);
         const int la = (ca >= 'A' && ca <= 'Z') ? ca + 32 : ca;
         const int lb = (cb >= 'A' && cb <= 'Z') ? cb + 32 : cb;
         if (la != lb)
@@ -94,27 +105,33 @@ bool EqualNoCaseAscii(const char* a, const char* b) {
     }
 }
 
-}  // namespace
+} // namespace
 
 // ---- parsing -------------------------------------------------------------------------
 
-class XpTiffTagManager::Parser {
+class XpTiffTagManager::Parser
+{
 public:
     Parser(XpTiffTagManager& manager, XpAbstractFile& file, int64_t base, int mode)
         : manager(manager), file(file), base(base), mode(mode), fileSize(XpTiffIo::Size(file)),
-          valueBudget(2 * uint64_t(std::max<int64_t>(fileSize, 0)) + kValueSlack) {}
+          valueBudget(2 * uint64_t(std::max<int64_t>(fileSize, 0)) + kValueSlack)
+    {
+    }
 
     // Parses the chain of top-level IFDs from IFD0's position.
     // IFD0 is always parsed (even when the header's offset 0 puts it on the header);
     // a next-IFD offset of 0 ends the chain.
-    void ParseChain(int64_t position) {
-        do {
+    void ParseChain(int64_t position)
+    {
+        do
+        {
             if (visited.count(position) != 0)
-                break;  // a chain that loops back ends; every IFD on it was read
+                break; // a chain that loops back ends; every IFD on it was read
             auto* ifd = new XpTiffTagIFD;
             manager.rootEntry->AddChild(ifd);
             int64_t next = 0;
-            if (!ParseIfd(*ifd, position, 0, &next)) {
+            if (!ParseIfd(*ifd, position, 0, &next))
+            {
                 manager.complete = false;
                 break;
             }
@@ -123,13 +140,15 @@ public:
     }
 
 private:
-    struct MakerInfo {
+    struct MakerInfo
+    {
         bool pointer = false;
-        int kind = -1;  // recognised header, -1 when none
-        uint32_t foreignOffset = 0;  // where a note kept as plain bytes began, 0 when none
+        int kind = -1;              // recognised header, -1 when none
+        uint32_t foreignOffset = 0; // where a note kept as plain bytes began, 0 when none
     };
 
-    bool Claim(int64_t position, int depth) {
+    bool Claim(int64_t position, int depth)
+    {
         if (depth > kMaxDepth || ifdCount >= kMaxIfds || visited.count(position) != 0)
             return false;
         visited.insert(position);
@@ -137,7 +156,8 @@ private:
         return true;
     }
 
-    bool ReadEntryHead(int64_t at, uint16_t* tag, uint16_t* type, uint32_t* count) {
+    bool ReadEntryHead(int64_t at, uint16_t* tag, uint16_t* type, uint32_t* count)
+    {
         uint8_t head[8];
         if (XpTiffIo::ReadAt(file, at, head, sizeof head) != XP_S_OK)
             return false;
@@ -147,14 +167,17 @@ private:
         return true;
     }
 
-    bool Plausible(uint16_t type, uint32_t count) {
+    bool Plausible(uint16_t type, uint32_t count)
+    {
         const uint32_t typeSize = XpTiffTagDataBase::TypeSizeOf(type);
         if (typeSize == 0)
             return false;
         const uint64_t length = uint64_t(count) * typeSize;
-        if (uint64_t(std::max<int64_t>(base, 0)) + length > uint64_t(std::max<int64_t>(fileSize, 0)))
+        if (uint64_t(std::max<int64_t>(base, 0)) + length >
+            uint64_t(std::max<int64_t>(fileSize, 0)))
             return false;
-        if (length > 4) {
+        if (length > 4)
+        {
             if (length > valueBudget)
                 return false;
             valueBudget -= length;
@@ -162,7 +185,8 @@ private:
         return true;
     }
 
-    bool ReadField(int64_t fieldPos, uint32_t* value) {
+    bool ReadField(int64_t fieldPos, uint32_t* value)
+    {
         uint8_t field[4];
         if (XpTiffIo::ReadAt(file, fieldPos, field, 4) != XP_S_OK)
             return false;
@@ -171,7 +195,8 @@ private:
     }
 
     // Decides whether a MakerNote becomes an IFD pointer (type LONG, count 1).
-    MakerInfo ExamineMakerNote(int64_t fieldPos, uint64_t noteLength) {
+    MakerInfo ExamineMakerNote(int64_t fieldPos, uint64_t noteLength)
+    {
         MakerInfo info;
         if (mode == XP_TIFF_LOAD_KEEP_MAKER)
             return info;
@@ -185,28 +210,35 @@ private:
         return info;
     }
 
-    bool ParseEntries(XpTiffTagIFD& ifd, int64_t q, uint16_t n, MakerInfo* maker) {
-        for (uint32_t i = 0; i < n; ++i) {
+    bool ParseEntries(XpTiffTagIFD& ifd, int64_t q, uint16_t n, MakerInfo* maker)
+    {
+        for (uint32_t i = 0; i < n; ++i)
+        {
             const int64_t entryPos = q + 2 + 12 * int64_t(i);
             const int64_t fieldPos = entryPos + 8;
             uint16_t tag = 0, type = 0;
             uint32_t count = 0;
             if (!ReadEntryHead(entryPos, &tag, &type, &count) || !Plausible(type, count))
                 return false;
-            if (ifd.hasMakerHeader && tag == kTagMakerPreview) {
+            if (ifd.hasMakerHeader && tag == kTagMakerPreview)
+            {
                 if (!ReadField(fieldPos, &manager.makerPreviewOffset))
                     return false;
                 manager.makerPreviewLength = count;
             }
-            if (tag == XP_TAG_MAKER_NOTE) {
+            if (tag == XP_TAG_MAKER_NOTE)
+            {
                 if (count == 0)
                     continue;
                 const uint64_t noteLength = uint64_t(count) * XpTiffTagDataBase::TypeSizeOf(type);
                 *maker = ExamineMakerNote(fieldPos, noteLength);
-                if (maker->pointer) {
+                if (maker->pointer)
+                {
                     type = XP_TIFF_LONG;
                     count = 1;
-                } else if (noteLength > 4 && !ReadField(fieldPos, &maker->foreignOffset)) {
+                }
+                else if (noteLength > 4 && !ReadField(fieldPos, &maker->foreignOffset))
+                {
                     return false;
                 }
             }
@@ -221,24 +253,29 @@ private:
         return true;
     }
 
-    void ParseChildren(XpTiffTagIFD& ifd, int64_t q, int depth, const MakerInfo& maker) {
-        for (size_t i = 0; i < ifd.GetEntryCount(); ++i) {
+    void ParseChildren(XpTiffTagIFD& ifd, int64_t q, int depth, const MakerInfo& maker)
+    {
+        for (size_t i = 0; i < ifd.GetEntryCount(); ++i)
+        {
             XpTiffTagDataBase* entry = ifd.GetEntry(i);
             if (entry->GetType() != XP_TIFF_IFD_POINTER)
                 continue;
             auto* pointer = static_cast<XpTiffTagDataIFD*>(entry);
             const bool isMaker = pointer->GetTag() == XP_TAG_MAKER_NOTE;
-            for (uint32_t v = 0; v < pointer->GetCount(); ++v) {
+            for (uint32_t v = 0; v < pointer->GetCount(); ++v)
+            {
                 const uint32_t value = pointer->Values()[v];
                 if (value == 0)
                     continue;
                 int64_t position = base + int64_t(value);
-                if (position == q) {
+                if (position == q)
+                {
                     manager.complete = false;
                     break;
                 }
                 auto child = std::make_unique<XpTiffTagIFD>();
-                if (isMaker) {
+                if (isMaker)
+                {
                     child->hasMakerHeader = true;
                     child->makerHeaderKind = uint8_t(maker.kind >= 0 ? maker.kind : 0);
                     if (maker.kind >= 0)
@@ -246,22 +283,26 @@ private:
                 }
                 int64_t ignoredNext = 0;
                 MakerInfo childMaker;
-                const bool parsed = ParseIfd(*child, position, depth + 1, &ignoredNext, &childMaker);
+                const bool parsed =
+                    ParseIfd(*child, position, depth + 1, &ignoredNext, &childMaker);
                 if (!parsed)
                     manager.complete = false;
                 if (parsed || (isMaker && mode != XP_TIFF_LOAD_ANY_MAKER))
                     pointer->AddChild(child.release());
                 // The Exif IFD is IFD0's first Exif child; its foreign note keeps its place.
-                if (parsed && pointer->GetTag() == XP_TAG_EXIF_IFD && pointer->GetChildCount() == 1 &&
-                    depth == 0 && manager.rootEntry->GetChild(0) == &ifd)
+                if (parsed && pointer->GetTag() == XP_TAG_EXIF_IFD &&
+                    pointer->GetChildCount() == 1 && depth == 0 &&
+                    manager.rootEntry->GetChild(0) == &ifd)
                     manager.foreignMakerNoteOffset = childMaker.foreignOffset;
                 if (isMaker)
-                    break;  // a maker note is one block: its first offset is the note
+                    break; // a maker note is one block: its first offset is the note
             }
         }
     }
 
-    bool ParseIfd(XpTiffTagIFD& ifd, int64_t q, int depth, int64_t* next, MakerInfo* makerOut = nullptr) {
+    bool ParseIfd(XpTiffTagIFD& ifd, int64_t q, int depth, int64_t* next,
+                  MakerInfo* makerOut = nullptr)
+    {
         *next = 0;
         if (!Claim(q, depth))
             return false;
@@ -273,7 +314,8 @@ private:
         if (!ParseEntries(ifd, q, n, &maker))
             return false;
         uint32_t nextOffset = 0;
-        if (ReadField(q + 2 + 12 * int64_t(n), &nextOffset) && nextOffset != 0) {
+        if (ReadField(q + 2 + 12 * int64_t(n), &nextOffset) && nextOffset != 0)
+        {
             *next = base + int64_t(nextOffset);
             if (*next == q)
                 *next = 0;
@@ -296,12 +338,14 @@ private:
 
 // ---- writing -------------------------------------------------------------------------
 
-class XpTiffTagManager::Writer {
+class XpTiffTagManager::Writer
+{
 public:
     Writer(XpAbstractFile& file, bool bigEndian) : file(file), bigEndian(bigEndian) {}
 
     // Writes the IFD at block offset `offset`, then its sub-IFDs depth-first.
-    bool Write(const XpTiffTagIFD& ifd, uint32_t offset, uint32_t nextOffset) {
+    bool Write(const XpTiffTagIFD& ifd, uint32_t offset, uint32_t nextOffset)
+    {
         const uint32_t n = uint32_t(ifd.GetEntryCount());
         std::vector<uint8_t> head;
         std::vector<uint8_t> values;
@@ -312,17 +356,20 @@ public:
         Append16(head, uint16_t(n));
         uint32_t v = offset + 2 + 12 * n + 4 + (ifd.hasMakerHeader ? 12 : 0);
         uint32_t s = offset + ifd.GetSize(false);
-        for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t i = 0; i < n; ++i)
+        {
             const XpTiffTagDataBase& entry = *ifd.GetEntry(i);
             if (entry.GetType() == XP_TIFF_IFD_POINTER)
-                WritePointer(static_cast<const XpTiffTagDataIFD&>(entry), head, values, v, s, queue);
+                WritePointer(static_cast<const XpTiffTagDataIFD&>(entry), head, values, v, s,
+                             queue);
             else
                 WriteValue(entry, head, values, v);
         }
         Append32(head, nextOffset);
         if (!Put(head) || !Put(values))
             return false;
-        for (const auto& [child, childOffset] : queue) {
+        for (const auto& [child, childOffset] : queue)
+        {
             if (!Write(*child, childOffset, 0))
                 return false;
         }
@@ -330,29 +377,34 @@ public:
     }
 
 private:
-    void Append16(std::vector<uint8_t>& out, uint16_t value) {
+    void Append16(std::vector<uint8_t>& out, uint16_t value)
+    {
         uint8_t b[2];
         XpTiffIo::Put16(b, value, bigEndian);
         out.insert(out.end(), b, b + 2);
     }
-    void Append32(std::vector<uint8_t>& out, uint32_t value) {
+    void Append32(std::vector<uint8_t>& out, uint32_t value)
+    {
         uint8_t b[4];
         XpTiffIo::Put32(b, value, bigEndian);
         out.insert(out.end(), b, b + 4);
     }
-    void AppendEntryHead(std::vector<uint8_t>& head, uint16_t tag, uint16_t type, uint32_t count) {
+    void AppendEntryHead(std::vector<uint8_t>& head, uint16_t tag, uint16_t type, uint32_t count)
+    {
         Append16(head, tag);
         Append16(head, type);
         Append32(head, count);
     }
 
-    void WriteValue(const XpTiffTagDataBase& entry, std::vector<uint8_t>& head, std::vector<uint8_t>& values,
-                    uint32_t& v) {
+    void WriteValue(const XpTiffTagDataBase& entry, std::vector<uint8_t>& head,
+                    std::vector<uint8_t>& values, uint32_t& v)
+    {
         AppendEntryHead(head, entry.GetTag(), entry.GetType(), entry.GetCount());
         const uint32_t length = entry.GetDataSize();
         const uint32_t padded = (length + 1) & ~1u;
         std::vector<uint8_t> data = EncodedData(entry, bigEndian);
-        if (length <= 4) {
+        if (length <= 4)
+        {
             data.resize(4, 0);
             head.insert(head.end(), data.begin(), data.end());
             return;
@@ -363,14 +415,18 @@ private:
         v += padded;
     }
 
-    void WritePointer(const XpTiffTagDataIFD& pointer, std::vector<uint8_t>& head, std::vector<uint8_t>& values,
-                      uint32_t& v, uint32_t& s, std::vector<std::pair<const XpTiffTagIFD*, uint32_t>>& queue) {
+    void WritePointer(const XpTiffTagDataIFD& pointer, std::vector<uint8_t>& head,
+                      std::vector<uint8_t>& values, uint32_t& v, uint32_t& s,
+                      std::vector<std::pair<const XpTiffTagIFD*, uint32_t>>& queue)
+    {
         const uint32_t children = uint32_t(pointer.GetChildCount());
-        if (pointer.GetTag() == XP_TAG_MAKER_NOTE) {
+        if (pointer.GetTag() == XP_TAG_MAKER_NOTE)
+        {
             // The maker note travels as one UNDEFINED block holding header, IFD and sub-IFDs.
             AppendEntryHead(head, pointer.GetTag(), XP_TIFF_UNDEFINED, MakerBlockSize(pointer));
             Append32(head, s);
-            for (uint32_t c = 0; c < children; ++c) {
+            for (uint32_t c = 0; c < children; ++c)
+            {
                 queue.emplace_back(pointer.GetChild(c), s);
                 s += pointer.GetChild(c)->GetSize(true);
             }
@@ -378,8 +434,10 @@ private:
         }
         AppendEntryHead(head, pointer.GetTag(), XP_TIFF_LONG, children);
         Append32(head, children == 1 ? s : v);
-        for (uint32_t c = 0; c < children; ++c) {
-            if (children != 1) {
+        for (uint32_t c = 0; c < children; ++c)
+        {
+            if (children != 1)
+            {
                 Append32(values, s);
                 v += 4;
             }
@@ -388,7 +446,8 @@ private:
         }
     }
 
-    bool Put(const std::vector<uint8_t>& bytes) {
+    bool Put(const std::vector<uint8_t>& bytes)
+    {
         return XpTiffIo::Write(file, bytes.data(), bytes.size()) == XP_S_OK;
     }
 
@@ -404,14 +463,18 @@ private:
 // they fit, the rest of the gap being zero bytes; what no longer fits, and everything
 // that came after the note, follows it. A maker note block of our own maker, whose inner
 // offsets are computed here, stays in one piece.
-class XpTiffTagManager::PinnedWriter {
+class XpTiffTagManager::PinnedWriter
+{
 public:
     PinnedWriter(bool bigEndian, const XpTiffTagDataBase& pinned, uint32_t pinOffset)
         : bigEndian(bigEndian), pinned(pinned), pinStart(pinOffset),
-          after((uint64_t(pinOffset) + PaddedLength(pinned.GetDataSize()) + 1) & ~uint64_t(1)) {}
+          after((uint64_t(pinOffset) + PaddedLength(pinned.GetDataSize()) + 1) & ~uint64_t(1))
+    {
+    }
 
     // Places every piece of the tree; false when the block outgrows 32-bit offsets.
-    bool Plan(const XpTiffTagDataIFD& root) {
+    bool Plan(const XpTiffTagDataIFD& root)
+    {
         for (size_t k = 0; k < root.GetChildCount(); ++k)
             PlanIfd(*root.GetChild(k), nullptr);
         return after <= UINT32_MAX;
@@ -420,7 +483,8 @@ public:
     uint64_t Size() const { return after; }
 
     // The planned block, every gap zero-filled.
-    std::vector<uint8_t> Emit(const XpTiffTagDataIFD& root) {
+    std::vector<uint8_t> Emit(const XpTiffTagDataIFD& root)
+    {
         std::vector<uint8_t> block(size_t(after), 0);
         block[0] = block[1] = uint8_t(bigEndian ? 'M' : 'I');
         XpTiffIo::Put16(&block[2], 42, bigEndian);
@@ -436,8 +500,10 @@ private:
 
     // Bytes an entry needs outside its IFD's entry table (an IFD list counts here; a maker
     // note block is placed with its IFD).
-    static uint64_t OutOfLineLength(const XpTiffTagDataBase& entry) {
-        if (entry.GetType() == XP_TIFF_IFD_POINTER) {
+    static uint64_t OutOfLineLength(const XpTiffTagDataBase& entry)
+    {
+        if (entry.GetType() == XP_TIFF_IFD_POINTER)
+        {
             const size_t children = static_cast<const XpTiffTagDataIFD&>(entry).GetChildCount();
             return entry.GetTag() == XP_TAG_MAKER_NOTE || children < 2 ? 0 : 4 * uint64_t(children);
         }
@@ -449,45 +515,60 @@ private:
 
     // Inside a maker note block pieces follow each other; elsewhere a piece goes into the
     // gap before the note while it fits and the note has not been passed, else behind it.
-    uint64_t Take(uint64_t size, uint64_t* sequential) {
-        uint64_t* cursor = sequential ? sequential : (!pinPlaced && before + size <= pinStart ? &before : &after);
+    uint64_t Take(uint64_t size, uint64_t* sequential)
+    {
+        uint64_t* cursor =
+            sequential ? sequential : (!pinPlaced && before + size <= pinStart ? &before : &after);
         const uint64_t place = *cursor;
         *cursor += size;
         return place;
     }
 
-    void PlanIfd(const XpTiffTagIFD& ifd, uint64_t* sequential) {
+    void PlanIfd(const XpTiffTagIFD& ifd, uint64_t* sequential)
+    {
         const size_t n = ifd.GetEntryCount();
-        at[&ifd] = Take(2 + 12 * uint64_t(n) + 4 + (ifd.hasMakerHeader ? kMakerHeaderSize : 0), sequential);
-        for (size_t i = 0; i < n; ++i) {
+        at[&ifd] = Take(2 + 12 * uint64_t(n) + 4 + (ifd.hasMakerHeader ? kMakerHeaderSize : 0),
+                        sequential);
+        for (size_t i = 0; i < n; ++i)
+        {
             const XpTiffTagDataBase* entry = ifd.GetEntry(i);
-            if (entry == &pinned) {
+            if (entry == &pinned)
+            {
                 at[entry] = pinStart;
                 pinPlaced = true;
-            } else if (const uint64_t length = OutOfLineLength(*entry)) {
+            }
+            else if (const uint64_t length = OutOfLineLength(*entry))
+            {
                 at[entry] = Take(length, sequential);
             }
         }
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n; ++i)
+        {
             const XpTiffTagDataBase* entry = ifd.GetEntry(i);
             if (entry->GetType() != XP_TIFF_IFD_POINTER)
                 continue;
             const auto* pointer = static_cast<const XpTiffTagDataIFD*>(entry);
-            for (size_t c = 0; c < pointer->GetChildCount(); ++c) {
+            for (size_t c = 0; c < pointer->GetChildCount(); ++c)
+            {
                 const XpTiffTagIFD& child = *pointer->GetChild(c);
-                if (pointer->GetTag() == XP_TAG_MAKER_NOTE && !sequential) {
+                if (pointer->GetTag() == XP_TAG_MAKER_NOTE && !sequential)
+                {
                     uint64_t inner = Take(child.GetSize64(true), nullptr);
                     PlanIfd(child, &inner);
-                } else {
+                }
+                else
+                {
                     PlanIfd(child, sequential);
                 }
             }
         }
     }
 
-    void EmitIfd(std::vector<uint8_t>& block, const XpTiffTagIFD& ifd, uint32_t nextOffset) {
+    void EmitIfd(std::vector<uint8_t>& block, const XpTiffTagIFD& ifd, uint32_t nextOffset)
+    {
         uint8_t* p = &block[Offset(&ifd)];
-        if (ifd.hasMakerHeader) {
+        if (ifd.hasMakerHeader)
+        {
             std::memcpy(p, kMakerHeaders[ifd.makerHeaderKind ? 1 : 0], kMakerHeaderSize);
             p += kMakerHeaderSize;
         }
@@ -497,7 +578,8 @@ private:
         for (size_t i = 0; i < n; ++i, p += 12)
             EmitEntry(block, *ifd.GetEntry(i), p);
         XpTiffIo::Put32(p, nextOffset, bigEndian);
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n; ++i)
+        {
             const XpTiffTagDataBase* entry = ifd.GetEntry(i);
             if (entry->GetType() != XP_TIFF_IFD_POINTER)
                 continue;
@@ -508,13 +590,16 @@ private:
     }
 
     // One 12-byte entry at p, and its out-of-line bytes where they were planned.
-    void EmitEntry(std::vector<uint8_t>& block, const XpTiffTagDataBase& entry, uint8_t* p) {
+    void EmitEntry(std::vector<uint8_t>& block, const XpTiffTagDataBase& entry, uint8_t* p)
+    {
         XpTiffIo::Put16(p, entry.GetTag(), bigEndian);
-        if (entry.GetType() == XP_TIFF_IFD_POINTER) {
+        if (entry.GetType() == XP_TIFF_IFD_POINTER)
+        {
             const auto& pointer = static_cast<const XpTiffTagDataIFD&>(entry);
             const size_t children = pointer.GetChildCount();
             const uint32_t first = children > 0 ? Offset(pointer.GetChild(0)) : 0;
-            if (pointer.GetTag() == XP_TAG_MAKER_NOTE) {
+            if (pointer.GetTag() == XP_TAG_MAKER_NOTE)
+            {
                 XpTiffIo::Put16(p + 2, XP_TIFF_UNDEFINED, bigEndian);
                 XpTiffIo::Put32(p + 4, MakerBlockSize(pointer), bigEndian);
                 XpTiffIo::Put32(p + 8, first, bigEndian);
@@ -522,15 +607,21 @@ private:
             }
             XpTiffIo::Put16(p + 2, XP_TIFF_LONG, bigEndian);
             XpTiffIo::Put32(p + 4, uint32_t(children), bigEndian);
-            XpTiffIo::Put32(p + 8, children == 1 ? first : children > 1 ? Offset(&entry) : 0, bigEndian);
+            XpTiffIo::Put32(p + 8,
+                            children == 1  ? first
+                            : children > 1 ? Offset(&entry)
+                                           : 0,
+                            bigEndian);
             for (size_t c = 0; children > 1 && c < children; ++c)
-                XpTiffIo::Put32(&block[Offset(&entry) + 4 * c], Offset(pointer.GetChild(c)), bigEndian);
+                XpTiffIo::Put32(&block[Offset(&entry) + 4 * c], Offset(pointer.GetChild(c)),
+                                bigEndian);
             return;
         }
         XpTiffIo::Put16(p + 2, entry.GetType(), bigEndian);
         XpTiffIo::Put32(p + 4, entry.GetCount(), bigEndian);
         const std::vector<uint8_t> data = EncodedData(entry, bigEndian);
-        if (data.size() <= 4) {
+        if (data.size() <= 4)
+        {
             std::copy(data.begin(), data.end(), p + 8);
             return;
         }
@@ -544,7 +635,7 @@ private:
     uint64_t before = 8;
     uint64_t after;
     bool pinPlaced = false;
-    std::map<const void*, uint64_t> at;  // where each IFD and each out-of-line value goes
+    std::map<const void*, uint64_t> at; // where each IFD and each out-of-line value goes
 };
 
 // ---- the manager -----------------------------------------------------------------------
@@ -553,24 +644,28 @@ XpTiffTagManager::XpTiffTagManager() = default;
 
 XpTiffTagManager::~XpTiffTagManager() = default;
 
-bool XpTiffTagManager::Create() {
+bool XpTiffTagManager::Create()
+{
     rootEntry = std::make_unique<XpTiffTagDataIFD>(0);
     complete = true;
     foreignMakerNoteOffset = 0;
     return true;
 }
 
-void XpTiffTagManager::Clear() {
+void XpTiffTagManager::Clear()
+{
     rootEntry.reset();
     complete = true;
     foreignMakerNoteOffset = 0;
 }
 
-bool XpTiffTagManager::HasIFD() const {
+bool XpTiffTagManager::HasIFD() const
+{
     return rootEntry && rootEntry->GetChildCount() > 0;
 }
 
-bool XpTiffTagManager::ReadHeader(XpAbstractFile& file, int64_t headerPos, int64_t* ifd0Pos) {
+bool XpTiffTagManager::ReadHeader(XpAbstractFile& file, int64_t headerPos, int64_t* ifd0Pos)
+{
     uint8_t header[8];
     if (XpTiffIo::ReadAt(file, headerPos, header, sizeof header) != XP_S_OK)
         return false;
@@ -589,7 +684,8 @@ bool XpTiffTagManager::ReadHeader(XpAbstractFile& file, int64_t headerPos, int64
     return true;
 }
 
-bool XpTiffTagManager::Load(XpAbstractFile& file, int mode) {
+bool XpTiffTagManager::Load(XpAbstractFile& file, int mode)
+{
     Clear();
     const int64_t base = file.Tell();
     int64_t ifd0 = 0;
@@ -600,7 +696,8 @@ bool XpTiffTagManager::Load(XpAbstractFile& file, int mode) {
     return true;
 }
 
-XpError XpTiffTagManager::CanStore() const {
+XpError XpTiffTagManager::CanStore() const
+{
     if (!rootEntry)
         return XP_E_IMAGE_ITEM_MISSING;
     if (!complete)
@@ -609,7 +706,8 @@ XpError XpTiffTagManager::CanStore() const {
     return PinnedMakerNote() && foreignMakerNoteOffset < 8 ? XP_E_IMAGE_DATA : XP_S_OK;
 }
 
-const XpTiffTagDataBase* XpTiffTagManager::PinnedMakerNote() const {
+const XpTiffTagDataBase* XpTiffTagManager::PinnedMakerNote() const
+{
     if (foreignMakerNoteOffset == 0)
         return nullptr;
     const XpTiffTagIFD* exif = GetExifIFD();
@@ -619,38 +717,45 @@ const XpTiffTagDataBase* XpTiffTagManager::PinnedMakerNote() const {
     return note;
 }
 
-uint64_t XpTiffTagManager::GetStoreSize() {
+uint64_t XpTiffTagManager::GetStoreSize()
+{
     if (CanStore() != XP_S_OK)
         return 0;
     for (size_t k = 0; k < rootEntry->GetChildCount(); ++k)
         NormalizeTree(*rootEntry->GetChild(k));
-    if (const XpTiffTagDataBase* note = PinnedMakerNote()) {
+    if (const XpTiffTagDataBase* note = PinnedMakerNote())
+    {
         PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset);
         return writer.Plan(*rootEntry) ? writer.Size() : 0;
     }
     uint64_t total = 8;
     for (size_t k = 0; k < rootEntry->GetChildCount(); ++k)
         total += rootEntry->GetChild(k)->GetSize64(true);
-    return total > UINT32_MAX ? 0 : total;  // offsets of a TIFF block are 32-bit
+    return total > UINT32_MAX ? 0 : total; // offsets of a TIFF block are 32-bit
 }
 
-uint32_t XpTiffTagManager::Store(XpAbstractFile& file) {
+uint32_t XpTiffTagManager::Store(XpAbstractFile& file)
+{
     if (GetStoreSize() == 0)
         return 0;
     const int64_t start = file.Tell();
     uint8_t header[8] = {uint8_t(bigEndian ? 'M' : 'I'), uint8_t(bigEndian ? 'M' : 'I')};
     XpTiffIo::Put16(header + 2, 42, bigEndian);
     XpTiffIo::Put32(header + 4, 8, bigEndian);
-    if (const XpTiffTagDataBase* note = PinnedMakerNote()) {
+    if (const XpTiffTagDataBase* note = PinnedMakerNote())
+    {
         PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset);
         writer.Plan(*rootEntry);
         const std::vector<uint8_t> block = writer.Emit(*rootEntry);
         XpTiffIo::Write(file, block.data(), block.size());
-    } else if (XpTiffIo::Write(file, header, sizeof header) == XP_S_OK) {
+    }
+    else if (XpTiffIo::Write(file, header, sizeof header) == XP_S_OK)
+    {
         Writer writer(file, bigEndian);
         uint32_t offset = 8;
         const size_t count = rootEntry->GetChildCount();
-        for (size_t k = 0; k < count; ++k) {
+        for (size_t k = 0; k < count; ++k)
+        {
             const XpTiffTagIFD& ifd = *rootEntry->GetChild(k);
             const uint32_t next = k + 1 < count ? offset + ifd.GetSize(true) : 0;
             if (!writer.Write(ifd, offset, next))
@@ -662,8 +767,11 @@ uint32_t XpTiffTagManager::Store(XpAbstractFile& file) {
     return end > start ? uint32_t(end - start) : 0;
 }
 
-uint32_t XpTiffTagManager::WriteIFD(XpAbstractFile& file, XpTiffTagIFD& ifd, uint32_t offset, uint32_t nextOffset) {
-    for (size_t i = 0; i < ifd.GetEntryCount(); ++i) {
+uint32_t XpTiffTagManager::WriteIFD(XpAbstractFile& file, XpTiffTagIFD& ifd, uint32_t offset,
+                                    uint32_t nextOffset)
+{
+    for (size_t i = 0; i < ifd.GetEntryCount(); ++i)
+    {
         XpTiffTagDataBase* entry = ifd.GetEntry(i);
         if (entry->GetType() != XP_TIFF_IFD_POINTER)
             continue;
@@ -677,56 +785,67 @@ uint32_t XpTiffTagManager::WriteIFD(XpAbstractFile& file, XpTiffTagIFD& ifd, uin
     return end > start ? uint32_t(end - start) : 0;
 }
 
-XpTiffTagManager* XpTiffTagManager::Clone() const {
+XpTiffTagManager* XpTiffTagManager::Clone() const
+{
     auto copy = std::make_unique<XpTiffTagManager>();
     copy->bigEndian = bigEndian;
     copy->complete = complete;
     copy->makerPreviewOffset = makerPreviewOffset;
     copy->makerPreviewLength = makerPreviewLength;
     copy->foreignMakerNoteOffset = foreignMakerNoteOffset;
-    if (rootEntry) {
+    if (rootEntry)
+    {
         XpTiffTagDataBase* root = rootEntry->Clone();
         if (!root)
             return nullptr;
         copy->rootEntry.reset(static_cast<XpTiffTagDataIFD*>(root));
     }
     const int64_t xmpSize = const_cast<XpMemoryFile&>(xmpData).GetSize();
-    if (xmpSize > 0) {
+    if (xmpSize > 0)
+    {
         copy->xmpData.Write(xmpData.GetBufferConst(), uint64_t(xmpSize));
         copy->xmpData.Seek(0, XP_SEEK_BEGIN);
     }
     return copy.release();
 }
 
-XpTiffTagIFD* XpTiffTagManager::GetIFD(size_t index) const {
+XpTiffTagIFD* XpTiffTagManager::GetIFD(size_t index) const
+{
     return rootEntry ? rootEntry->GetChild(index) : nullptr;
 }
 
-XpTiffTagIFD* XpTiffTagManager::GetExifIFD() const {
+XpTiffTagIFD* XpTiffTagManager::GetExifIFD() const
+{
     return FirstChildOf(GetIFD(0), XP_TAG_EXIF_IFD);
 }
 
-XpTiffTagIFD* XpTiffTagManager::GetGPSIFD() const {
+XpTiffTagIFD* XpTiffTagManager::GetGPSIFD() const
+{
     return FirstChildOf(GetIFD(0), XP_TAG_GPS_IFD);
 }
 
-XpTiffTagIFD* XpTiffTagManager::GetMakerNoteIFD() const {
+XpTiffTagIFD* XpTiffTagManager::GetMakerNoteIFD() const
+{
     return FirstChildOf(GetExifIFD(), XP_TAG_MAKER_NOTE);
 }
 
-XpTiffTagIFD* XpTiffTagManager::GetMakerSubIFD() const {
+XpTiffTagIFD* XpTiffTagManager::GetMakerSubIFD() const
+{
     return FirstChildOf(GetMakerNoteIFD(), XP_TAG_MAKER_SUB_IFD);
 }
 
-bool XpTiffTagManager::IsMakerTag4096Set() const {
+bool XpTiffTagManager::IsMakerTag4096Set() const
+{
     const XpTiffTagIFD* maker = GetMakerNoteIFD();
     if (!maker)
         return false;
     const XpTiffTagDataBase* entry = maker->FindTag(kTagMakerVariant, true);
-    return entry && entry->GetType() == XP_TIFF_UNDEFINED && entry->GetCount() >= 1 && entry->GetBytes()[0] != 0;
+    return entry && entry->GetType() == XP_TIFF_UNDEFINED && entry->GetCount() >= 1 &&
+           entry->GetBytes()[0] != 0;
 }
 
-bool XpTiffTagManager::CheckMakerNoteDate(bool* matches) const {
+bool XpTiffTagManager::CheckMakerNoteDate(bool* matches) const
+{
     *matches = false;
     const XpTiffTagIFD* maker = GetMakerNoteIFD();
     if (!maker)
@@ -747,10 +866,12 @@ bool XpTiffTagManager::CheckMakerNoteDate(bool* matches) const {
     return true;
 }
 
-bool XpTiffTagManager::IsAdobeRGB() const {
+bool XpTiffTagManager::IsAdobeRGB() const
+{
     const XpTiffTagIFD* exif = GetExifIFD();
     bool result = false;
-    if (exif) {
+    if (exif)
+    {
         const XpTiffTagDataBase* space = exif->FindTag(kTagColorSpace, false);
         result = space && space->GetType() == XP_TIFF_SHORT && space->GetCount() >= 1 &&
                  static_cast<const XpTiffTagShort*>(space)->Values()[0] == 0xFFFF;
@@ -759,8 +880,9 @@ bool XpTiffTagManager::IsAdobeRGB() const {
     const XpTiffTagDataBase* profileEntry = ifd0 ? ifd0->FindTag(kTagIccProfile, false) : nullptr;
     if (!profileEntry)
         return result;
-    XpMemoryFile profileFile(reinterpret_cast<char*>(const_cast<uint8_t*>(profileEntry->GetBytes())),
-                             profileEntry->GetDataSize(), false);
+    XpMemoryFile profileFile(
+        reinterpret_cast<char*>(const_cast<uint8_t*>(profileEntry->GetBytes())),
+        profileEntry->GetDataSize(), false);
     icc_profile profile;
     if (profile.Read(profileFile) != XP_S_OK)
         return result;
@@ -771,13 +893,16 @@ bool XpTiffTagManager::IsAdobeRGB() const {
     return result;
 }
 
-XpStringA XpTiffFormatDateTime(const XpDateTime& time) {
+XpStringA XpTiffFormatDateTime(const XpDateTime& time)
+{
     char text[64];
-    std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", time.GetYear(), time.GetMonth(), time.GetDay(),
-                  time.GetHour(), time.GetMinute(), time.GetSecond());
+    std::snprintf(text, sizeof text, "%04d:%02d:%02d %02d:%02d:%02d", time.GetYear(),
+                  time.GetMonth(), time.GetDay(), time.GetHour(), time.GetMinute(),
+                  time.GetSecond());
     return XpStringA(text);
 }
 
-XpStringA XpTiffCurrentDateTime() {
+XpStringA XpTiffCurrentDateTime()
+{
     return XpTiffFormatDateTime(XpDateTime::Now());
 }

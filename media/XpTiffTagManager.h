@@ -17,13 +17,15 @@ class XpTiffTagDataIFD;
 class XpTiffTagIFD;
 
 // Load modes, chosen by the image reader.
-enum : int {
-    XP_TIFF_LOAD_NORMAL = 0,        // JPEG and TIFF files
-    XP_TIFF_LOAD_KEEP_MAKER = 1,    // the MakerNote stays an UNDEFINED value
-    XP_TIFF_LOAD_ANY_MAKER = 2,     // any MakerNote is parsed as an IFD
+enum : int
+{
+    XP_TIFF_LOAD_NORMAL = 0,     // JPEG and TIFF files
+    XP_TIFF_LOAD_KEEP_MAKER = 1, // the MakerNote stays an UNDEFINED value
+    XP_TIFF_LOAD_ANY_MAKER = 2,  // any MakerNote is parsed as an IFD
 };
 
-class XpTiffTagManager {
+class XpTiffTagManager
+{
 public:
     XpTiffTagManager();
     XpTiffTagManager(const XpTiffTagManager&) = delete;
@@ -65,7 +67,8 @@ public:
     // Writes one IFD with all its sub-IFDs at the file's current position, which lies
     // `offset` bytes after the block's first byte. Sub-IFDs are normalised here; the
     // given IFD's own entries are written in their current order.
-    uint32_t WriteIFD(XpAbstractFile& file, XpTiffTagIFD& ifd, uint32_t offset, uint32_t nextOffset);
+    uint32_t WriteIFD(XpAbstractFile& file, XpTiffTagIFD& ifd, uint32_t offset,
+                      uint32_t nextOffset);
     bool IsAdobeRGB() const;
 
     // Reads the 8-byte header at headerPos: sets bigEndian and gives IFD0's position.

@@ -9,7 +9,8 @@
 #include "foundation/XpRegistry.h"
 #include "foundation/XpSystemInfo.h"
 
-namespace {
+namespace
+{
 
 bool IsPluginFileName(const XpString& name)
 {
@@ -18,7 +19,8 @@ bool IsPluginFileName(const XpString& name)
     const std::wstring_view text = name.View();
     if (text.size() < 5)
         return false;
-    auto lower = [](wchar_t ch) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch))); };
+    auto lower = [](wchar_t ch)
+    { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch))); };
     return lower(text[0]) == L'm' && lower(text[1]) == L'p' && text[text.size() - 3] == L'.' &&
            lower(text[text.size() - 2]) == L's' && lower(text[text.size() - 1]) == L'o';
 }
@@ -29,7 +31,8 @@ std::vector<XpString> ListPluginFiles(const XpString& folder)
     XpDir dir(folder);
     if (dir.BeginEnum(XP_DIR_FILES, XpString()) != XP_S_OK)
         return paths;
-    while (XpSharedPtr<XpAbstractFSObj> entry = dir.NextEntry()) {
+    while (XpSharedPtr<XpAbstractFSObj> entry = dir.NextEntry())
+    {
         const XpString path = entry->GetPath();
         if (IsPluginFileName(XpPathGetFileName(path)))
             paths.push_back(path);
@@ -49,7 +52,8 @@ _XpMoviePluginManager_Win::_XpMoviePluginManager_Win(const XpString& folder) : f
 
 _XpMoviePluginManager_Win::~_XpMoviePluginManager_Win()
 {
-    for (MoviePluginEntry& entry : entries_) {
+    for (MoviePluginEntry& entry : entries_)
+    {
         if (entry.reader != nullptr)
             entry.reader->Release();
         for (IMoviePropertyReader* reserved : entry.reserved)
@@ -71,7 +75,8 @@ void _XpMoviePluginManager_Win::LoadPlugins()
     for (const XpString& path : ListPluginFiles(folder_))
         TryLoad(path);
     std::stable_sort(entries_.begin(), entries_.end(),
-                     [](const MoviePluginEntry& a, const MoviePluginEntry& b) { return a.merit > b.merit; });
+                     [](const MoviePluginEntry& a, const MoviePluginEntry& b)
+                     { return a.merit > b.merit; });
 }
 
 void _XpMoviePluginManager_Win::TryLoad(const XpString& path)
@@ -84,10 +89,14 @@ void _XpMoviePluginManager_Win::TryLoad(const XpString& path)
     void* module = XpLibrary::Load(path, true);
     if (module == nullptr)
         return;
-    auto isSupported = reinterpret_cast<XpMoviePluginIsSupportedType>(FindExport(module, "IsSupportedType"));
-    auto getMerit = reinterpret_cast<XpMoviePluginGetMeritValue>(FindExport(module, "GetMeritValue"));
-    auto isAnalyzable = reinterpret_cast<XpMoviePluginIsAnalyzableType>(FindExport(module, "IsAnalyzableType"));
-    if (isSupported == nullptr || getMerit == nullptr) {
+    auto isSupported =
+        reinterpret_cast<XpMoviePluginIsSupportedType>(FindExport(module, "IsSupportedType"));
+    auto getMerit =
+        reinterpret_cast<XpMoviePluginGetMeritValue>(FindExport(module, "GetMeritValue"));
+    auto isAnalyzable =
+        reinterpret_cast<XpMoviePluginIsAnalyzableType>(FindExport(module, "IsAnalyzableType"));
+    if (isSupported == nullptr || getMerit == nullptr)
+    {
         XpLibrary::Free(module);
         return;
     }
@@ -114,24 +123,29 @@ void _XpMoviePluginManager_Win::CreatePropertyReaders()
     if (entries_.empty() || readersCreated_)
         return;
     readersCreated_ = true;
-    for (MoviePluginEntry& entry : entries_) {
-        auto create = reinterpret_cast<XpMoviePluginCreateReader>(FindExport(entry.module, "CreatePropertyReaderInstance"));
+    for (MoviePluginEntry& entry : entries_)
+    {
+        auto create = reinterpret_cast<XpMoviePluginCreateReader>(
+            FindExport(entry.module, "CreatePropertyReaderInstance"));
         if (create != nullptr)
             entry.reader = create();
     }
 }
 
-int32_t _XpMoviePluginManager_Win::OpenWithType(const XpString& path, int32_t typeCode, IMoviePropertyReader** reader)
+int32_t _XpMoviePluginManager_Win::OpenWithType(const XpString& path, int32_t typeCode,
+                                                IMoviePropertyReader** reader)
 {
     *reader = nullptr;
     int32_t result = XP_MOVIE_OPEN_NOT_SUPPORTED;
-    for (const MoviePluginEntry& entry : entries_) {
+    for (const MoviePluginEntry& entry : entries_)
+    {
         if (typeCode != XP_MOVIE_TYPE_ANY && !entry.isSupportedType(typeCode))
             continue;
         if (entry.reader == nullptr)
             continue;
         const int32_t opened = entry.reader->Open(path.GetString());
-        if (opened == XP_MOVIE_OPEN_OK) {
+        if (opened == XP_MOVIE_OPEN_OK)
+        {
             *reader = entry.reader;
             return XP_MOVIE_OPEN_OK;
         }
@@ -141,10 +155,12 @@ int32_t _XpMoviePluginManager_Win::OpenWithType(const XpString& path, int32_t ty
     return result;
 }
 
-int32_t _XpMoviePluginManager_Win::Open(const XpString& path, int32_t typeCode, IMoviePropertyReader** reader)
+int32_t _XpMoviePluginManager_Win::Open(const XpString& path, int32_t typeCode,
+                                        IMoviePropertyReader** reader)
 {
     CreatePropertyReaders();
-    if (typeCode != XP_MOVIE_TYPE_ANY) {
+    if (typeCode != XP_MOVIE_TYPE_ANY)
+    {
         const int32_t result = OpenWithType(path, typeCode, reader);
         if (result == XP_MOVIE_OPEN_OK)
             return result;
@@ -155,8 +171,9 @@ int32_t _XpMoviePluginManager_Win::Open(const XpString& path, int32_t typeCode, 
 XpString GetSharedComponentFolder()
 {
     XpString base;
-    if (XpRegistry* key = XpRegistry::OpenKey(XpString(L"Software/Vemo Corporation/Lumenade"), XP_REG_ROOT_MACHINE,
-                                              XP_REG_ACCESS_READ)) {
+    if (XpRegistry* key = XpRegistry::OpenKey(XpString(L"Software/Vemo Corporation/Lumenade"),
+                                              XP_REG_ROOT_MACHINE, XP_REG_ACCESS_READ))
+    {
         base = key->GetString(XpString(L"InstalledLocation"), XpString());
         XpRegistry::Release(key);
     }

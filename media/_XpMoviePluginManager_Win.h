@@ -13,7 +13,8 @@
 // Format id meaning "a movie of any kind": every plug-in is tried.
 constexpr int32_t XP_MOVIE_TYPE_ANY = 0x1000000;
 
-class _XpMoviePluginManager_Win {
+class _XpMoviePluginManager_Win
+{
 public:
     // Nothing is loaded yet. An empty folder holds no plug-ins.
     explicit _XpMoviePluginManager_Win(const XpString& folder);

@@ -7,7 +7,8 @@
 
 #include "media/icc_type.h"
 
-class icc_profile_header : public icc_tools {
+class icc_profile_header : public icc_tools
+{
 public:
     icc_profile_header();
     [[nodiscard]] virtual XpError Read(XpAbstractFile& file);
@@ -30,7 +31,8 @@ public:
     std::vector<uint8_t> profileId;
 };
 
-class icc_tag : public icc_tools {
+class icc_tag : public icc_tools
+{
 public:
     textDescriptionType GetTextDescription() const { return description; }
 
@@ -45,7 +47,8 @@ public:
     XYZType xyz;
 };
 
-class icc_profile : public icc_tools {
+class icc_profile : public icc_tools
+{
 public:
     icc_profile() = default;
     // The file holds the profile alone, positioned at its first byte: tag offsets are

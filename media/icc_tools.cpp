@@ -2,15 +2,18 @@
 
 #include "foundation/XpAbstractFile.h"
 
-XpError icc_tools::ReadU32(XpAbstractFile& file, uint32_t* value) {
+XpError icc_tools::ReadU32(XpAbstractFile& file, uint32_t* value)
+{
     return file.ReadUInt32(value, XP_ORDER_BIG);
 }
 
-XpError icc_tools::ReadU16(XpAbstractFile& file, uint16_t* value) {
+XpError icc_tools::ReadU16(XpAbstractFile& file, uint16_t* value)
+{
     return file.ReadUInt16(value, XP_ORDER_BIG);
 }
 
-XpError icc_tools::ReadBytes(XpAbstractFile& file, void* buffer, uint64_t count) {
+XpError icc_tools::ReadBytes(XpAbstractFile& file, void* buffer, uint64_t count)
+{
     if (count == 0)
         return XP_S_OK;
     uint64_t got = 0;
@@ -19,7 +22,8 @@ XpError icc_tools::ReadBytes(XpAbstractFile& file, void* buffer, uint64_t count)
     return got == count ? XP_S_OK : XP_E_END_OF_DATA;
 }
 
-uint32_t IccSignatureToInt(const XpStringA& text) {
+uint32_t IccSignatureToInt(const XpStringA& text)
+{
     if (text.GetLength() != 4)
         return 0xFFFFFFFFu;
     uint32_t value = 0;
@@ -28,7 +32,9 @@ uint32_t IccSignatureToInt(const XpStringA& text) {
     return value;
 }
 
-XpStringA IccIntToSignature(uint32_t signature) {
-    const char text[4] = {char(signature >> 24), char(signature >> 16), char(signature >> 8), char(signature)};
+XpStringA IccIntToSignature(uint32_t signature)
+{
+    const char text[4] = {char(signature >> 24), char(signature >> 16), char(signature >> 8),
+                          char(signature)};
     return XpStringA(text, 4);
 }

@@ -9,7 +9,8 @@
 
 class XpAbstractFile;
 
-class icc_tools {
+class icc_tools
+{
 public:
     virtual ~icc_tools() = default;
 

@@ -5,9 +5,11 @@
 
 #include "foundation/XpAbstractFile.h"
 
-namespace {
+namespace
+{
 
-bool ReadAll(XpAbstractFile& file, char* buffer, uint64_t count) {
+bool ReadAll(XpAbstractFile& file, char* buffer, uint64_t count)
+{
     if (count == 0)
         return true;
     uint64_t got = 0;
@@ -16,7 +18,8 @@ bool ReadAll(XpAbstractFile& file, char* buffer, uint64_t count) {
 
 // Reads `count` text bytes into a zeroed buffer one byte longer, so the text always
 // ends; nothing is allocated for more bytes than the file still holds.
-XpError ReadText(XpAbstractFile& file, uint64_t count, XpStringA* text) {
+XpError ReadText(XpAbstractFile& file, uint64_t count, XpStringA* text)
+{
     const int64_t size = file.GetSize();
     const int64_t position = file.Tell();
     if (size < 0 || position < 0 || position > size || count > uint64_t(size - position))
@@ -30,10 +33,10 @@ XpError ReadText(XpAbstractFile& file, uint64_t count, XpStringA* text) {
     return XP_S_OK;
 }
 
+} // namespace
 
-}  // namespace
-
-XpError icc_type::ReadPrologue(XpAbstractFile& file, const char* signature) {
+XpError icc_type::ReadPrologue(XpAbstractFile& file, const char* signature)
+{
     file.SetByteOrder(XP_ORDER_BIG);
     uint32_t found = 0;
     if (XpError error = ReadU32(file, &found); error != XP_S_OK)
@@ -44,7 +47,8 @@ XpError icc_type::ReadPrologue(XpAbstractFile& file, const char* signature) {
     return ReadU32(file, &reserved);
 }
 
-XpError textDescriptionType::Read(XpAbstractFile& file, uint32_t size) {
+XpError textDescriptionType::Read(XpAbstractFile& file, uint32_t size)
+{
     if (int error = ReadPrologue(file, "desc"); error != XP_S_OK)
         return error;
     uint32_t count = 0;
@@ -55,7 +59,8 @@ XpError textDescriptionType::Read(XpAbstractFile& file, uint32_t size) {
     return ReadText(file, count, &text);
 }
 
-XpError textType::Read(XpAbstractFile& file, uint32_t size) {
+XpError textType::Read(XpAbstractFile& file, uint32_t size)
+{
     if (int error = ReadPrologue(file, "text"); error != XP_S_OK)
         return error;
     if (size < 8)
@@ -63,7 +68,8 @@ XpError textType::Read(XpAbstractFile& file, uint32_t size) {
     return ReadText(file, uint64_t(size) - 8, &text);
 }
 
-XpError curveType::Read(XpAbstractFile& file, uint32_t size) {
+XpError curveType::Read(XpAbstractFile& file, uint32_t size)
+{
     if (int error = ReadPrologue(file, "curv"); error != XP_S_OK)
         return error;
     entries.clear();
@@ -72,7 +78,8 @@ XpError curveType::Read(XpAbstractFile& file, uint32_t size) {
         return error;
     if (!FitsTag(4 + 2 * uint64_t(count), size))
         return XP_E_ICC_TYPE;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
         uint16_t value = 0;
         if (XpError error = ReadU16(file, &value); error != XP_S_OK)
             return error;
@@ -81,7 +88,8 @@ XpError curveType::Read(XpAbstractFile& file, uint32_t size) {
     return XP_S_OK;
 }
 
-XpError parametricCurveType::Read(XpAbstractFile& file, uint32_t size) {
+XpError parametricCurveType::Read(XpAbstractFile& file, uint32_t size)
+{
     if (int error = ReadPrologue(file, "para"); error != XP_S_OK)
         return error;
     parameters.clear();
@@ -95,7 +103,8 @@ XpError parametricCurveType::Read(XpAbstractFile& file, uint32_t size) {
     const int count = kCounts[function < 4 ? function : 4];
     if (!FitsTag(4 + 4 * uint64_t(count), size))
         return XP_E_ICC_TYPE;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         s15Fixed16Number value;
         if (int error = value.Read(file); error != XP_S_OK)
             return error;
@@ -104,14 +113,16 @@ XpError parametricCurveType::Read(XpAbstractFile& file, uint32_t size) {
     return XP_S_OK;
 }
 
-XpError XYZType::Read(XpAbstractFile& file, uint32_t size) {
+XpError XYZType::Read(XpAbstractFile& file, uint32_t size)
+{
     if (int error = ReadPrologue(file, "XYZ "); error != XP_S_OK)
         return error;
     values.clear();
     if (size < 8)
         return XP_E_ICC_TYPE;
     const uint32_t count = (size - 8) / 12;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
         XYZNumber value;
         if (int error = value.Read(file); error != XP_S_OK)
             return error;
@@ -120,14 +131,16 @@ XpError XYZType::Read(XpAbstractFile& file, uint32_t size) {
     return XP_S_OK;
 }
 
-XpError s15Fixed16ArrayType::Read(XpAbstractFile& file, uint32_t size) {
+XpError s15Fixed16ArrayType::Read(XpAbstractFile& file, uint32_t size)
+{
     if (int error = ReadPrologue(file, "sf32"); error != XP_S_OK)
         return error;
     values.clear();
     if (size < 8)
         return XP_E_ICC_TYPE;
     const uint32_t count = (size - 8) / 4;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i)
+    {
         s15Fixed16Number value;
         if (int error = value.Read(file); error != XP_S_OK)
             return error;
@@ -136,7 +149,8 @@ XpError s15Fixed16ArrayType::Read(XpAbstractFile& file, uint32_t size) {
     return XP_S_OK;
 }
 
-XpError multiLocalizedUnicodeType::Read(XpAbstractFile& file, uint32_t size) {
+XpError multiLocalizedUnicodeType::Read(XpAbstractFile& file, uint32_t size)
+{
     if (int error = ReadPrologue(file, "mluc"); error != XP_S_OK)
         return error;
     records.clear();

@@ -10,7 +10,8 @@
 #include "wirelane/IConnector.h"
 #include "wirelane/WirelaneMgr.h"
 
-namespace {
+namespace
+{
 
 CApplicationModel* instance = nullptr;
 CApplicationModel::EngineFactories factories;
@@ -23,12 +24,14 @@ Cartela::Map::IMapEngine* CreateMapEngine()
 
 IConnector* CreateConnector()
 {
-    return factories.createConnector != nullptr ? factories.createConnector() : WirelaneMgr::CreateConnector();
+    return factories.createConnector != nullptr ? factories.createConnector()
+                                                : WirelaneMgr::CreateConnector();
 }
 
 IFreshet* CreateFreshet()
 {
-    return factories.createFreshet != nullptr ? factories.createFreshet() : FreshetMgr::CreateFreshet();
+    return factories.createFreshet != nullptr ? factories.createFreshet()
+                                              : FreshetMgr::CreateFreshet();
 }
 
 // Lets threads that were just told to stop run their last steps before the objects
@@ -43,7 +46,8 @@ void GiveUpProcessor()
 
 CApplicationModel* CApplicationModel::GetInstance()
 {
-    if (instance == nullptr) {
+    if (instance == nullptr)
+    {
         instance = new (std::nothrow) CApplicationModel();
     }
     return instance;
@@ -106,7 +110,8 @@ void CApplicationModel::Unwire()
 
 void CApplicationModel::Shutdown()
 {
-    if (mapEngine_ != nullptr) {
+    if (mapEngine_ != nullptr)
+    {
         mapEngine_->Shutdown();
     }
     contentManager_.CancelMatching();
@@ -115,24 +120,27 @@ void CApplicationModel::Shutdown()
 
 void CApplicationModel::EnsureMapEngine()
 {
-    if (mapEngine_ == nullptr) {
+    if (mapEngine_ == nullptr)
+    {
         mapEngine_ = CreateMapEngine();
     }
 }
 
-template <class Manager>
-Manager* CApplicationModel::EnsureManager(int kind, Manager** member)
+template <class Manager> Manager* CApplicationModel::EnsureManager(int kind, Manager** member)
 {
-    if (*member != nullptr) {
+    if (*member != nullptr)
+    {
         return *member;
     }
     EnsureMapEngine();
-    if (mapEngine_ == nullptr) {
+    if (mapEngine_ == nullptr)
+    {
         return nullptr;
     }
     void* made = nullptr;
     // Whatever the engine wrote before refusing is not a manager.
-    if (mapEngine_->GetManager(kind, &made) == 0) {
+    if (mapEngine_->GetManager(kind, &made) == 0)
+    {
         *member = static_cast<Manager*>(made);
     }
     return *member;
@@ -155,14 +163,16 @@ CApplicationModel::ILogTrackManager* CApplicationModel::GetLogTrackManager()
 
 void CApplicationModel::EnsureConnector()
 {
-    if (connector_ == nullptr) {
+    if (connector_ == nullptr)
+    {
         connector_ = CreateConnector();
     }
 }
 
 void CApplicationModel::EnsureFreshet()
 {
-    if (freshet_ == nullptr) {
+    if (freshet_ == nullptr)
+    {
         freshet_ = CreateFreshet();
     }
 }
@@ -181,7 +191,8 @@ IFreshet* CApplicationModel::GetFreshet()
 
 void CApplicationModel::ReleaseFreshet()
 {
-    if (freshet_ != nullptr) {
+    if (freshet_ != nullptr)
+    {
         freshet_->Release();
         freshet_ = nullptr;
     }
@@ -189,7 +200,8 @@ void CApplicationModel::ReleaseFreshet()
 
 void CApplicationModel::ReleaseConnector()
 {
-    if (connector_ != nullptr) {
+    if (connector_ != nullptr)
+    {
         connector_->Release();
         connector_ = nullptr;
     }
@@ -200,7 +212,8 @@ void CApplicationModel::ReleaseMapEngine()
     markerManager_ = nullptr;
     logTrackManager_ = nullptr;
     mapManager_ = nullptr;
-    if (mapEngine_ != nullptr) {
+    if (mapEngine_ != nullptr)
+    {
         mapEngine_->Release();
         mapEngine_ = nullptr;
     }

@@ -14,14 +14,17 @@
 class IConnector;
 class IFreshet;
 
-namespace Cartela::Map {
+namespace Cartela::Map
+{
 class IMapEngine;
-namespace MapView {
+namespace MapView
+{
 class IMapManager;
 }
 } // namespace Cartela::Map
 
-class CApplicationModel {
+class CApplicationModel
+{
 public:
     using IMapEngine = Cartela::Map::IMapEngine;
     using IMapManager = Cartela::Map::MapView::IMapManager;
@@ -30,7 +33,8 @@ public:
 
     // How the outside engines are made. The defaults call the libraries' own factories;
     // tests put counting fakes in their place before the model is built.
-    struct EngineFactories {
+    struct EngineFactories
+    {
         IMapEngine* (*createMapEngine)() = nullptr;
         IConnector* (*createConnector)() = nullptr;
         IFreshet* (*createFreshet)() = nullptr;
@@ -71,8 +75,7 @@ private:
     void EnsureMapEngine();
     // Asks the engine for one of its managers; the member stays null when refused, so
     // the next request asks again.
-    template <class Manager>
-    Manager* EnsureManager(int kind, Manager** member);
+    template <class Manager> Manager* EnsureManager(int kind, Manager** member);
     void EnsureConnector();
     void EnsureFreshet();
     void ReleaseFreshet();

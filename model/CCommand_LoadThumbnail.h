@@ -9,11 +9,12 @@ class ThumbnailMonitorSet;
 // Loads one content's thumbnail on a handler thread and tells the thumbnail monitors,
 // also when nothing could be loaded. The set and the provider are not owned; the model
 // stops the dispatcher before it destroys them.
-class CCommand_LoadThumbnail final : public IFCommand {
+class CCommand_LoadThumbnail final : public IFCommand
+{
 public:
     // Null when the command cannot be allocated; nothing is posted then.
-    static CCommand_LoadThumbnail* Create(ThumbnailMonitorSet* monitors, IContentProvider* provider, int contentId,
-                                          const ThumbnailRequest& request);
+    static CCommand_LoadThumbnail* Create(ThumbnailMonitorSet* monitors, IContentProvider* provider,
+                                          int contentId, const ThumbnailRequest& request);
 
     int Execute() override;
 

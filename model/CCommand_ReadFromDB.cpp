@@ -17,11 +17,13 @@ CCommand_ReadFromDB::CCommand_ReadFromDB(ILogDataProvider* provider, const XpStr
 
 int CCommand_ReadFromDB::Execute()
 {
-    if (provider_ == nullptr) {
+    if (provider_ == nullptr)
+    {
         return E_FAIL;
     }
     const HRESULT opened = provider_->OpenLogDB(path_.GetString());
-    if (opened < 0) {
+    if (opened < 0)
+    {
         return opened;
     }
     unsigned count = 0;

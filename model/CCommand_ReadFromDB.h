@@ -7,7 +7,8 @@ class ILogDataProvider;
 
 // Opens the log database and loads its logs on a pool handler. The provider is not
 // owned; the model stops the dispatcher before it destroys the log manager.
-class CCommand_ReadFromDB final : public IFCommand {
+class CCommand_ReadFromDB final : public IFCommand
+{
 public:
     // Null when the command cannot be allocated; nothing is posted then.
     static CCommand_ReadFromDB* Create(ILogDataProvider* provider, const XpString& path);

@@ -9,11 +9,15 @@ CCommand_SelectLog* CCommand_SelectLog::Create(ILogDataProvider* provider, int l
     return new (std::nothrow) CCommand_SelectLog(provider, logId);
 }
 
-CCommand_SelectLog::CCommand_SelectLog(ILogDataProvider* provider, int logId) : provider_(provider), logId_(logId) {}
+CCommand_SelectLog::CCommand_SelectLog(ILogDataProvider* provider, int logId)
+    : provider_(provider), logId_(logId)
+{
+}
 
 int CCommand_SelectLog::Execute()
 {
-    if (provider_ != nullptr) {
+    if (provider_ != nullptr)
+    {
         provider_->SelectLog(logId_);
     }
     return 0;

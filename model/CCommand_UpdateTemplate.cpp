@@ -9,11 +9,15 @@ CCommand_UpdateTemplate* CCommand_UpdateTemplate::Create(ITemplateUpdate* mainWi
     return new (std::nothrow) CCommand_UpdateTemplate(mainWindow);
 }
 
-CCommand_UpdateTemplate::CCommand_UpdateTemplate(ITemplateUpdate* mainWindow) : mainWindow_(mainWindow) {}
+CCommand_UpdateTemplate::CCommand_UpdateTemplate(ITemplateUpdate* mainWindow)
+    : mainWindow_(mainWindow)
+{
+}
 
 int CCommand_UpdateTemplate::Execute()
 {
-    if (mainWindow_ != nullptr) {
+    if (mainWindow_ != nullptr)
+    {
         mainWindow_->StartTemplateUpdate();
     }
     return 0;

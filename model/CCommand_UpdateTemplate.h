@@ -6,7 +6,8 @@ class ITemplateUpdate;
 
 // Runs the main window's template update on a pool handler. The window is not owned; it
 // stops the dispatcher before it goes.
-class CCommand_UpdateTemplate final : public IFCommand {
+class CCommand_UpdateTemplate final : public IFCommand
+{
 public:
     // Null when the command cannot be allocated; nothing is posted then.
     static CCommand_UpdateTemplate* Create(ITemplateUpdate* mainWindow);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <cwctype>
+#include <iterator>
 
 #include "foundation/XpDateTime.h"
 #include "foundation/XpThread.h"
@@ -21,7 +21,8 @@
 #include "model/ILogContent.h"
 #include "model/LogHeader.h"
 
-namespace {
+namespace
+{
 
 std::atomic<IEventHandler*> contentEventHandler{nullptr};
 
@@ -31,7 +32,8 @@ constexpr int kMatchLogFailed = 128;
 // The match of a newly added file is not part of any pass, so a new pass must not cut
 // it short: the file would be listed as matched without a position, and a pass that
 // counted the list before the insert would never look at it again.
-class AddMatchMonitor : public IMatchingMonitor {
+class AddMatchMonitor : public IMatchingMonitor
+{
 public:
     void IsCancelled(bool* cancelled) override { *cancelled = false; }
     void OnMatchingEnd(int) override {}
@@ -48,10 +50,12 @@ void GiveUpProcessor()
 // Paths of equal capture times are ordered by lower-case folding.
 int ComparePathsNoCase(const wchar_t* a, const wchar_t* b)
 {
-    for (;; ++a, ++b) {
+    for (;; ++a, ++b)
+    {
         const wint_t x = std::towlower(static_cast<wint_t>(*a));
         const wint_t y = std::towlower(static_cast<wint_t>(*b));
-        if (x != y || x == 0) {
+        if (x != y || x == 0)
+        {
             return x < y ? -1 : (x > y ? 1 : 0);
         }
     }
@@ -59,7 +63,8 @@ int ComparePathsNoCase(const wchar_t* a, const wchar_t* b)
 
 GeoPosition SignedPosition(const GPSLogPoint* point)
 {
-    if (point == nullptr) {
+    if (point == nullptr)
+    {
         return GeoPosition();
     }
     return point->position.ToGeoPosition();
@@ -85,17 +90,21 @@ CContentManager::CContentManager()
 
 CContentManager::~CContentManager()
 {
-    if (IMarkerManager* markers = Markers()) {
+    if (IMarkerManager* markers = Markers())
+    {
         markers->RemoveListener(this);
         // The markers outlive this manager when the engine is released after it.
-        for (int id : contents_.GetIds()) {
+        for (int id : contents_.GetIds())
+        {
             IMarker* marker = nullptr;
-            if (markers->Find(id, &marker) == 0 && marker != nullptr) {
+            if (markers->Find(id, &marker) == 0 && marker != nullptr)
+            {
                 marker->RemoveListener(this);
             }
         }
     }
-    if (!passFinished_.IsSet()) {
+    if (!passFinished_.IsSet())
+    {
         cancel_.store(true);
         // A bounded wait: a pass still running after it is left to end on its own.
         (void)passFinished_.TimedLock(kDestroyWaitSeconds);
@@ -113,7 +122,8 @@ void CContentManager::SetContentEventHandler(IEventHandler* handler)
 void CContentManager::Post(IFCommand* command, bool toPool)
 {
     std::unique_ptr<IFCommand> owned(command);
-    if (IEventHandler* handler = contentEventHandler.load()) {
+    if (IEventHandler* handler = contentEventHandler.load())
+    {
         handler->Post(std::move(owned), toPool);
     }
 }
@@ -122,7 +132,8 @@ void CContentManager::SetLogDataProvider(ILogDataProvider* provider)
 {
     logProvider_.store(provider);
     pending_.SetLogProvider(provider);
-    if (provider != nullptr) {
+    if (provider != nullptr)
+    {
         provider->EnablePointCache();
     }
 }
@@ -137,14 +148,16 @@ void CContentManager::SetContentFileMaker(ContentFileMaker maker)
 
 void CContentManager::AddContentEvent(IContentEvent* listener)
 {
-    if (listener != nullptr) {
+    if (listener != nullptr)
+    {
         listeners_.Add(listener);
     }
 }
 
 void CContentManager::RemoveContentEvent(IContentEvent* listener)
 {
-    if (listener != nullptr) {
+    if (listener != nullptr)
+    {
         listeners_.Remove(listener);
     }
 }
@@ -206,7 +219,8 @@ int CContentManager::GetFinetuneMode()
     return finetuneDirection_.load();
 }
 
-bool CContentManager::ReadSelectedFromContentInfoXml(const XpString& contentsListXml, std::vector<XpString>* files)
+bool CContentManager::ReadSelectedFromContentInfoXml(const XpString& contentsListXml,
+                                                     std::vector<XpString>* files)
 {
     return ContentFileFactory::ReadSelectedFromContentInfoXmlText(contentsListXml, files);
 }
@@ -226,20 +240,24 @@ void CContentManager::AddFiles(const std::vector<XpString>& paths)
 // Each file is read, matched and given its marker on its own; the files are listed in
 // runs, each merged into the list in one pass. The listeners still hear of every listed
 // file in the order of the paths, with the position it would have had if listed alone.
-void CContentManager::AddFilesWithMonitor(const std::vector<XpString>& paths, IContentAddMonitor* monitor)
+void CContentManager::AddFilesWithMonitor(const std::vector<XpString>& paths,
+                                          IContentAddMonitor* monitor)
 {
     listeners_.FireContentAddBegin();
     int bits = 0;
     std::vector<Prepared> run;
     const int total = static_cast<int>(paths.size());
     int done = 0;
-    for (const XpString& path : paths) {
+    for (const XpString& path : paths)
+    {
         Prepared prepared{-1, nullptr, 0};
         const int result = AddFile(path, &prepared);
-        if (logFailureSeen_.load() == kLogFailureSeen) {
+        if (logFailureSeen_.load() == kLogFailureSeen)
+        {
             bits |= kAddLogFailed;
         }
-        switch (result) {
+        switch (result)
+        {
         case kAddMatched:
         case kAddNoPosition:
         case kAddLogEnd:
@@ -253,16 +271,19 @@ void CContentManager::AddFilesWithMonitor(const std::vector<XpString>& paths, IC
         default:
             break;
         }
-        if (static_cast<int>(run.size()) >= std::max(kShortestRun, GetCount() / 4)) {
+        if (static_cast<int>(run.size()) >= std::max(kShortestRun, GetCount() / 4))
+        {
             ListRun(&run, &bits);
         }
-        if (monitor != nullptr && !monitor->OnContentFileDone(++done, total)) {
+        if (monitor != nullptr && !monitor->OnContentFileDone(++done, total))
+        {
             break;
         }
     }
     ListRun(&run, &bits);
     // A pass that started while files waited in a run did not see them.
-    if (rematchAfterRun_.exchange(false)) {
+    if (rematchAfterRun_.exchange(false))
+    {
         RequestMatching(rematchReason_.load());
     }
     FitMapToContents();
@@ -274,7 +295,8 @@ void CContentManager::AddFilesWithMonitor(const std::vector<XpString>& paths, IC
 int CContentManager::AddFile(const XpString& path, Prepared* prepared)
 {
     // A path the record cannot hold whole would name another file.
-    if (path.IsEmpty() || path.GetLength() >= ContentData::kPathCapacity) {
+    if (path.IsEmpty() || path.GetLength() >= ContentData::kPathCapacity)
+    {
         return kAddUnreadable;
     }
     // The same file is refused however it is named: by the same text or, through another
@@ -282,18 +304,21 @@ int CContentManager::AddFile(const XpString& path, Prepared* prepared)
     const FileIdentity identity = ContentKeyIndex::IdentityOf(path);
     {
         CScopedLock lock(&listLock_);
-        if (keys_.Find(path, identity) != -1) {
+        if (keys_.Find(path, identity) != -1)
+        {
             return kAddDuplicate;
         }
     }
     int result = kAddMatched;
     std::shared_ptr<IContentFile> content = ReadContentFile(path, &result);
-    if (content == nullptr) {
+    if (content == nullptr)
+    {
         return result;
     }
     CScopedLock lock(&listLock_);
     // Another add may have taken the file while this one was reading it.
-    if (keys_.Find(path, identity) != -1) {
+    if (keys_.Find(path, identity) != -1)
+    {
         return kAddDuplicate;
     }
     ContentData* data = content->GetData();
@@ -304,12 +329,15 @@ int CContentManager::AddFile(const XpString& path, Prepared* prepared)
     content->SetMatchedLogId(logId);
     content->SetCaptureTime(data->captureTime);
     const int markerId = CreateMarkerForContent(content.get(), logId);
-    if (markerId == -1) {
+    if (markerId == -1)
+    {
         return kAddUnreadable;
     }
-    if (keys_.Has(markerId) || contents_.GetIndex(markerId) != -1) {
+    if (keys_.Has(markerId) || contents_.GetIndex(markerId) != -1)
+    {
         // The map handed out an id that is taken already: the list index would break.
-        if (IMarkerManager* markers = Markers()) {
+        if (IMarkerManager* markers = Markers())
+        {
             markers->RemoveMarkerById(markerId);
         }
         return kAddUnreadable;
@@ -324,28 +352,34 @@ int CContentManager::AddFile(const XpString& path, Prepared* prepared)
 // Lists a run of prepared files and tells the listeners, in the run's order.
 void CContentManager::ListRun(std::vector<Prepared>* run, int* bits)
 {
-    if (run->empty()) {
+    if (run->empty())
+    {
         return;
     }
     std::vector<std::pair<int, IContentFile*>> entries;
     entries.reserve(run->size());
-    for (const Prepared& prepared : *run) {
+    for (const Prepared& prepared : *run)
+    {
         entries.emplace_back(prepared.id, prepared.content.get());
     }
     std::vector<int> positions;
     {
         CScopedLock lock(&listLock_);
         contents_.InsertRun(entries, CompareContents, &positions);
-        for (std::size_t i = 0; i < run->size(); ++i) {
-            if (positions[i] != -1) {
+        for (std::size_t i = 0; i < run->size(); ++i)
+        {
+            if (positions[i] != -1)
+            {
                 owners_[(*run)[i].id] = (*run)[i].content;
             }
         }
         runPending_ -= static_cast<int>(run->size());
     }
-    for (std::size_t i = 0; i < run->size(); ++i) {
+    for (std::size_t i = 0; i < run->size(); ++i)
+    {
         const Prepared& prepared = (*run)[i];
-        if (positions[i] == -1) {
+        if (positions[i] == -1)
+        {
             DropPrepared(prepared);
             *bits |= kAddUnreadable;
             continue;
@@ -362,7 +396,8 @@ void CContentManager::DropPrepared(const Prepared& prepared)
         CScopedLock lock(&listLock_);
         keys_.Remove(prepared.id);
     }
-    if (IMarkerManager* markers = Markers()) {
+    if (IMarkerManager* markers = Markers())
+    {
         markers->RemoveMarkerById(prepared.id);
     }
 }
@@ -370,20 +405,24 @@ void CContentManager::DropPrepared(const Prepared& prepared)
 std::unique_ptr<IContentFile> CContentManager::ReadContentFile(const XpString& path, int* result)
 {
     std::unique_ptr<IContentFile> content = MakeContentFile(path, ContentFileFactory::kDetect);
-    if (content == nullptr) {
+    if (content == nullptr)
+    {
         *result = kAddUnsupported;
         return nullptr;
     }
     int read = content->ReadInfo();
-    if (read == kContentReadTryAsMovie) {
+    if (read == kContentReadTryAsMovie)
+    {
         content = MakeContentFile(path, ContentFileFactory::kMovie);
-        if (content == nullptr) {
+        if (content == nullptr)
+        {
             *result = kAddUnsupported;
             return nullptr;
         }
         read = content->ReadInfo();
     }
-    if (read == kContentReadUnsupported || read == kContentReadNoCaptureTime) {
+    if (read == kContentReadUnsupported || read == kContentReadNoCaptureTime)
+    {
         *result = read;
         return nullptr;
     }
@@ -393,10 +432,12 @@ std::unique_ptr<IContentFile> CContentManager::ReadContentFile(const XpString& p
 std::unique_ptr<IContentFile> CContentManager::MakeContentFile(const XpString& path, int kind)
 {
     std::lock_guard<std::mutex> lock(makerLock_);
-    if (maker_) {
+    if (maker_)
+    {
         return std::unique_ptr<IContentFile>(maker_(path, kind));
     }
-    if (!factory_) {
+    if (!factory_)
+    {
         factory_ = std::make_unique<ContentFileFactory>();
     }
     return std::unique_ptr<IContentFile>(factory_->CreateContentFile(path, kind));
@@ -406,7 +447,8 @@ bool CContentManager::CompareContents(IContentFile* added, IContentFile* listed)
 {
     const ContentData* a = added->GetData();
     const ContentData* b = listed->GetData();
-    if (b->captureTime != a->captureTime) {
+    if (b->captureTime != a->captureTime)
+    {
         return b->captureTime > a->captureTime;
     }
     return ComparePathsNoCase(b->path.c_str(), a->path.c_str()) > 0;
@@ -415,7 +457,8 @@ bool CContentManager::CompareContents(IContentFile* added, IContentFile* listed)
 int CContentManager::CreateMarkerForContent(IContentFile* content, int logId)
 {
     IMarkerManager* markers = Markers();
-    if (markers == nullptr) {
+    if (markers == nullptr)
+    {
         // Without the map library the pictures are still listed, matched and saved; the
         // list only needs an id of its own for each.
         return nextUnmarkedId_++;
@@ -424,7 +467,8 @@ int CContentManager::CreateMarkerForContent(IContentFile* content, int logId)
     MarkerCreateInfo info;
     info.status = data->status;
     info.filePosition.time = data->captureTime;
-    if (data->fileGpsInfo) {
+    if (data->fileGpsInfo)
+    {
         GpsTagToArcMinutes(data->fileGpsInfo->GPSLatitude, data->fileGpsInfo->GPSLatitudeRef,
                            &info.filePosition.latitude);
         GpsTagToArcMinutes(data->fileGpsInfo->GPSLongitude, data->fileGpsInfo->GPSLongitudeRef,
@@ -433,36 +477,44 @@ int CContentManager::CreateMarkerForContent(IContentFile* content, int logId)
     // A content without a match has only a zeroed point: placing the marker there would
     // put it at 0 N 0 E on the map.
     GeoPosition position;
-    if (HasPosition(data->status)) {
+    if (HasPosition(data->status))
+    {
         position = SignedPosition(data->matchedPoint.get());
     }
     IMarker* marker = nullptr;
-    if (markers->CreateMarker(&marker, &info, &position, logId) != 0 || marker == nullptr) {
+    if (markers->CreateMarker(&marker, &info, &position, logId) != 0 || marker == nullptr)
+    {
         return -1;
     }
     return info.id;
 }
 
-void CContentManager::GpsTagToArcMinutes(const XpGPSRational3& value, const XpGPSRef& reference, double* arcMinutes)
+void CContentManager::GpsTagToArcMinutes(const XpGPSRational3& value, const XpGPSRef& reference,
+                                         double* arcMinutes)
 {
     uint32_t num[3] = {};
     uint32_t den[3] = {};
-    if (!value.Get(&num[0], &den[0], &num[1], &den[1], &num[2], &den[2])) {
+    if (!value.Get(&num[0], &den[0], &num[1], &den[1], &num[2], &den[2]))
+    {
         return;
     }
     // Numerators reach 2^32: the products are taken in double.
     double result = 0.0;
-    if (den[0] != 0) {
+    if (den[0] != 0)
+    {
         result += static_cast<double>(num[0]) * 60.0 / den[0];
     }
-    if (den[1] != 0) {
+    if (den[1] != 0)
+    {
         result += static_cast<double>(num[1]) / den[1];
     }
-    if (den[2] != 0) {
+    if (den[2] != 0)
+    {
         result += static_cast<double>(num[2]) / den[2] / 60.0;
     }
     uint16_t letter = 0;
-    if (reference.Get(&letter) && (letter == 'S' || letter == 'W')) {
+    if (reference.Get(&letter) && (letter == 'S' || letter == 'W'))
+    {
         result = -result;
     }
     *arcMinutes = result;
@@ -470,57 +522,69 @@ void CContentManager::GpsTagToArcMinutes(const XpGPSRational3& value, const XpGP
 
 // ---- matching one content -------------------------------------------------------------
 
-int CContentManager::MatchOne(ContentData* record, int* logId, IMatchingMonitor* monitor, bool* cancelled)
+int CContentManager::MatchOne(ContentData* record, int* logId, IMatchingMonitor* monitor,
+                              bool* cancelled)
 {
     *logId = -1;
     ILogDataProvider* provider = logProvider_.load();
-    if (provider == nullptr) {
+    if (provider == nullptr)
+    {
         // No logs to look in: the record stays unmatched, which is "no position".
         return kAddNoPosition;
     }
     ILogContent* log = provider->ChooseLogForTime(record->captureTime, monitor, cancelled);
-    if (*cancelled) {
+    if (*cancelled)
+    {
         return kAddMatched;
     }
-    if (log == nullptr) {
+    if (log == nullptr)
+    {
         record->status = ContentData::kNoPosition;
         return kAddNoPosition;
     }
-    const int failure =
-        log->LocatePosition(record->captureTime, record->matchedPoint.get(), &record->status, monitor, cancelled);
-    if (*cancelled) {
+    const int failure = log->LocatePosition(record->captureTime, record->matchedPoint.get(),
+                                            &record->status, monitor, cancelled);
+    if (*cancelled)
+    {
         return kAddMatched;
     }
-    if (failure != 0) {
+    if (failure != 0)
+    {
         record->status = ContentData::kNoPosition;
         const int id = log->GetId();
-        if (pending_.AddFailedLog(id)) {
+        if (pending_.AddFailedLog(id))
+        {
             logFailureSeen_.store(kLogFailureSeen);
             pending_.QueueLogFailure(id, failure);
         }
         *logId = id;
         return kMatchLogFailed;
     }
-    if (!HasPosition(record->status)) {
+    if (!HasPosition(record->status))
+    {
         return kAddNoPosition;
     }
     record->SetMatchedLogPath(log->GetHeader()->GetPath());
     *logId = log->GetId();
-    const bool atLogEnd = record->status == ContentData::kLogFirstPoint || record->status == ContentData::kLogLastPoint;
+    const bool atLogEnd = record->status == ContentData::kLogFirstPoint ||
+                          record->status == ContentData::kLogLastPoint;
     return atLogEnd ? kAddLogEnd : kAddMatched;
 }
 
 // A log that failed to load stays out of the next choice, so the content tries the
 // remaining logs; the failed log is forgotten as the content's log.
-int CContentManager::MatchWithRetry(ContentData* record, int* logId, IMatchingMonitor* monitor, bool* cancelled)
+int CContentManager::MatchWithRetry(ContentData* record, int* logId, IMatchingMonitor* monitor,
+                                    bool* cancelled)
 {
     ILogDataProvider* provider = logProvider_.load();
     int attempts = provider != nullptr ? provider->GetCount() + 1 : 1;
     int result = MatchOne(record, logId, monitor, cancelled);
-    while (result == kMatchLogFailed && !*cancelled && !IsLastLog(*logId) && --attempts > 0) {
+    while (result == kMatchLogFailed && !*cancelled && !IsLastLog(*logId) && --attempts > 0)
+    {
         result = MatchOne(record, logId, monitor, cancelled);
     }
-    if (result == kMatchLogFailed) {
+    if (result == kMatchLogFailed)
+    {
         *logId = -1;
     }
     return result;
@@ -529,11 +593,13 @@ int CContentManager::MatchWithRetry(ContentData* record, int* logId, IMatchingMo
 bool CContentManager::IsLastLog(int logId)
 {
     ILogDataProvider* provider = logProvider_.load();
-    if (provider == nullptr) {
+    if (provider == nullptr)
+    {
         return true;
     }
     int position = -1;
-    if (provider->GetLog(logId, &position, false, nullptr) == nullptr) {
+    if (provider->GetLog(logId, &position, false, nullptr) == nullptr)
+    {
         return true;
     }
     return position >= provider->GetCount() - 1;
@@ -543,12 +609,16 @@ bool CContentManager::IsLastLog(int logId)
 
 void CContentManager::SelectById(int id, bool scroll, bool tellMarkerManager)
 {
-    if (id != selectedId_.load()) {
+    if (id != selectedId_.load())
+    {
         selectedId_.store(id);
-        Post(CEvent_ContentSelected::Create(&listeners_, id == -1 ? -1 : GetIndex(id), true), false);
+        Post(CEvent_ContentSelected::Create(&listeners_, id == -1 ? -1 : GetIndex(id), true),
+             false);
     }
-    if (tellMarkerManager) {
-        if (IMarkerManager* markers = Markers()) {
+    if (tellMarkerManager)
+    {
+        if (IMarkerManager* markers = Markers())
+        {
             markers->SelectMarker(id, scroll);
         }
     }
@@ -557,12 +627,14 @@ void CContentManager::SelectById(int id, bool scroll, bool tellMarkerManager)
 void CContentManager::SelectContent(int position, bool scroll)
 {
     CScopedLock lock(&listLock_);
-    if (position == -1) {
+    if (position == -1)
+    {
         SelectById(-1, true, true);
         return;
     }
     const int id = contents_.GetIdAt(position);
-    if (id != -1) {
+    if (id != -1)
+    {
         SelectById(id, scroll, true);
     }
 }
@@ -585,31 +657,36 @@ IContentFile* CContentManager::SelectStep(bool* another, bool forward)
     *another = false;
     IContentFile* result = nullptr;
     bool selectedFirst = false;
-    if (selectedId_.load() == -1) {
+    if (selectedId_.load() == -1)
+    {
         SelectContent(0, true);
         result = GetContentAt(0);
         selectedFirst = true;
     }
-    if (selectedId_.load() == -1) {
+    if (selectedId_.load() == -1)
+    {
         return result;
     }
     const int position = contents_.GetIndex(selectedId_.load());
     SelectContent(position, true);
     const int last = contents_.GetCount() - 1;
     const int end = forward ? last : 0;
-    if (position == end) {
+    if (position == end)
+    {
         SelectMarker(position, true);
         return GetContentAt(position);
     }
     *another = true;
-    if (selectedFirst) {
+    if (selectedFirst)
+    {
         SelectMarker(position, true);
         return result;
     }
     result = GetContentAt(position);
     const int next = forward ? position + 1 : position - 1;
     SelectContent(next, true);
-    if (next == end) {
+    if (next == end)
+    {
         *another = false;
     }
     return result;
@@ -618,24 +695,30 @@ IContentFile* CContentManager::SelectStep(bool* another, bool forward)
 void CContentManager::SelectMarker(int position, bool show)
 {
     IMarkerManager* markers = Markers();
-    if (markers == nullptr) {
+    if (markers == nullptr)
+    {
         return;
     }
-    if (!show) {
+    if (!show)
+    {
         markers->ShowCurrentMarker(-1, false);
         return;
     }
     const int id = GetId(position);
-    if (id != -1) {
+    if (id != -1)
+    {
         markers->ShowCurrentMarker(id, true);
     }
 }
 
 void CContentManager::SetMarkerManager(IMarkerManager* manager)
 {
-    if (manager != nullptr) {
+    if (manager != nullptr)
+    {
         manager->AddListener(this);
-    } else if (IMarkerManager* held = Markers()) {
+    }
+    else if (IMarkerManager* held = Markers())
+    {
         held->RemoveListener(this);
     }
     markers_.store(manager);
@@ -644,23 +727,28 @@ void CContentManager::SetMarkerManager(IMarkerManager* manager)
 void CContentManager::RefreshMarkers()
 {
     IMarkerManager* markers = Markers();
-    if (markers == nullptr) {
+    if (markers == nullptr)
+    {
         return;
     }
     std::vector<int> ids;
     {
         CScopedLock lock(&listLock_);
-        for (int id : contents_.GetIds()) {
+        for (int id : contents_.GetIds())
+        {
             IContentFile* content = nullptr;
-            if (contents_.Get(id, &content) && HasPosition(content->GetData()->status)) {
+            if (contents_.Get(id, &content) && HasPosition(content->GetData()->status))
+            {
                 ids.push_back(id);
             }
         }
     }
-    for (int id : ids) {
+    for (int id : ids)
+    {
         markers->RefreshMarker(id, 1);
     }
-    if (GetCount() > 0) {
+    if (GetCount() > 0)
+    {
         FitMapToContents();
     }
 }
@@ -671,7 +759,8 @@ void CContentManager::RemoveContent(int position)
 {
     CScopedLock lock(&listLock_);
     const int id = contents_.GetIdAt(position);
-    if (id == -1) {
+    if (id == -1)
+    {
         return;
     }
     RemoveById(id);
@@ -682,7 +771,8 @@ void CContentManager::RemoveById(int id)
 {
     CScopedLock lock(&listLock_);
     IContentFile* content = nullptr;
-    if (contents_.Get(id, &content)) {
+    if (contents_.Get(id, &content))
+    {
         contents_.Remove(id);
         keys_.Remove(id);
         owners_.erase(id);
@@ -690,7 +780,8 @@ void CContentManager::RemoveById(int id)
     // A selection of a content that is gone would make the next step start nowhere.
     int selected = id;
     selectedId_.compare_exchange_strong(selected, -1);
-    if (IMarkerManager* markers = Markers()) {
+    if (IMarkerManager* markers = Markers())
+    {
         markers->RemoveMarkerById(id);
     }
 }
@@ -699,11 +790,15 @@ void CContentManager::RemoveWhere(const std::function<bool(IContentFile*)>& test
 {
     CScopedLock lock(&listLock_);
     int position = 0;
-    while (position < contents_.GetCount()) {
+    while (position < contents_.GetCount())
+    {
         IContentFile* content = nullptr;
-        if (contents_.GetAt(position, &content) && test(content)) {
+        if (contents_.GetAt(position, &content) && test(content))
+        {
             RemoveContent(position);
-        } else {
+        }
+        else
+        {
             ++position;
         }
     }
@@ -712,26 +807,33 @@ void CContentManager::RemoveWhere(const std::function<bool(IContentFile*)>& test
 void CContentManager::RemoveContents(int kind, int position)
 {
     listeners_.FireContentRemoveBegin(kind);
-    switch (kind) {
+    switch (kind)
+    {
     case 0:
-        if (position != -1) {
+        if (position != -1)
+        {
             RemoveContent(position);
         }
         break;
     case 1:
-        RemoveWhere([](IContentFile* content) {
-            const ContentData* data = content->GetData();
-            return data->status == ContentData::kNoPosition && data->setByHand == 0;
-        });
+        RemoveWhere(
+            [](IContentFile* content)
+            {
+                const ContentData* data = content->GetData();
+                return data->status == ContentData::kNoPosition && data->setByHand == 0;
+            });
         break;
     case 2:
-        RemoveWhere([](IContentFile* content) { return content->GetData()->fileGpsInfo != nullptr; });
+        RemoveWhere([](IContentFile* content)
+                    { return content->GetData()->fileGpsInfo != nullptr; });
         break;
     case 3:
-        if (IMarkerManager* markers = Markers()) {
+        if (IMarkerManager* markers = Markers())
+        {
             markers->RemoveAllMarkers();
         }
-        while (GetCount() > 0) {
+        while (GetCount() > 0)
+        {
             RemoveContent(0);
         }
         break;
@@ -739,7 +841,8 @@ void CContentManager::RemoveContents(int kind, int position)
         break;
     }
     Post(CEvent_ContentRemoveEnd::Create(&listeners_, kind), false);
-    if (GetCount() == 0) {
+    if (GetCount() == 0)
+    {
         OnListEmptied();
     }
 }
@@ -762,7 +865,8 @@ std::shared_ptr<IContentFile> CContentManager::BeginUse(int id)
 bool CContentManager::LoadThumbnail(int id, const ThumbnailRequest* request)
 {
     std::shared_ptr<IContentFile> content = BeginUse(id);
-    if (content == nullptr) {
+    if (content == nullptr)
+    {
         return false;
     }
     content->LoadThumbnail(request);
@@ -790,16 +894,20 @@ void CContentManager::ComputeBounds()
     std::vector<GeoPosition> positions;
     {
         CScopedLock lock(&listLock_);
-        for (int id : contents_.GetIds()) {
+        for (int id : contents_.GetIds())
+        {
             IContentFile* content = nullptr;
-            if (contents_.Get(id, &content) && HasPosition(content->GetData()->status)) {
+            if (contents_.Get(id, &content) && HasPosition(content->GetData()->status))
+            {
                 positions.push_back(SignedPosition(content->GetData()->matchedPoint.get()));
             }
         }
     }
     std::lock_guard<std::mutex> lock(boundsLock_);
-    for (const GeoPosition& p : positions) {
-        if (!northWest_.IsValid() && !southEast_.IsValid()) {
+    for (const GeoPosition& p : positions)
+    {
+        if (!northWest_.IsValid() && !southEast_.IsValid())
+        {
             northWest_ = p;
             southEast_ = p;
             continue;
@@ -818,7 +926,8 @@ void CContentManager::FitMapToContents()
     GeoPosition northWest;
     GeoPosition southEast;
     GetBounds(&northWest, &southEast);
-    if (markers != nullptr && northWest.IsValid() && southEast.IsValid()) {
+    if (markers != nullptr && northWest.IsValid() && southEast.IsValid())
+    {
         markers->SetScope(&northWest, &southEast);
     }
 }
@@ -832,22 +941,26 @@ void CContentManager::OnLogMatchingEnd(int, int) {}
 
 void CContentManager::OnLogDataChanged(const LogChange* change)
 {
-    if (change != nullptr && change->flag == 1 && HasContents()) {
+    if (change != nullptr && change->flag == 1 && HasContents())
+    {
         RequestMatching(kReasonLogChanged);
     }
 }
 
 void CContentManager::OnLogSetUpdate(const LogSetChange* change)
 {
-    if (change == nullptr || !HasContents()) {
+    if (change == nullptr || !HasContents())
+    {
         return;
     }
-    switch (change->kind) {
+    switch (change->kind)
+    {
     case LogSetChange::kAdded:
         RequestMatching(kReasonLogsAdded);
         break;
     case LogSetChange::kRemovedSomeLeft:
-        for (int id : change->ids) {
+        for (int id : change->ids)
+        {
             pending_.RemoveFailedLog(id);
         }
         RequestMatching(kReasonLogsRemoved);
@@ -871,14 +984,16 @@ void CContentManager::OnLogSetEmpty()
 
 void CContentManager::OnMarkerCreated(const void*, IMarker* marker)
 {
-    if (marker != nullptr) {
+    if (marker != nullptr)
+    {
         marker->AddListener(this);
     }
 }
 
 void CContentManager::OnMarkerRemoved(const void*, IMarker* marker)
 {
-    if (marker != nullptr) {
+    if (marker != nullptr)
+    {
         marker->RemoveListener(this);
     }
 }
@@ -890,39 +1005,48 @@ void CContentManager::OnReserved4(const void*, const void*) {}
 void CContentManager::OnSelected(const void* sender, const MarkerSelectEvent* event)
 {
     // Only a click on the page; the program's own selections are already known here.
-    if (sender == nullptr || event == nullptr) {
+    if (sender == nullptr || event == nullptr)
+    {
         return;
     }
-    if (event->selected != 0) {
+    if (event->selected != 0)
+    {
         SelectById(event->markerId, false, false);
-    } else if (event->markerId == selectedId_.load()) {
+    }
+    else if (event->markerId == selectedId_.load())
+    {
         SelectById(-1, false, false);
     }
 }
 
 void CContentManager::OnPositionChanged(const void* sender, const MarkerPositionEvent* event)
 {
-    if (event == nullptr) {
+    if (event == nullptr)
+    {
         return;
     }
     int32_t id = event->markerId;
-    if (event->marker != nullptr) {
+    if (event->marker != nullptr)
+    {
         event->marker->GetId(&id);
     }
     CScopedLock lock(&listLock_);
     IContentFile* content = nullptr;
-    if (!contents_.Get(id, &content)) {
+    if (!contents_.Get(id, &content))
+    {
         return;
     }
     const int position = contents_.GetIndex(id);
-    if (sender == nullptr) {
+    if (sender == nullptr)
+    {
         Post(CEvent_ContentDataChagned::Create(&listeners_, position, kMarkerMovedByMap), false);
         return;
     }
     // The user dragged the marker: the record is written under the list lock, since a
     // pass may be exchanging its point at the same moment.
     ContentData* data = content->GetData();
-    if (event->positionKind == 1 || event->positionKind == 2) {
+    if (event->positionKind == 1 || event->positionKind == 2)
+    {
         GPSLogPosition& point = data->matchedPoint->position;
         SetUnsigned(event->position.longitude, &point.west, &point.longitude);
         SetUnsigned(event->position.latitude, &point.south, &point.latitude);
@@ -959,12 +1083,14 @@ void CContentManager::RequestMatching(int reason)
 {
     {
         CScopedLock lock(&listLock_);
-        if (runPending_ > 0) {
+        if (runPending_ > 0)
+        {
             rematchReason_.store(reason);
             rematchAfterRun_.store(true);
         }
     }
-    if (!passFinished_.IsSet()) {
+    if (!passFinished_.IsSet())
+    {
         cancel_.store(true);
         // A bounded wait: a pass still running after it is given up just below.
         (void)passFinished_.TimedLock(kRequestWaitSeconds);
@@ -979,7 +1105,8 @@ void CContentManager::RequestMatching(int reason)
 
 void CContentManager::AbandonMatching(int generation)
 {
-    if (generation == generation_.load()) {
+    if (generation == generation_.load())
+    {
         passFinished_.SetState(true);
     }
 }
@@ -988,12 +1115,14 @@ void CContentManager::RunMatching(int reason, int generation)
 {
     bool cancelled = false;
     IsCancelled(&cancelled);
-    if (!cancelled) {
+    if (!cancelled)
+    {
         InvalidateBounds();
         MatchAll(&cancelled, reason, generation);
     }
     FinishPass(reason, generation);
-    if (!cancelled) {
+    if (!cancelled)
+    {
         logFailureSeen_.store(0);
     }
 }
@@ -1003,7 +1132,8 @@ void CContentManager::FinishPass(int reason, int generation)
 {
     Post(CEvent_ContentMatchingEnd::Create(&listeners_, reason), true);
     GiveUpProcessor();
-    if (generation == generation_.load()) {
+    if (generation == generation_.load())
+    {
         passFinished_.SetState(true);
     }
 }
@@ -1020,15 +1150,19 @@ void CContentManager::MatchAll(bool* cancelled, int reason, int generation)
         CScopedLock lock(&listLock_);
         ids = contents_.GetIds();
     }
-    if (IsSuperseded(reason, generation)) {
+    if (IsSuperseded(reason, generation))
+    {
         return;
     }
-    for (int id : ids) {
-        if (!MatchContent(id, reason, cancelled)) {
+    for (int id : ids)
+    {
+        if (!MatchContent(id, reason, cancelled))
+        {
             return;
         }
         XpThread::Sleep(1);
-        if (IsSuperseded(reason, generation)) {
+        if (IsSuperseded(reason, generation))
+        {
             return;
         }
     }
@@ -1041,7 +1175,8 @@ bool CContentManager::MatchContent(int id, int reason, bool* cancelled)
     {
         CScopedLock lock(&listLock_);
         IContentFile* content = nullptr;
-        if (!contents_.Get(id, &content)) {
+        if (!contents_.Get(id, &content))
+        {
             return true;
         }
         const ContentData* data = content->GetData();
@@ -1051,18 +1186,21 @@ bool CContentManager::MatchContent(int id, int reason, bool* cancelled)
     }
     int logId = -1;
     MatchWithRetry(&fresh, &logId, this, cancelled);
-    if (*cancelled) {
+    if (*cancelled)
+    {
         return false;
     }
     int status = ContentData::kNotMatched;
     GeoPosition position;
-    if (!StoreMatch(id, &fresh, logId, &status, &position)) {
+    if (!StoreMatch(id, &fresh, logId, &status, &position))
+    {
         return true;
     }
     UpdateMarker(id, status, position, logId);
     CScopedLock lock(&listLock_);
     const int listPosition = contents_.GetIndex(id);
-    if (listPosition != -1) {
+    if (listPosition != -1)
+    {
         Post(CEvent_ContentDataChagned::Create(&listeners_, listPosition, reason), true);
     }
     return true;
@@ -1071,11 +1209,13 @@ bool CContentManager::MatchContent(int id, int reason, bool* cancelled)
 // Stores the fresh match into the content, by id, under the list lock. A position set by
 // hand survives the pass; the marker still gets the matched position. False when the
 // content went away meanwhile.
-bool CContentManager::StoreMatch(int id, ContentData* fresh, int logId, int* status, GeoPosition* position)
+bool CContentManager::StoreMatch(int id, ContentData* fresh, int logId, int* status,
+                                 GeoPosition* position)
 {
     CScopedLock lock(&listLock_);
     IContentFile* content = nullptr;
-    if (!contents_.Get(id, &content)) {
+    if (!contents_.Get(id, &content))
+    {
         return false;
     }
     ContentData* data = content->GetData();
@@ -1086,7 +1226,8 @@ bool CContentManager::StoreMatch(int id, ContentData* fresh, int logId, int* sta
     data->matchedPoint.swap(fresh->matchedPoint);
     *status = data->status;
     *position = SignedPosition(data->matchedPoint.get());
-    if (data->setByHand != 0) {
+    if (data->setByHand != 0)
+    {
         GPSLogPosition& point = data->matchedPoint->position;
         point.west = byHand.west;
         point.longitude = byHand.longitude;
@@ -1099,17 +1240,21 @@ bool CContentManager::StoreMatch(int id, ContentData* fresh, int logId, int* sta
 void CContentManager::UpdateMarker(int id, int status, GeoPosition position, int logId)
 {
     IMarkerManager* markers = Markers();
-    if (markers == nullptr) {
+    if (markers == nullptr)
+    {
         return;
     }
     IMarker* marker = nullptr;
-    if (markers->Find(id, &marker) != 0 || marker == nullptr) {
+    if (markers->Find(id, &marker) != 0 || marker == nullptr)
+    {
         return;
     }
-    if (markers->SetLogTrack(id, logId) < 0) {
+    if (markers->SetLogTrack(id, logId) < 0)
+    {
         return;
     }
-    if (status == ContentData::kNoPosition) {
+    if (status == ContentData::kNoPosition)
+    {
         position.SetInvalid();
     }
     marker->SetStatus(status);
@@ -1129,15 +1274,20 @@ void CContentManager::OnTimeFinetune(int direction, int minutes, int seconds)
 void CContentManager::ShiftAllCaptureTimes(int direction, int minutes, int seconds)
 {
     CScopedLock lock(&listLock_);
-    for (int id : contents_.GetIds()) {
+    for (int id : contents_.GetIds())
+    {
         IContentFile* content = nullptr;
-        if (!contents_.Get(id, &content)) {
+        if (!contents_.Get(id, &content))
+        {
             continue;
         }
         XpDateTime time(content->GetCaptureTime());
-        if (direction == 1) {
+        if (direction == 1)
+        {
             AddMinutesSeconds(&time, minutes, seconds);
-        } else if (direction == -1) {
+        }
+        else if (direction == -1)
+        {
             time.SubtractTime(0, minutes, seconds);
         }
         content->GetData()->captureTime = time.GetDays();
@@ -1157,31 +1307,36 @@ void CContentManager::AddMinutesSeconds(XpDateTime* time, int minutes, int secon
     const int daysInMonth = XpDaysInMonth(year, month);
     int carry = 0;
     second += seconds;
-    if (second > 59) {
+    if (second > 59)
+    {
         carry = 1;
         second %= 60;
     }
     minute += minutes + carry;
     carry = 0;
-    if (minute > 59) {
+    if (minute > 59)
+    {
         carry = 1;
         minute %= 60;
     }
     hour += carry;
     carry = 0;
-    if (hour > 23) {
+    if (hour > 23)
+    {
         carry = 1;
         hour %= 24;
     }
     day += carry;
     carry = 0;
-    if (day > daysInMonth) {
+    if (day > daysInMonth)
+    {
         carry = 1;
         day %= daysInMonth;
     }
     month += carry;
     carry = 0;
-    if (month > 12) {
+    if (month > 12)
+    {
         carry = 1;
         month %= 12;
     }

@@ -50,13 +50,15 @@ class CContentManager : public ILogContentEvent,
                         public Cartela::Map::Marker::IMarkerManagerEvent,
                         public Cartela::Map::Marker::IMarkerEvent,
                         public ITimeFinetuneMonitor,
-                        public IMatchingMonitor {
+                        public IMatchingMonitor
+{
 public:
     using IMarker = Cartela::Map::Marker::IMarker;
     using IMarkerManager = Cartela::Map::Marker::IMarkerManager;
 
     // Per-file results of an add, also the bits of IContentEvent::OnContentAddEnd.
-    enum AddResult : int {
+    enum AddResult : int
+    {
         kAddMatched = 0,
         kAddDuplicate = 0x01,
         kAddUnreadable = 0x02,
@@ -67,7 +69,8 @@ public:
     };
 
     // Reasons of a matching pass, also the change kind of its data-changed events.
-    enum MatchReason : int {
+    enum MatchReason : int
+    {
         kReasonLogsAdded = 0,
         kReasonLogsRemoved = 1,
         kReasonLogsEmpty = 2,
@@ -104,7 +107,8 @@ public:
     IContentFile* SelectPrevious(bool* anotherPrecedes) override;
     IContentFile* GetSelectedContent() override;
     void AddFiles(const std::vector<XpString>& paths) override;
-    void AddFilesWithMonitor(const std::vector<XpString>& paths, IContentAddMonitor* monitor) override;
+    void AddFilesWithMonitor(const std::vector<XpString>& paths,
+                             IContentAddMonitor* monitor) override;
     void RemoveContent(int position) override;
     IContentFile* GetContentAt(int position) override;
     IContentFile* GetContent(int id) override;
@@ -115,7 +119,8 @@ public:
     void SelectMarker(int position, bool show) override;
     int GetFinetuneMode() override;
     void RefreshMarkers() override;
-    bool ReadSelectedFromContentInfoXml(const XpString& contentsListXml, std::vector<XpString>* files) override;
+    bool ReadSelectedFromContentInfoXml(const XpString& contentsListXml,
+                                        std::vector<XpString>* files) override;
     void RemoveContents(int kind, int position) override;
     ContentData* GetContentDataAt(int position) override;
     void ShowPendingMessages() override;
@@ -166,7 +171,8 @@ public:
 
     // The signed arc-minutes of a GPS tag triple; the value stays as it was when the
     // tag is not set.
-    static void GpsTagToArcMinutes(const XpGPSRational3& value, const XpGPSRef& reference, double* arcMinutes);
+    static void GpsTagToArcMinutes(const XpGPSRational3& value, const XpGPSRef& reference,
+                                   double* arcMinutes);
     // Adds field by field with one carry each, as the fine-tune dialog's inputs need.
     static void AddMinutesSeconds(XpDateTime* time, int minutes, int seconds);
 
@@ -184,7 +190,8 @@ public:
 
 private:
     // A file read, matched and given its marker, waiting for its run to be listed.
-    struct Prepared {
+    struct Prepared
+    {
         int id;
         std::shared_ptr<IContentFile> content;
         int result;

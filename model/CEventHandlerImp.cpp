@@ -6,10 +6,12 @@
 
 #include "foundation/XpReportSwallowed.h"
 
-namespace {
+namespace
+{
 
 // What Stop does between its waits on this thread.
-struct CallerPumpSetting {
+struct CallerPumpSetting
+{
     CEventHandlerImp::CallerPump pump = nullptr;
     int waitMs = CEventHandlerImp::kLongestStopWaitMs;
 };
@@ -18,19 +20,23 @@ thread_local CallerPumpSetting t_callerPump;
 
 void ServeCaller()
 {
-    if (t_callerPump.pump == nullptr) {
+    if (t_callerPump.pump == nullptr)
+    {
         return;
     }
     // Whatever a caller's message does, the handler is only stopped once its thread has
     // ended, so the wait goes on.
-    try {
+    try
+    {
         t_callerPump.pump();
-    } catch (...) {
+    }
+    catch (...)
+    {
         XpReportSwallowed("event handler: caller's message");
     }
 }
 
-}  // namespace
+} // namespace
 
 CEventHandlerImp::CEventHandlerImp() = default;
 
@@ -39,15 +45,18 @@ CEventHandlerImp::~CEventHandlerImp() = default;
 bool CEventHandlerImp::Post(IFCommand* command, bool toPool)
 {
     XpThreadId thread = threadId_.load();
-    if (thread == 0 || stopping_.load()) {
+    if (thread == 0 || stopping_.load())
+    {
         return false;
     }
-    return XpMessageQueue::Post(thread, kCommandMessage, reinterpret_cast<uintptr_t>(command), toPool ? 1 : 0);
+    return XpMessageQueue::Post(thread, kCommandMessage, reinterpret_cast<uintptr_t>(command),
+                                toPool ? 1 : 0);
 }
 
 void CEventHandlerImp::Start()
 {
-    if (thread_ != nullptr || stopping_.load()) {
+    if (thread_ != nullptr || stopping_.load())
+    {
         return;
     }
     {
@@ -56,7 +65,8 @@ void CEventHandlerImp::Start()
         ended_ = false;
     }
     thread_ = XpThread::Create(&CEventHandlerImp::ThreadProc, this);
-    if (thread_ == nullptr) {
+    if (thread_ == nullptr)
+    {
         return;
     }
     WaitUntilReady();
@@ -66,7 +76,8 @@ void CEventHandlerImp::Start()
 void CEventHandlerImp::Stop()
 {
     XpThreadId thread = threadId_.load();
-    if (thread == 0) {
+    if (thread == 0)
+    {
         return;
     }
     stopping_.store(true);
@@ -86,10 +97,12 @@ void CEventHandlerImp::SetCallerPump(CallerPump pump, int waitMs)
 
 void CEventHandlerImp::LowerPriority(int steps)
 {
-    if (thread_ == nullptr) {
+    if (thread_ == nullptr)
+    {
         return;
     }
-    for (int i = 0; i < steps; ++i) {
+    for (int i = 0; i < steps; ++i)
+    {
         thread_->LowerPriority();
     }
 }
@@ -97,13 +110,17 @@ void CEventHandlerImp::LowerPriority(int steps)
 void CEventHandlerImp::Execute(IFCommand* command)
 {
     std::unique_ptr<IFCommand> owned(command);
-    if (!owned || stopping_.load()) {
+    if (!owned || stopping_.load())
+    {
         return;
     }
     // A failing command must not take the handler thread with it.
-    try {
+    try
+    {
         owned->Execute();
-    } catch (...) {
+    }
+    catch (...)
+    {
         XpReportSwallowed("event handler: command");
     }
 }
@@ -126,7 +143,8 @@ int CEventHandlerImp::ThreadProc(void* self)
 
 void CEventHandlerImp::DeleteLeftCommand(const XpMsg& msg)
 {
-    if (msg.message == kCommandMessage) {
+    if (msg.message == kCommandMessage)
+    {
         delete reinterpret_cast<IFCommand*>(msg.wParam);
     }
 }
@@ -134,8 +152,10 @@ void CEventHandlerImp::DeleteLeftCommand(const XpMsg& msg)
 void CEventHandlerImp::RunMessageLoop()
 {
     XpMsg msg;
-    while (XpMessageQueue::Get(&msg)) {
-        if (msg.message == kCommandMessage) {
+    while (XpMessageQueue::Get(&msg))
+    {
+        if (msg.message == kCommandMessage)
+        {
             HandleCommandMessage(msg);
         }
     }
@@ -143,22 +163,28 @@ void CEventHandlerImp::RunMessageLoop()
 
 void CEventHandlerImp::HandleCommandMessage(const XpMsg& msg)
 {
-    if (idle_ != nullptr) {
+    if (idle_ != nullptr)
+    {
         idle_->store(false);
     }
-    try {
+    try
+    {
         OnMessage(msg);
-    } catch (...) {
+    }
+    catch (...)
+    {
         XpReportSwallowed("event handler: message");
     }
-    if (idle_ != nullptr) {
+    if (idle_ != nullptr)
+    {
         idle_->store(true);
     }
 }
 
 void CEventHandlerImp::WaitUntilEnded()
 {
-    while (!WaitForEnd(t_callerPump.waitMs)) {
+    while (!WaitForEnd(t_callerPump.waitMs))
+    {
         ServeCaller();
     }
 }
@@ -166,7 +192,8 @@ void CEventHandlerImp::WaitUntilEnded()
 bool CEventHandlerImp::WaitForEnd(int waitMs)
 {
     std::unique_lock<std::mutex> lock(lifeMutex_);
-    return lifeChanged_.wait_for(lock, std::chrono::milliseconds(waitMs), [this] { return ended_; });
+    return lifeChanged_.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                 [this] { return ended_; });
 }
 
 void CEventHandlerImp::Announce(bool* flag)

@@ -19,7 +19,8 @@
 // Ownership of a command is handed over exactly once: Post either queues it (the
 // handler side deletes it, after it ran, after it threw, or unrun when stopping, also
 // when it is still queued as the thread ends) or refuses it (the caller keeps it).
-class CEventHandlerImp : public IEventHandler {
+class CEventHandlerImp : public IEventHandler
+{
 public:
     static constexpr unsigned int kCommandMessage = XP_WM_USER + 100;
     // The longest single wait of Stop, so that a caller that serves its own messages
@@ -41,8 +42,8 @@ public:
     // handler is stopping.
     bool Post(IFCommand* command, bool toPool) override;
     using IEventHandler::Post;
-    // Returns once the new thread takes posts and OnThreadStart has run. Does nothing while a thread is held, or
-    // for a handler that has been stopped.
+    // Returns once the new thread takes posts and OnThreadStart has run. Does nothing while a
+    // thread is held, or for a handler that has been stopped.
     virtual void Start();
     // Ends the thread and waits until it has ended; returns at once when no thread runs.
     // Commands still queued are deleted unrun.

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 // Serial work matters more to the user than background pool work (thumbnails, matching
 // passes), and the dispatcher itself stays at the normal priority so that it always
@@ -14,7 +15,7 @@ constexpr int kPoolPrioritySteps = 2;
 // dispatcher carries on where the last one stopped.
 std::atomic<uint8_t> g_roundRobin{0};
 
-}  // namespace
+} // namespace
 
 CEventHandlerManager::CEventHandlerManager() = default;
 
@@ -27,7 +28,8 @@ void CEventHandlerManager::OnThreadStart()
 {
     serial_.Start();
     serial_.LowerPriority(kSerialPrioritySteps);
-    for (PoolHandlerSlot& slot : pool_) {
+    for (PoolHandlerSlot& slot : pool_)
+    {
         slot.GetHandler().Start();
         slot.GetHandler().LowerPriority(kPoolPrioritySteps);
     }
@@ -36,7 +38,8 @@ void CEventHandlerManager::OnThreadStart()
 void CEventHandlerManager::OnMessage(const XpMsg& msg)
 {
     auto* command = reinterpret_cast<IFCommand*>(msg.wParam);
-    if (msg.lParam == 0) {
+    if (msg.lParam == 0)
+    {
         Forward(serial_, command);
         return;
     }
@@ -46,15 +49,18 @@ void CEventHandlerManager::OnMessage(const XpMsg& msg)
 void CEventHandlerManager::OnThreadEnd()
 {
     serial_.Stop();
-    for (PoolHandlerSlot& slot : pool_) {
+    for (PoolHandlerSlot& slot : pool_)
+    {
         slot.GetHandler().Stop();
     }
 }
 
 int CEventHandlerManager::ChoosePoolHandler() const
 {
-    for (int i = 0; i < kPoolSize; ++i) {
-        if (pool_[static_cast<size_t>(i)].IsIdle()) {
+    for (int i = 0; i < kPoolSize; ++i)
+    {
+        if (pool_[static_cast<size_t>(i)].IsIdle())
+        {
             return i;
         }
     }

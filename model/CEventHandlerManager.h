@@ -10,7 +10,8 @@
 // on to the serial handler (toPool false: one at a time, in posting order) or to one of
 // the pool handlers (toPool true: side by side). A pool command goes to the first idle
 // pool handler, else to the next one in turn.
-class CEventHandlerManager final : public CEventHandlerImp {
+class CEventHandlerManager final : public CEventHandlerImp
+{
 public:
     static constexpr int kPoolSize = 3;
 
@@ -19,7 +20,10 @@ public:
     ~CEventHandlerManager() override;
 
     const CEventHandler& GetSerialHandler() const { return serial_; }
-    const PoolHandlerSlot& GetPoolSlot(int index) const { return pool_.at(static_cast<size_t>(index)); }
+    const PoolHandlerSlot& GetPoolSlot(int index) const
+    {
+        return pool_.at(static_cast<size_t>(index));
+    }
 
 protected:
     // Starts the workers.

@@ -16,7 +16,8 @@ CEvent_ContentMatchingEnd::~CEvent_ContentMatchingEnd() = default;
 
 int CEvent_ContentMatchingEnd::Execute()
 {
-    if (listeners_ != nullptr) {
+    if (listeners_ != nullptr)
+    {
         listeners_->FireContentMatchingEnd(reason_);
     }
     return 0;

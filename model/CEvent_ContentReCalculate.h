@@ -8,7 +8,8 @@ class CContentManager;
 // dispatcher drops unrun (it was stopping) tells the manager so, which otherwise would
 // wait for a pass that never comes. The manager is not owned and outlives the command,
 // since the model stops the dispatcher before it destroys the manager.
-class CEvent_ContentReCalculate final : public IFCommand {
+class CEvent_ContentReCalculate final : public IFCommand
+{
 public:
     // Null when the command cannot be allocated; nothing is posted then.
     static CEvent_ContentReCalculate* Create(CContentManager* manager, int reason, int generation);

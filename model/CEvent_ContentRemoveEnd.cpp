@@ -16,7 +16,8 @@ CEvent_ContentRemoveEnd::~CEvent_ContentRemoveEnd() = default;
 
 int CEvent_ContentRemoveEnd::Execute()
 {
-    if (listeners_ != nullptr) {
+    if (listeners_ != nullptr)
+    {
         listeners_->FireContentRemoveEnd(kind_);
     }
     return 0;

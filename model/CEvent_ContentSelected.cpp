@@ -2,7 +2,8 @@
 
 #include <new>
 
-CEvent_ContentSelected* CEvent_ContentSelected::Create(ContentEventSet* listeners, int position, bool flag)
+CEvent_ContentSelected* CEvent_ContentSelected::Create(ContentEventSet* listeners, int position,
+                                                       bool flag)
 {
     return new (std::nothrow) CEvent_ContentSelected(listeners, position, flag);
 }
@@ -16,7 +17,8 @@ CEvent_ContentSelected::~CEvent_ContentSelected() = default;
 
 int CEvent_ContentSelected::Execute()
 {
-    if (listeners_ != nullptr) {
+    if (listeners_ != nullptr)
+    {
         listeners_->FireContentSelected(position_, flag_);
     }
     return 0;

@@ -7,8 +7,7 @@ CEvent_ContentSetEmpty* CEvent_ContentSetEmpty::Create(ContentEventSet* listener
     return new (std::nothrow) CEvent_ContentSetEmpty(listeners);
 }
 
-CEvent_ContentSetEmpty::CEvent_ContentSetEmpty(ContentEventSet* listeners)
-    : listeners_(listeners)
+CEvent_ContentSetEmpty::CEvent_ContentSetEmpty(ContentEventSet* listeners) : listeners_(listeners)
 {
 }
 
@@ -16,7 +15,8 @@ CEvent_ContentSetEmpty::~CEvent_ContentSetEmpty() = default;
 
 int CEvent_ContentSetEmpty::Execute()
 {
-    if (listeners_ != nullptr) {
+    if (listeners_ != nullptr)
+    {
         listeners_->FireContentSetEmpty();
     }
     return 0;

@@ -6,7 +6,8 @@
 // Tells the content listeners that a removal left the list empty.
 // The set is not owned and outlives the event, since the model stops the dispatcher
 // before it destroys the sets.
-class CEvent_ContentSetEmpty final : public IFCommand {
+class CEvent_ContentSetEmpty final : public IFCommand
+{
 public:
     // Null when the event cannot be allocated; nothing is posted then.
     static CEvent_ContentSetEmpty* Create(ContentEventSet* listeners);

@@ -2,7 +2,8 @@
 
 #include <new>
 
-CEvent_LogDataChanged* CEvent_LogDataChanged::Create(LogContentEventSet* listeners, const LogChange& change)
+CEvent_LogDataChanged* CEvent_LogDataChanged::Create(LogContentEventSet* listeners,
+                                                     const LogChange& change)
 {
     return new (std::nothrow) CEvent_LogDataChanged(listeners, change);
 }
@@ -16,7 +17,8 @@ CEvent_LogDataChanged::~CEvent_LogDataChanged() = default;
 
 int CEvent_LogDataChanged::Execute()
 {
-    if (listeners_ != nullptr) {
+    if (listeners_ != nullptr)
+    {
         listeners_->FireLogDataChanged(&change_);
     }
     return 0;

@@ -2,7 +2,8 @@
 
 #include <new>
 
-CEvent_LogMatched* CEvent_LogMatched::Create(LogContentEventSet* listeners, const LogRef& log, bool matched)
+CEvent_LogMatched* CEvent_LogMatched::Create(LogContentEventSet* listeners, const LogRef& log,
+                                             bool matched)
 {
     return new (std::nothrow) CEvent_LogMatched(listeners, log, matched);
 }
@@ -16,7 +17,8 @@ CEvent_LogMatched::~CEvent_LogMatched() = default;
 
 int CEvent_LogMatched::Execute()
 {
-    if (listeners_ != nullptr) {
+    if (listeners_ != nullptr)
+    {
         listeners_->FireLogMatched(&log_, matched_);
     }
     return 0;

@@ -2,7 +2,8 @@
 
 #include <new>
 
-CEvent_LogSelected* CEvent_LogSelected::Create(LogContentEventSet* listeners, const LogRef& log, bool flag)
+CEvent_LogSelected* CEvent_LogSelected::Create(LogContentEventSet* listeners, const LogRef& log,
+                                               bool flag)
 {
     return new (std::nothrow) CEvent_LogSelected(listeners, log, flag);
 }
@@ -16,7 +17,8 @@ CEvent_LogSelected::~CEvent_LogSelected() = default;
 
 int CEvent_LogSelected::Execute()
 {
-    if (listeners_ != nullptr) {
+    if (listeners_ != nullptr)
+    {
         listeners_->FireLogSelected(&log_, flag_);
     }
     return 0;

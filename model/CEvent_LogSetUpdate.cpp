@@ -2,12 +2,16 @@
 
 #include <new>
 
-CEvent_LogSetUpdate* CEvent_LogSetUpdate::Create(LogContentEventSet* listeners, const LogSetChange& change)
+CEvent_LogSetUpdate* CEvent_LogSetUpdate::Create(LogContentEventSet* listeners,
+                                                 const LogSetChange& change)
 {
     // Copying the id and position lists allocates too.
-    try {
+    try
+    {
         return new CEvent_LogSetUpdate(listeners, change);
-    } catch (const std::bad_alloc&) {
+    }
+    catch (const std::bad_alloc&)
+    {
         return nullptr;
     }
 }
@@ -21,7 +25,8 @@ CEvent_LogSetUpdate::~CEvent_LogSetUpdate() = default;
 
 int CEvent_LogSetUpdate::Execute()
 {
-    if (listeners_ != nullptr) {
+    if (listeners_ != nullptr)
+    {
         listeners_->FireLogSetUpdate(&change_);
     }
     return 0;

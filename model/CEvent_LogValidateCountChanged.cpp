@@ -2,12 +2,14 @@
 
 #include <new>
 
-CEvent_LogValidateCountChanged* CEvent_LogValidateCountChanged::Create(LogContentEventSet* listeners, int count)
+CEvent_LogValidateCountChanged*
+CEvent_LogValidateCountChanged::Create(LogContentEventSet* listeners, int count)
 {
     return new (std::nothrow) CEvent_LogValidateCountChanged(listeners, count);
 }
 
-CEvent_LogValidateCountChanged::CEvent_LogValidateCountChanged(LogContentEventSet* listeners, int count)
+CEvent_LogValidateCountChanged::CEvent_LogValidateCountChanged(LogContentEventSet* listeners,
+                                                               int count)
     : listeners_(listeners), count_(count)
 {
 }
@@ -16,7 +18,8 @@ CEvent_LogValidateCountChanged::~CEvent_LogValidateCountChanged() = default;
 
 int CEvent_LogValidateCountChanged::Execute()
 {
-    if (listeners_ != nullptr) {
+    if (listeners_ != nullptr)
+    {
         listeners_->FireLogValidateCountChanged(count_);
     }
     return 0;

@@ -3,13 +3,17 @@
 #include "cartela/ILogTrackPointSet.h"
 #include "model/CScopedLock.h"
 
-namespace {
+namespace
+{
 
 std::atomic<bool> pointCacheEnabled{false};
 
 } // namespace
 
-CLogContent::CLogContent(ILogVersionParser* reader, const LogHeader& header) : reader_(reader), header_(header) {}
+CLogContent::CLogContent(ILogVersionParser* reader, const LogHeader& header)
+    : reader_(reader), header_(header)
+{
+}
 
 void CLogContent::EnablePointCache()
 {
@@ -25,7 +29,8 @@ void CLogContent::SetTrack(ILogTrack* track)
 {
     track_ = track;
     int32_t id = -1;
-    if (track_ == nullptr || track_->GetId(&id) != 0) {
+    if (track_ == nullptr || track_->GetId(&id) != 0)
+    {
         id = -1;
     }
     id_ = id;
@@ -44,37 +49,45 @@ int CLogContent::GetFormatVersion()
 void CLogContent::GetLoadState(bool* loaded, bool* hasPoints)
 {
     const bool isLoaded = loaded_.load();
-    if (loaded != nullptr) {
+    if (loaded != nullptr)
+    {
         *loaded = isLoaded;
     }
-    if (isLoaded && hasPoints != nullptr) {
+    if (isLoaded && hasPoints != nullptr)
+    {
         *hasPoints = cacheFilled_.load() && !cache_.empty();
     }
 }
 
 int CLogContent::LoadPoints(std::vector<GPSLogPoint>* points)
 {
-    if (reader_ == nullptr || points == nullptr) {
+    if (reader_ == nullptr || points == nullptr)
+    {
         // A log without reader has failed for good; it must not be offered again.
         loadResult_.store(kLogReadNotALog);
-        if (reader_ == nullptr) {
+        if (reader_ == nullptr)
+        {
             loaded_.store(true);
         }
         return kLogReadNotALog;
     }
-    if (points == &cache_) {
+    if (points == &cache_)
+    {
         // The cache is filled once, under the lock: a second thread waits for the first
         // load and then takes its result, and a failed log stays failed.
         CScopedLock lock(&lock_);
-        if (!cache_.empty()) {
+        if (!cache_.empty())
+        {
             return kLogReadOk;
         }
-        if (cacheFilled_.load()) {
+        if (cacheFilled_.load())
+        {
             return loadResult_.load();
         }
         return LoadInto(cache_, true);
     }
-    if (!points->empty()) {
+    if (!points->empty())
+    {
         return kLogReadOk;
     }
     return LoadInto(*points, false);
@@ -84,11 +97,13 @@ int CLogContent::LoadInto(std::vector<GPSLogPoint>& target, bool fillsCache)
 {
     const int result = reader_->ReadPoints(header_.GetPath(), &target);
     TakeTimesFrom(target);
-    if (result != kLogReadOk) {
+    if (result != kLogReadOk)
+    {
         target.clear();
     }
     loadResult_.store(result);
-    if (fillsCache) {
+    if (fillsCache)
+    {
         cacheFilled_.store(true);
     }
     loaded_.store(true);
@@ -99,15 +114,18 @@ int CLogContent::LoadInto(std::vector<GPSLogPoint>& target, bool fillsCache)
 // only taken from its first and last RMC sentences.
 void CLogContent::TakeTimesFrom(const std::vector<GPSLogPoint>& points)
 {
-    if (points.empty()) {
+    if (points.empty())
+    {
         return;
     }
     const double first = points.front().position.time;
     const double last = points.back().position.time;
-    if (first != 0.0 && first != header_.startTime) {
+    if (first != 0.0 && first != header_.startTime)
+    {
         header_.startTime = first;
     }
-    if (last != 0.0 && last != header_.endTime) {
+    if (last != 0.0 && last != header_.endTime)
+    {
         header_.endTime = last;
     }
 }
@@ -115,11 +133,14 @@ void CLogContent::TakeTimesFrom(const std::vector<GPSLogPoint>& points)
 void CLogContent::ShowPoints(const std::vector<GPSLogPoint>& points)
 {
     CScopedLock lock(IsPointCacheEnabled() ? &lock_ : nullptr);
-    Cartela::Map::LogTrack::ILogTrackPointSet* pointSet = track_ != nullptr ? track_->GetPointSet() : nullptr;
-    if (pointSet == nullptr) {
+    Cartela::Map::LogTrack::ILogTrackPointSet* pointSet =
+        track_ != nullptr ? track_->GetPointSet() : nullptr;
+    if (pointSet == nullptr)
+    {
         return;
     }
-    for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
         const GeoPosition position = points[i].position.ToGeoPosition();
         pointSet->AddPoint(points[i].position.time, &position, i + 1 == points.size());
     }
@@ -130,7 +151,8 @@ void CLogContent::LoadAndShowPoints(bool* ok)
     std::vector<GPSLogPoint> temporary;
     std::vector<GPSLogPoint>& target = IsPointCacheEnabled() ? cache_ : temporary;
     const int result = LoadPoints(&target);
-    if (ok != nullptr) {
+    if (ok != nullptr)
+    {
         *ok = result == kLogReadOk;
     }
     ShowPoints(result == kLogReadOk ? target : std::vector<GPSLogPoint>());
@@ -143,12 +165,14 @@ void CLogContent::ClearPointCache()
     cache_.clear();
 }
 
-int CLogContent::LocatePosition(double captureTime, GPSLogPoint* point, int* status, IMatchingMonitor* monitor,
-                                bool* cancelled)
+int CLogContent::LocatePosition(double captureTime, GPSLogPoint* point, int* status,
+                                IMatchingMonitor* monitor, bool* cancelled)
 {
-    if (loaded_.load()) {
+    if (loaded_.load())
+    {
         // Only a filled cache is read without the lock; it no longer changes.
-        if (cacheFilled_.load() && !cache_.empty()) {
+        if (cacheFilled_.load() && !cache_.empty())
+        {
             return Locate(cache_, captureTime, point, status, monitor, cancelled);
         }
         return loadResult_.load();
@@ -156,7 +180,8 @@ int CLogContent::LocatePosition(double captureTime, GPSLogPoint* point, int* sta
     std::vector<GPSLogPoint> temporary;
     std::vector<GPSLogPoint>& target = IsPointCacheEnabled() ? cache_ : temporary;
     const int result = LoadPoints(&target);
-    if (result != kLogReadOk) {
+    if (result != kLogReadOk)
+    {
         loaded_.store(true);
         return result;
     }
@@ -164,10 +189,11 @@ int CLogContent::LocatePosition(double captureTime, GPSLogPoint* point, int* sta
     return Locate(target, captureTime, point, status, monitor, cancelled);
 }
 
-int CLogContent::Locate(const std::vector<GPSLogPoint>& points, double captureTime, GPSLogPoint* point, int* status,
-                        IMatchingMonitor* monitor, bool* cancelled)
+int CLogContent::Locate(const std::vector<GPSLogPoint>& points, double captureTime,
+                        GPSLogPoint* point, int* status, IMatchingMonitor* monitor, bool* cancelled)
 {
-    if (strategy_ == nullptr) {
+    if (strategy_ == nullptr)
+    {
         // Without a strategy the log cannot answer; it counts as unreadable from now on.
         CScopedLock lock(&lock_);
         loaded_.store(true);

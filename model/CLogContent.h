@@ -16,7 +16,8 @@
 #include "model/ILogMachingStrategy.h"
 #include "model/ILogVersionParser.h"
 
-class CLogContent : public ILogContent {
+class CLogContent : public ILogContent
+{
 public:
     using ILogTrack = Cartela::Map::LogTrack::ILogTrack;
 
@@ -41,8 +42,8 @@ public:
     }
 
     LogHeader* GetHeader() override { return &header_; }
-    int LocatePosition(double captureTime, GPSLogPoint* point, int* status, IMatchingMonitor* monitor,
-                       bool* cancelled) override;
+    int LocatePosition(double captureTime, GPSLogPoint* point, int* status,
+                       IMatchingMonitor* monitor, bool* cancelled) override;
     int GetId() override { return id_; }
     bool HasMatchedContents() override;
     int GetFormatVersion() override;
@@ -63,8 +64,8 @@ private:
     void TakeTimesFrom(const std::vector<GPSLogPoint>& points);
     // The points to locate in, or null when this log holds none.
     const std::vector<GPSLogPoint>* LoadedPoints();
-    int Locate(const std::vector<GPSLogPoint>& points, double captureTime, GPSLogPoint* point, int* status,
-               IMatchingMonitor* monitor, bool* cancelled);
+    int Locate(const std::vector<GPSLogPoint>& points, double captureTime, GPSLogPoint* point,
+               int* status, IMatchingMonitor* monitor, bool* cancelled);
 
     ILogVersionParser* reader_;
     LogHeader header_;

@@ -19,7 +19,8 @@
 using Cartela::Map::LogTrack::ILogTrackEvent;
 using Cartela::Map::LogTrack::ILogTrackManagerEvent;
 
-namespace {
+namespace
+{
 
 std::atomic<IEventHandler*> logEventHandler{nullptr};
 
@@ -28,9 +29,9 @@ constexpr int8_t kClearedOnRegister = LogHeader::kFlagAddedThisRun;
 
 void StableSortByLocalStart(std::vector<CLogContent*>& logs)
 {
-    std::stable_sort(logs.begin(), logs.end(), [](CLogContent* a, CLogContent* b) {
-        return a->GetHeader()->GetLocalStart() < b->GetHeader()->GetLocalStart();
-    });
+    std::stable_sort(logs.begin(), logs.end(),
+                     [](CLogContent* a, CLogContent* b)
+                     { return a->GetHeader()->GetLocalStart() < b->GetHeader()->GetLocalStart(); });
 }
 
 bool IsLoadedWithoutPoints(CLogContent* log)
@@ -55,7 +56,8 @@ CLogManager::CLogManager() = default;
 
 CLogManager::~CLogManager()
 {
-    if (trackManager_ != nullptr) {
+    if (trackManager_ != nullptr)
+    {
         trackManager_->RemoveListener(this);
     }
 }
@@ -79,10 +81,12 @@ void CLogManager::SetContentProvider(IContentProvider* provider)
 void CLogManager::SetLogTrackManager(ILogTrackManager* manager)
 {
     CScopedLock lock(&listLock_);
-    if (trackManager_ != nullptr && trackManager_ != manager) {
+    if (trackManager_ != nullptr && trackManager_ != manager)
+    {
         trackManager_->RemoveListener(this);
     }
-    if (manager != nullptr && manager != trackManager_) {
+    if (manager != nullptr && manager != trackManager_)
+    {
         manager->AddListener(this);
     }
     trackManager_ = manager;
@@ -98,7 +102,8 @@ void CLogManager::CancelLoadLogDB()
 void CLogManager::Post(IFCommand* command, bool toPool)
 {
     std::unique_ptr<IFCommand> owned(command);
-    if (IEventHandler* handler = logEventHandler.load()) {
+    if (IEventHandler* handler = logEventHandler.load())
+    {
         handler->Post(std::move(owned), toPool);
     }
 }
@@ -131,7 +136,8 @@ ILogContent* CLogManager::GetLogAt(int position, int* id, bool load, bool* ok)
 {
     CScopedLock lock(&listLock_);
     const int found = logs_.GetIdAt(position);
-    if (id != nullptr) {
+    if (id != nullptr)
+    {
         *id = found;
     }
     return GetLog(found, nullptr, load, ok);
@@ -142,24 +148,29 @@ ILogContent* CLogManager::GetLog(int id, int* position, bool load, bool* ok)
     CScopedLock lock(&listLock_);
     CLogContent* log = nullptr;
     const bool found = logs_.Get(id, &log);
-    if (position != nullptr) {
+    if (position != nullptr)
+    {
         *position = found ? logs_.GetIndex(id) : -1;
     }
-    if (!found || !load) {
+    if (!found || !load)
+    {
         return found ? log : nullptr;
     }
     bool loaded = false;
     bool hasPoints = false;
     log->GetLoadState(&loaded, &hasPoints);
-    if (!loaded) {
+    if (!loaded)
+    {
         bool loadedNow = false;
         log->LoadAndShowPoints(&loadedNow);
-        if (loadedNow) {
+        if (loadedNow)
+        {
             IncValidCount();
         }
         hasPoints = loadedNow;
     }
-    if (ok != nullptr) {
+    if (ok != nullptr)
+    {
         *ok = hasPoints;
     }
     return log;
@@ -167,13 +178,17 @@ ILogContent* CLogManager::GetLog(int id, int* position, bool load, bool* ok)
 
 ILogContent* CLogManager::FindLogByPath(const wchar_t* path)
 {
-    if (path == nullptr) {
+    if (path == nullptr)
+    {
         return nullptr;
     }
     CScopedLock lock(&listLock_);
-    for (int id : IdsInIdOrder()) {
+    for (int id : IdsInIdOrder())
+    {
         CLogContent* log = nullptr;
-        if (logs_.Get(id, &log) && std::wcsncmp(log->GetHeader()->path, path, LogHeader::kPathSize) == 0) {
+        if (logs_.Get(id, &log) &&
+            std::wcsncmp(log->GetHeader()->path, path, LogHeader::kPathSize) == 0)
+        {
             return log;
         }
     }
@@ -209,43 +224,55 @@ int CLogManager::GetValidLogCount()
 
 // ---- creating and adding logs --------------------------------------------------------
 
-CLogContent* CLogManager::CreateLogContent(const LogHeader& record, ILogVersionParser* reader, bool loadNow)
+CLogContent* CLogManager::CreateLogContent(const LogHeader& record, ILogVersionParser* reader,
+                                           bool loadNow)
 {
     auto* log = new CLogContent(reader, record);
     log->SetStrategy(strategy_);
     ILogTrack* track = nullptr;
     // Without the map library the logs are still listed and matched, only not drawn.
-    if (trackManager_ == nullptr) {
+    if (trackManager_ == nullptr)
+    {
         log->SetUntrackedId(nextUntrackedId_++);
-    } else {
+    }
+    else
+    {
         int32_t reserved = 0;
         const std::wstring name(record.name);
-        if (trackManager_->CreateLogTrack(&track, &reserved, record.bias, &name) != 0 || track == nullptr) {
+        if (trackManager_->CreateLogTrack(&track, &reserved, record.bias, &name) != 0 ||
+            track == nullptr)
+        {
             delete log;
             return nullptr;
         }
         log->SetTrack(track);
     }
-    auto drop = [&] {
-        if (track != nullptr) {
+    auto drop = [&]
+    {
+        if (track != nullptr)
+        {
             trackManager_->RemoveLogTrack(track);
         }
         delete log;
     };
-    if (loadNow) {
+    if (loadNow)
+    {
         bool ok = false;
         log->LoadAndShowPoints(&ok);
-        if (!ok) {
+        if (!ok)
+        {
             drop();
             return nullptr;
         }
         IncValidCount();
     }
     // After every log that starts at the same time or earlier.
-    const int position = logs_.InsertSorted(log->GetId(), log, [](CLogContent* added, CLogContent* existing) {
-        return existing->GetHeader()->startTime > added->GetHeader()->startTime;
-    });
-    if (position < 0) {
+    const int position = logs_.InsertSorted(
+        log->GetId(), log,
+        [](CLogContent* added, CLogContent* existing)
+        { return existing->GetHeader()->startTime > added->GetHeader()->startTime; });
+    if (position < 0)
+    {
         drop();
         return nullptr;
     }
@@ -260,26 +287,36 @@ HRESULT CLogManager::AddLogs(const std::vector<XpString>& paths, int biasMinutes
     pending_.Clear();
     pending_.kind = LogSetChange::kAdded;
     matchedCountAtAdd_.store(GetMatchedLogCount());
-    for (const XpString& path : paths) {
-        if (path.IsEmpty() || !FitsLogDatabase(path)) {
+    for (const XpString& path : paths)
+    {
+        if (path.IsEmpty() || !FitsLogDatabase(path))
+        {
             continue;
         }
-        if (AddLogFile(path, biasMinutes, flags)) {
+        if (AddLogFile(path, biasMinutes, flags))
+        {
             result = S_OK;
-        } else {
+        }
+        else
+        {
             someFailed = true;
         }
     }
-    if (result == E_FAIL) {
+    if (result == E_FAIL)
+    {
         pending_.Clear();
-    } else {
+    }
+    else
+    {
         PostPendingChange();
     }
-    if (importNotify_ != nullptr) {
+    if (importNotify_ != nullptr)
+    {
         importNotify_->OnLogsAdded(someFailed);
     }
     lock.Unlock();
-    if (!HasContents()) {
+    if (!HasContents())
+    {
         ShowTracksDefault(true);
     }
     return result;
@@ -289,10 +326,12 @@ bool CLogManager::FitsLogDatabase(const XpString& path)
 {
     LogHeader probe;
     std::string line;
-    if (probe.SetPath(path) && DBManager::FormatRecord(probe, &line)) {
+    if (probe.SetPath(path) && DBManager::FormatRecord(probe, &line))
+    {
         return true;
     }
-    if (importNotify_ != nullptr) {
+    if (importNotify_ != nullptr)
+    {
         const ImportFileResult result{ImportFileResult::kPathTooLong, path, 0};
         importNotify_->OnFileResult(&result);
     }
@@ -302,22 +341,26 @@ bool CLogManager::FitsLogDatabase(const XpString& path)
 bool CLogManager::AddLogFile(const XpString& path, int biasMinutes, int flags)
 {
     ILogVersionParser* reader = readers_.GetReaderForFile(path);
-    if (reader == nullptr) {
+    if (reader == nullptr)
+    {
         return false;
     }
     LogHeader header;
     LogReaderFactory::ReadFirstLine(path, header);
-    if (Failed(reader->CheckFile(path, &header))) {
+    if (Failed(reader->CheckFile(path, &header)))
+    {
         return false;
     }
     header.flags = static_cast<int8_t>(header.flags | flags);
     header.bias = biasMinutes;
     CLogContent* old = static_cast<CLogContent*>(FindLogByPath(path.GetString()));
     CLogContent* added = CreateLogContent(header, reader, true);
-    if (added == nullptr) {
+    if (added == nullptr)
+    {
         return false;
     }
-    if (old != nullptr) {
+    if (old != nullptr)
+    {
         ReplaceOldLog(old);
     }
     pending_.ids.push_back(added->GetId());
@@ -328,34 +371,41 @@ bool CLogManager::AddLogFile(const XpString& path, int biasMinutes, int flags)
 // The same file added again: the new log takes the old one's place.
 void CLogManager::ReplaceOldLog(CLogContent* old)
 {
-    if (old->HasMatchedContents()) {
+    if (old->HasMatchedContents())
+    {
         DropMatchedCount(1);
     }
     const int id = old->GetId();
-    if (id == -1) {
+    if (id == -1)
+    {
         return;
     }
     const bool hadPoints = IsLoadedWithPoints(old);
-    if (trackManager_ != nullptr) {
+    if (trackManager_ != nullptr)
+    {
         trackManager_->RemoveLogTrackById(id);
     }
     logs_.Remove(id);
-    if (hadPoints) {
+    if (hadPoints)
+    {
         DecValidCount(nullptr);
     }
 }
 
 void CLogManager::AddLogFromRecord(LogHeader* record, bool load, bool* loaded)
 {
-    if (record == nullptr) {
+    if (record == nullptr)
+    {
         return;
     }
     CScopedLock lock(&listLock_);
     const XpString path = record->GetPath();
     ILogVersionParser* reader = readers_.GetReaderForFile(path);
-    if (ILogContent* old = FindLogByPath(record->path); old != nullptr) {
+    if (ILogContent* old = FindLogByPath(record->path); old != nullptr)
+    {
         const int id = old->GetId();
-        if (trackManager_ != nullptr) {
+        if (trackManager_ != nullptr)
+        {
             trackManager_->RemoveLogTrackById(id);
         }
         logs_.Remove(id);
@@ -363,10 +413,12 @@ void CLogManager::AddLogFromRecord(LogHeader* record, bool load, bool* loaded)
     record->flags = static_cast<int8_t>(record->flags & ~kClearedOnRegister);
     LogReaderFactory::ReadFirstLine(path, *record);
     CLogContent* log = CreateLogContent(*record, reader, load && reader != nullptr);
-    if (loaded != nullptr) {
+    if (loaded != nullptr)
+    {
         *loaded = load;
     }
-    if (log != nullptr) {
+    if (log != nullptr)
+    {
         pending_.ids.push_back(log->GetId());
         pending_.positions.push_back(logs_.GetIndex(log->GetId()));
     }
@@ -406,21 +458,26 @@ int CLogManager::LoadLogDB(unsigned* count)
     pending_.loadFlags = 0;
     unsigned found = 0;
     const int result = database_.LoadAll(&found, cancelLoad_, this);
-    if (count != nullptr) {
+    if (count != nullptr)
+    {
         *count = found;
     }
-    if (cancelLoad_.load()) {
+    if (cancelLoad_.load())
+    {
         pending_.Clear();
         return 0;
     }
-    if (found == 0) {
+    if (found == 0)
+    {
         pending_.loadFlags |= LogSetChange::kDatabaseEmpty;
     }
-    if (result == DBManager::kLoadSomeMissing) {
+    if (result == DBManager::kLoadSomeMissing)
+    {
         pending_.loadFlags |= LogSetChange::kStoredFileMissing;
     }
     PostPendingChange();
-    if (validCount_ == 0) {
+    if (validCount_ == 0)
+    {
         DecValidCount(nullptr);
     }
     return result;
@@ -446,48 +503,60 @@ XpError CLogManager::RemoveLogInternal(int id, bool deleteFile, bool notify, boo
 {
     int position = -1;
     auto* log = static_cast<CLogContent*>(GetLog(id, &position, false, nullptr));
-    if (log == nullptr) {
+    if (log == nullptr)
+    {
         return XP_S_OK;
     }
-    if (deleteFile) {
-        const XpError result = XpDeletePathWithProgress(log->GetHeader()->GetPath(), true, false, nullptr);
-        if (result != XP_S_OK) {
+    if (deleteFile)
+    {
+        const XpError result =
+            XpDeletePathWithProgress(log->GetHeader()->GetPath(), true, false, nullptr);
+        if (result != XP_S_OK)
+        {
             return result;
         }
     }
     const bool announce = notify && !merging;
-    if (announce) {
+    if (announce)
+    {
         pending_.Clear();
         pending_.kind = LogSetChange::kRemoving;
         pending_.ids.push_back(id);
         pending_.positions.push_back(position);
         PostPendingChange();
     }
-    if (!merging) {
-        if (log->HasMatchedContents()) {
+    if (!merging)
+    {
+        if (log->HasMatchedContents())
+        {
             DropMatchedCount(1);
             Post(CEvent_LogMatched::Create(&observers_, LogRef{id, position}, false));
         }
-        if (validCount_ == 1) {
+        if (validCount_ == 1)
+        {
             LoadNextFrom(position);
         }
         DecValidCount(log);
     }
     logs_.Remove(id);
     const bool empty = logs_.GetCount() == 0;
-    if (announce) {
+    if (announce)
+    {
         pending_.kind = empty ? LogSetChange::kRemovedNowEmpty : LogSetChange::kRemovedSomeLeft;
         pending_.ids.push_back(id);
         pending_.positions.push_back(position);
         PostPendingChange();
     }
-    if (trackManager_ != nullptr) {
+    if (trackManager_ != nullptr)
+    {
         trackManager_->RemoveLogTrackById(id);
     }
-    if (notify && empty) {
+    if (notify && empty)
+    {
         Post(CEvent_LogSetEmpty::Create(&observers_));
     }
-    if (empty) {
+    if (empty)
+    {
         selectedId_ = -1;
         validCount_ = 0;
     }
@@ -496,15 +565,19 @@ XpError CLogManager::RemoveLogInternal(int id, bool deleteFile, bool notify, boo
 
 bool CLogManager::LoadNextFrom(int position)
 {
-    auto tryRange = [this](int from, int to) {
-        for (int at = from; at < to; ++at) {
+    auto tryRange = [this](int from, int to)
+    {
+        for (int at = from; at < to; ++at)
+        {
             CLogContent* log = nullptr;
-            if (!logs_.GetAt(at, &log)) {
+            if (!logs_.GetAt(at, &log))
+            {
                 return false;
             }
             bool ok = false;
             log->LoadAndShowPoints(&ok);
-            if (ok) {
+            if (ok)
+            {
                 IncValidCount();
                 return true;
             }
@@ -519,10 +592,12 @@ int CLogManager::MergeLogs(int positionA, int positionB)
     CScopedLock lock(&listLock_);
     const int idA = logs_.GetIdAt(positionA);
     const int idB = logs_.GetIdAt(positionB);
-    if (idA == -1 || idB == -1 || idA == idB) {
+    if (idA == -1 || idB == -1 || idA == idB)
+    {
         return 1;
     }
-    auto addEntries = [&] {
+    auto addEntries = [&]
+    {
         pending_.ids.insert(pending_.ids.end(), {idA, idB});
         pending_.positions.insert(pending_.positions.end(), {positionA, positionB});
     };
@@ -541,7 +616,8 @@ int CLogManager::MergeLogs(int positionA, int positionB)
 
     // The log picked first lives on; the file work puts the points in time order.
     const int result = database_.MergeLogFiles(positionA, positionB, this);
-    if (result != 0) {
+    if (result != 0)
+    {
         pending_.Clear();
         return result;
     }
@@ -551,7 +627,8 @@ int CLogManager::MergeLogs(int positionA, int positionB)
     (void)RemoveLogInternal(idB, false, true, true);
     DropMatchedCount(matched);
     PostPendingChange();
-    for (int i = 0; i < withPoints; ++i) {
+    for (int i = 0; i < withPoints; ++i)
+    {
         DecValidCount(nullptr);
     }
     return 0;
@@ -561,20 +638,24 @@ int CLogManager::MergeLogs(int positionA, int positionB)
 
 void CLogManager::IncValidCount()
 {
-    if (validCount_++ == 0) {
+    if (validCount_++ == 0)
+    {
         Post(CEvent_LogValidateCountChanged::Create(&observers_, validCount_));
     }
 }
 
 void CLogManager::DecValidCount(CLogContent* log)
 {
-    if (log != nullptr && !IsLoadedWithPoints(log)) {
+    if (log != nullptr && !IsLoadedWithPoints(log))
+    {
         return;
     }
-    if (validCount_ > 0) {
+    if (validCount_ > 0)
+    {
         --validCount_;
     }
-    if (validCount_ == 0) {
+    if (validCount_ == 0)
+    {
         Post(CEvent_LogValidateCountChanged::Create(&observers_, 0));
     }
 }
@@ -593,27 +674,34 @@ bool CLogManager::HasMatchedLogs()
 
 // ---- choosing and ordering -----------------------------------------------------------
 
-ILogContent* CLogManager::ChooseLogForTime(double captureTime, IMatchingMonitor* monitor, bool* cancelled)
+ILogContent* CLogManager::ChooseLogForTime(double captureTime, IMatchingMonitor* monitor,
+                                           bool* cancelled)
 {
     CScopedLock lock(&listLock_);
     std::vector<CLogContent*> candidates;
-    for (int id : IdsInIdOrder()) {
+    for (int id : IdsInIdOrder())
+    {
         CLogContent* log = nullptr;
-        if (logs_.Get(id, &log) && !IsLoadedWithoutPoints(log)) {
+        if (logs_.Get(id, &log) && !IsLoadedWithoutPoints(log))
+        {
             candidates.push_back(log);
         }
     }
     bool stop = false;
-    if (monitor != nullptr) {
+    if (monitor != nullptr)
+    {
         monitor->ReportProgress(0, &stop);
     }
-    if (stop) {
-        if (cancelled != nullptr) {
+    if (stop)
+    {
+        if (cancelled != nullptr)
+        {
             *cancelled = true;
         }
         return nullptr;
     }
-    if (strategy_ == nullptr) {
+    if (strategy_ == nullptr)
+    {
         return nullptr;
     }
     StableSortByLocalStart(candidates);
@@ -626,7 +714,8 @@ void CLogManager::SortLogs()
     CScopedLock lock(&listLock_);
     std::vector<CLogContent*> matched;
     std::vector<CLogContent*> others;
-    for (int id : logs_.GetIds()) {
+    for (int id : logs_.GetIds())
+    {
         CLogContent* log = nullptr;
         logs_.Get(id, &log);
         (log->HasMatchedContents() ? matched : others).push_back(log);
@@ -634,10 +723,12 @@ void CLogManager::SortLogs()
     StableSortByLocalStart(matched);
     StableSortByLocalStart(others);
     std::vector<int> order;
-    for (CLogContent* log : matched) {
+    for (CLogContent* log : matched)
+    {
         order.push_back(log->GetId());
     }
-    for (CLogContent* log : others) {
+    for (CLogContent* log : others)
+    {
         order.push_back(log->GetId());
     }
     logs_.SetOrder(std::move(order));
@@ -645,12 +736,14 @@ void CLogManager::SortLogs()
 
 void CLogManager::SetLogData(int position, LogHeader* data, bool flag)
 {
-    if (data == nullptr) {
+    if (data == nullptr)
+    {
         return;
     }
     CScopedLock lock(&listLock_);
     CLogContent* log = nullptr;
-    if (!logs_.GetAt(position, &log)) {
+    if (!logs_.GetAt(position, &log))
+    {
         return;
     }
     LogHeader* header = log->GetHeader();
@@ -660,7 +753,8 @@ void CLogManager::SetLogData(int position, LogHeader* data, bool flag)
     header->startTime = data->startTime;
     header->endTime = data->endTime;
     header->bias = data->bias;
-    Post(CEvent_LogDataChanged::Create(&observers_, LogChange{log->GetId(), position, flag ? 1 : 0}));
+    Post(CEvent_LogDataChanged::Create(&observers_,
+                                       LogChange{log->GetId(), position, flag ? 1 : 0}));
 }
 
 // ---- selection -----------------------------------------------------------------------
@@ -669,13 +763,15 @@ ILogContent* CLogManager::SelectLog(int id)
 {
     const bool contents = HasContents();
     CScopedLock lock(&listLock_);
-    if (id == -1) {
+    if (id == -1)
+    {
         SelectLogInternal(-1, true, contents);
         return nullptr;
     }
     bool ok = false;
     ILogContent* log = GetLog(id, nullptr, true, &ok);
-    if (log != nullptr) {
+    if (log != nullptr)
+    {
         SelectLogInternal(id, true, contents);
     }
     return log;
@@ -683,21 +779,27 @@ ILogContent* CLogManager::SelectLog(int id)
 
 void CLogManager::SelectLogInternal(int id, bool selectOnMap, bool contents)
 {
-    if (id != selectedId_) {
+    if (id != selectedId_)
+    {
         selectedId_ = id;
         Post(CEvent_LogSelected::Create(&observers_, LogRef{id, logs_.GetIndex(id)}, true));
-        if (contents && HasMatchedLogs()) {
+        if (contents && HasMatchedLogs())
+        {
             ShowMatchedTracks(false);
-        } else {
+        }
+        else
+        {
             ShowTracksDefault(false);
         }
-        if (selectOnMap && trackManager_ != nullptr) {
+        if (selectOnMap && trackManager_ != nullptr)
+        {
             trackManager_->SelectLogTrack(id);
             trackManager_->ShowLogTracks({id}, true, false);
         }
         return;
     }
-    if (selectOnMap && trackManager_ != nullptr) {
+    if (selectOnMap && trackManager_ != nullptr)
+    {
         trackManager_->SelectLogTrack(id);
     }
 }
@@ -707,7 +809,8 @@ ILogContent* CLogManager::SelectLogAt(int position, bool contents)
     const int id = logs_.GetIdAt(position);
     bool ok = false;
     ILogContent* log = id != -1 ? GetLog(id, nullptr, true, &ok) : nullptr;
-    if (log != nullptr) {
+    if (log != nullptr)
+    {
         SelectLogInternal(id, true, contents);
     }
     return log;
@@ -717,22 +820,28 @@ ILogContent* CLogManager::SelectStep(bool* moved, int step)
 {
     const bool contents = HasContents();
     CScopedLock lock(&listLock_);
-    if (moved != nullptr) {
+    if (moved != nullptr)
+    {
         *moved = false;
     }
     const int count = logs_.GetCount();
-    if (count == 0) {
+    if (count == 0)
+    {
         return nullptr;
     }
     const int position = logs_.GetIndex(selectedId_);
     int target = position + step;
-    if (position == -1) {
+    if (position == -1)
+    {
         target = 0;
-    } else if (target < 0 || target >= count) {
+    }
+    else if (target < 0 || target >= count)
+    {
         return SelectLogAt(position, contents);
     }
     ILogContent* log = SelectLogAt(target, contents);
-    if (moved != nullptr) {
+    if (moved != nullptr)
+    {
         *moved = true;
     }
     return log;
@@ -788,9 +897,11 @@ void CLogManager::EnablePointCache()
 void CLogManager::ReleasePointCaches()
 {
     CScopedLock lock(&listLock_);
-    for (int id : logs_.GetIds()) {
+    for (int id : logs_.GetIds())
+    {
         CLogContent* log = nullptr;
-        if (logs_.Get(id, &log)) {
+        if (logs_.Get(id, &log))
+        {
             log->ClearPointCache();
         }
     }
@@ -798,9 +909,11 @@ void CLogManager::ReleasePointCaches()
 
 // ---- tracks on the map ---------------------------------------------------------------
 
-void CLogManager::ShowTracks(const std::vector<int>& shown, const std::vector<int>& hidden, bool fitScope)
+void CLogManager::ShowTracks(const std::vector<int>& shown, const std::vector<int>& hidden,
+                             bool fitScope)
 {
-    if (trackManager_ == nullptr) {
+    if (trackManager_ == nullptr)
+    {
         return;
     }
     trackManager_->ShowLogTracks(shown, true, fitScope);
@@ -812,12 +925,16 @@ void CLogManager::ShowMatchedTracks(bool fitScope)
     CScopedLock lock(&listLock_);
     std::vector<int> shown;
     std::vector<int> hidden;
-    for (int id : IdsInIdOrder()) {
+    for (int id : IdsInIdOrder())
+    {
         CLogContent* log = nullptr;
         logs_.Get(id, &log);
-        if (log->HasMatchedContents()) {
+        if (log->HasMatchedContents())
+        {
             shown.push_back(id);
-        } else if (id != selectedId_) {
+        }
+        else if (id != selectedId_)
+        {
             hidden.push_back(id);
         }
     }
@@ -827,22 +944,27 @@ void CLogManager::ShowMatchedTracks(bool fitScope)
 void CLogManager::ShowTracksDefault(bool fitScope)
 {
     CScopedLock lock(&listLock_);
-    if (validCount_ == 0) {
+    if (validCount_ == 0)
+    {
         DecValidCount(nullptr);
         return;
     }
     std::vector<int> shown;
     std::vector<int> hidden;
-    for (int position = logs_.GetCount() - 1; position >= 0; --position) {
+    for (int position = logs_.GetCount() - 1; position >= 0; --position)
+    {
         CLogContent* log = nullptr;
-        if (!logs_.GetAt(position, &log)) {
+        if (!logs_.GetAt(position, &log))
+        {
             continue;
         }
         bool hasPoints = false;
-        if (shown.size() < static_cast<std::size_t>(kDefaultShownTracks)) {
+        if (shown.size() < static_cast<std::size_t>(kDefaultShownTracks))
+        {
             bool loaded = false;
             log->GetLoadState(&loaded, &hasPoints);
-            if (!loaded) {
+            if (!loaded)
+            {
                 // Shown because it has points, not counted: the count follows the list.
                 log->LoadAndShowPoints(&hasPoints);
             }
@@ -850,7 +972,8 @@ void CLogManager::ShowTracksDefault(bool fitScope)
         (hasPoints ? shown : hidden).push_back(log->GetId());
     }
     ShowTracks(shown, hidden, fitScope);
-    if (fitScope && trackManager_ != nullptr) {
+    if (fitScope && trackManager_ != nullptr)
+    {
         trackManager_->FitScopeToTracks();
     }
 }
@@ -859,9 +982,12 @@ void CLogManager::RefreshTracks(int)
 {
     const bool contents = HasContents();
     CScopedLock lock(&listLock_);
-    if (contents && HasMatchedLogs()) {
+    if (contents && HasMatchedLogs())
+    {
         ShowMatchedTracks(false);
-    } else {
+    }
+    else
+    {
         ShowTracksDefault(true);
     }
 }
@@ -869,7 +995,8 @@ void CLogManager::RefreshTracks(int)
 void CLogManager::ShowSelectedTrack()
 {
     CScopedLock lock(&listLock_);
-    if (selectedId_ != -1 && trackManager_ != nullptr) {
+    if (selectedId_ != -1 && trackManager_ != nullptr)
+    {
         trackManager_->ShowLogTracks({selectedId_}, true, false);
     }
 }
@@ -878,21 +1005,24 @@ void CLogManager::ShowSelectedTrack()
 
 void CLogManager::OnLogTrackCreated(const void*, ILogTrack* track)
 {
-    if (track != nullptr) {
+    if (track != nullptr)
+    {
         track->AddListener(this);
     }
 }
 
 void CLogManager::OnLogTrackRemoved(const void*, ILogTrack* track)
 {
-    if (track != nullptr) {
+    if (track != nullptr)
+    {
         track->RemoveListener(this);
     }
 }
 
 void CLogManager::OnMatched(const void*, const LogTrackMatchEvent* event)
 {
-    if (event == nullptr || event->track == nullptr) {
+    if (event == nullptr || event->track == nullptr)
+    {
         return;
     }
     int32_t id = -1;
@@ -906,14 +1036,18 @@ void CLogManager::OnMatched(const void*, const LogTrackMatchEvent* event)
     bool rose = false;
     {
         CScopedLock lock(&countLock_);
-        if (event->matched == 1) {
+        if (event->matched == 1)
+        {
             ++matchedCount_;
             rose = true;
-        } else if (event->matched == 0) {
+        }
+        else if (event->matched == 0)
+        {
             matchedCount_ = std::max(0, matchedCount_ - 1);
         }
     }
-    if (rose) {
+    if (rose)
+    {
         ShowMatchedTracks(false);
     }
 }
@@ -921,14 +1055,18 @@ void CLogManager::OnMatched(const void*, const LogTrackMatchEvent* event)
 void CLogManager::OnSelected(const void* sender, const LogTrackSelectEvent* event)
 {
     // The program's own selections come back without sender; they are done already.
-    if (sender == nullptr || event == nullptr) {
+    if (sender == nullptr || event == nullptr)
+    {
         return;
     }
     const bool contents = HasContents();
     CScopedLock lock(&listLock_);
-    if (event->selected != 0) {
+    if (event->selected != 0)
+    {
         SelectLogInternal(event->trackId, false, contents);
-    } else if (event->trackId == selectedId_) {
+    }
+    else if (event->trackId == selectedId_)
+    {
         SelectLogInternal(-1, false, contents);
     }
 }
@@ -939,17 +1077,20 @@ void CLogManager::OnTimeZoneFinetune(int, int biasMinutes)
 {
     CScopedLock lock(&listLock_);
     bool changed = false;
-    for (int id : IdsInIdOrder()) {
+    for (int id : IdsInIdOrder())
+    {
         CLogContent* log = nullptr;
         logs_.Get(id, &log);
-        if (!log->HasMatchedContents() || log->GetHeader()->bias == biasMinutes) {
+        if (!log->HasMatchedContents() || log->GetHeader()->bias == biasMinutes)
+        {
             continue;
         }
         log->GetHeader()->bias = biasMinutes;
         Post(CEvent_LogDataChanged::Create(&observers_, LogChange{id, logs_.GetIndex(id), 0}));
         changed = true;
     }
-    if (changed) {
+    if (changed)
+    {
         Post(CEvent_LogDataChanged::Create(&observers_, LogChange{-1, -1, 1}), true);
     }
 }
@@ -965,7 +1106,8 @@ void CLogManager::OnContentRemoved(int) {}
 
 void CLogManager::OnContentAddEnd(int)
 {
-    if (HasMatchedLogs()) {
+    if (HasMatchedLogs())
+    {
         ShowMatchedTracks(false);
     }
 }
@@ -982,11 +1124,13 @@ void CLogManager::OnContentSetEmpty()
 
 void CLogManager::OnContentRemoveEnd(int)
 {
-    if (HasMatchedLogs()) {
+    if (HasMatchedLogs())
+    {
         ShowMatchedTracks(false);
         return;
     }
-    if (HasContents()) {
+    if (HasContents())
+    {
         ShowTracksDefault(true);
     }
     ShowSelectedTrack();
@@ -996,17 +1140,22 @@ void CLogManager::OnContentMatchingEnd(int reason)
 {
     const bool contents = HasContents();
     const bool matched = HasMatchedLogs();
-    if (matched) {
+    if (matched)
+    {
         ShowMatchedTracks(reason == 0 && GetMatchedLogCount() != matchedCountAtAdd_.load());
-    } else {
+    }
+    else
+    {
         ShowTracksDefault(true);
-        if (reason == 0) {
+        if (reason == 0)
+        {
             CScopedLock lock(&listLock_);
             SelectLogInternal(-1, true, contents);
         }
     }
     ShowSelectedTrack();
-    if (matched && reason == 0) {
+    if (matched && reason == 0)
+    {
         CScopedLock lock(&listLock_);
         observers_.FireLogMatchingEnd(FirstMatchedPosition(), GetMatchedLogCount());
     }
@@ -1015,9 +1164,11 @@ void CLogManager::OnContentMatchingEnd(int reason)
 int CLogManager::FirstMatchedPosition()
 {
     const int count = logs_.GetCount();
-    for (int position = 0; position < count; ++position) {
+    for (int position = 0; position < count; ++position)
+    {
         CLogContent* log = nullptr;
-        if (logs_.GetAt(position, &log) && log->HasMatchedContents()) {
+        if (logs_.GetAt(position, &log) && log->HasMatchedContents())
+        {
             return position;
         }
     }

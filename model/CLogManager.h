@@ -38,7 +38,8 @@ class CLogManager : public ILogDataProvider,
                     public Cartela::Map::LogTrack::ILogTrackManagerEvent,
                     public Cartela::Map::LogTrack::ILogTrackEvent,
                     public ITimeZoneFinetuneMonitor,
-                    public IContentEvent {
+                    public IContentEvent
+{
 public:
     using ILogTrack = Cartela::Map::LogTrack::ILogTrack;
     using ILogTrackManager = Cartela::Map::LogTrack::ILogTrackManager;
@@ -73,7 +74,8 @@ public:
     int RemoveLogAt(int position, bool deleteFile) override;
     int RemoveLog(int id, bool deleteFile) override;
     ILogContent* FindLogByPath(const wchar_t* path) override;
-    ILogContent* ChooseLogForTime(double captureTime, IMatchingMonitor* monitor, bool* cancelled) override;
+    ILogContent* ChooseLogForTime(double captureTime, IMatchingMonitor* monitor,
+                                  bool* cancelled) override;
     void AddLogFromRecord(LogHeader* record, bool load, bool* loaded) override;
     HRESULT OpenLogDB(const wchar_t* path) override;
     void CloseLogDB() override;

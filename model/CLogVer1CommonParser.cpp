@@ -10,34 +10,49 @@
 #include "model/NmeaNumber.h"
 #include "model/NmeaTokens.h"
 
-namespace {
+namespace
+{
 
-enum class Sentence { None, Gga, Gsa, Gsv, Rmc, Vtg };
+enum class Sentence
+{
+    None,
+    Gga,
+    Gsa,
+    Gsv,
+    Rmc,
+    Vtg
+};
 
 // The sentence a line holds, by its first six characters (case matters here).
 Sentence SentenceOf(std::string_view line)
 {
     const std::string_view name = line.substr(0, 6);
-    if (name == "$GPGGA") {
+    if (name == "$GPGGA")
+    {
         return Sentence::Gga;
     }
-    if (name == "$GPGSA") {
+    if (name == "$GPGSA")
+    {
         return Sentence::Gsa;
     }
-    if (name == "$GPGSV") {
+    if (name == "$GPGSV")
+    {
         return Sentence::Gsv;
     }
-    if (name == "$GPRMC") {
+    if (name == "$GPRMC")
+    {
         return Sentence::Rmc;
     }
-    if (name == "$GPVTG") {
+    if (name == "$GPVTG")
+    {
         return Sentence::Vtg;
     }
     return Sentence::None;
 }
 
 // Why reading stopped; only the end of the file is a success.
-enum class Stop {
+enum class Stop
+{
     EndOfFile,    // all points kept
     NotASentence, // the points so far stay in the list
     BadField,     // a field could not be converted: the list is cleared
@@ -49,7 +64,8 @@ enum class Stop {
 void AssignAscii(std::string_view ascii, std::wstring& scratch, XpString& text)
 {
     scratch.assign(ascii.begin(), ascii.end());
-    if (text.GetLength() == static_cast<int>(scratch.size()) && text == scratch.c_str()) {
+    if (text.GetLength() == static_cast<int>(scratch.size()) && text == scratch.c_str())
+    {
         return;
     }
     text = XpString(scratch.c_str(), static_cast<int>(scratch.size()));
@@ -64,18 +80,24 @@ void AppendNumber(std::string& text, int64_t value)
 
 // ddmm.mmmm or dddmm.mmmm to unsigned arc-minutes with its hemisphere flag. Any letter
 // but the two expected ones gives 0 and leaves the flag alone.
-void SetCoordinate(double value, std::string_view letter, char positive, char negative, double& minutes,
-                   uint8_t& flag)
+void SetCoordinate(double value, std::string_view letter, char positive, char negative,
+                   double& minutes, uint8_t& flag)
 {
     const int64_t degrees = static_cast<int64_t>(value) / 100;
-    const double converted = static_cast<double>(degrees) * 60 + (value - static_cast<double>(degrees) * 100);
-    if (letter.size() == 1 && letter[0] == positive) {
+    const double converted =
+        static_cast<double>(degrees) * 60 + (value - static_cast<double>(degrees) * 100);
+    if (letter.size() == 1 && letter[0] == positive)
+    {
         flag = 0;
         minutes = converted;
-    } else if (letter.size() == 1 && letter[0] == negative) {
+    }
+    else if (letter.size() == 1 && letter[0] == negative)
+    {
         flag = 1;
         minutes = converted;
-    } else {
+    }
+    else
+    {
         minutes = 0.0;
     }
 }
@@ -86,14 +108,16 @@ double PointTime(double timeValue, int64_t ddmmyy)
 {
     const int64_t hhmmss = static_cast<int64_t>(timeValue);
     // Beyond six digits the hour or day alone is already impossible.
-    if (hhmmss < 0 || hhmmss > 999999 || ddmmyy < 0 || ddmmyy > 999999) {
+    if (hhmmss < 0 || hhmmss > 999999 || ddmmyy < 0 || ddmmyy > 999999)
+    {
         return 0.0;
     }
     const int second = static_cast<int>(hhmmss % 100);
     XpDateTime time;
     if (!time.SetParts(static_cast<int>(ddmmyy % 100) + 2000, static_cast<int>(ddmmyy / 100 % 100),
                        static_cast<int>(ddmmyy / 10000), static_cast<int>(hhmmss / 10000),
-                       static_cast<int>(hhmmss % 10000 / 100), second >= 60 ? 59 : second)) {
+                       static_cast<int>(hhmmss % 10000 / 100), second >= 60 ? 59 : second))
+    {
         return 0.0;
     }
     return time.GetDays();
@@ -105,18 +129,22 @@ bool ReadDop(std::string_view line, int fieldsFromEnd, double& dop)
 {
     std::string_view rest = line;
     std::size_t comma = std::string_view::npos;
-    for (int cut = 1; cut <= fieldsFromEnd; ++cut) {
+    for (int cut = 1; cut <= fieldsFromEnd; ++cut)
+    {
         comma = rest.rfind(',');
-        if (comma == std::string_view::npos) {
+        if (comma == std::string_view::npos)
+        {
             return false;
         }
-        if (cut < fieldsFromEnd) {
+        if (cut < fieldsFromEnd)
+        {
             rest = rest.substr(0, comma);
         }
     }
     // The field is read with a leading 0 in place of its comma.
     const std::string_view field = rest.substr(comma + 1);
-    if (field.size() + 1 > NmeaNumber::kMaxFieldLength) {
+    if (field.size() + 1 > NmeaNumber::kMaxFieldLength)
+    {
         return false;
     }
     char text[NmeaNumber::kMaxFieldLength];
@@ -127,9 +155,13 @@ bool ReadDop(std::string_view line, int fieldsFromEnd, double& dop)
 
 // One pass over the sentences of a log. The working point is never reset: every sentence
 // overwrites only what it carries, and each VTG appends a copy.
-class PointReading {
+class PointReading
+{
 public:
-    PointReading(LogLineReader& lines, std::vector<GPSLogPoint>& points) : lines_(lines), points_(points) {}
+    PointReading(LogLineReader& lines, std::vector<GPSLogPoint>& points)
+        : lines_(lines), points_(points)
+    {
+    }
 
     Stop Run();
 
@@ -152,19 +184,24 @@ private:
 Stop PointReading::Run()
 {
     std::string_view line;
-    for (;;) {
+    for (;;)
+    {
         const LogLineReader::Result read = lines_.Next(line);
-        if (read == LogLineReader::Result::End) {
+        if (read == LogLineReader::Result::End)
+        {
             return Stop::EndOfFile;
         }
-        if (read == LogLineReader::Result::Failure) {
+        if (read == LogLineReader::Result::Failure)
+        {
             return Stop::ReadFailure;
         }
         const Sentence sentence = SentenceOf(line);
-        if (sentence == Sentence::None) {
+        if (sentence == Sentence::None)
+        {
             return Stop::NotASentence;
         }
-        if (!ReadSentence(sentence, line)) {
+        if (!ReadSentence(sentence, line))
+        {
             return Stop::BadField;
         }
     }
@@ -172,7 +209,8 @@ Stop PointReading::Run()
 
 bool PointReading::ReadSentence(Sentence sentence, std::string_view line)
 {
-    switch (sentence) {
+    switch (sentence)
+    {
     case Sentence::Gga:
         return ReadGga(line);
     case Sentence::Gsa:
@@ -198,13 +236,18 @@ bool PointReading::ReadGga(std::string_view line)
 bool PointReading::ReadGsa(std::string_view line)
 {
     const std::string_view fix = NmeaTokens::SkippingEmpty(line)[2];
-    if (fix == "2") {
+    if (fix == "2")
+    {
         point_.fixMode = GPSLogPoint::kFix2D;
         point_.position.status = 1;
-    } else if (fix == "3") {
+    }
+    else if (fix == "3")
+    {
         point_.fixMode = GPSLogPoint::kFix3D;
         point_.position.status = 1;
-    } else {
+    }
+    else
+    {
         point_.fixMode = GPSLogPoint::kNoFix;
         return true;
     }
@@ -215,7 +258,8 @@ bool PointReading::ReadGsv(std::string_view line)
 {
     const NmeaTokens fields = NmeaTokens::SkippingEmpty(line);
     const int64_t inView = NmeaNumber::LeadingInteger(fields[3]);
-    if (inView > 0) {
+    if (inView > 0)
+    {
         CollectSatellites(line, NmeaNumber::LeadingInteger(fields[1]), inView);
     }
     return true;
@@ -231,25 +275,31 @@ void PointReading::CollectSatellites(std::string_view line, int64_t lineCount, i
     satellites_.clear();
     AppendNumber(satellites_, inView);
     int64_t appended = 0;
-    for (int64_t lineNumber = 1;; ++lineNumber) {
+    for (int64_t lineNumber = 1;; ++lineNumber)
+    {
         // Empty fields keep their place: a satellite without a signal reads as 0.
         const NmeaTokens fields = NmeaTokens::ByPosition(line);
         int onLine = 0;
-        for (std::size_t i = kFirstSatelliteField; i + 4 <= fields.Count() && onLine < kSatellitesPerLine;
-             i += 4, ++onLine) {
-            for (std::size_t k = 0; k < 4; ++k) {
+        for (std::size_t i = kFirstSatelliteField;
+             i + 4 <= fields.Count() && onLine < kSatellitesPerLine; i += 4, ++onLine)
+        {
+            for (std::size_t k = 0; k < 4; ++k)
+            {
                 satellites_ += ',';
                 AppendNumber(satellites_, NmeaNumber::LeadingInteger(fields[i + k]));
             }
-            if (++appended == inView) {
+            if (++appended == inView)
+            {
                 AssignAscii(satellites_, wideSatellites_, point_.satellites);
                 return;
             }
         }
-        if (lineNumber >= lineCount || lines_.Next(line) != LogLineReader::Result::Line) {
+        if (lineNumber >= lineCount || lines_.Next(line) != LogLineReader::Result::Line)
+        {
             return;
         }
-        if (SentenceOf(line) != Sentence::Gsv) {
+        if (SentenceOf(line) != Sentence::Gsv)
+        {
             lines_.PutBack();
             return;
         }
@@ -262,8 +312,9 @@ bool PointReading::ReadRmc(std::string_view line)
     double time = 0.0;
     double latitude = 0.0;
     double longitude = 0.0;
-    if (!NmeaNumber::ToReal(fields[1], time) || !NmeaNumber::ToReal(fields[3], latitude)
-        || !NmeaNumber::ToReal(fields[5], longitude)) {
+    if (!NmeaNumber::ToReal(fields[1], time) || !NmeaNumber::ToReal(fields[3], latitude) ||
+        !NmeaNumber::ToReal(fields[5], longitude))
+    {
         return false;
     }
     GPSLogPosition& position = point_.position;
@@ -278,7 +329,9 @@ bool PointReading::ReadVtg(std::string_view line)
     const NmeaTokens fields = NmeaTokens::ByPosition(line);
     double course = 0.0;
     double speed = 0.0;
-    if ((!fields[1].empty() && !NmeaNumber::ToReal(fields[1], course)) || !NmeaNumber::ToReal(fields[7], speed)) {
+    if ((!fields[1].empty() && !NmeaNumber::ToReal(fields[1], course)) ||
+        !NmeaNumber::ToReal(fields[7], speed))
+    {
         return false;
     }
     point_.course = static_cast<float>(course);
@@ -296,20 +349,25 @@ HRESULT CLogVer1CommonParser::CheckFile(const XpString& path, LogHeader* header)
 
 int CLogVer1CommonParser::ReadPoints(const XpString& path, std::vector<GPSLogPoint>* points)
 {
-    if (points == nullptr) {
+    if (points == nullptr)
+    {
         return kLogReadNotALog;
     }
     points->clear();
     XpFile file(path);
-    if (file.Open(XP_FILE_READ | XP_FILE_SEQUENTIAL) != XP_S_OK) {
+    if (file.Open(XP_FILE_READ | XP_FILE_SEQUENTIAL) != XP_S_OK)
+    {
         return kLogReadNoFile;
     }
     LogLineReader lines(file);
     std::string_view header;
-    if (lines.Next(header) != LogLineReader::Result::Line || !StartsWithNoCase(header, kLogHeaderText)) {
+    if (lines.Next(header) != LogLineReader::Result::Line ||
+        !StartsWithNoCase(header, kLogHeaderText))
+    {
         return kLogReadNotALog;
     }
-    switch (PointReading(lines, *points).Run()) {
+    switch (PointReading(lines, *points).Run())
+    {
     case Stop::EndOfFile:
         return kLogReadOk;
     case Stop::NotASentence:

@@ -4,7 +4,8 @@
 
 #include "model/ILogVersionParser.h"
 
-class CLogVer1CommonParser : public ILogVersionParser {
+class CLogVer1CommonParser : public ILogVersionParser
+{
 public:
     static constexpr int kVersion = 2;
 

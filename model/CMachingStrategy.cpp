@@ -7,7 +7,8 @@
 #include "model/ILogContent.h"
 #include "model/IMatchingMonitor.h"
 
-namespace {
+namespace
+{
 
 // Progress values the monitor receives; it does not interpret them.
 constexpr int kProgressChoose = 0;
@@ -22,12 +23,14 @@ int64_t CMachingStrategy::SecondsBetween(double a, double b)
 
 bool CMachingStrategy::IsCancelled(IMatchingMonitor* monitor, int progress, bool* cancelled)
 {
-    if (monitor == nullptr) {
+    if (monitor == nullptr)
+    {
         return false;
     }
     bool stop = false;
     monitor->ReportProgress(progress, &stop);
-    if (stop && cancelled != nullptr) {
+    if (stop && cancelled != nullptr)
+    {
         *cancelled = true;
     }
     return stop;
@@ -36,36 +39,46 @@ bool CMachingStrategy::IsCancelled(IMatchingMonitor* monitor, int progress, bool
 ILogContent* CMachingStrategy::ChooseLog(const std::vector<ILogContent*>& logs, double captureTime,
                                          IMatchingMonitor* monitor, bool* cancelled)
 {
-    if (cancelled != nullptr) {
+    if (cancelled != nullptr)
+    {
         *cancelled = false;
     }
-    if (IsCancelled(monitor, kProgressChoose, cancelled)) {
+    if (IsCancelled(monitor, kProgressChoose, cancelled))
+    {
         return nullptr;
     }
-    if (logs.empty()) {
+    if (logs.empty())
+    {
         return nullptr;
     }
 
     // First pass: the logs whose windows hold the time. The list is ordered by local
     // start, so the first window that opens after the time ends the search.
     std::vector<ILogContent*> candidates;
-    for (ILogContent* log : logs) {
-        if (IsCancelled(monitor, kProgressChoose, cancelled)) {
+    for (ILogContent* log : logs)
+    {
+        if (IsCancelled(monitor, kProgressChoose, cancelled))
+        {
             return nullptr;
         }
         const LogHeader* header = log != nullptr ? log->GetHeader() : nullptr;
-        if (header == nullptr) {
+        if (header == nullptr)
+        {
             continue;
         }
         const int64_t toStart = SecondsBetween(header->GetLocalStart(), captureTime);
         const int64_t toEnd = SecondsBetween(header->GetLocalEnd(), captureTime);
-        if (toStart - kWindowBeforeSeconds <= 0 && toEnd + kWindowAfterSeconds >= 0) {
+        if (toStart - kWindowBeforeSeconds <= 0 && toEnd + kWindowAfterSeconds >= 0)
+        {
             candidates.push_back(log);
-        } else if (toStart - kWindowBeforeSeconds > 0) {
+        }
+        else if (toStart - kWindowBeforeSeconds > 0)
+        {
             break;
         }
     }
-    if (candidates.empty()) {
+    if (candidates.empty())
+    {
         return logs.front();
     }
 
@@ -73,18 +86,22 @@ ILogContent* CMachingStrategy::ChooseLog(const std::vector<ILogContent*>& logs, 
     // end, the earlier log on a tie.
     ILogContent* best = nullptr;
     int64_t bestDistance = 0;
-    for (ILogContent* log : candidates) {
-        if (IsCancelled(monitor, kProgressChoose, cancelled)) {
+    for (ILogContent* log : candidates)
+    {
+        if (IsCancelled(monitor, kProgressChoose, cancelled))
+        {
             return nullptr;
         }
         const LogHeader* header = log->GetHeader();
         const int64_t toStart = SecondsBetween(header->GetLocalStart(), captureTime);
         const int64_t toEnd = SecondsBetween(header->GetLocalEnd(), captureTime);
-        if (toStart <= 0 && toEnd >= 0) {
+        if (toStart <= 0 && toEnd >= 0)
+        {
             return log;
         }
         const int64_t distance = std::min(std::llabs(toStart), std::llabs(toEnd));
-        if (best == nullptr || distance < bestDistance) {
+        if (best == nullptr || distance < bestDistance)
+        {
             best = log;
             bestDistance = distance;
         }
@@ -92,94 +109,118 @@ ILogContent* CMachingStrategy::ChooseLog(const std::vector<ILogContent*>& logs, 
     return best;
 }
 
-void CMachingStrategy::LocatePosition(const std::vector<GPSLogPoint>& points, int bias, double captureTime,
-                                      GPSLogPoint* point, int* status, IMatchingMonitor* monitor, bool* cancelled)
+void CMachingStrategy::LocatePosition(const std::vector<GPSLogPoint>& points, int bias,
+                                      double captureTime, GPSLogPoint* point, int* status,
+                                      IMatchingMonitor* monitor, bool* cancelled)
 {
-    if (cancelled != nullptr) {
+    if (cancelled != nullptr)
+    {
         *cancelled = false;
     }
-    if (IsCancelled(monitor, kProgressLocate, cancelled) || point == nullptr || status == nullptr) {
+    if (IsCancelled(monitor, kProgressLocate, cancelled) || point == nullptr || status == nullptr)
+    {
         return;
     }
-    if (points.empty()) {
+    if (points.empty())
+    {
         *status = kMatchNone;
         return;
     }
     const double target = ToUtc(captureTime, bias);
 
     const int64_t toFirst = SecondsBetween(points.front().position.time, target);
-    if (toFirst > 0) {
-        if (toFirst <= kWindowBeforeSeconds) {
+    if (toFirst > 0)
+    {
+        if (toFirst <= kWindowBeforeSeconds)
+        {
             *point = points.front();
             point->kind = GPSLogPoint::kDerived;
             *status = kMatchBeforeLog;
-        } else {
+        }
+        else
+        {
             *status = kMatchNone;
         }
         return;
     }
     const int64_t toLast = SecondsBetween(points.back().position.time, target);
-    if (toLast < 0) {
-        if (toLast >= -kWindowAfterSeconds) {
+    if (toLast < 0)
+    {
+        if (toLast >= -kWindowAfterSeconds)
+        {
             *point = points.back();
             point->kind = GPSLogPoint::kDerived;
             *status = kMatchAfterLog;
-        } else {
+        }
+        else
+        {
             *status = kMatchNone;
         }
         return;
     }
 
-    if (IsCancelled(monitor, kProgressLocate, cancelled)) {
+    if (IsCancelled(monitor, kProgressLocate, cancelled))
+    {
         return;
     }
     const SearchResult found = Search(points, target);
-    if (!found.found) {
+    if (!found.found)
+    {
         *status = kMatchNone;
         return;
     }
-    if (found.exact) {
+    if (found.exact)
+    {
         *point = points[found.lower];
         point->kind = GPSLogPoint::kExact;
         ApplyPoleRule(point);
         *status = kMatchExact;
         return;
     }
-    if (IsCancelled(monitor, kProgressLocate, cancelled)) {
+    if (IsCancelled(monitor, kProgressLocate, cancelled))
+    {
         return;
     }
     Interpolate(points[found.lower], points[found.upper], target, point);
     *status = kMatchBetween;
 }
 
-CMachingStrategy::SearchResult CMachingStrategy::Search(const std::vector<GPSLogPoint>& points, double target)
+CMachingStrategy::SearchResult CMachingStrategy::Search(const std::vector<GPSLogPoint>& points,
+                                                        double target)
 {
     const std::size_t count = points.size();
     std::size_t low = 0;
     std::size_t high = count - 1;
     SearchResult result;
-    while (low <= high) {
+    while (low <= high)
+    {
         // high runs below 0 as an unsigned number when the times are out of order.
-        if (low >= count || high >= count) {
+        if (low >= count || high >= count)
+        {
             return result;
         }
         const std::size_t mid = low + (high - low) / 2;
         const int64_t diff = SecondsBetween(points[mid].position.time, target);
-        if (diff == 0) {
+        if (diff == 0)
+        {
             result.found = true;
             result.exact = true;
             result.lower = result.upper = mid;
             return result;
         }
-        if (diff < 0) {
+        if (diff < 0)
+        {
             low = mid + 1;
-        } else {
+        }
+        else
+        {
             high = mid - 1;
         }
     }
     // The callers have made sure the target lies within the log, so both neighbours
     // exist; the check only keeps a broken list from reading past its ends.
-    if (high >= count || low >= count) {
+    if (high >= count || low >= count)
+    {
         return result;
     }
     result.found = true;
@@ -188,7 +229,8 @@ CMachingStrategy::SearchResult CMachingStrategy::Search(const std::vector<GPSLog
     return result;
 }
 
-void CMachingStrategy::Interpolate(const GPSLogPoint& a, const GPSLogPoint& b, double target, GPSLogPoint* out)
+void CMachingStrategy::Interpolate(const GPSLogPoint& a, const GPSLogPoint& b, double target,
+                                   GPSLogPoint* out)
 {
     // Each end weighs by the time to the other end.
     const double weightB = static_cast<double>(SecondsBetween(target, a.position.time));
@@ -201,17 +243,21 @@ void CMachingStrategy::Interpolate(const GPSLogPoint& a, const GPSLogPoint& b, d
 
     // The short way between two hemispheres may cross the antimeridian: then both
     // longitudes are taken east of Greenwich, beyond 180 degrees where needed.
-    if (a.position.west != b.position.west && std::fabs(lonA) + std::fabs(lonB) > kHalfTurn) {
-        if (lonA < 0) {
+    if (a.position.west != b.position.west && std::fabs(lonA) + std::fabs(lonB) > kHalfTurn)
+    {
+        if (lonA < 0)
+        {
             lonA += kFullTurn;
         }
-        if (lonB < 0) {
+        if (lonB < 0)
+        {
             lonB += kFullTurn;
         }
     }
     double lon = (lonB * weightB + lonA * weightA) / (weightA + weightB);
     const double lat = (latB * weightB + latA * weightA) / (weightA + weightB);
-    if (lon > kHalfTurn) {
+    if (lon > kHalfTurn)
+    {
         lon -= kFullTurn;
     }
 
@@ -226,7 +272,8 @@ void CMachingStrategy::Interpolate(const GPSLogPoint& a, const GPSLogPoint& b, d
 
 void CMachingStrategy::ApplyPoleRule(GPSLogPoint* point)
 {
-    if (point->position.latitude >= kPoleLatitude) {
+    if (point->position.latitude >= kPoleLatitude)
+    {
         point->position.longitude = 0.0;
     }
 }

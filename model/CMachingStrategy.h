@@ -6,7 +6,8 @@
 
 #include "model/ILogMachingStrategy.h"
 
-class CMachingStrategy : public ILogMachingStrategy {
+class CMachingStrategy : public ILogMachingStrategy
+{
 public:
     // How far before a log's first point and after its last point a capture time still
     // belongs to the log: a camera clock set to the wrong half of the day still matches.
@@ -17,21 +18,27 @@ public:
     // 89 deg 59 min 59.95 s: from here on every longitude names the same place.
     static constexpr double kPoleLatitude = 5399.9991666666665;
 
-    ILogContent* ChooseLog(const std::vector<ILogContent*>& logs, double captureTime, IMatchingMonitor* monitor,
-                           bool* cancelled) override;
-    void LocatePosition(const std::vector<GPSLogPoint>& points, int bias, double captureTime, GPSLogPoint* point,
-                        int* status, IMatchingMonitor* monitor, bool* cancelled) override;
+    ILogContent* ChooseLog(const std::vector<ILogContent*>& logs, double captureTime,
+                           IMatchingMonitor* monitor, bool* cancelled) override;
+    void LocatePosition(const std::vector<GPSLogPoint>& points, int bias, double captureTime,
+                        GPSLogPoint* point, int* status, IMatchingMonitor* monitor,
+                        bool* cancelled) override;
 
     // a - b in whole seconds, halves away from zero: the comparison every rule here uses.
     static int64_t SecondsBetween(double a, double b);
     // The capture time (local) in the log's UTC.
-    static double ToUtc(double captureTime, int bias) { return captureTime + static_cast<double>(bias) * 60 / 86400.0; }
+    static double ToUtc(double captureTime, int bias)
+    {
+        return captureTime + static_cast<double>(bias) * 60 / 86400.0;
+    }
     // Linear in time between a and b; handles the antimeridian and the pole.
-    static void Interpolate(const GPSLogPoint& a, const GPSLogPoint& b, double target, GPSLogPoint* out);
+    static void Interpolate(const GPSLogPoint& a, const GPSLogPoint& b, double target,
+                            GPSLogPoint* out);
     static void ApplyPoleRule(GPSLogPoint* point);
 
 private:
-    struct SearchResult {
+    struct SearchResult
+    {
         bool found = false;
         bool exact = false;
         std::size_t lower = 0;

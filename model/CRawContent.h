@@ -3,7 +3,8 @@
 
 #include "model/IContentFileImp.h"
 
-class CRawContent : public IContentFileImp {
+class CRawContent : public IContentFileImp
+{
 public:
     using IContentFileImp::IContentFileImp;
 

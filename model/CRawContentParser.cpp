@@ -12,7 +12,8 @@
 #include "model/ContentModdIo.h"
 #include "model/StillExifReader.h"
 
-namespace {
+namespace
+{
 
 // The raw types whose layout lets the capture time be changed inside the file.
 bool TakesOwnCaptureTime(int formatId)
@@ -33,7 +34,8 @@ int CRawContentParser::ReadInfo(ContentData* data, const XpString& filePath,
                                 const XpString& companionPath)
 {
     std::lock_guard<std::mutex> lock(readMutex_);
-    try {
+    try
+    {
         filePath_ = filePath;
         companionPath_ = companionPath;
         document_ = std::make_unique<KfModdXML>();
@@ -49,7 +51,9 @@ int CRawContentParser::ReadInfo(ContentData* data, const XpString& filePath,
         if (documentLoaded_)
             ReadGpsInfo(&data->fileGpsInfo);
         return kContentReadOk;
-    } catch (...) {
+    }
+    catch (...)
+    {
         XpReportSwallowed("raw picture parser");
         return kContentReadUnsupported;
     }
@@ -92,7 +96,8 @@ XpError CRawContentParser::WritePosition(const XpString& source, const XpString&
         return XP_E_VALUE_MISSING;
     const XpString& destination = toAnotherFile ? target : source;
     const XpString destinationRodd = MakeRoddPath(destination);
-    if (toAnotherFile) {
+    if (toAnotherFile)
+    {
         if (destination.IsEmpty())
             return XP_E_INVALID_ARG;
         // A copy onto itself would empty the file.
@@ -102,7 +107,8 @@ XpError CRawContentParser::WritePosition(const XpString& source, const XpString&
         if (error != XP_S_OK)
             return error;
         const XpString sourceRodd = MakeRoddPath(source);
-        if (XpFileOperation::FileExists(sourceRodd)) {
+        if (XpFileOperation::FileExists(sourceRodd))
+        {
             error = XpCopyPath(sourceRodd, destinationRodd, false, nullptr);
             if (error != XP_S_OK)
                 return error;

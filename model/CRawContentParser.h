@@ -11,7 +11,8 @@
 #include "model/IContentReader.h"
 #include "model/IContentWriter.h"
 
-class CRawContentParser : public IContentReader, public IContentWriter {
+class CRawContentParser : public IContentReader, public IContentWriter
+{
 public:
     CRawContentParser() = default;
     ~CRawContentParser() override = default;

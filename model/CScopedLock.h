@@ -4,11 +4,13 @@
 
 #include "foundation/XpSyncObject.h"
 
-class CScopedLock {
+class CScopedLock
+{
 public:
     explicit CScopedLock(XpSyncObject* object) : object_(object)
     {
-        if (object_ != nullptr && object_->Lock() != XP_S_OK) {
+        if (object_ != nullptr && object_->Lock() != XP_S_OK)
+        {
             object_ = nullptr;
         }
     }
@@ -18,7 +20,8 @@ public:
 
     void Unlock()
     {
-        if (object_ != nullptr) {
+        if (object_ != nullptr)
+        {
             object_->Unlock();
             object_ = nullptr;
         }

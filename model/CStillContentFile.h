@@ -4,7 +4,8 @@
 
 #include "model/IContentFileImp.h"
 
-class CStillContentFile : public IContentFileImp {
+class CStillContentFile : public IContentFileImp
+{
 public:
     using IContentFileImp::IContentFileImp;
 

@@ -10,7 +10,8 @@
 #include "model/ContentData.h"
 #include "model/ContentGpsConvert.h"
 
-namespace {
+namespace
+{
 
 // EXIF 2.1 is the first version whose capture time and GPS tags this program trusts.
 constexpr int kFirstUsableExifVersion = 210;
@@ -32,11 +33,14 @@ int CStillContentParser::ReadInfo(ContentData* data, const XpString& filePath,
     const bool throughThm = IsMovieThumbnail(filePath, companionPath);
     const int failed = throughThm ? kContentReadTryAsMovie : kContentReadUnsupported;
     int result = failed;
-    try {
+    try
+    {
         XpImageIoJpeg jpeg;
         if (exif_.Open(jpeg, companionPath) == XP_S_OK)
             result = ReadWithExif(data, filePath, throughThm);
-    } catch (...) {
+    }
+    catch (...)
+    {
         XpReportSwallowed("still picture parser");
         result = failed;
     }

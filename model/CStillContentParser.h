@@ -9,7 +9,8 @@
 #include "model/IContentWriter.h"
 #include "model/StillExifReader.h"
 
-class CStillContentParser : public IContentReader, public IContentWriter {
+class CStillContentParser : public IContentReader, public IContentWriter
+{
 public:
     CStillContentParser() = default;
     ~CStillContentParser() override = default;
@@ -32,7 +33,7 @@ private:
     std::mutex readMutex_;
     int ReadWithExif(ContentData* data, const XpString& filePath, bool throughThm);
 
-    StillExifReader exif_;  // valid only during ReadInfo
+    StillExifReader exif_; // valid only during ReadInfo
 };
 
 // For the detail view and the command line: whether the JPEG has GPS tags, and removing

@@ -10,7 +10,8 @@
 #include "model/ContentThumbnailLoad.h"
 #include "model/IContentWriter.h"
 
-namespace {
+namespace
+{
 
 // The group of a movie group file that holds the movie's own picture.
 constexpr int kMoffThumbnailGroup = 3;
@@ -34,8 +35,8 @@ XpError CVideoContentFile::WritePosition(const XpString& target, bool toAnotherF
 
 XpString CVideoContentFile::FindMoffPath(const XpString& moviePath)
 {
-    const XpString wanted = XpPathCombine(XpPathGetFolder(moviePath),
-                                          XpPathGetFileTitle(moviePath) + L".moff");
+    const XpString wanted =
+        XpPathCombine(XpPathGetFolder(moviePath), XpPathGetFileTitle(moviePath) + L".moff");
     const XpString found = XpPathResolveNoCase(wanted);
     return XpFileOperation::FileExists(found) ? found : XpString();
 }
@@ -43,7 +44,8 @@ XpString CVideoContentFile::FindMoffPath(const XpString& moviePath)
 XpPixmap24NoHandle* CVideoContentFile::LoadThumbnailOfKind(const ThumbnailRequest* request)
 {
     const XpString moffPath = FindMoffPath(GetFilePath());
-    if (!moffPath.IsEmpty()) {
+    if (!moffPath.IsEmpty())
+    {
         if (XpPixmap24NoHandle* picture = LoadMoffThumbnail(moffPath))
             return picture;
     }
@@ -66,9 +68,8 @@ XpPixmap24NoHandle* CVideoContentFile::LoadMovieFrame(const ThumbnailRequest* re
     XpImageIoMovie movie(false);
     // A movie made again after its ".THM" failed was named by kind, without an id.
     const int formatId = GetFormatId() != 0 ? GetFormatId() : XpFormatChecker::Check(GetFilePath());
-    XpPixmap24NoHandle* frame = movie.LoadFrame(GetFilePath(), formatId, 0,
-                                                XpSize{kMovieFrameSide, kMovieFrameSide}, true,
-                                                nullptr);
+    XpPixmap24NoHandle* frame = movie.LoadFrame(
+        GetFilePath(), formatId, 0, XpSize{kMovieFrameSide, kMovieFrameSide}, true, nullptr);
     if (frame == nullptr && request != nullptr)
         frame = LoadReducedPicture(movie, GetFilePath(), *request);
     return frame;

@@ -4,7 +4,8 @@
 
 #include "model/IContentFileImp.h"
 
-class CVideoContentFile : public IContentFileImp {
+class CVideoContentFile : public IContentFileImp
+{
 public:
     using IContentFileImp::IContentFileImp;
 

@@ -7,7 +7,8 @@
 #include "model/ContentData.h"
 #include "model/ContentModdIo.h"
 
-namespace {
+namespace
+{
 
 // The movie's modification time as a local day number.
 bool ReadFileTime(const XpString& path, double* captureTime)
@@ -30,7 +31,8 @@ int CVideoContentParser::ReadInfo(ContentData* data, const XpString& filePath,
                                   const XpString& companionPath)
 {
     std::lock_guard<std::mutex> lock(readMutex_);
-    try {
+    try
+    {
         filePath_ = filePath;
         document_ = std::make_unique<KfModdXML>();
         documentLoaded_ = document_->Load(companionPath) == XP_S_OK;
@@ -44,7 +46,9 @@ int CVideoContentParser::ReadInfo(ContentData* data, const XpString& filePath,
         if (documentLoaded_)
             ReadGpsInfo(&data->fileGpsInfo);
         return kContentReadOk;
-    } catch (...) {
+    }
+    catch (...)
+    {
         XpReportSwallowed("movie parser");
         return kContentReadUnsupported;
     }

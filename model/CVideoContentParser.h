@@ -12,7 +12,8 @@
 
 class GPSLogPoint;
 
-class CVideoContentParser : public IContentReader, public IContentWriter {
+class CVideoContentParser : public IContentReader, public IContentWriter
+{
 public:
     CVideoContentParser() = default;
     ~CVideoContentParser() override = default;

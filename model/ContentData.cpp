@@ -2,7 +2,8 @@
 
 #include <cwchar>
 
-namespace {
+namespace
+{
 
 bool CopyPath(std::wstring& to, const XpString& text)
 {

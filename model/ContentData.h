@@ -10,7 +10,8 @@
 #include "media/XpGPSInfo.h"
 #include "model/GPSLogPoint.h"
 
-struct ContentData {
+struct ContentData
+{
     // No stored format fixes the width of a picture's path, so the system's own limit
     // holds (PATH_MAX, its terminator included); a longer path is refused rather than
     // cut, since a cut path names another file.
@@ -39,14 +40,17 @@ struct ContentData {
     }
     // A record that neither the matching nor the user placed holds no position: its
     // point reads 0 N 0 E and must never reach a file.
-    bool HasPositionToWrite() const { return setByHand != 0 || (status != kNoPosition && status != kNotMatched); }
+    bool HasPositionToWrite() const
+    {
+        return setByHand != 0 || (status != kNoPosition && status != kNotMatched);
+    }
 
     std::wstring path;
     std::wstring matchedLogPath;
-    double captureTime = 0.0;           // day number; the time fine tune shifts it
+    double captureTime = 0.0; // day number; the time fine tune shifts it
     int32_t status = kNotMatched;
-    std::unique_ptr<XpGPSInfo> fileGpsInfo;  // the tags the file had when read; null: none
-    std::unique_ptr<GPSLogPoint> matchedPoint;  // never null
-    uint8_t writingNotGuaranteed = 1;   // another maker's maker note: a rewrite may break it
-    uint8_t setByHand = 0;              // the user dragged the marker
+    std::unique_ptr<XpGPSInfo> fileGpsInfo;    // the tags the file had when read; null: none
+    std::unique_ptr<GPSLogPoint> matchedPoint; // never null
+    uint8_t writingNotGuaranteed = 1;          // another maker's maker note: a rewrite may break it
+    uint8_t setByHand = 0;                     // the user dragged the marker
 };

@@ -4,7 +4,8 @@
 #include "model/ObserverSet.h"
 
 // The content manager's listeners; one notify operation per listener operation.
-class ContentEventSet {
+class ContentEventSet
+{
 public:
     void Add(IContentEvent* listener) { listeners_.Add(listener); }
     void Remove(IContentEvent* listener) { listeners_.Remove(listener); }

@@ -15,7 +15,8 @@
 #include "model/CVideoContentFile.h"
 #include "model/CVideoContentParser.h"
 
-namespace {
+namespace
+{
 
 bool IsJpegStill(int id)
 {
@@ -31,7 +32,8 @@ bool IsRawStill(int id)
 // Movies whose camera may leave a ".THM" picture beside them.
 bool IsContentMovie(int id)
 {
-    switch (id) {
+    switch (id)
+    {
     case XP_FORMAT_AVI_DV:
     case XP_FORMAT_AVI_MJPEG:
     case XP_FORMAT_MPEG1_SYSTEM:
@@ -56,12 +58,14 @@ XpString CompanionOf(const XpString& path, const wchar_t* extension)
 bool WalkSelected(KfContentInfoXML& document, std::vector<XpString>* files)
 {
     const int groups = document.GetGroupCount();
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < groups; ++g)
+    {
         XpIniElement* group = document.GetGroup(g);
         if (group == nullptr)
             return false;
         const int entries = KfContentInfoXML::GetContentsCount(group);
-        for (int e = 0; e < entries; ++e) {
+        for (int e = 0; e < entries; ++e)
+        {
             XpIniElement* contents = KfContentInfoXML::GetContents(group, e);
             if (contents == nullptr)
                 return false;
@@ -97,7 +101,8 @@ IContentFile* ContentFileFactory::CreateContentFile(const XpString& path, int ki
     if (kind == kDetect)
         kind = DetectKind(path);
     IContentFileImp* file = nullptr;
-    switch (kind) {
+    switch (kind)
+    {
     case kStill:
         // A still named by kind reads its own EXIF data.
         if (companionPath_.IsEmpty())
@@ -128,13 +133,15 @@ int ContentFileFactory::DetectKind(const XpString& path)
     lastFormatId_ = id;
     if (id == XP_FORMAT_ANY_MOVIE || !IsSupported(id))
         return kDetect;
-    if (IsJpegStill(id)) {
+    if (IsJpegStill(id))
+    {
         companionPath_ = path;
         return kStill;
     }
     if (IsRawStill(id))
         return kRaw;
-    if (IsContentMovie(id)) {
+    if (IsContentMovie(id))
+    {
         const XpString thumbnail = FindThumbnailCompanion(path);
         if (thumbnail.IsEmpty())
             return kMovie;

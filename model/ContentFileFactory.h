@@ -14,9 +14,11 @@ class CStillContentParser;
 class CVideoContentParser;
 class CRawContentParser;
 
-class ContentFileFactory {
+class ContentFileFactory
+{
 public:
-    enum Kind : int {
+    enum Kind : int
+    {
         kDetect = 0,
         kStill = 1,
         kMovie = 2,

@@ -9,7 +9,8 @@
 #include "media/XpGPSInfo.h"
 #include "model/GPSLogPoint.h"
 
-namespace {
+namespace
+{
 
 std::atomic<bool> g_positionSetByHand{false};
 
@@ -78,9 +79,12 @@ void SetTrack(XpGPSInfo* info, double track)
 void SetMeasureDetails(const GPSLogPoint& point, bool setByHand, XpGPSInfo* info)
 {
     info->GPSSatellites.SetW(point.satellites.GetString());
-    if (point.fixMode == GPSLogPoint::kFix2D) {
+    if (point.fixMode == GPSLogPoint::kFix2D)
+    {
         info->GPSMeasureMode.Set('2');
-    } else if (point.fixMode == GPSLogPoint::kFix3D) {
+    }
+    else if (point.fixMode == GPSLogPoint::kFix3D)
+    {
         info->GPSMeasureMode.Set('3');
         if (!setByHand)
             SetAltitude(info, point.altitude);
@@ -131,7 +135,8 @@ void PointToGpsTagValues(const GPSLogPoint& point, bool setByHand, GpsTagValues*
 {
     values->latitude = point.position.SignedLatitude() / 60.0;
     values->longitude = point.position.SignedLongitude() / 60.0;
-    if (point.kind != GPSLogPoint::kRead) {
+    if (point.kind != GPSLogPoint::kRead)
+    {
         values->timeStamp = XpDateTime(point.position.time);
         if (point.position.status == 0)
             values->status = L"V";
@@ -173,9 +178,12 @@ void GpsTagValuesToGpsInfo(const GpsTagValues& values, XpGPSInfo* info)
     info->GPSMapDatum.Set("WGS-84");
     if (!values.satellites.IsEmpty())
         info->GPSSatellites.SetW(values.satellites.GetString());
-    if (values.measureMode.CompareNoCase(L"2") == 0) {
+    if (values.measureMode.CompareNoCase(L"2") == 0)
+    {
         info->GPSMeasureMode.Set('2');
-    } else if (values.measureMode.CompareNoCase(L"3") == 0) {
+    }
+    else if (values.measureMode.CompareNoCase(L"3") == 0)
+    {
         info->GPSMeasureMode.Set('3');
         // A 3D fix whose altitude was left out (a position set by hand) must not gain
         // an altitude made of the "unset" marker.

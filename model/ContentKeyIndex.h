@@ -14,7 +14,8 @@
 
 #include "foundation/XpString.h"
 
-struct FileIdentity {
+struct FileIdentity
+{
     uint64_t device = 0;
     uint64_t inode = 0;
     bool known = false;
@@ -22,7 +23,8 @@ struct FileIdentity {
     bool operator==(const FileIdentity& other) const = default;
 };
 
-class ContentKeyIndex {
+class ContentKeyIndex
+{
 public:
     // The identity of the file the path reaches (links followed); unknown when the
     // file cannot be reached.
@@ -37,13 +39,15 @@ public:
     void Remove(int id);
 
 private:
-    struct IdentityHash {
+    struct IdentityHash
+    {
         std::size_t operator()(const FileIdentity& identity) const
         {
             return std::hash<uint64_t>()(identity.inode * 0x9E3779B97F4A7C15ULL ^ identity.device);
         }
     };
-    struct Keys {
+    struct Keys
+    {
         std::wstring path;
         FileIdentity identity;
     };

@@ -13,7 +13,8 @@ bool ReadModdCaptureTime(KfModdXML& document, double* captureTime)
     if (node == nullptr)
         return false;
     double days = 0.0;
-    if (node->GetReal(&days) != XP_S_OK) {
+    if (node->GetReal(&days) != XP_S_OK)
+    {
         XpDateTime date;
         if (node->GetDate(&date) != XP_S_OK || !date.IsValid())
             return false;
@@ -49,7 +50,8 @@ XpError CreateModdFile(const XpString& path)
     return document.SaveFile(path);
 }
 
-namespace {
+namespace
+{
 
 XpError FillAndSave(KfModdXML& document, const XpString& path, const ContentData& data)
 {
@@ -68,7 +70,8 @@ XpError FillAndSave(KfModdXML& document, const XpString& path, const ContentData
 XpError WriteModdFile(const XpString& path, const ContentData& data)
 {
     auto document = std::make_unique<KfModdXML>();
-    if (document->Load(path) != XP_S_OK) {
+    if (document->Load(path) != XP_S_OK)
+    {
         // What did not load is replaced by a new document (a broken file is repaired).
         document = std::make_unique<KfModdXML>();
         XpError error = document->CreateNew();

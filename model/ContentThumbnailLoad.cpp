@@ -4,7 +4,8 @@
 #include "media/XpImageIo.h"
 #include "model/IContentFileImp.h"
 
-namespace {
+namespace
+{
 
 XpPixmap24NoHandle* DecodeReduced(XpImageIo& reader, XpFile& file, const ThumbnailRequest& request)
 {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -25,16 +25,21 @@
 std::atomic<bool> DBManager::loadFinished_{true};
 std::atomic<bool> DBManager::mayRewrite_{true};
 
-namespace {
+namespace
+{
 
 constexpr int kFieldCount = 6;
 constexpr int kTimeChars = 19;
 constexpr int kMaxBackupNumber = 99;
 
 // Clears the load-finished flag for the length of a load, whichever way it ends.
-class LoadRunning {
+class LoadRunning
+{
 public:
-    explicit LoadRunning(std::atomic<bool>& finished) : finished_(finished) { finished_.store(false); }
+    explicit LoadRunning(std::atomic<bool>& finished) : finished_(finished)
+    {
+        finished_.store(false);
+    }
     ~LoadRunning() { finished_.store(true); }
     LoadRunning(const LoadRunning&) = delete;
     LoadRunning& operator=(const LoadRunning&) = delete;
@@ -47,8 +52,10 @@ private:
 bool ToAscii(std::wstring_view text, std::string* ascii)
 {
     ascii->clear();
-    for (wchar_t ch : text) {
-        if (ch <= 0 || ch > 0x7F) {
+    for (wchar_t ch : text)
+    {
+        if (ch <= 0 || ch > 0x7F)
+        {
             return false;
         }
         ascii->push_back(static_cast<char>(ch));
@@ -56,11 +63,11 @@ bool ToAscii(std::wstring_view text, std::string* ascii)
     return true;
 }
 
-template <class Number>
-bool ParseNumber(std::wstring_view text, Number* value)
+template <class Number> bool ParseNumber(std::wstring_view text, Number* value)
 {
     std::string ascii;
-    if (!ToAscii(text, &ascii) || ascii.empty()) {
+    if (!ToAscii(text, &ascii) || ascii.empty())
+    {
         return false;
     }
     const char* end = ascii.data() + ascii.size();
@@ -71,7 +78,8 @@ bool ParseNumber(std::wstring_view text, Number* value)
 bool ParseFlags(std::wstring_view text, int8_t* flags)
 {
     int value = 0;
-    if (!ParseNumber(text, &value) || value < INT8_MIN || value > INT8_MAX) {
+    if (!ParseNumber(text, &value) || value < INT8_MIN || value > INT8_MAX)
+    {
         return false;
     }
     *flags = static_cast<int8_t>(value);
@@ -81,7 +89,8 @@ bool ParseFlags(std::wstring_view text, int8_t* flags)
 bool ParseTime(std::wstring_view text, double* days)
 {
     double value = 0.0;
-    if (!ParseNumber(DBManager::ReadField(text), &value) || !std::isfinite(value)) {
+    if (!ParseNumber(DBManager::ReadField(text), &value) || !std::isfinite(value))
+    {
         return false;
     }
     *days = value;
@@ -91,7 +100,8 @@ bool ParseTime(std::wstring_view text, double* days)
 // A path that does not fit is refused: a shortened path names another file.
 bool ParsePath(std::wstring_view text, LogHeader* record)
 {
-    if (static_cast<int>(text.size()) > DBManager::kMaxEscapedPath) {
+    if (static_cast<int>(text.size()) > DBManager::kMaxEscapedPath)
+    {
         return false;
     }
     const std::wstring path = DBManager::ReadField(text);
@@ -102,7 +112,8 @@ bool ParsePath(std::wstring_view text, LogHeader* record)
 void ParseName(std::wstring_view text, LogHeader* record)
 {
     std::wstring name = DBManager::ReadField(text);
-    if (name.size() >= static_cast<std::size_t>(LogHeader::kNameSize)) {
+    if (name.size() >= static_cast<std::size_t>(LogHeader::kNameSize))
+    {
         name.resize(LogHeader::kNameSize - 1);
     }
     record->SetName(XpString(name.c_str(), static_cast<int>(name.size())));
@@ -110,7 +121,8 @@ void ParseName(std::wstring_view text, LogHeader* record)
 
 bool ParseField(std::wstring_view text, int index, LogHeader* record)
 {
-    switch (index) {
+    switch (index)
+    {
     case 0:
         return ParseFlags(text, &record->flags);
     case 1:
@@ -134,8 +146,10 @@ bool ParseField(std::wstring_view text, int index, LogHeader* record)
 std::vector<std::size_t> FindSeparators(std::wstring_view line)
 {
     std::vector<std::size_t> separators;
-    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
-        if (line[i] == L',' && line[i - 1] == L'"' && line[i + 1] == L'"') {
+    for (std::size_t i = 1; i + 1 < line.size(); ++i)
+    {
+        if (line[i] == L',' && line[i - 1] == L'"' && line[i + 1] == L'"')
+        {
             separators.push_back(i);
         }
     }
@@ -147,7 +161,8 @@ std::wstring FittingName(std::wstring_view name, std::size_t dropped)
 {
     std::wstring_view kept = name.substr(0, name.size() - dropped);
     std::wstring escaped = DBManager::EscapeText(kept);
-    while (escaped.size() > static_cast<std::size_t>(DBManager::kMaxEscapedName) && !kept.empty()) {
+    while (escaped.size() > static_cast<std::size_t>(DBManager::kMaxEscapedName) && !kept.empty())
+    {
         kept.remove_suffix(1);
         escaped = DBManager::EscapeText(kept);
     }
@@ -160,26 +175,30 @@ std::string BuildLine(const LogHeader& record, const std::wstring& path, const s
     XpUtf8::EncodeAppend(line, path);
     line += "\",\"";
     XpUtf8::EncodeAppend(line, name);
-    line += "\",\"" + DBManager::FormatTime(record.startTime) + "\",\"" + DBManager::FormatTime(record.endTime) +
-            "\",\"" + std::to_string(record.bias) + "\"\n";
+    line += "\",\"" + DBManager::FormatTime(record.startTime) + "\",\"" +
+            DBManager::FormatTime(record.endTime) + "\",\"" + std::to_string(record.bias) + "\"\n";
     return line;
 }
 
 XpError ReadWholeFile(const XpString& path, std::string* bytes)
 {
     XpFile file(path);
-    if (XpError result = file.Open(XP_FILE_READ | XP_FILE_SEQUENTIAL)) {
+    if (XpError result = file.Open(XP_FILE_READ | XP_FILE_SEQUENTIAL))
+    {
         return result;
     }
     char buffer[16384];
-    for (;;) {
+    for (;;)
+    {
         uint64_t got = 0;
         const XpError result = file.Read(buffer, sizeof(buffer), &got);
         bytes->append(buffer, got);
-        if (result == XP_E_END_OF_DATA || (result == XP_S_OK && got == 0)) {
+        if (result == XP_E_END_OF_DATA || (result == XP_S_OK && got == 0))
+        {
             return XP_S_OK;
         }
-        if (result != XP_S_OK) {
+        if (result != XP_S_OK)
+        {
             return result;
         }
     }
@@ -203,14 +222,17 @@ void DBManager::ResetLoadFlags()
 
 HRESULT DBManager::Open(const wchar_t* path)
 {
-    if (path == nullptr) {
+    if (path == nullptr)
+    {
         return E_INVALIDARG;
     }
     path_ = XpString(path);
-    if (open_) {
+    if (open_)
+    {
         return S_OK;
     }
-    if (const XpError made = XpFile::CreateIfMissing(path_); made != XP_S_OK) {
+    if (const XpError made = XpFile::CreateIfMissing(path_); made != XP_S_OK)
+    {
         // The interface answers E_FAIL only; the reason goes to the diagnostic output.
         std::fprintf(stderr, "trailmark: the log list file cannot be opened (error 0x%X)\n",
                      static_cast<unsigned>(made));
@@ -230,90 +252,109 @@ int DBManager::LoadAll(unsigned* count, const std::atomic<bool>& cancel, ILogDat
     CScopedLock lock(&lock_);
     LoadRunning running(loadFinished_);
     unsigned found = 0;
-    if (count != nullptr) {
+    if (count != nullptr)
+    {
         *count = 0;
     }
     records_.clear();
     seenPaths_.clear();
     skippedLines_ = 0;
     std::string bytes;
-    if (!open_ || ReadWholeFile(path_, &bytes) != XP_S_OK) {
+    if (!open_ || ReadWholeFile(path_, &bytes) != XP_S_OK)
+    {
         return E_FAIL;
     }
     const int result = ReadRecords(bytes, cancel, &found);
     // A load cancelled before its first line still leaves the stored list unread.
     const bool readAny = found > 0 || result != kLoadAllFound || (cancel.load() && !bytes.empty());
-    if (!cancel.load() && !records_.empty() && provider != nullptr) {
+    if (!cancel.load() && !records_.empty() && provider != nullptr)
+    {
         RegisterRecords(cancel, provider);
         PreloadLastLogs(cancel, provider);
     }
-    if (count != nullptr) {
+    if (count != nullptr)
+    {
         *count = found;
     }
-    if (readAny) {
+    if (readAny)
+    {
         mayRewrite_.store(!cancel.load());
     }
     return result;
 }
 
 template <class OnRecord>
-int DBManager::ForEachStoredRecord(const std::string& bytes, const std::atomic<bool>& cancel, OnRecord onRecord)
+int DBManager::ForEachStoredRecord(const std::string& bytes, const std::atomic<bool>& cancel,
+                                   OnRecord onRecord)
 {
     int result = kLoadAllFound;
     // One work record for all lines: a field missing at the end of a line keeps the
     // value of the line before.
     LogHeader work;
     std::size_t start = 0;
-    while (start < bytes.size() && !cancel.load()) {
+    while (start < bytes.size() && !cancel.load())
+    {
         std::size_t end = bytes.find('\n', start);
         const bool hasBreak = end != std::string::npos;
-        if (!hasBreak) {
+        if (!hasBreak)
+        {
             end = bytes.size();
         }
         std::string_view line(bytes.data() + start, end - start);
         start = end + 1;
-        if (line.size() + (hasBreak ? 1 : 0) > static_cast<std::size_t>(kMaxLineBytes)) {
+        if (line.size() + (hasBreak ? 1 : 0) > static_cast<std::size_t>(kMaxLineBytes))
+        {
             ++skippedLines_;
             result = kLoadSomeMissing;
             continue;
         }
-        if (!line.empty() && line.back() == '\r') {
+        if (!line.empty() && line.back() == '\r')
+        {
             line.remove_suffix(1);
         }
-        if (line.empty()) {
+        if (line.empty())
+        {
             continue;
         }
         LogHeader parsed = work;
-        if (!ParseRecord(XpUtf8::Decode(line), &parsed)) {
+        if (!ParseRecord(XpUtf8::Decode(line), &parsed))
+        {
             ++skippedLines_;
             result = kLoadSomeMissing;
             continue;
         }
         work = parsed;
-        if (!onRecord(work)) {
+        if (!onRecord(work))
+        {
             result = kLoadSomeMissing;
         }
     }
     return result;
 }
 
-int DBManager::ReadRecords(const std::string& bytes, const std::atomic<bool>& cancel, unsigned* count)
+int DBManager::ReadRecords(const std::string& bytes, const std::atomic<bool>& cancel,
+                           unsigned* count)
 {
-    return ForEachStoredRecord(bytes, cancel, [&](const LogHeader& record) {
-        seenPaths_.insert(record.path);
-        if (!XpFileOperation::FileExists(record.GetPath())) {
-            return false;
-        }
-        records_.push_back(record);
-        ++*count;
-        return true;
-    });
+    return ForEachStoredRecord(bytes, cancel,
+                               [&](const LogHeader& record)
+                               {
+                                   seenPaths_.insert(record.path);
+                                   if (!XpFileOperation::FileExists(record.GetPath()))
+                                   {
+                                       return false;
+                                   }
+                                   records_.push_back(record);
+                                   ++*count;
+                                   return true;
+                               });
 }
 
 void DBManager::RegisterRecords(const std::atomic<bool>& cancel, ILogDataProvider* provider)
 {
-    for (const LogHeader& stored : records_) {
-        if (cancel.load()) {
+    for (const LogHeader& stored : records_)
+    {
+        if (cancel.load())
+        {
             return;
         }
         // The log manager changes the record it registers; the list keeps what was read.
@@ -326,27 +367,33 @@ void DBManager::RegisterRecords(const std::atomic<bool>& cancel, ILogDataProvide
 void DBManager::PreloadLastLogs(const std::atomic<bool>& cancel, ILogDataProvider* provider)
 {
     const int logCount = provider->GetCount();
-    if (records_.size() > static_cast<std::size_t>(kPreloadCount)) {
+    if (records_.size() > static_cast<std::size_t>(kPreloadCount))
+    {
         int loaded = 0;
-        for (int position = logCount - 1; position >= 0 && loaded < kPreloadCount && !cancel.load(); --position) {
+        for (int position = logCount - 1; position >= 0 && loaded < kPreloadCount && !cancel.load();
+             --position)
+        {
             bool ok = false;
             provider->GetLogAt(position, nullptr, true, &ok);
             loaded += ok ? 1 : 0;
         }
         return;
     }
-    for (int position = 0; position < logCount && !cancel.load(); ++position) {
+    for (int position = 0; position < logCount && !cancel.load(); ++position)
+    {
         provider->GetLogAt(position, nullptr, true, nullptr);
     }
 }
 
 XpError DBManager::RewriteAll(ILogDataProvider* provider)
 {
-    if (!mayRewrite_.load()) {
+    if (!mayRewrite_.load())
+    {
         return XP_S_OK;
     }
     CScopedLock lock(&lock_);
-    if (path_.IsEmpty() || provider == nullptr) {
+    if (path_.IsEmpty() || provider == nullptr)
+    {
         return XP_S_OK;
     }
     // Another process (a second window) may have added logs since this one read the
@@ -357,33 +404,43 @@ XpError DBManager::RewriteAll(ILogDataProvider* provider)
     std::string content;
     std::set<std::wstring> ours;
     const int logCount = provider->GetCount();
-    for (int position = 0; position < logCount; ++position) {
+    for (int position = 0; position < logCount; ++position)
+    {
         ILogContent* log = provider->GetLogAt(position, nullptr, false, nullptr);
         std::string line;
-        if (log != nullptr && FormatRecord(*log->GetHeader(), &line)) {
+        if (log != nullptr && FormatRecord(*log->GetHeader(), &line))
+        {
             content += line;
             ours.insert(log->GetHeader()->path);
         }
     }
     std::string stored;
-    if (ReadWholeFile(path_, &stored) == XP_S_OK) {
+    if (ReadWholeFile(path_, &stored) == XP_S_OK)
+    {
         const int skipped = skippedLines_;
         const std::atomic<bool> never{false};
-        ForEachStoredRecord(stored, never, [&](const LogHeader& record) {
-            std::string line;
-            if (!ours.count(record.path) && !seenPaths_.count(record.path) && FormatRecord(record, &line)) {
-                content += line;
-                ours.insert(record.path);
-            }
-            return true;
-        });
+        ForEachStoredRecord(stored, never,
+                            [&](const LogHeader& record)
+                            {
+                                std::string line;
+                                if (!ours.count(record.path) && !seenPaths_.count(record.path) &&
+                                    FormatRecord(record, &line))
+                                {
+                                    content += line;
+                                    ours.insert(record.path);
+                                }
+                                return true;
+                            });
         skippedLines_ = skipped;
     }
-    if (const XpError written = XpWriteFileAtomically(native, content); written != XP_S_OK) {
+    if (const XpError written = XpWriteFileAtomically(native, content); written != XP_S_OK)
+    {
         return written;
     }
-    for (int position = 0; position < logCount; ++position) {
-        if (ILogContent* log = provider->GetLogAt(position, nullptr, false, nullptr)) {
+    for (int position = 0; position < logCount; ++position)
+    {
+        if (ILogContent* log = provider->GetLogAt(position, nullptr, false, nullptr))
+        {
             seenPaths_.insert(log->GetHeader()->path);
         }
     }
@@ -393,13 +450,16 @@ XpError DBManager::RewriteAll(ILogDataProvider* provider)
 bool DBManager::FormatRecord(const LogHeader& record, std::string* line)
 {
     const std::wstring path = EscapeText(record.path);
-    if (path.size() > static_cast<std::size_t>(kMaxEscapedPath)) {
+    if (path.size() > static_cast<std::size_t>(kMaxEscapedPath))
+    {
         return false;
     }
     const std::wstring_view name(record.name);
-    for (std::size_t dropped = 0; dropped <= name.size(); ++dropped) {
+    for (std::size_t dropped = 0; dropped <= name.size(); ++dropped)
+    {
         std::string candidate = BuildLine(record, path, FittingName(name, dropped));
-        if (candidate.size() <= static_cast<std::size_t>(kMaxLineBytes)) {
+        if (candidate.size() <= static_cast<std::size_t>(kMaxLineBytes))
+        {
             *line = std::move(candidate);
             return true;
         }
@@ -407,7 +467,8 @@ bool DBManager::FormatRecord(const LogHeader& record, std::string* line)
     return false;
 }
 
-namespace {
+namespace
+{
 
 std::string TimeText(double days, int precision)
 {
@@ -422,17 +483,22 @@ std::string TimeText(double days, int precision)
 std::string DBManager::FormatTime(double days)
 {
     std::string text = TimeText(days, 20);
-    if (text.size() <= static_cast<std::size_t>(kTimeChars)) {
+    if (text.size() <= static_cast<std::size_t>(kTimeChars))
+    {
         return text;
     }
     // Cutting drops only decimals of a plain number; a cut through the integer digits or
     // the exponent would store another time, so such a number gets fewer digits instead.
     const std::size_t point = text.find('.');
-    if (text.find('e') == std::string::npos && point != std::string::npos && point < static_cast<std::size_t>(kTimeChars)) {
+    if (text.find('e') == std::string::npos && point != std::string::npos &&
+        point < static_cast<std::size_t>(kTimeChars))
+    {
         text.resize(kTimeChars);
         return text;
     }
-    for (int precision = 19; precision > 0 && text.size() > static_cast<std::size_t>(kTimeChars); --precision) {
+    for (int precision = 19; precision > 0 && text.size() > static_cast<std::size_t>(kTimeChars);
+         --precision)
+    {
         text = TimeText(days, precision);
     }
     return text;
@@ -442,8 +508,10 @@ std::wstring DBManager::EscapeText(std::wstring_view text)
 {
     std::wstring escaped;
     escaped.reserve(text.size());
-    for (wchar_t ch : text) {
-        switch (ch) {
+    for (wchar_t ch : text)
+    {
+        switch (ch)
+        {
         case L'\n':
             escaped += L"\\n";
             break;
@@ -469,22 +537,33 @@ std::wstring DBManager::EscapeText(std::wstring_view text)
 std::wstring DBManager::ReadField(std::wstring_view field)
 {
     std::wstring text;
-    for (std::size_t i = 0; i < field.size(); ++i) {
+    for (std::size_t i = 0; i < field.size(); ++i)
+    {
         const wchar_t ch = field[i];
-        if (ch != L'\\' && ch != L'"') {
+        if (ch != L'\\' && ch != L'"')
+        {
             text += ch;
             continue;
         }
         const wchar_t next = i + 1 < field.size() ? field[i + 1] : L'\0';
-        if (ch == L'"' && next == L'"') {
+        if (ch == L'"' && next == L'"')
+        {
             text += L'"';
-        } else if (ch == L'\\' && (next == L'\\' || next == L',')) {
+        }
+        else if (ch == L'\\' && (next == L'\\' || next == L','))
+        {
             text += next;
-        } else if (ch == L'\\' && next == L'n') {
+        }
+        else if (ch == L'\\' && next == L'n')
+        {
             text += L'\n';
-        } else if (ch == L'\\' && next == L'r') {
+        }
+        else if (ch == L'\\' && next == L'r')
+        {
             text += L'\r';
-        } else {
+        }
+        else
+        {
             break;
         }
         ++i;
@@ -494,20 +573,26 @@ std::wstring DBManager::ReadField(std::wstring_view field)
 
 bool DBManager::ParseRecord(std::wstring_view line, LogHeader* record)
 {
-    if (line.size() < 2 || line.front() != L'"' || line.back() != L'"') {
+    if (line.size() < 2 || line.front() != L'"' || line.back() != L'"')
+    {
         return false;
     }
     const std::vector<std::size_t> separators = FindSeparators(line);
     LogHeader parsed = *record;
     std::size_t fieldStart = 1;
-    for (std::size_t index = 0; index <= separators.size() && index < static_cast<std::size_t>(kFieldCount);
-         ++index) {
+    for (std::size_t index = 0;
+         index <= separators.size() && index < static_cast<std::size_t>(kFieldCount); ++index)
+    {
         // Each field ends before the quote that closes it.
-        const std::size_t fieldEnd = index < separators.size() ? separators[index] - 1 : line.size() - 1;
-        if (fieldEnd < fieldStart) {
+        const std::size_t fieldEnd =
+            index < separators.size() ? separators[index] - 1 : line.size() - 1;
+        if (fieldEnd < fieldStart)
+        {
             return false;
         }
-        if (!ParseField(line.substr(fieldStart, fieldEnd - fieldStart), static_cast<int>(index), &parsed)) {
+        if (!ParseField(line.substr(fieldStart, fieldEnd - fieldStart), static_cast<int>(index),
+                        &parsed))
+        {
             return false;
         }
         fieldStart = index < separators.size() ? separators[index] + 2 : line.size();
@@ -524,7 +609,8 @@ int DBManager::MergeLogFiles(int positionA, int positionB, ILogDataProvider* pro
     XpString backupA;
     XpString backupB;
     const int result = MergeFiles(positionA, positionB, &backupA, &backupB, provider);
-    if (result != 0) {
+    if (result != 0)
+    {
         return result;
     }
     const LogHeader kept = *provider->GetLogAt(positionA, nullptr, false, nullptr)->GetHeader();
@@ -546,9 +632,12 @@ int DBManager::MergeFiles(int positionA, int positionB, XpString* backupA, XpStr
                           ILogDataProvider* provider)
 {
     CScopedLock lock(&lock_);
-    ILogContent* logA = provider != nullptr ? provider->GetLogAt(positionA, nullptr, false, nullptr) : nullptr;
-    ILogContent* logB = provider != nullptr ? provider->GetLogAt(positionB, nullptr, false, nullptr) : nullptr;
-    if (logA == nullptr || logB == nullptr || logA == logB) {
+    ILogContent* logA =
+        provider != nullptr ? provider->GetLogAt(positionA, nullptr, false, nullptr) : nullptr;
+    ILogContent* logB =
+        provider != nullptr ? provider->GetLogAt(positionB, nullptr, false, nullptr) : nullptr;
+    if (logA == nullptr || logB == nullptr || logA == logB)
+    {
         return 1;
     }
     const LogHeader& headerA = *logA->GetHeader();
@@ -558,26 +647,31 @@ int DBManager::MergeFiles(int positionA, int positionB, XpString* backupA, XpStr
     const bool aFirst = headerA.startTime <= headerB.startTime;
     const LogHeader& earlier = aFirst ? headerA : headerB;
     const LogHeader& later = aFirst ? headerB : headerA;
-    if (later.startTime < earlier.endTime) {
+    if (later.startTime < earlier.endTime)
+    {
         return 1;
     }
     const XpString pathA = headerA.GetPath();
     const XpString pathB = headerB.GetPath();
     XpString joined;
-    if (LogFileJoin::Join(earlier.GetPath(), later.GetPath(), &joined) != XP_S_OK) {
+    if (LogFileJoin::Join(earlier.GetPath(), later.GetPath(), &joined) != XP_S_OK)
+    {
         return 1;
     }
-    if (!MakeBackup(pathA, backupA)) {
+    if (!MakeBackup(pathA, backupA))
+    {
         XpFileOperation::DeleteFile(joined);
         return E_FAIL;
     }
-    if (!MakeBackup(pathB, backupB)) {
+    if (!MakeBackup(pathB, backupB))
+    {
         XpFileOperation::DeleteFile(joined);
         XpFileOperation::DeleteFile(*backupA);
         return 1;
     }
     // A is replaced in one step; until then both log files are as they were.
-    if (XpMovePath(joined, pathA, false, nullptr) != XP_S_OK) {
+    if (XpMovePath(joined, pathA, false, nullptr) != XP_S_OK)
+    {
         XpFileOperation::DeleteFile(joined);
         XpFileOperation::DeleteFile(*backupA);
         XpFileOperation::DeleteFile(*backupB);
@@ -591,14 +685,19 @@ int DBManager::MergeFiles(int positionA, int positionB, XpString* backupA, XpStr
 bool DBManager::MakeBackup(const XpString& path, XpString* backupPath)
 {
     const XpString base = BackupBase(path);
-    for (int number = 0; number <= kMaxBackupNumber; ++number) {
+    for (int number = 0; number <= kMaxBackupNumber; ++number)
+    {
         XpString candidate = base;
-        if (number == 0) {
+        if (number == 0)
+        {
             candidate += L".bak";
-        } else {
+        }
+        else
+        {
             candidate.AppendFormat(L"(%d).bak", number);
         }
-        if (XpCopyPath(path, candidate, false, nullptr) == XP_S_OK) {
+        if (XpCopyPath(path, candidate, false, nullptr) == XP_S_OK)
+        {
             *backupPath = candidate;
             return true;
         }

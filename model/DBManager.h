@@ -27,10 +27,11 @@
 
 class ILogDataProvider;
 
-class DBManager {
+class DBManager
+{
 public:
     // Limits of a stored line, kept so every file this program writes reads back whole.
-    static constexpr int kMaxLineBytes = 999;    // with its LF
+    static constexpr int kMaxLineBytes = 999; // with its LF
     static constexpr int kMaxEscapedPath = 519;
     static constexpr int kMaxEscapedName = 299;
     // Results of LoadAll besides E_FAIL.
@@ -85,7 +86,8 @@ public:
     // under A's path with A's name, flags and bias; B's file goes. 0 success; 1 the files
     // cannot be joined (both as they were); E_FAIL the first file cannot be backed up.
     int MergeLogFiles(int positionA, int positionB, ILogDataProvider* provider);
-    int MergeFiles(int positionA, int positionB, XpString* backupA, XpString* backupB, ILogDataProvider* provider);
+    int MergeFiles(int positionA, int positionB, XpString* backupA, XpString* backupB,
+                   ILogDataProvider* provider);
     // Copies the file to "<path without extension>.bak", else "(1).bak" ... "(99).bak".
     static bool MakeBackup(const XpString& path, XpString* backupPath);
 
@@ -100,7 +102,8 @@ private:
     // Calls onRecord (false: the record is missing) with each line that parses, in
     // file order; counts the lines that do not.
     template <class OnRecord>
-    int ForEachStoredRecord(const std::string& bytes, const std::atomic<bool>& cancel, OnRecord onRecord);
+    int ForEachStoredRecord(const std::string& bytes, const std::atomic<bool>& cancel,
+                            OnRecord onRecord);
     // A parsed copy of each line with a path that exists.
     int ReadRecords(const std::string& bytes, const std::atomic<bool>& cancel, unsigned* count);
     void RegisterRecords(const std::atomic<bool>& cancel, ILogDataProvider* provider);

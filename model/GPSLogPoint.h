@@ -9,7 +9,8 @@
 #include "foundation/XpString.h"
 
 // Time, hemispheres and unsigned coordinates as the logger writes them.
-struct GPSLogPosition {
+struct GPSLogPosition
+{
     double time = 0.0;      // UTC day number; 0 when the logged date was not valid
     uint8_t west = 0;       // 1: west longitude
     double longitude = 0.0; // unsigned arc-minutes
@@ -23,15 +24,18 @@ struct GPSLogPosition {
     GeoPosition ToGeoPosition() const { return GeoPosition(SignedLongitude(), SignedLatitude()); }
 };
 
-class GPSLogPoint {
+class GPSLogPoint
+{
 public:
-    enum Kind : int32_t {
+    enum Kind : int32_t
+    {
         kRead = 0,    // as read from the log file
         kDerived = 1, // interpolated, or an end point taken for a time just outside the log
         kExact = 3,   // a logged point matched to the second
     };
 
-    enum FixMode : int32_t {
+    enum FixMode : int32_t
+    {
         kNoFix = 0,
         kFix2D = 2,
         kFix3D = 3,
@@ -39,11 +43,11 @@ public:
 
     int32_t kind = kRead;
     GPSLogPosition position;
-    double altitude = 0.0;   // metres
+    double altitude = 0.0; // metres
     int32_t fixMode = kNoFix;
-    double dop = 0.0;        // PDOP for a 3D fix, HDOP for a 2D fix
-    float speed = 0.0f;      // km/h
-    float course = 0.0f;     // degrees, true track
+    double dop = 0.0;    // PDOP for a 3D fix, HDOP for a 2D fix
+    float speed = 0.0f;  // km/h
+    float course = 0.0f; // degrees, true track
     int32_t differential = 0;
     // Count in view, then ",id,elevation,azimuth,snr" per satellite; empty until a
     // complete satellite set has been read.

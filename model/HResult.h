@@ -11,5 +11,11 @@ inline constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
 inline constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
 inline constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
-inline bool Succeeded(HRESULT result) { return result >= 0; }
-inline bool Failed(HRESULT result) { return result < 0; }
+inline bool Succeeded(HRESULT result)
+{
+    return result >= 0;
+}
+inline bool Failed(HRESULT result)
+{
+    return result < 0;
+}

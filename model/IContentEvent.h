@@ -3,7 +3,8 @@
 // Listener of the content list. Calls arrive on the dispatcher's handler threads or on
 // the thread doing the work (adding and removing); an implementation never touches a
 // window from them, it hands the work to its window.
-class IContentEvent {
+class IContentEvent
+{
 public:
     virtual ~IContentEvent() = default;
     // position -1 when nothing is selected any more.

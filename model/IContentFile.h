@@ -9,7 +9,8 @@
 struct ContentData;
 
 // The wanted thumbnail is (right - left) wide and (bottom - top) high.
-struct ThumbnailRequest {
+struct ThumbnailRequest
+{
     int left = 0;
     int top = 0;
     int right = 0;
@@ -17,7 +18,8 @@ struct ThumbnailRequest {
 };
 
 // Thumbnail load states.
-enum ContentLoadState : int {
+enum ContentLoadState : int
+{
     kThumbnailNotLoaded = 0,
     kThumbnailLoading = 1,
     kThumbnailLoaded = 2,
@@ -27,7 +29,8 @@ enum ContentLoadState : int {
 // Results of IContentFile::WritePosition besides the writers' own codes.
 constexpr XpError kContentWriteNoTarget = 2;
 
-class IContentFile {
+class IContentFile
+{
 public:
     virtual ~IContentFile() = default;
 

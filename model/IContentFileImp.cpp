@@ -33,9 +33,12 @@ XpPixmap24NoHandle* IContentFileImp::LoadThumbnail(const ThumbnailRequest* reque
         loadState_ = kThumbnailLoading;
     }
     XpPixmap24NoHandle* loaded = nullptr;
-    try {
+    try
+    {
         loaded = LoadThumbnailOfKind(request);
-    } catch (...) {
+    }
+    catch (...)
+    {
         XpReportSwallowed("thumbnail load");
         loaded = nullptr;
     }

@@ -13,7 +13,8 @@
 class IContentReader;
 class IContentWriter;
 
-class IContentFileImp : public IContentFile {
+class IContentFileImp : public IContentFile
+{
 public:
     // The parsers belong to the factory, which must outlive every content file.
     IContentFileImp(IContentReader* reader, IContentWriter* writer);

@@ -9,13 +9,15 @@ class IContentEvent;
 class IContentFile;
 struct ContentData;
 
-namespace Cartela::Map::Marker {
+namespace Cartela::Map::Marker
+{
 class IMarkerManager;
 }
 
 // The content list as the shell, the dialogs and the commands reach it. Positions and
 // ids are those of the list; -1 means none.
-class IContentProvider {
+class IContentProvider
+{
 public:
     virtual ~IContentProvider() = default;
 
@@ -43,7 +45,8 @@ public:
     // Appends to files the path of every entry marked selected in a contents list, given
     // as the document's text as the photo browser drops it. False when the document
     // cannot be read whole; paths appended before stay.
-    virtual bool ReadSelectedFromContentInfoXml(const XpString& contentsListXml, std::vector<XpString>* files) = 0;
+    virtual bool ReadSelectedFromContentInfoXml(const XpString& contentsListXml,
+                                                std::vector<XpString>* files) = 0;
     // kind 0 one content (at the position), 1 those without position, 2 those whose file
     // already had GPS tags, 3 all.
     virtual void RemoveContents(int kind, int position) = 0;
@@ -52,7 +55,8 @@ public:
 
     // AddFiles that reports each file to the monitor, which may stop the add. A list
     // without its own progress reports nothing and adds everything.
-    virtual void AddFilesWithMonitor(const std::vector<XpString>& paths, IContentAddMonitor* /*monitor*/)
+    virtual void AddFilesWithMonitor(const std::vector<XpString>& paths,
+                                     IContentAddMonitor* /*monitor*/)
     {
         AddFiles(paths);
     }

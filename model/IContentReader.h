@@ -11,7 +11,8 @@ struct ContentData;
 class XpGPSInfo;
 
 // Results of IContentReader::ReadInfo.
-enum ContentReadResult : int {
+enum ContentReadResult : int
+{
     kContentReadOk = 0,
     kContentReadNoCaptureTime = 2,
     kContentReadUnsupported = 8,
@@ -19,7 +20,8 @@ enum ContentReadResult : int {
     kContentReadTryAsMovie = 32,
 };
 
-class IContentReader {
+class IContentReader
+{
 public:
     virtual ~IContentReader() = default;
 

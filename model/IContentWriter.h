@@ -7,7 +7,8 @@
 
 struct ContentData;
 
-class IContentWriter {
+class IContentWriter
+{
 public:
     virtual ~IContentWriter() = default;
 

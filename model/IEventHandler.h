@@ -5,7 +5,8 @@
 #include "model/IFCommand.h"
 
 // Where commands and events are posted. Any thread may post.
-class IEventHandler {
+class IEventHandler
+{
 public:
     virtual ~IEventHandler() = default;
     // True when the command was queued; it then belongs to the handler. False when the
@@ -16,7 +17,8 @@ public:
     // caller has a refusal to clean up after. True when queued.
     bool Post(std::unique_ptr<IFCommand> command, bool toPool)
     {
-        if (command == nullptr || !Post(command.get(), toPool)) {
+        if (command == nullptr || !Post(command.get(), toPool))
+        {
             return false;
         }
         command.release();

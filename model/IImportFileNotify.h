@@ -8,7 +8,8 @@
 
 // Sink of a log import. Implementers are deleted through their own class, never through
 // this interface. The records are the importer's and valid only during the call.
-class IImportFileNotify {
+class IImportFileNotify
+{
 public:
     virtual void OnImportBegin() = 0;
     virtual void OnFileImported(int filesDone, int fileCount) = 0;

@@ -8,7 +8,8 @@
 
 class IMatchingMonitor;
 
-class ILogContent {
+class ILogContent
+{
 public:
     virtual ~ILogContent() = default;
     // The log's own header copy; the log manager writes it.
@@ -16,8 +17,8 @@ public:
     // Loads the points on first need, then locates the capture time (local) in them.
     // Returns the load result (0 points available, 1 file cannot be opened, 2 not a
     // readable log); point and status are written only as the strategy decides.
-    virtual int LocatePosition(double captureTime, GPSLogPoint* point, int* status, IMatchingMonitor* monitor,
-                               bool* cancelled) = 0;
+    virtual int LocatePosition(double captureTime, GPSLogPoint* point, int* status,
+                               IMatchingMonitor* monitor, bool* cancelled) = 0;
     // The log id (the id of its map track); -1 until a track is attached.
     virtual int GetId() = 0;
     // True when at least one picture is linked to the log's track.

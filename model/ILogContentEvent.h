@@ -6,7 +6,8 @@
 
 // Listener of the log list. The records are the event's own copies, valid only during
 // the call.
-class ILogContentEvent {
+class ILogContentEvent
+{
 public:
     virtual ~ILogContentEvent() = default;
     virtual void OnLogSelected(const LogRef* log, bool flag) = 0;

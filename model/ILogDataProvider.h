@@ -13,7 +13,8 @@ struct LogHeader;
 
 // The log list as the shell, the dialogs, the commands and the content manager reach it.
 // Positions and ids are those of the list; -1 means none.
-class ILogDataProvider {
+class ILogDataProvider
+{
 public:
     virtual ~ILogDataProvider() = default;
 
@@ -29,7 +30,8 @@ public:
     virtual int RemoveLogAt(int position, bool deleteFile) = 0;
     virtual int RemoveLog(int id, bool deleteFile) = 0;
     virtual ILogContent* FindLogByPath(const wchar_t* path) = 0;
-    virtual ILogContent* ChooseLogForTime(double captureTime, IMatchingMonitor* monitor, bool* cancelled) = 0;
+    virtual ILogContent* ChooseLogForTime(double captureTime, IMatchingMonitor* monitor,
+                                          bool* cancelled) = 0;
     // The out (may be null) receives the load argument.
     virtual void AddLogFromRecord(LogHeader* record, bool load, bool* loaded) = 0;
     virtual HRESULT OpenLogDB(const wchar_t* path) = 0;

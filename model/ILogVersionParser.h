@@ -10,13 +10,15 @@
 #include "model/LogHeader.h"
 
 // Results of ReadPoints.
-enum LogReadResult : int {
-    kLogReadOk = 0,        // every point read
-    kLogReadNoFile = 1,    // the file cannot be opened
-    kLogReadNotALog = 2,   // the file is not a readable log
+enum LogReadResult : int
+{
+    kLogReadOk = 0,      // every point read
+    kLogReadNoFile = 1,  // the file cannot be opened
+    kLogReadNotALog = 2, // the file is not a readable log
 };
 
-class ILogVersionParser {
+class ILogVersionParser
+{
 public:
     virtual ~ILogVersionParser() = default;
     // Accepts the file as a log and takes its path and time range into the header.

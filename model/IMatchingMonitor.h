@@ -2,7 +2,8 @@
 
 // The matching pass as the matching strategy sees it: polled for cancellation while
 // the strategy searches, and told when the pass ends.
-class IMatchingMonitor {
+class IMatchingMonitor
+{
 public:
     virtual ~IMatchingMonitor() = default;
     virtual void IsCancelled(bool* cancelled) = 0;

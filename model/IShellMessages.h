@@ -5,11 +5,12 @@
 
 #include "foundation/XpString.h"
 
-class IShellMessages {
+class IShellMessages
+{
 public:
     // Error codes the model asks the shell to show; the argument is a log's file name.
-    static constexpr int kErrorLogFileMissing = 26;   // "Errors/File/5"
-    static constexpr int kErrorLogFileBroken = 29;    // "Errors/DocumentRead/BrokenFile"
+    static constexpr int kErrorLogFileMissing = 26; // "Errors/File/5"
+    static constexpr int kErrorLogFileBroken = 29;  // "Errors/DocumentRead/BrokenFile"
 
     virtual ~IShellMessages() = default;
     // Marks the queue busy while a message box of the model is showing.

@@ -2,7 +2,8 @@
 
 // Told after a thumbnail load was tried, whether or not it loaded, on the handler that
 // ran the load.
-class IThumbnailMonitor {
+class IThumbnailMonitor
+{
 public:
     virtual ~IThumbnailMonitor() = default;
     virtual void OnThumbnailLoaded(int contentId) = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Shifts every content's capture time; called by the time fine-tune dialog.
-class ITimeFinetuneMonitor {
+class ITimeFinetuneMonitor
+{
 public:
     virtual ~ITimeFinetuneMonitor() = default;
     // direction 1 adds, -1 subtracts.

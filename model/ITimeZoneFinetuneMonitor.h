@@ -2,7 +2,8 @@
 
 // Sets the time-zone bias of every log with matched contents; called by the time-zone
 // fine-tune dialog.
-class ITimeZoneFinetuneMonitor {
+class ITimeZoneFinetuneMonitor
+{
 public:
     virtual ~ITimeZoneFinetuneMonitor() = default;
     // The first argument is not looked at; the bias is in minutes, UTC = local + bias.

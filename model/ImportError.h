@@ -6,7 +6,8 @@
 #include "foundation/XpString.h"
 
 // A file that failed to copy during an import.
-struct ImportError {
+struct ImportError
+{
     // The result of the copy, an XpError code.
     int32_t code = 0;
     // The source file.

@@ -5,8 +5,10 @@
 #include "foundation/XpString.h"
 
 // Why a file chosen for import was not taken.
-struct ImportFileResult {
-    enum Code : int32_t {
+struct ImportFileResult
+{
+    enum Code : int32_t
+    {
         kListEmpty = 1,
         kMissing = 2,
         kNotALog = 3,

@@ -15,8 +15,8 @@
 // cheap to change.
 //
 // The list has no lock; its manager guards it with the manager's own list lock.
-template <class T>
-class KeyedList {
+template <class T> class KeyedList
+{
 public:
     static constexpr int kNone = -1;
 
@@ -34,7 +34,8 @@ public:
 
     int GetIdAt(int position) const
     {
-        if (!IsPosition(position)) {
+        if (!IsPosition(position))
+        {
             return kNone;
         }
         return ids_[static_cast<std::size_t>(position)];
@@ -42,7 +43,8 @@ public:
 
     int GetIndex(int id) const
     {
-        if (id == kNone) {
+        if (id == kNone)
+        {
             return kNone;
         }
         auto found = positions_.find(id);
@@ -53,14 +55,17 @@ public:
 
     bool Get(int id, T** object) const
     {
-        if (id == kNone) {
+        if (id == kNone)
+        {
             return false;
         }
         auto found = objects_.find(id);
-        if (found == objects_.end()) {
+        if (found == objects_.end())
+        {
             return false;
         }
-        if (object != nullptr) {
+        if (object != nullptr)
+        {
             *object = found->second;
         }
         return true;
@@ -71,7 +76,8 @@ public:
     // range, the id -1 or an id already listed, any of which would break the index.
     bool InsertAt(int position, int id, T* object)
     {
-        if (position < 0 || position > GetCount() || !CanTake(id)) {
+        if (position < 0 || position > GetCount() || !CanTake(id))
+        {
             return false;
         }
         ids_.insert(ids_.begin() + position, id);
@@ -84,15 +90,17 @@ public:
     // holds, or at the end; with a "strictly later" predicate, equal keys keep their
     // insertion order. Returns the new position, or -1 when the id is refused as in
     // InsertAt.
-    template <class Predicate>
-    int InsertSorted(int id, T* object, Predicate comesBefore)
+    template <class Predicate> int InsertSorted(int id, T* object, Predicate comesBefore)
     {
-        if (!CanTake(id)) {
+        if (!CanTake(id))
+        {
             return kNone;
         }
         int position = GetCount();
-        for (int i = 0; i < GetCount(); ++i) {
-            if (comesBefore(object, objects_.at(ids_[static_cast<std::size_t>(i)]))) {
+        for (int i = 0; i < GetCount(); ++i)
+        {
+            if (comesBefore(object, objects_.at(ids_[static_cast<std::size_t>(i)])))
+            {
                 position = i;
                 break;
             }
@@ -110,42 +118,51 @@ public:
     // build the same list), or -1 for an id refused as in InsertAt; a refused entry stays
     // with the caller.
     template <class Predicate>
-    void InsertRun(const std::vector<std::pair<int, T*>>& run, Predicate comesBefore, std::vector<int>* insertPositions)
+    void InsertRun(const std::vector<std::pair<int, T*>>& run, Predicate comesBefore,
+                   std::vector<int>* insertPositions)
     {
         insertPositions->assign(run.size(), kNone);
         std::vector<std::size_t> order;
         std::unordered_set<int> taken;
-        for (std::size_t i = 0; i < run.size(); ++i) {
-            if (run[i].second != nullptr && CanTake(run[i].first) && taken.insert(run[i].first).second) {
+        for (std::size_t i = 0; i < run.size(); ++i)
+        {
+            if (run[i].second != nullptr && CanTake(run[i].first) &&
+                taken.insert(run[i].first).second)
+            {
                 order.push_back(i);
             }
         }
-        if (order.empty()) {
+        if (order.empty())
+        {
             return;
         }
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-            return comesBefore(run[a].second, run[b].second);
-        });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b)
+                         { return comesBefore(run[a].second, run[b].second); });
         // Merge: an old entry stays ahead of every new one that does not come before it.
         std::vector<int> merged;
         merged.reserve(ids_.size() + order.size());
         std::vector<int> finalPosition(run.size(), kNone);
         std::size_t next = 0;
-        for (int id : ids_) {
+        for (int id : ids_)
+        {
             T* listed = objects_.at(id);
-            while (next < order.size() && comesBefore(run[order[next]].second, listed)) {
+            while (next < order.size() && comesBefore(run[order[next]].second, listed))
+            {
                 finalPosition[order[next]] = static_cast<int>(merged.size());
                 merged.push_back(run[order[next]].first);
                 ++next;
             }
             merged.push_back(id);
         }
-        for (; next < order.size(); ++next) {
+        for (; next < order.size(); ++next)
+        {
             finalPosition[order[next]] = static_cast<int>(merged.size());
             merged.push_back(run[order[next]].first);
         }
         const int firstChanged = finalPosition[order.front()];
-        for (std::size_t i : order) {
+        for (std::size_t i : order)
+        {
             objects_[run[i].first] = run[i].second;
         }
         ids_ = std::move(merged);
@@ -158,7 +175,8 @@ public:
     void Remove(int id)
     {
         auto found = objects_.find(id);
-        if (found == objects_.end()) {
+        if (found == objects_.end())
+        {
             return;
         }
         T* object = found->second;
@@ -167,7 +185,8 @@ public:
         positions_.erase(id);
         ids_.erase(ids_.begin() + position);
         RenumberFrom(position);
-        if (ownsObjects_) {
+        if (ownsObjects_)
+        {
             delete object;
         }
     }
@@ -188,7 +207,8 @@ public:
     // so a reorder can neither lose nor invent an entry.
     bool SetOrder(std::vector<int> ids)
     {
-        if (!IsRearrangement(ids)) {
+        if (!IsRearrangement(ids))
+        {
             return false;
         }
         ids_ = std::move(ids);
@@ -203,19 +223,23 @@ private:
 
     void RenumberFrom(int position)
     {
-        for (int i = position; i < GetCount(); ++i) {
+        for (int i = position; i < GetCount(); ++i)
+        {
             positions_[ids_[static_cast<std::size_t>(i)]] = i;
         }
     }
 
     bool IsRearrangement(const std::vector<int>& ids) const
     {
-        if (ids.size() != ids_.size()) {
+        if (ids.size() != ids_.size())
+        {
             return false;
         }
         std::unordered_set<int> seen;
-        for (int id : ids) {
-            if (objects_.find(id) == objects_.end() || !seen.insert(id).second) {
+        for (int id : ids)
+        {
+            if (objects_.find(id) == objects_.end() || !seen.insert(id).second)
+            {
                 return false;
             }
         }
@@ -225,24 +249,30 @@ private:
     // The position an entry of the run had at its turn of a one-by-one insert: its final
     // position, less the entries of the run that come before it in the final order but
     // were added after it (counted with a Fenwick tree over the run's sorted ranks).
-    static void ReplayPositions(const std::vector<std::size_t>& order, const std::vector<int>& finalPosition,
+    static void ReplayPositions(const std::vector<std::size_t>& order,
+                                const std::vector<int>& finalPosition,
                                 std::vector<int>* insertPositions)
     {
         std::vector<int> rank(finalPosition.size(), kNone);
-        for (std::size_t r = 0; r < order.size(); ++r) {
+        for (std::size_t r = 0; r < order.size(); ++r)
+        {
             rank[order[r]] = static_cast<int>(r);
         }
         std::vector<int> tree(order.size() + 1, 0);
-        for (std::size_t i = 0; i < finalPosition.size(); ++i) {
-            if (rank[i] == kNone) {
+        for (std::size_t i = 0; i < finalPosition.size(); ++i)
+        {
+            if (rank[i] == kNone)
+            {
                 continue;
             }
             int earlierBefore = 0;
-            for (int k = rank[i]; k > 0; k -= k & -k) {
+            for (int k = rank[i]; k > 0; k -= k & -k)
+            {
                 earlierBefore += tree[static_cast<std::size_t>(k)];
             }
             (*insertPositions)[i] = finalPosition[i] - rank[i] + earlierBefore;
-            for (int k = rank[i] + 1; k <= static_cast<int>(order.size()); k += k & -k) {
+            for (int k = rank[i] + 1; k <= static_cast<int>(order.size()); k += k & -k)
+            {
                 ++tree[static_cast<std::size_t>(k)];
             }
         }
@@ -250,10 +280,12 @@ private:
 
     void DeleteOwnedObjects()
     {
-        if (!ownsObjects_) {
+        if (!ownsObjects_)
+        {
             return;
         }
-        for (auto& entry : objects_) {
+        for (auto& entry : objects_)
+        {
             delete entry.second;
         }
         objects_.clear();

@@ -32,5 +32,6 @@ void LogContentEventSet::FireLogValidateCountChanged(int count)
 
 void LogContentEventSet::FireLogMatchingEnd(int firstMatchedPosition, int matchedCount)
 {
-    listeners_.Fire([&](ILogContentEvent* l) { l->OnLogMatchingEnd(firstMatchedPosition, matchedCount); });
+    listeners_.Fire([&](ILogContentEvent* l)
+                    { l->OnLogMatchingEnd(firstMatchedPosition, matchedCount); });
 }

@@ -4,7 +4,8 @@
 #include "model/ObserverSet.h"
 
 // The log manager's listeners; one notify operation per listener operation.
-class LogContentEventSet {
+class LogContentEventSet
+{
 public:
     void Add(ILogContentEvent* listener) { listeners_.Add(listener); }
     void Remove(ILogContentEvent* listener) { listeners_.Remove(listener); }

@@ -11,13 +11,14 @@
 #include "model/LogHeader.h"
 
 // Kinds of a log file by its first line.
-enum LogHeaderKind : int {
-    kLogHeaderNone = 0,       // not a log (or not readable)
-    kLogHeaderPlain = 1,      // "@Dodidor/ver1.0/wgs-84"
-    kLogHeaderTq2 = 2,        // ... "/gps-tq2.0"
-    kLogHeaderTq3 = 3,        // ... "/gps-tq3.0"
-    kLogHeaderOther = 4,      // any other suffix
-    kLogHeaderDenied = 5,     // the file exists but may not be read
+enum LogHeaderKind : int
+{
+    kLogHeaderNone = 0,   // not a log (or not readable)
+    kLogHeaderPlain = 1,  // "@Dodidor/ver1.0/wgs-84"
+    kLogHeaderTq2 = 2,    // ... "/gps-tq2.0"
+    kLogHeaderTq3 = 3,    // ... "/gps-tq3.0"
+    kLogHeaderOther = 4,  // any other suffix
+    kLogHeaderDenied = 5, // the file exists but may not be read
 };
 
 // The 22 characters every log begins with, compared without regard to case.

@@ -7,7 +7,8 @@
 #include "foundation/XpError.h"
 #include "foundation/XpString.h"
 
-class LogFileJoin {
+class LogFileJoin
+{
 public:
     // Blocks are moved in this size; the second file's header line is looked for within
     // the first block only.
@@ -18,5 +19,6 @@ public:
 
 private:
     static XpError CreateTemporaryBeside(const XpString& path, XpString* temporary);
-    static XpError WriteJoined(const XpString& first, const XpString& second, const XpString& target);
+    static XpError WriteJoined(const XpString& first, const XpString& second,
+                               const XpString& target);
 };

@@ -8,7 +8,8 @@
 
 #include "foundation/XpString.h"
 
-struct LogHeader {
+struct LogHeader
+{
     // The longest path the log database stores (519 characters once escaped), and its
     // terminator: a log on a longer path could not be remembered.
     static constexpr int kPathSize = 520;

@@ -13,7 +13,8 @@
 #include "model/LogHeader.h"
 #include "model/ShellFolders.h"
 
-namespace {
+namespace
+{
 
 bool EndsWithLogExtension(const XpString& name)
 {
@@ -42,11 +43,13 @@ void LogImporter::ByteAccounting::AddFile(const XpString& path)
 
 void LogImporter::ByteAccounting::Advance()
 {
-    if (index + 1 < static_cast<int>(sizes.size())) {
+    if (index + 1 < static_cast<int>(sizes.size()))
+    {
         ++index;
     }
     finished = 0;
-    for (int i = 0; i < index; ++i) {
+    for (int i = 0; i < index; ++i)
+    {
         finished += sizes[static_cast<std::size_t>(i)];
     }
 }
@@ -60,7 +63,8 @@ LogImporter::LogImporter(ILogDataProvider* provider) : provider_(provider) {}
 LogImporter::~LogImporter()
 {
     // The move thread works on this object and its sinks; it ends before either goes.
-    if (moveThread_.joinable()) {
+    if (moveThread_.joinable())
+    {
         moveThread_.join();
     }
     Wait();
@@ -68,10 +72,12 @@ LogImporter::~LogImporter()
 
 void LogImporter::JoinImport()
 {
-    if (importThread_.joinable()) {
+    if (importThread_.joinable())
+    {
         importThread_.join();
     }
-    if (watcherThread_.joinable()) {
+    if (watcherThread_.joinable())
+    {
         watcherThread_.join();
     }
 }
@@ -94,37 +100,44 @@ void LogImporter::SetNotify(IImportFileNotify* sink, IImportFileNotify* secondSi
 bool LogImporter::StartImport()
 {
     JoinImport();
-    if (sink_ != nullptr) {
+    if (sink_ != nullptr)
+    {
         sink_->OnImportBegin();
     }
     {
         std::lock_guard<std::mutex> lock(progressLock_);
         importRunning_ = true;
     }
-    importThread_ = std::thread([this] {
-        ImportFiles();
-        EndCopying(&importRunning_);
-    });
+    importThread_ = std::thread(
+        [this]
+        {
+            ImportFiles();
+            EndCopying(&importRunning_);
+        });
     StartWatcher();
     return true;
 }
 
 bool LogImporter::StartStartupMove()
 {
-    if (moveThread_.joinable()) {
+    if (moveThread_.joinable())
+    {
         moveThread_.join();
     }
-    if (watcherThread_.joinable()) {
+    if (watcherThread_.joinable())
+    {
         watcherThread_.join();
     }
     {
         std::lock_guard<std::mutex> lock(progressLock_);
         moveRunning_ = true;
     }
-    moveThread_ = std::thread([this] {
-        MoveStartupLogs();
-        EndCopying(&moveRunning_);
-    });
+    moveThread_ = std::thread(
+        [this]
+        {
+            MoveStartupLogs();
+            EndCopying(&moveRunning_);
+        });
     StartWatcher();
     return true;
 }
@@ -152,7 +165,8 @@ void LogImporter::Wait()
     {
         std::lock_guard<std::mutex> lock(progressLock_);
         progress_ = 0.0;
-        if (moveRunning_) {
+        if (moveRunning_)
+        {
             return;
         }
     }
@@ -174,14 +188,17 @@ void LogImporter::WatchProgress()
     double progress = 0.0;
     {
         std::unique_lock<std::mutex> lock(progressLock_);
-        const bool ended = copyingEnded_.wait_for(lock, std::chrono::milliseconds(kSlowAfterMs),
-                                                  [this] { return !importRunning_ && !moveRunning_; });
-        if (ended) {
+        const bool ended =
+            copyingEnded_.wait_for(lock, std::chrono::milliseconds(kSlowAfterMs),
+                                   [this] { return !importRunning_ && !moveRunning_; });
+        if (ended)
+        {
             return;
         }
         progress = progress_;
     }
-    if (progress <= kSlowProgress && sink_ != nullptr) {
+    if (progress <= kSlowProgress && sink_ != nullptr)
+    {
         sink_->OnImportSlow();
     }
 }
@@ -194,13 +211,16 @@ bool LogImporter::OnProgress(double percent)
         const uint64_t current =
             bytes_.sizes.empty() ? 0 : bytes_.sizes[static_cast<std::size_t>(bytes_.index)];
         // Sizes are 0 for files that could not be measured; then there is no fraction.
-        if (bytes_.total != 0) {
-            progress_ = (static_cast<double>(current) * percent / 100.0 + static_cast<double>(bytes_.finished)) /
+        if (bytes_.total != 0)
+        {
+            progress_ = (static_cast<double>(current) * percent / 100.0 +
+                         static_cast<double>(bytes_.finished)) /
                         static_cast<double>(bytes_.total);
         }
         progress = progress_;
     }
-    if (sink_ != nullptr) {
+    if (sink_ != nullptr)
+    {
         sink_->OnImportProgress(progress * 50.0);
     }
     return false;
@@ -211,8 +231,10 @@ bool LogImporter::OnProgress(double percent)
 void LogImporter::ImportFiles()
 {
     std::vector<XpString> accepted;
-    if (!CheckFiles(&accepted)) {
-        if (sink_ != nullptr) {
+    if (!CheckFiles(&accepted))
+    {
+        if (sink_ != nullptr)
+        {
             sink_->OnImportEnd(accepted, bias_);
         }
         return;
@@ -220,7 +242,8 @@ void LogImporter::ImportFiles()
     {
         std::lock_guard<std::mutex> lock(progressLock_);
         bytes_.Reset();
-        for (const XpString& file : accepted) {
+        for (const XpString& file : accepted)
+        {
             bytes_.AddFile(file);
         }
     }
@@ -233,36 +256,47 @@ void LogImporter::ImportFiles()
 bool LogImporter::CheckFiles(std::vector<XpString>* accepted)
 {
     accepted->clear();
-    if (files_.empty()) {
+    if (files_.empty())
+    {
         const ImportFileResult result{ImportFileResult::kListEmpty, XpString(), 0};
-        if (sink_ != nullptr) {
+        if (sink_ != nullptr)
+        {
             sink_->OnFileResult(&result);
         }
         return false;
     }
-    for (const XpString& file : files_) {
+    for (const XpString& file : files_)
+    {
         ImportFileResult result{0, file, 0};
-        if (!XpFileOperation::FileExists(file)) {
-            if (!XpFileOperation::IsDirectory(XpPathGetFolder(file))) {
+        if (!XpFileOperation::FileExists(file))
+        {
+            if (!XpFileOperation::IsDirectory(XpPathGetFolder(file)))
+            {
                 // The drive is gone: nothing else from it can be read either.
                 accepted->clear();
                 result = ImportFileResult{ImportFileResult::kMissing, files_.front(), 1};
-                if (sink_ != nullptr) {
+                if (sink_ != nullptr)
+                {
                     sink_->OnFileResult(&result);
                 }
                 return false;
             }
             result.code = ImportFileResult::kMissing;
-        } else {
+        }
+        else
+        {
             LogHeader header;
             const HRESULT checked = CheckLogFile(file, &header);
-            if (Succeeded(checked)) {
+            if (Succeeded(checked))
+            {
                 accepted->push_back(file);
                 continue;
             }
-            result.code = checked == E_ACCESSDENIED ? ImportFileResult::kAccessDenied : ImportFileResult::kNotALog;
+            result.code = checked == E_ACCESSDENIED ? ImportFileResult::kAccessDenied
+                                                    : ImportFileResult::kNotALog;
         }
-        if (sink_ != nullptr) {
+        if (sink_ != nullptr)
+        {
             sink_->OnFileResult(&result);
         }
     }
@@ -277,7 +311,8 @@ XpString LogImporter::TargetFor(const XpString& file) const
 XpError LogImporter::CopyToTarget(const XpString& file, const XpString& target, bool* alreadyThere)
 {
     *alreadyThere = XpIsSameFile(file, target);
-    if (*alreadyThere) {
+    if (*alreadyThere)
+    {
         return XP_S_OK;
     }
     // An older log of that name is replaced only by the complete copy.
@@ -289,35 +324,45 @@ void LogImporter::CopyFiles(const std::vector<XpString>& accepted)
     std::vector<XpString> imported;
     XpMakeDirectoryTree(GetUserLogFolder());
     const int count = static_cast<int>(accepted.size());
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         const XpString& file = accepted[static_cast<std::size_t>(i)];
         const XpString target = TargetFor(file);
         bool alreadyThere = false;
         const XpError result = CopyToTarget(file, target, &alreadyThere);
-        if (result == XP_S_OK) {
+        if (result == XP_S_OK)
+        {
             imported.push_back(target);
-            if (deleteSources_ && !alreadyThere) {
+            if (deleteSources_ && !alreadyThere)
+            {
                 XpFileOperation::DeleteFile(file);
             }
-        } else {
-            ImportError error{result == XP_E_ACCESS_DENIED ? XP_E_COPY_FAILED : result, file, &imported, bias_, 0};
+        }
+        else
+        {
+            ImportError error{result == XP_E_ACCESS_DENIED ? XP_E_COPY_FAILED : result, file,
+                              &imported, bias_, 0};
             const bool diskFull = result == XP_E_DISK_FULL;
             error.folderMissing =
                 !diskFull && !XpFileOperation::IsDirectory(XpPathGetFolder(file)) ? 1 : 0;
-            if (sink_ != nullptr) {
+            if (sink_ != nullptr)
+            {
                 sink_->OnImportError(&error);
             }
-            if (diskFull || error.folderMissing != 0) {
+            if (diskFull || error.folderMissing != 0)
+            {
                 return;
             }
         }
-        if (sink_ != nullptr) {
+        if (sink_ != nullptr)
+        {
             sink_->OnFileImported(i + 1, count);
         }
         std::lock_guard<std::mutex> lock(progressLock_);
         bytes_.Advance();
     }
-    if (sink_ != nullptr) {
+    if (sink_ != nullptr)
+    {
         sink_->OnImportEnd(imported, bias_);
     }
 }
@@ -329,13 +374,16 @@ std::vector<XpString> LogImporter::ListStartupLogs()
     const XpString folder = GetStartupLogFolder();
     std::vector<std::string> names;
     std::vector<XpString> logs;
-    if (folder.IsEmpty() || XpFileSys::ListNames(XpFileSys::Native(folder), &names) != 0) {
+    if (folder.IsEmpty() || XpFileSys::ListNames(XpFileSys::Native(folder), &names) != 0)
+    {
         return logs;
     }
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         const XpString path = XpPathCombine(folder, XpFileSys::FromNative(name.c_str()));
-        if (EndsWithLogExtension(path) && XpFileOperation::FileExists(path)) {
+        if (EndsWithLogExtension(path) && XpFileOperation::FileExists(path))
+        {
             logs.push_back(path);
         }
     }
@@ -344,7 +392,8 @@ std::vector<XpString> LogImporter::ListStartupLogs()
 
 void LogImporter::ReportMoveError(const ImportError& error)
 {
-    if (secondSink_ != nullptr) {
+    if (secondSink_ != nullptr)
+    {
         secondSink_->OnImportError(&error);
     }
 }
@@ -352,33 +401,41 @@ void LogImporter::ReportMoveError(const ImportError& error)
 void LogImporter::MoveStartupLogs()
 {
     const std::vector<XpString> sources = ListStartupLogs();
-    if (sources.empty()) {
+    if (sources.empty())
+    {
         return;
     }
     {
         std::lock_guard<std::mutex> lock(progressLock_);
         bytes_.Reset();
-        for (const XpString& source : sources) {
+        for (const XpString& source : sources)
+        {
             bytes_.AddFile(source);
         }
     }
     XpMakeDirectoryTree(GetUserLogFolder());
     std::vector<XpString> imported;
     const int count = static_cast<int>(sources.size());
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         const XpString& source = sources[static_cast<std::size_t>(i)];
         const XpString target = TargetFor(source);
         bool alreadyThere = false;
         const XpError result = CopyToTarget(source, target, &alreadyThere);
-        if (result == XP_S_OK) {
-            if (!alreadyThere) {
+        if (result == XP_S_OK)
+        {
+            if (!alreadyThere)
+            {
                 XpFileOperation::DeleteFile(source);
             }
             imported.push_back(target);
-        } else {
+        }
+        else
+        {
             ImportError error{result, source, &imported, 0, 0};
             bool stop = result == XP_E_DISK_FULL;
-            if (result == XP_E_ACCESS_DENIED) {
+            if (result == XP_E_ACCESS_DENIED)
+            {
                 XpFile file(source);
                 const bool sourceDenied = file.Open(XP_FILE_READ) == XP_E_ACCESS_DENIED;
                 // A target that refuses the copy refuses every other one too.
@@ -386,7 +443,8 @@ void LogImporter::MoveStartupLogs()
                 error.code = sourceDenied ? XP_E_COPY_FAILED : result;
             }
             ReportMoveError(error);
-            if (stop) {
+            if (stop)
+            {
                 return;
             }
         }
@@ -394,14 +452,17 @@ void LogImporter::MoveStartupLogs()
             std::lock_guard<std::mutex> lock(progressLock_);
             bytes_.Advance();
         }
-        if (sink_ != nullptr) {
+        if (sink_ != nullptr)
+        {
             sink_->OnFileImported(i + 1, count);
         }
     }
-    if (sink_ != nullptr) {
+    if (sink_ != nullptr)
+    {
         sink_->OnImportEnd(imported, 0);
     }
-    if (secondSink_ != nullptr) {
+    if (secondSink_ != nullptr)
+    {
         secondSink_->OnImportEnd(imported, 0);
     }
 }

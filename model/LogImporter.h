@@ -26,7 +26,8 @@
 
 class ILogDataProvider;
 
-class LogImporter : public IXpFileOpProgressObserver {
+class LogImporter : public IXpFileOpProgressObserver
+{
 public:
     // How long a copy may take before the watcher calls it slow, and the fraction it
     // must have passed by then.
@@ -65,7 +66,8 @@ public:
 
 private:
     // Bytes of the files in copy order, for the progress of the whole job.
-    struct ByteAccounting {
+    struct ByteAccounting
+    {
         std::vector<uint64_t> sizes;
         uint64_t total = 0;
         uint64_t finished = 0;

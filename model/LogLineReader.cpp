@@ -5,16 +5,19 @@
 
 bool LogLineReader::Fill()
 {
-    if (atEnd_ || failed_) {
+    if (atEnd_ || failed_)
+    {
         return false;
     }
     uint64_t got = 0;
     const XpError result = file_.Read(buffer_.data(), buffer_.size(), &got);
-    if (result != XP_S_OK && result != XP_E_END_OF_DATA) {
+    if (result != XP_S_OK && result != XP_E_END_OF_DATA)
+    {
         failed_ = true;
         return false;
     }
-    if (result == XP_E_END_OF_DATA || got < buffer_.size()) {
+    if (result == XP_E_END_OF_DATA || got < buffer_.size())
+    {
         atEnd_ = true;
     }
     position_ = 0;
@@ -24,7 +27,8 @@ bool LogLineReader::Fill()
 
 bool LogLineReader::PeekByte(unsigned char& byte)
 {
-    if (position_ == filled_ && !Fill()) {
+    if (position_ == filled_ && !Fill())
+    {
         return false;
     }
     byte = buffer_[position_];
@@ -33,7 +37,8 @@ bool LogLineReader::PeekByte(unsigned char& byte)
 
 bool LogLineReader::NextByte(unsigned char& byte)
 {
-    if (!PeekByte(byte)) {
+    if (!PeekByte(byte))
+    {
         return false;
     }
     ++position_;
@@ -48,13 +53,16 @@ bool LogLineReader::NextWhole()
     const unsigned char* start = buffer_.data() + position_;
     const std::size_t window = std::min(filled_ - position_, kLineLimit + 1);
     const void* found = window > 0 ? std::memchr(start, '\n', window) : nullptr;
-    if (found == nullptr) {
+    if (found == nullptr)
+    {
         return false;
     }
-    const std::size_t breakAt = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - start);
+    const std::size_t breakAt =
+        static_cast<std::size_t>(static_cast<const unsigned char*>(found) - start);
     // Only a CR directly before the LF is dropped; any other CR is text.
     const std::size_t length = breakAt > 0 && start[breakAt - 1] == '\r' ? breakAt - 1 : breakAt;
-    if (length >= kLineLimit) {
+    if (length >= kLineLimit)
+    {
         return false;
     }
     std::memcpy(line_.data(), start, length);
@@ -67,15 +75,18 @@ bool LogLineReader::NextWhole()
 
 LogLineReader::Result LogLineReader::Next(std::string_view& line)
 {
-    if (putBack_) {
+    if (putBack_)
+    {
         putBack_ = false;
         line = std::string_view(line_.data(), lineLength_);
         return Result::Line;
     }
-    if (position_ == filled_) {
+    if (position_ == filled_)
+    {
         Fill(); // an end or a failure is met again, and reported, below
     }
-    if (NextWhole()) {
+    if (NextWhole())
+    {
         line = std::string_view(line_.data(), lineLength_);
         return Result::Line;
     }
@@ -83,22 +94,27 @@ LogLineReader::Result LogLineReader::Next(std::string_view& line)
     hadBreak_ = false;
     bool any = false;
     unsigned char byte = 0;
-    while (lineLength_ < kLineLimit && NextByte(byte)) {
+    while (lineLength_ < kLineLimit && NextByte(byte))
+    {
         any = true;
         unsigned char next = 0;
-        if (byte == '\r' && PeekByte(next) && next == '\n') {
+        if (byte == '\r' && PeekByte(next) && next == '\n')
+        {
             continue; // the LF that follows ends the line
         }
-        if (byte == '\n') {
+        if (byte == '\n')
+        {
             hadBreak_ = true;
             break;
         }
         line_[lineLength_++] = static_cast<char>(byte);
     }
-    if (failed_) {
+    if (failed_)
+    {
         return Result::Failure;
     }
-    if (!any) {
+    if (!any)
+    {
         return Result::End;
     }
     line_[lineLength_] = '\0';

@@ -12,11 +12,13 @@
 
 #include "foundation/XpAbstractFile.h"
 
-class LogLineReader {
+class LogLineReader
+{
 public:
     static constexpr std::size_t kLineLimit = 99;
 
-    enum class Result {
+    enum class Result
+    {
         Line,    // a line was read (it may be empty)
         End,     // nothing left
         Failure, // the file could not be read

@@ -8,7 +8,8 @@
 int LogReaderFactory::ProbeHeader(const XpString& path)
 {
     XpFile file(path);
-    if (file.Open(XP_FILE_READ) != XP_S_OK) {
+    if (file.Open(XP_FILE_READ) != XP_S_OK)
+    {
         return kLogHeaderNone;
     }
     return ReadLogHeaderKind(file);
@@ -16,11 +17,13 @@ int LogReaderFactory::ProbeHeader(const XpString& path)
 
 ILogVersionParser* LogReaderFactory::GetReader(int kind)
 {
-    if (kind < kLogHeaderPlain || kind > kLogHeaderOther) {
+    if (kind < kLogHeaderPlain || kind > kLogHeaderOther)
+    {
         return nullptr;
     }
     std::unique_ptr<ILogVersionParser>& reader = readers_[kind];
-    if (!reader) {
+    if (!reader)
+    {
         // Every header variant so far shares one sentence format.
         reader = std::make_unique<CLogVer1CommonParser>();
     }
@@ -35,12 +38,14 @@ ILogVersionParser* LogReaderFactory::GetReaderForFile(const XpString& path)
 void LogReaderFactory::ReadFirstLine(const XpString& path, LogHeader& header)
 {
     XpFile file(path);
-    if (file.Open(XP_FILE_READ) != XP_S_OK) {
+    if (file.Open(XP_FILE_READ) != XP_S_OK)
+    {
         return;
     }
     LogLineReader lines(file);
     std::string_view line;
-    if (lines.Next(line) == LogLineReader::Result::Line) {
+    if (lines.Next(line) == LogLineReader::Result::Line)
+    {
         header.SetFirstLine(line);
     }
 }

@@ -10,7 +10,8 @@
 #include "model/ILogVersionParser.h"
 #include "model/LogHeader.h"
 
-class LogReaderFactory {
+class LogReaderFactory
+{
 public:
     LogReaderFactory() = default;
     ~LogReaderFactory() = default;

@@ -4,8 +4,10 @@
 #include <vector>
 
 // What changed in the set of logs. The i-th position belongs to the i-th id.
-struct LogSetChange {
-    enum Kind : int32_t {
+struct LogSetChange
+{
+    enum Kind : int32_t
+    {
         kNone = 0,
         kAdded = 1,
         kRemoving = 2,
@@ -16,7 +18,8 @@ struct LogSetChange {
         kDatabaseLoaded = 7,
     };
     // Written by each database load and kept until the next one.
-    enum LoadFlags : int32_t {
+    enum LoadFlags : int32_t
+    {
         kDatabaseEmpty = 0x01,
         kStoredFileMissing = 0x02,
     };

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-class NmeaNumber {
+class NmeaNumber
+{
 public:
     // Fields longer than this are refused: no value the logger writes comes near it,
     // and its digits could no longer be held exactly.

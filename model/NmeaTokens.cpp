@@ -2,7 +2,8 @@
 
 void NmeaTokens::Add(std::string_view token)
 {
-    if (count_ < kMaxTokens) {
+    if (count_ < kMaxTokens)
+    {
         tokens_[count_++] = token;
     }
 }
@@ -11,9 +12,11 @@ NmeaTokens NmeaTokens::ByPosition(std::string_view line)
 {
     NmeaTokens tokens;
     std::size_t start = 0;
-    for (;;) {
+    for (;;)
+    {
         const std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
+        if (comma == std::string_view::npos)
+        {
             tokens.Add(line.substr(start));
             return tokens;
         }
@@ -26,12 +29,15 @@ NmeaTokens NmeaTokens::SkippingEmpty(std::string_view line)
 {
     NmeaTokens tokens;
     std::size_t start = 0;
-    while (start < line.size()) {
+    while (start < line.size())
+    {
         std::size_t comma = line.find(',', start);
-        if (comma == std::string_view::npos) {
+        if (comma == std::string_view::npos)
+        {
             comma = line.size();
         }
-        if (comma > start) {
+        if (comma > start)
+        {
             tokens.Add(line.substr(start, comma - start));
         }
         start = comma + 1;

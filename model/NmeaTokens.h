@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
-class NmeaTokens {
+class NmeaTokens
+{
 public:
     // A log line holds at most 99 characters, hence at most 100 fields.
     static constexpr std::size_t kMaxTokens = 100;

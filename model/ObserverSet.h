@@ -21,8 +21,8 @@
 //   or another) does not wait for other threads: two such removals could otherwise wait
 //   for each other. Its caller is inside a call itself and keeps its listeners alive.
 // The order of the calls is by pointer value, not by the order of adding.
-template <class Listener>
-class ObserverSet {
+template <class Listener> class ObserverSet
+{
 public:
     ObserverSet() = default;
     ObserverSet(const ObserverSet&) = delete;
@@ -33,7 +33,8 @@ public:
     // A listener already present is not added twice; null is ignored.
     void Add(Listener* listener)
     {
-        if (listener == nullptr) {
+        if (listener == nullptr)
+        {
             return;
         }
         std::lock_guard<std::mutex> lock(mutex_);
@@ -44,11 +45,13 @@ public:
     void Remove(Listener* listener)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (members_.erase(listener) == 0) {
+        if (members_.erase(listener) == 0)
+        {
             return;
         }
         std::thread::id self = std::this_thread::get_id();
-        if (IsNotifying(self)) {
+        if (IsNotifying(self))
+        {
             return;
         }
         callEnded_.wait(lock, [&] { return !OtherThreadCalls(listener, self); });
@@ -67,12 +70,13 @@ public:
     }
 
     // Calls call(listener) for every member, as described above.
-    template <class Call>
-    void Fire(Call call)
+    template <class Call> void Fire(Call call)
     {
         Notification notification(*this);
-        for (Listener* listener : notification.Snapshot()) {
-            if (notification.BeginCall(listener)) {
+        for (Listener* listener : notification.Snapshot())
+        {
+            if (notification.BeginCall(listener))
+            {
                 call(listener);
                 notification.EndCall();
             }
@@ -81,19 +85,22 @@ public:
 
 private:
     // Which listener a running notification is calling right now, if any.
-    struct RunningCall {
+    struct RunningCall
+    {
         std::thread::id thread;
         Listener* listener = nullptr;
     };
 
     // Registers a running notification for its lifetime, also when a listener throws.
-    class Notification {
+    class Notification
+    {
     public:
         explicit Notification(ObserverSet& set) : set_(set)
         {
             std::lock_guard<std::mutex> lock(set_.mutex_);
             snapshot_.assign(set_.members_.begin(), set_.members_.end());
-            if (snapshot_.empty()) {
+            if (snapshot_.empty())
+            {
                 return;
             }
             ticket_ = set_.nextTicket_++;
@@ -103,7 +110,8 @@ private:
 
         ~Notification()
         {
-            if (!registered_) {
+            if (!registered_)
+            {
                 return;
             }
             std::lock_guard<std::mutex> lock(set_.mutex_);
@@ -120,7 +128,8 @@ private:
         bool BeginCall(Listener* listener)
         {
             std::lock_guard<std::mutex> lock(set_.mutex_);
-            if (set_.members_.count(listener) == 0) {
+            if (set_.members_.count(listener) == 0)
+            {
                 return false;
             }
             set_.running_[ticket_].listener = listener;
@@ -143,8 +152,10 @@ private:
 
     bool IsNotifying(std::thread::id thread) const
     {
-        for (const auto& entry : running_) {
-            if (entry.second.thread == thread) {
+        for (const auto& entry : running_)
+        {
+            if (entry.second.thread == thread)
+            {
                 return true;
             }
         }
@@ -153,8 +164,10 @@ private:
 
     bool OtherThreadCalls(Listener* listener, std::thread::id self) const
     {
-        for (const auto& entry : running_) {
-            if (entry.second.listener == listener && entry.second.thread != self) {
+        for (const auto& entry : running_)
+        {
+            if (entry.second.listener == listener && entry.second.thread != self)
+            {
                 return true;
             }
         }

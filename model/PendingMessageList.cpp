@@ -34,14 +34,16 @@ void PendingMessageList::ClearFailedLogs()
 void PendingMessageList::QueueLogFailure(int logId, int kind)
 {
     ILogDataProvider* provider = provider_.load();
-    if (provider == nullptr || provider->GetCount() < 1) {
+    if (provider == nullptr || provider->GetCount() < 1)
+    {
         return;
     }
     // The file name is taken while the log is still listed; the log list's own lock
     // comes after this one, never the other way round.
     std::lock_guard<std::mutex> lock(messagesLock_);
     ILogContent* log = provider->GetLog(logId, nullptr, false, nullptr);
-    if (log == nullptr || log->GetHeader() == nullptr) {
+    if (log == nullptr || log->GetHeader() == nullptr)
+    {
         return;
     }
     messages_.push_back({kind, XpPathGetFileName(log->GetHeader()->GetPath())});
@@ -56,7 +58,8 @@ int PendingMessageList::GetQueuedCount()
 bool PendingMessageList::PeekFirst(Message* message)
 {
     std::lock_guard<std::mutex> lock(messagesLock_);
-    if (messages_.empty()) {
+    if (messages_.empty())
+    {
         return false;
     }
     *message = messages_.front();
@@ -66,7 +69,8 @@ bool PendingMessageList::PeekFirst(Message* message)
 void PendingMessageList::PopFirst()
 {
     std::lock_guard<std::mutex> lock(messagesLock_);
-    if (!messages_.empty()) {
+    if (!messages_.empty())
+    {
         messages_.pop_front();
     }
 }
@@ -74,7 +78,8 @@ void PendingMessageList::PopFirst()
 bool PendingMessageList::TakeFirst(Message* message)
 {
     std::lock_guard<std::mutex> lock(messagesLock_);
-    if (messages_.empty()) {
+    if (messages_.empty())
+    {
         return false;
     }
     *message = messages_.front();
@@ -84,13 +89,16 @@ bool PendingMessageList::TakeFirst(Message* message)
 
 void PendingMessageList::ShowAll()
 {
-    if (showing_.exchange(true)) {
+    if (showing_.exchange(true))
+    {
         return;
     }
     Message message;
-    while (PeekFirst(&message)) {
+    while (PeekFirst(&message))
+    {
         SetMessageQueueBusy(true);
-        const int code = message.kind == 1 ? IShellMessages::kErrorLogFileMissing : IShellMessages::kErrorLogFileBroken;
+        const int code = message.kind == 1 ? IShellMessages::kErrorLogFileMissing
+                                           : IShellMessages::kErrorLogFileBroken;
         ShowErrorMessage(code, message.fileName, nullptr);
         SetMessageQueueBusy(false);
         ShowQueuedMessages();

@@ -12,9 +12,11 @@
 
 class ILogDataProvider;
 
-class PendingMessageList {
+class PendingMessageList
+{
 public:
-    struct Message {
+    struct Message
+    {
         int kind = 0; // the load failure: 1 file cannot be opened, 2 not a readable log
         XpString fileName;
     };

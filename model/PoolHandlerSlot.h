@@ -6,7 +6,8 @@
 
 // One pool worker and the flag that tells the dispatcher it sits idle between two
 // commands. The flag starts set: a worker that has not run anything yet is idle.
-class PoolHandlerSlot {
+class PoolHandlerSlot
+{
 public:
     PoolHandlerSlot();
     ~PoolHandlerSlot();

@@ -5,7 +5,8 @@
 #include "foundation/XpPath.h"
 #include "foundation/XpSpecialFolder.h"
 
-namespace {
+namespace
+{
 
 std::mutex foldersLock;
 XpString userDataFolder;
@@ -21,12 +22,14 @@ XpString Chosen(const XpString& set, int kind, const wchar_t* below)
 {
     {
         std::lock_guard<std::mutex> lock(foldersLock);
-        if (!set.IsEmpty()) {
+        if (!set.IsEmpty())
+        {
             return WithSeparator(set);
         }
     }
     const XpString system = XpGetSpecialFolder(kind, false);
-    if (system.IsEmpty()) {
+    if (system.IsEmpty())
+    {
         return XpString();
     }
     return WithSeparator(XpPathCombine(system, below));

@@ -7,9 +7,11 @@
 
 #include "model/IShellMessages.h"
 
-class ShellMessageRecorder : public IShellMessages {
+class ShellMessageRecorder : public IShellMessages
+{
 public:
-    struct ErrorMessage {
+    struct ErrorMessage
+    {
         int errorCode = 0;
         XpString argument;
         void* owner = nullptr;

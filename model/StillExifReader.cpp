@@ -1,9 +1,9 @@
 #include "model/StillExifReader.h"
 
 #include <algorithm>
-#include <strings.h>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "media/XpGPSInfo.h"
 #include "media/XpImageIo.h"
@@ -11,7 +11,8 @@
 #include "media/XpTiffTagIFD.h"
 #include "media/XpTiffTagManager.h"
 
-namespace {
+namespace
+{
 
 constexpr uint16_t kTagMake = 271;
 constexpr uint16_t kTagExifVersion = 0x9000;
@@ -38,7 +39,8 @@ XpError StillExifReader::Open(XpImageIo& reader, const XpString& path)
 {
     tags_ = reader.GetTagManager(path);
     held_ = 0;
-    if (!tags_ || tags_->GetExifIFD() == nullptr) {
+    if (!tags_ || tags_->GetExifIFD() == nullptr)
+    {
         tags_ = XpSharedPtr<XpTiffTagManager>();
         return XP_E_IMAGE_ITEM_MISSING;
     }
@@ -61,7 +63,8 @@ int StillExifReader::GetExifVersion() const
     // Four UNDEFINED bytes without a terminator ("0220"): a decimal parse of them.
     const std::string text = EntryText(ExifIfd(), kTagExifVersion, 4);
     int version = 0;
-    for (char c : text) {
+    for (char c : text)
+    {
         if (c < '0' || c > '9')
             break;
         version = version * 10 + (c - '0');
@@ -93,7 +96,8 @@ bool StillExifReader::GetGpsInfo(XpGPSInfo* info) const
     return true;
 }
 
-namespace {
+namespace
+{
 
 // One "%d" field: optional blanks, an optional sign, digits (capped so that no number of
 // digits can overflow), then the separator unless this is the last field.
@@ -106,7 +110,8 @@ bool ReadField(const char*& at, const char* end, char separator, int* value)
         negative = *at++ == '-';
     const char* digits = at;
     long number = 0;
-    while (at < end && *at >= '0' && *at <= '9') {
+    while (at < end && *at >= '0' && *at <= '9')
+    {
         if (number < 100000000)
             number = number * 10 + (*at - '0');
         ++at;
@@ -116,7 +121,8 @@ bool ReadField(const char*& at, const char* end, char separator, int* value)
     *value = int(negative ? -number : number);
     if (separator == '\0')
         return true;
-    if (separator == ' ') {
+    if (separator == ' ')
+    {
         const char* before = at;
         while (at < end && (*at == ' ' || *at == '\t'))
             ++at;
@@ -136,7 +142,8 @@ bool ParseExifDateTime(const XpStringA& text, XpDateTime* time)
     const char* end = at + std::min<size_t>(strnlen(at, kExifDateLength), kExifDateLength);
     int parts[6] = {};
     const char separators[6] = {':', ':', ' ', ':', ':', '\0'};
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 6; ++i)
+    {
         if (!ReadField(at, end, separators[i], &parts[i]))
             return false;
     }

@@ -14,10 +14,11 @@ class XpGPSInfo;
 class XpImageIo;
 class XpTiffTagIFD;
 
-class StillExifReader {
+class StillExifReader
+{
 public:
-    // The tag tree of the picture through the given reader; 0, or XP_E_IMAGE_ITEM_MISSING when it has no
-    // Exif IFD (or no tags at all).
+    // The tag tree of the picture through the given reader; 0, or XP_E_IMAGE_ITEM_MISSING when it
+    // has no Exif IFD (or no tags at all).
     XpError Open(XpImageIo& reader, const XpString& path);
     bool IsOpen() const { return held_ != 0; }
 

@@ -5,7 +5,8 @@
 
 // The image list's thumbnail listeners, lent to the detail dialog and to every
 // thumbnail load.
-class ThumbnailMonitorSet {
+class ThumbnailMonitorSet
+{
 public:
     void Add(IThumbnailMonitor* listener) { listeners_.Add(listener); }
     void Remove(IThumbnailMonitor* listener) { listeners_.Remove(listener); }

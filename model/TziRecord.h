@@ -5,7 +5,8 @@
 #include <cstdint>
 
 // Calendar fields of a rule's change date, 16 bytes as the stored value lays them out.
-struct TziSystemTime {
+struct TziSystemTime
+{
     uint16_t year = 0;
     uint16_t month = 0;
     uint16_t dayOfWeek = 0;
@@ -17,7 +18,8 @@ struct TziSystemTime {
 };
 static_assert(sizeof(TziSystemTime) == 16);
 
-struct TziRecord {
+struct TziRecord
+{
     int32_t bias = 0;         // minutes, UTC = local + bias
     int32_t standardBias = 0; // added to the bias in standard time
     int32_t daylightBias = 0; // added to the bias in daylight time

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-extern "C" {
+extern "C"
+{
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
@@ -21,7 +22,8 @@ extern "C" {
 
 using namespace ffmpeg_plugin;
 
-namespace {
+namespace
+{
 
 // Open failures that are neither refusals nor "not mine": the file cannot be read.
 constexpr int32_t kOpenFailed = XP_E_CANNOT_READ;
@@ -37,21 +39,22 @@ constexpr AVRational kHundredNanoseconds{1, 10000000};
 
 int32_t SizeClassOf(int32_t stream, int32_t property)
 {
-    struct Row {
+    struct Row
+    {
         int32_t stream;
         int32_t property;
         int32_t sizeClass;
     };
     static constexpr Row kTable[] = {
-        {-1, kContainerKind, XP_MOVIE_VALUE_INT32},  {-1, kDuration, XP_MOVIE_VALUE_UINT64},
-        {0, kCodecId, XP_MOVIE_VALUE_INT32},         {0, kBitRate, XP_MOVIE_VALUE_UINT32},
-        {0, kFrameWidth, XP_MOVIE_VALUE_UINT32},     {0, kFrameHeight, XP_MOVIE_VALUE_UINT32},
-        {0, kFrameRateNum, XP_MOVIE_VALUE_UINT32},   {0, kFrameRateDen, XP_MOVIE_VALUE_UINT32},
-        {0, kAspectNum, XP_MOVIE_VALUE_UINT32},      {0, kAspectDen, XP_MOVIE_VALUE_UINT32},
-        {0, kFrameCount, XP_MOVIE_VALUE_UINT64},     {0, kInterlaced, XP_MOVIE_VALUE_UINT32},
-        {1, kCodecId, XP_MOVIE_VALUE_INT32},         {1, kBitRate, XP_MOVIE_VALUE_UINT32},
-        {1, kSampleFormat, XP_MOVIE_VALUE_INT32},    {1, kChannels, XP_MOVIE_VALUE_UINT32},
-        {1, kSampleRate, XP_MOVIE_VALUE_UINT32},     {1, kBitsPerSample, XP_MOVIE_VALUE_UINT32},
+        {-1, kContainerKind, XP_MOVIE_VALUE_INT32},   {-1, kDuration, XP_MOVIE_VALUE_UINT64},
+        {0, kCodecId, XP_MOVIE_VALUE_INT32},          {0, kBitRate, XP_MOVIE_VALUE_UINT32},
+        {0, kFrameWidth, XP_MOVIE_VALUE_UINT32},      {0, kFrameHeight, XP_MOVIE_VALUE_UINT32},
+        {0, kFrameRateNum, XP_MOVIE_VALUE_UINT32},    {0, kFrameRateDen, XP_MOVIE_VALUE_UINT32},
+        {0, kAspectNum, XP_MOVIE_VALUE_UINT32},       {0, kAspectDen, XP_MOVIE_VALUE_UINT32},
+        {0, kFrameCount, XP_MOVIE_VALUE_UINT64},      {0, kInterlaced, XP_MOVIE_VALUE_UINT32},
+        {1, kCodecId, XP_MOVIE_VALUE_INT32},          {1, kBitRate, XP_MOVIE_VALUE_UINT32},
+        {1, kSampleFormat, XP_MOVIE_VALUE_INT32},     {1, kChannels, XP_MOVIE_VALUE_UINT32},
+        {1, kSampleRate, XP_MOVIE_VALUE_UINT32},      {1, kBitsPerSample, XP_MOVIE_VALUE_UINT32},
         {1, kSamplesPerFrame, XP_MOVIE_VALUE_UINT32},
     };
     for (const Row& row : kTable)
@@ -110,7 +113,9 @@ int32_t FfmpegMovieReader::Open(const wchar_t* path)
         return kOpenFailed;
     const std::string native = XpUtf8::Encode(path);
     // Anything but a regular file (a FIFO above all) could block the opening.
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(native.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return kOpenFailed;
     int32_t result = OpenContainer(native.c_str());
@@ -132,9 +137,12 @@ int32_t FfmpegMovieReader::OpenContainer(const char* path)
     const std::string url = std::string("file:") + path;
     const int opened = avformat_open_input(&format_, url.c_str(), nullptr, &options);
     av_dict_free(&options);
-    if (opened < 0) {
+    if (opened < 0)
+    {
         format_ = nullptr;
-        return opened == AVERROR_INVALIDDATA || opened == AVERROR(EINVAL) ? XP_MOVIE_OPEN_NOT_SUPPORTED : kOpenFailed;
+        return opened == AVERROR_INVALIDDATA || opened == AVERROR(EINVAL)
+                   ? XP_MOVIE_OPEN_NOT_SUPPORTED
+                   : kOpenFailed;
     }
     if (avformat_find_stream_info(format_, nullptr) < 0)
         return kOpenFailed;
@@ -149,7 +157,8 @@ int32_t FfmpegMovieReader::OpenVideoDecoder()
         return kOpenFailed;
     const AVCodec* decoder = nullptr;
     videoIndex_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
-    if (videoIndex_ < 0 || decoder == nullptr) {
+    if (videoIndex_ < 0 || decoder == nullptr)
+    {
         videoIndex_ = -1;
         return XP_MOVIE_OPEN_UNDECODABLE;
     }
@@ -157,7 +166,8 @@ int32_t FfmpegMovieReader::OpenVideoDecoder()
     if (av_stream_get_side_data(stream, AV_PKT_DATA_ENCRYPTION_INIT_INFO, nullptr) != nullptr)
         return XP_MOVIE_OPEN_PROTECTED;
     const AVCodecParameters* parameters = stream->codecpar;
-    if (av_image_check_size(unsigned(parameters->width), unsigned(parameters->height), 0, nullptr) < 0)
+    if (av_image_check_size(unsigned(parameters->width), unsigned(parameters->height), 0, nullptr) <
+        0)
         return XP_MOVIE_OPEN_UNDECODABLE;
     codec_ = avcodec_alloc_context3(decoder);
     if (codec_ == nullptr || avcodec_parameters_to_context(codec_, parameters) < 0)
@@ -227,7 +237,8 @@ bool FfmpegMovieReader::DecodeFrame(int64_t position, uint32_t bufferSize, void*
     SeekTo(target);
     // A seek can land behind the only key frame (transport streams seek by guessing from
     // time stamps); then nothing decodes, and the movie is read again from its start.
-    if (!DecodeUntil(target)) {
+    if (!DecodeUntil(target))
+    {
         SeekToStart();
         if (!DecodeUntil(target))
             return false;
@@ -238,7 +249,8 @@ bool FfmpegMovieReader::DecodeFrame(int64_t position, uint32_t bufferSize, void*
 void FfmpegMovieReader::SeekTo(int64_t target)
 {
     // A movie that cannot seek by time is decoded forward from its start.
-    if (av_seek_frame(format_, videoIndex_, target, AVSEEK_FLAG_BACKWARD) < 0) {
+    if (av_seek_frame(format_, videoIndex_, target, AVSEEK_FLAG_BACKWARD) < 0)
+    {
         SeekToStart();
         return;
     }
@@ -264,8 +276,10 @@ bool FfmpegMovieReader::DecodeUntil(int64_t target)
 {
     av_frame_unref(candidate_);
     bool haveFrame = false;
-    auto receive = [&]() {
-        while (avcodec_receive_frame(codec_, frame_) == 0) {
+    auto receive = [&]()
+    {
+        while (avcodec_receive_frame(codec_, frame_) == 0)
+        {
             av_frame_unref(candidate_);
             av_frame_move_ref(candidate_, frame_);
             haveFrame = true;
@@ -274,7 +288,8 @@ bool FfmpegMovieReader::DecodeUntil(int64_t target)
         }
         return false;
     };
-    while (av_read_frame(format_, packet_) >= 0) {
+    while (av_read_frame(format_, packet_) >= 0)
+    {
         const bool isVideo = packet_->stream_index == videoIndex_;
         // A packet the decoder refuses is skipped; the next key frame recovers.
         const int sent = isVideo ? avcodec_send_packet(codec_, packet_) : -1;
@@ -293,8 +308,9 @@ bool FfmpegMovieReader::ConvertFrame(uint8_t* buffer, uint32_t stride)
     const AVFrame* frame = candidate_;
     if (frame->width <= 0 || frame->height <= 0 || frame->format < 0)
         return false;
-    scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, AVPixelFormat(frame->format), width, height,
-                                   AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height,
+                                   AVPixelFormat(frame->format), width, height, AV_PIX_FMT_BGR24,
+                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (scaler_ == nullptr)
         return false;
     // The scaler may write past the end of a row, so it writes into padded rows of its own.
@@ -302,10 +318,13 @@ bool FfmpegMovieReader::ConvertFrame(uint8_t* buffer, uint32_t stride)
     int scaledStride[4] = {};
     if (av_image_alloc(scaled, scaledStride, width, height, AV_PIX_FMT_BGR24, 64) < 0)
         return false;
-    const bool done = sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, scaled, scaledStride) > 0;
-    if (done) {
+    const bool done = sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, scaled,
+                                scaledStride) > 0;
+    if (done)
+    {
         const size_t rowBytes = size_t(width) * 3;
-        for (int32_t row = 0; row < height; ++row) {
+        for (int32_t row = 0; row < height; ++row)
+        {
             // Bottom row first.
             uint8_t* target = buffer + size_t(height - 1 - row) * stride;
             std::memcpy(target, scaled[0] + size_t(row) * size_t(scaledStride[0]), rowBytes);
@@ -341,7 +360,8 @@ bool FfmpegMovieReader::DisplayAspect(uint32_t* numerator, uint32_t* denominator
 
 bool FfmpegMovieReader::GetAspectRatio(uint32_t* numerator, uint32_t* denominator)
 {
-    return IsOpen() && numerator != nullptr && denominator != nullptr && DisplayAspect(numerator, denominator);
+    return IsOpen() && numerator != nullptr && denominator != nullptr &&
+           DisplayAspect(numerator, denominator);
 }
 
 bool FfmpegMovieReader::GetDisplaySize(int32_t* width, int32_t* height)
@@ -378,22 +398,26 @@ int32_t FfmpegMovieReader::GetStreamCount()
     return audioIndex_ >= 0 ? 2 : 1;
 }
 
-int32_t FfmpegMovieReader::GetProperty(int32_t stream, int32_t property, int32_t sizeClass, void* value)
+int32_t FfmpegMovieReader::GetProperty(int32_t stream, int32_t property, int32_t sizeClass,
+                                       void* value)
 {
     if (!IsOpen())
         return kPropertyNotOpen;
     const int32_t expected = SizeClassOf(stream, property);
-    if (value == nullptr || expected == 0 || expected != sizeClass || (stream == 1 && audioIndex_ < 0))
+    if (value == nullptr || expected == 0 || expected != sizeClass ||
+        (stream == 1 && audioIndex_ < 0))
         return kPropertyNoSuch;
-    if (sizeClass == XP_MOVIE_VALUE_UINT64) {
+    if (sizeClass == XP_MOVIE_VALUE_UINT64)
+    {
         const std::optional<uint64_t> wide = Value64(stream, property);
         if (!wide)
             return kPropertyUnknown;
         std::memcpy(value, &*wide, sizeof(uint64_t));
         return 0;
     }
-    const std::optional<uint32_t> narrow =
-        stream < 0 ? WholeValue32(property) : stream == 0 ? VideoValue32(property) : AudioValue32(property);
+    const std::optional<uint32_t> narrow = stream < 0    ? WholeValue32(property)
+                                           : stream == 0 ? VideoValue32(property)
+                                                         : AudioValue32(property);
     if (!narrow)
         return kPropertyUnknown;
     // Signed values travel in the same four bytes.
@@ -416,7 +440,8 @@ std::optional<uint32_t> FfmpegMovieReader::VideoValue32(int32_t property) const
     if (rate.num <= 0 || rate.den <= 0)
         rate = stream->r_frame_rate;
     uint32_t aspectNum = 0, aspectDen = 0;
-    switch (property) {
+    switch (property)
+    {
     case kCodecId:
         return uint32_t(parameters->codec_id);
     case kBitRate:
@@ -426,13 +451,17 @@ std::optional<uint32_t> FfmpegMovieReader::VideoValue32(int32_t property) const
     case kFrameHeight:
         return Positive32(parameters->height);
     case kFrameRateNum:
-        return rate.num > 0 && rate.den > 0 ? std::optional<uint32_t>(uint32_t(rate.num)) : std::nullopt;
+        return rate.num > 0 && rate.den > 0 ? std::optional<uint32_t>(uint32_t(rate.num))
+                                            : std::nullopt;
     case kFrameRateDen:
-        return rate.num > 0 && rate.den > 0 ? std::optional<uint32_t>(uint32_t(rate.den)) : std::nullopt;
+        return rate.num > 0 && rate.den > 0 ? std::optional<uint32_t>(uint32_t(rate.den))
+                                            : std::nullopt;
     case kAspectNum:
-        return DisplayAspect(&aspectNum, &aspectDen) ? std::optional<uint32_t>(aspectNum) : std::nullopt;
+        return DisplayAspect(&aspectNum, &aspectDen) ? std::optional<uint32_t>(aspectNum)
+                                                     : std::nullopt;
     case kAspectDen:
-        return DisplayAspect(&aspectNum, &aspectDen) ? std::optional<uint32_t>(aspectDen) : std::nullopt;
+        return DisplayAspect(&aspectNum, &aspectDen) ? std::optional<uint32_t>(aspectDen)
+                                                     : std::nullopt;
     case kInterlaced:
         if (parameters->field_order == AV_FIELD_UNKNOWN)
             return std::nullopt;
@@ -445,13 +474,15 @@ std::optional<uint32_t> FfmpegMovieReader::VideoValue32(int32_t property) const
 std::optional<uint32_t> FfmpegMovieReader::AudioValue32(int32_t property) const
 {
     const AVCodecParameters* parameters = AudioStream()->codecpar;
-    switch (property) {
+    switch (property)
+    {
     case kCodecId:
         return uint32_t(parameters->codec_id);
     case kBitRate:
         return Positive32(parameters->bit_rate);
     case kSampleFormat:
-        return parameters->format >= 0 ? std::optional<uint32_t>(uint32_t(parameters->format)) : std::nullopt;
+        return parameters->format >= 0 ? std::optional<uint32_t>(uint32_t(parameters->format))
+                                       : std::nullopt;
     case kChannels:
         return Positive32(parameters->ch_layout.nb_channels);
     case kSampleRate:
@@ -469,12 +500,14 @@ std::optional<uint32_t> FfmpegMovieReader::AudioValue32(int32_t property) const
 
 std::optional<uint64_t> FfmpegMovieReader::Value64(int32_t stream, int32_t property) const
 {
-    if (stream < 0 && property == kDuration) {
+    if (stream < 0 && property == kDuration)
+    {
         if (format_->duration == AV_NOPTS_VALUE || format_->duration < 0)
             return std::nullopt;
         return uint64_t(av_rescale_q(format_->duration, AV_TIME_BASE_Q, kHundredNanoseconds));
     }
-    if (stream == 0 && property == kFrameCount) {
+    if (stream == 0 && property == kFrameCount)
+    {
         const int64_t frames = VideoStream()->nb_frames;
         return frames > 0 ? std::optional<uint64_t>(uint64_t(frames)) : std::nullopt;
     }

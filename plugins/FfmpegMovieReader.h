@@ -15,7 +15,8 @@ struct AVPacket;
 struct AVStream;
 struct SwsContext;
 
-class FfmpegMovieReader final : public IMoviePropertyReader {
+class FfmpegMovieReader final : public IMoviePropertyReader
+{
 public:
     FfmpegMovieReader();
     void Release() override;

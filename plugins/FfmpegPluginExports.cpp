@@ -3,13 +3,15 @@
 // threads: that answer is a table look-up and starts nothing.
 #include <cstdint>
 
-extern "C" {
+extern "C"
+{
 #include <libavutil/log.h>
 }
 
 #include "plugins/FfmpegMovieReader.h"
 
-namespace {
+namespace
+{
 
 // The movie kinds the system types by content, and the ids it gives by extension alone
 // (sent for movies that were typed no further).
@@ -35,31 +37,32 @@ constexpr int32_t kMerit = 100;
 
 } // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) bool IsSupportedType(int32_t formatId)
+extern "C"
 {
-    for (int32_t id : kSupportedIds)
-        if (id == formatId)
-            return true;
-    return false;
-}
 
-__attribute__((visibility("default"))) int32_t GetMeritValue()
-{
-    return kMerit;
-}
+    __attribute__((visibility("default"))) bool IsSupportedType(int32_t formatId)
+    {
+        for (int32_t id : kSupportedIds)
+            if (id == formatId)
+                return true;
+        return false;
+    }
 
-__attribute__((visibility("default"))) bool IsAnalyzableType(int32_t formatId)
-{
-    return IsSupportedType(formatId);
-}
+    __attribute__((visibility("default"))) int32_t GetMeritValue()
+    {
+        return kMerit;
+    }
 
-__attribute__((visibility("default"))) IMoviePropertyReader* CreatePropertyReaderInstance()
-{
-    // Only errors reach the child's standard error; a damaged movie would otherwise
-    // flood it with warnings.
-    av_log_set_level(AV_LOG_ERROR);
-    return new FfmpegMovieReader;
-}
+    __attribute__((visibility("default"))) bool IsAnalyzableType(int32_t formatId)
+    {
+        return IsSupportedType(formatId);
+    }
+
+    __attribute__((visibility("default"))) IMoviePropertyReader* CreatePropertyReaderInstance()
+    {
+        // Only errors reach the child's standard error; a damaged movie would otherwise
+        // flood it with warnings.
+        av_log_set_level(AV_LOG_ERROR);
+        return new FfmpegMovieReader;
+    }
 }

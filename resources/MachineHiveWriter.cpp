@@ -24,16 +24,19 @@
 #include "foundation/XpUtf16.h"
 #include "foundation/XpUtf8.h"
 
-namespace {
+namespace
+{
 
 const wchar_t kProgramKey[] = L"SOFTWARE\\Vemo Corporation\\Lumenade\\Trailmark";
 const wchar_t kTimeZonesKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones";
 
-struct SystemTime {
+struct SystemTime
+{
     uint16_t year = 0, month = 0, dayOfWeek = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
 };
 
-struct ZoneRule {
+struct ZoneRule
+{
     int32_t bias = 0;         // minutes, UTC = local + bias, standard time
     int32_t daylightBias = 0; // minutes added to bias during daylight time
     SystemTime standardDate;  // when standard time starts (local daylight time)
@@ -41,7 +44,8 @@ struct ZoneRule {
     std::string standardName, daylightName;
 };
 
-struct Instant {
+struct Instant
+{
     long offset;
     bool dst;
     std::string abbreviation;
@@ -49,7 +53,9 @@ struct Instant {
 
 Instant At(time_t t)
 {
-    struct tm local {};
+    struct tm local
+    {
+    };
     localtime_r(&t, &local);
     return {local.tm_gmtoff, local.tm_isdst > 0, local.tm_zone ? local.tm_zone : ""};
 }
@@ -59,7 +65,9 @@ Instant At(time_t t)
 SystemTime RuleFor(time_t switchTime, long offsetBefore)
 {
     time_t wall = switchTime + offsetBefore;
-    struct tm t {};
+    struct tm t
+    {
+    };
     gmtime_r(&wall, &t);
     SystemTime st;
     st.month = static_cast<uint16_t>(t.tm_mon + 1);
@@ -77,7 +85,8 @@ SystemTime RuleFor(time_t switchTime, long offsetBefore)
 time_t FindSwitch(time_t from, time_t to)
 {
     const bool startDst = At(from).dst;
-    while (to - from > 1) {
+    while (to - from > 1)
+    {
         time_t mid = from + (to - from) / 2;
         (At(mid).dst == startDst ? from : to) = mid;
     }
@@ -88,7 +97,9 @@ ZoneRule RuleOfZone(const std::string& zone, int year)
 {
     setenv("TZ", zone.c_str(), 1);
     tzset();
-    struct tm jan {};
+    struct tm jan
+    {
+    };
     jan.tm_year = year - 1900;
     jan.tm_mday = 1;
     time_t t = timegm(&jan);
@@ -98,9 +109,11 @@ ZoneRule RuleOfZone(const std::string& zone, int year)
     bool haveStandard = false, haveDaylight = false;
     long standardOffset = 0, daylightOffset = 0;
     Instant previous = At(t);
-    for (time_t step = t; step < end; step += 3600) {
+    for (time_t step = t; step < end; step += 3600)
+    {
         Instant now = At(step + 3600);
-        if (now.dst != previous.dst) {
+        if (now.dst != previous.dst)
+        {
             time_t at = FindSwitch(step, step + 3600);
             if (now.dst)
                 rule.daylightDate = RuleFor(at, previous.offset);
@@ -115,8 +128,11 @@ ZoneRule RuleOfZone(const std::string& zone, int year)
     if (!haveStandard)
         standardOffset = daylightOffset;
     rule.bias = static_cast<int32_t>(-standardOffset / 60);
-    rule.daylightBias = haveDaylight && haveStandard ? static_cast<int32_t>(-(daylightOffset - standardOffset) / 60) : 0;
-    if (!(haveDaylight && haveStandard)) {
+    rule.daylightBias = haveDaylight && haveStandard
+                            ? static_cast<int32_t>(-(daylightOffset - standardOffset) / 60)
+                            : 0;
+    if (!(haveDaylight && haveStandard))
+    {
         rule.standardDate = SystemTime();
         rule.daylightDate = SystemTime();
     }
@@ -131,7 +147,9 @@ void Put32(std::vector<uint8_t>& out, int32_t v)
 
 void PutTime(std::vector<uint8_t>& out, const SystemTime& st)
 {
-    for (uint16_t v : {st.year, st.month, st.dayOfWeek, st.day, st.hour, st.minute, st.second, st.ms}) {
+    for (uint16_t v :
+         {st.year, st.month, st.dayOfWeek, st.day, st.hour, st.minute, st.second, st.ms})
+    {
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));
     }
@@ -166,7 +184,8 @@ std::vector<std::string> ReadZones(const std::string& table)
     std::ifstream in(table);
     std::vector<std::string> zones;
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(in, line))
+    {
         if (line.empty() || line[0] == '#')
             continue;
         std::istringstream fields(line);
@@ -181,7 +200,8 @@ std::vector<std::string> ReadZones(const std::string& table)
 std::wstring KeyNameOf(const std::string& zone)
 {
     std::wstring name;
-    for (wchar_t ch : XpUtf8::Decode(zone)) {
+    for (wchar_t ch : XpUtf8::Decode(zone))
+    {
         if (ch == L'/')
             name += L" - ";
         else
@@ -194,7 +214,8 @@ std::wstring DisplayOf(const std::string& zone, int32_t bias)
 {
     wchar_t prefix[32];
     int offset = -bias;
-    swprintf(prefix, 32, L"(UTC%lc%02d:%02d) ", offset < 0 ? L'-' : L'+', std::abs(offset) / 60, std::abs(offset) % 60);
+    swprintf(prefix, 32, L"(UTC%lc%02d:%02d) ", offset < 0 ? L'-' : L'+', std::abs(offset) / 60,
+             std::abs(offset) % 60);
     return prefix + XpUtf8::Decode(zone);
 }
 
@@ -202,7 +223,8 @@ std::wstring DisplayOf(const std::string& zone, int32_t bias)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
+    if (argc < 2)
+    {
         std::cerr << "usage: make-machine-hive <output> [zone table]\n";
         return 2;
     }
@@ -211,29 +233,36 @@ int main(int argc, char** argv)
     zones.push_back("UTC");
 
     time_t now = time(nullptr);
-    struct tm today {};
+    struct tm today
+    {
+    };
     gmtime_r(&now, &today);
     const int year = today.tm_year + 1900;
 
     XpRegistryHive::Key root;
     XpRegistryHive::Key& program = root.FindOrCreate(XpRegistryHive::SplitPath(kProgramKey));
     SetValue(program, L"CurrentVersion", Text(L"2.1"));
-    XpRegistryHive::Key& current = root.FindOrCreate(XpRegistryHive::SplitPath(std::wstring(kProgramKey) + L"\\2.1"));
+    XpRegistryHive::Key& current =
+        root.FindOrCreate(XpRegistryHive::SplitPath(std::wstring(kProgramKey) + L"\\2.1"));
     // There is no update server for this program: an empty address switches template
     // updates off. An installation that has one puts its address here.
     SetValue(current, L"URL_UPDATE", Text(L""));
 
     XpRegistryHive::Key& zonesKey = root.FindOrCreate(XpRegistryHive::SplitPath(kTimeZonesKey));
-    for (const std::string& zone : zones) {
+    for (const std::string& zone : zones)
+    {
         ZoneRule rule = RuleOfZone(zone, year);
         XpRegistryHive::Key& key = zonesKey.FindOrCreate({KeyNameOf(zone)});
         SetValue(key, L"TZI", {XP_REG_BINARY, TziBytes(rule)});
         SetValue(key, L"Display", Text(DisplayOf(zone, rule.bias)));
         SetValue(key, L"Std", Text(XpUtf8::Decode(rule.standardName)));
-        SetValue(key, L"Dlt", Text(XpUtf8::Decode(rule.daylightName.empty() ? rule.standardName : rule.daylightName)));
+        SetValue(key, L"Dlt",
+                 Text(XpUtf8::Decode(rule.daylightName.empty() ? rule.standardName
+                                                               : rule.daylightName)));
     }
 
-    if (XpWriteFileAtomically(argv[1], XpRegistryHive::Serialize(root), 0644) != XP_S_OK) {
+    if (XpWriteFileAtomically(argv[1], XpRegistryHive::Serialize(root), 0644) != XP_S_OK)
+    {
         std::cerr << "make-machine-hive: cannot write " << argv[1] << "\n";
         return 1;
     }

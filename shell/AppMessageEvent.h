@@ -11,7 +11,8 @@
 constexpr int kWmUser = 0x0400;
 constexpr int kWmApp = 0x8000;
 
-class AppMessageEvent : public wxEvent {
+class AppMessageEvent : public wxEvent
+{
 public:
     explicit AppMessageEvent(int message = 0, intptr_t wParam = 0, intptr_t lParam = 0);
 

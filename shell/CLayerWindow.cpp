@@ -7,14 +7,12 @@
 #include "shell/AppMessageEvent.h"
 #include "shell/KfDrawText.h"
 
-CLayerWindow::CLayerWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                           const wxSize& size)
+CLayerWindow::CLayerWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
 {
     Create(parent, id, pos, size);
 }
 
-bool CLayerWindow::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                          const wxSize& size)
+bool CLayerWindow::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxWindow::Create(parent, id, pos, size, wxBORDER_NONE))

@@ -4,12 +4,12 @@
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 
+#include "media/XpPixelOps.h"
 #include "shell/KfClassicDraw.h"
 #include "shell/KfColorRef.h"
 #include "shell/KfDrawText.h"
 #include "shell/KfWxPixmap.h"
 #include "shell/XpPixmapDrawToDC.h"
-#include "media/XpPixelOps.h"
 
 namespace
 {
@@ -23,8 +23,8 @@ CMenuButton::CMenuButton()
     themeAccess_.Load();
 }
 
-CMenuButton::CMenuButton(wxWindow* parent, wxWindowID id, const wxString& label,
-                         const wxPoint& pos, const wxSize& size)
+CMenuButton::CMenuButton(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                         const wxSize& size)
     : CMenuButton()
 {
     Create(parent, id, label, pos, size);
@@ -35,8 +35,8 @@ CMenuButton::~CMenuButton()
     themeAccess_.Unload();
 }
 
-bool CMenuButton::Create(wxWindow* parent, wxWindowID id, const wxString& label,
-                         const wxPoint& pos, const wxSize& size)
+bool CMenuButton::Create(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                         const wxSize& size)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE | wxWANTS_CHARS))

@@ -9,9 +9,9 @@
 #include <wx/control.h>
 #include <wx/menu.h>
 
+#include "media/XpPixmap.h"
 #include "shell/CMenuButtonLook.h"
 #include "shell/UxThemeHelper.h"
-#include "media/XpPixmap.h"
 
 class CMenuButton : public wxControl
 {

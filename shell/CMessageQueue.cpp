@@ -6,13 +6,15 @@
 #include <wx/app.h>
 #include <wx/thread.h>
 
+#include "model/IShellMessages.h"
 #include "shell/CWxMessageBoxPresenter.h"
 #include "shell/XfStrings.h"
-#include "model/IShellMessages.h"
 
-namespace {
+namespace
+{
 
-struct ErrorBox {
+struct ErrorBox
+{
     int code;
     const wchar_t* key;
     bool formatted;
@@ -29,7 +31,8 @@ const ErrorBox kErrors[] = {
     {4, L"Errors/File/InvalidFolderName", true, MessageBoxIcon::Exclamation},
     {5, L"Errors/Normal/005SpecifySameFile", false, MessageBoxIcon::Exclamation},
     {6, L"Errors/Normal/006NoExifDatetime", false, MessageBoxIcon::Exclamation},
-    {7, L"Errors/Normal/007InvalidLogFile", true, MessageBoxIcon::Exclamation, L"Errors/Normal/007InvalidLogFiles"},
+    {7, L"Errors/Normal/007InvalidLogFile", true, MessageBoxIcon::Exclamation,
+     L"Errors/Normal/007InvalidLogFiles"},
     {8, L"Errors/Normal/008SomeLogFilesNotExist", false, MessageBoxIcon::Exclamation},
     {10, L"Errors/Normal/010MergeDifferentTimeZone", false, MessageBoxIcon::Exclamation},
     {11, L"Errors/Normal/011MergeOverlapLogs", false, MessageBoxIcon::Exclamation},
@@ -54,7 +57,8 @@ const ErrorBox kErrors[] = {
     {30, L"Errors/File/TooLongPath", true, MessageBoxIcon::Exclamation},
 };
 
-struct MessageBox {
+struct MessageBox
+{
     int code;
     const wchar_t* key;
     MessageBoxButtons buttons;
@@ -65,7 +69,8 @@ struct MessageBox {
 const MessageBox kMessages[] = {
     {5, L"Messages/Normal/005Merge", MessageBoxButtons::YesNo, false},
     {6, L"Messages/Normal/006Close", MessageBoxButtons::YesNo, false},
-    {8, L"Messages/Normal/008Complete", MessageBoxButtons::Ok, true, L"Messages/Normal/008CompleteUnnamed"},
+    {8, L"Messages/Normal/008Complete", MessageBoxButtons::Ok, true,
+     L"Messages/Normal/008CompleteUnnamed"},
     {9, L"Messages/Normal/010ContinueDeletingGPSTag", MessageBoxButtons::YesNo, false},
     {10, L"Messages/Normal/011Description", MessageBoxButtons::OkCancel, false},
     {11, L"Messages/Normal/012AnimationNotDuplicate", MessageBoxButtons::OkCancel, false},
@@ -74,7 +79,8 @@ const MessageBox kMessages[] = {
 
 constexpr int kConfirmMessage = 13;
 
-struct QueueState {
+struct QueueState
+{
     // Guards everything below; never held while a box is open or an action runs.
     std::recursive_mutex lock;
     std::deque<MessageQueueEntry> pending;
@@ -110,7 +116,8 @@ void RunOnUi(std::function<void()> work)
         std::lock_guard<std::recursive_mutex> lock(State().lock);
         runOnUi = State().runOnUi;
     }
-    if (runOnUi) {
+    if (runOnUi)
+    {
         runOnUi(std::move(work));
         return;
     }
@@ -129,21 +136,24 @@ IMessageBoxPresenter& Presenter()
 XpString Caption()
 {
     XpString caption = XfGetString(XpString(L"Strings/ApplicationName"));
-    if (caption.IsEmpty()) {
+    if (caption.IsEmpty())
+    {
         if (wxAppConsole* app = wxAppConsole::GetInstance())
             caption = XpString(app->GetAppDisplayName().wc_str());
     }
     return caption;
 }
 
-XpString BoxText(const wchar_t* key, bool formatted, const XpString& text, const wchar_t* unnamedKey)
+XpString BoxText(const wchar_t* key, bool formatted, const XpString& text,
+                 const wchar_t* unnamedKey)
 {
     if (formatted && text.IsEmpty() && unnamedKey != nullptr)
         return XfGetString(XpString(unnamedKey));
     return formatted ? XfFormatString(XpString(key), text) : XfGetString(XpString(key));
 }
 
-MessageBoxAnswer Present(void* owner, const XpString& text, MessageBoxButtons buttons, MessageBoxIcon icon)
+MessageBoxAnswer Present(void* owner, const XpString& text, MessageBoxButtons buttons,
+                         MessageBoxIcon icon)
 {
     MessageBoxRequest request;
     request.owner = owner;
@@ -156,7 +166,8 @@ MessageBoxAnswer Present(void* owner, const XpString& text, MessageBoxButtons bu
 
 bool HasPendingAction(const std::deque<MessageQueueEntry>& pending)
 {
-    for (const MessageQueueEntry& entry : pending) {
+    for (const MessageQueueEntry& entry : pending)
+    {
         if (entry.kind == kMessageAction || entry.kind == kMessageErrorThenAction)
             return true;
     }
@@ -165,7 +176,8 @@ bool HasPendingAction(const std::deque<MessageQueueEntry>& pending)
 
 void Dispatch(MessageQueueEntry& entry)
 {
-    switch (entry.kind) {
+    switch (entry.kind)
+    {
     case kMessageError:
         CMessageQueue::ShowError(entry.code, entry.text, entry.owner);
         break;
@@ -214,16 +226,19 @@ void FinishCurrent()
 
 // The model's side of the queue. A direct error box asked for on another thread is
 // shown on the UI thread instead, without holding up the thread that asked.
-class QueueShellSide : public IShellMessages {
+class QueueShellSide : public IShellMessages
+{
 public:
     void SetMessageQueueBusy(bool busy) override { CMessageQueue::SetBusy(busy); }
     void ShowErrorMessage(int errorCode, const XpString& argument, void* owner) override
     {
-        if (OnUiThread()) {
+        if (OnUiThread())
+        {
             CMessageQueue::ShowError(errorCode, argument, owner);
             return;
         }
-        RunOnUi([errorCode, argument, owner] { CMessageQueue::ShowError(errorCode, argument, owner); });
+        RunOnUi([errorCode, argument, owner]
+                { CMessageQueue::ShowError(errorCode, argument, owner); });
     }
     void ShowQueuedMessages() override { CMessageQueue().Show(); }
 };
@@ -244,7 +259,8 @@ void CMessageQueue::Post(void* owner, int kind, int code, bool cancel, const XpS
     PostAction(owner, kind, nullptr, cancel, code, text);
 }
 
-void CMessageQueue::PostAction(void* owner, int kind, IShowDlg* action, bool cancel, int code, const XpString& text)
+void CMessageQueue::PostAction(void* owner, int kind, IShowDlg* action, bool cancel, int code,
+                               const XpString& text)
 {
     MessageQueueEntry entry;
     entry.kind = kind;
@@ -266,7 +282,8 @@ void CMessageQueue::Add(MessageQueueEntry entry)
         return;
     if (entry.kind == state.currentKind && entry.code == state.currentCode)
         return;
-    for (const MessageQueueEntry& pending : state.pending) {
+    for (const MessageQueueEntry& pending : state.pending)
+    {
         if (pending.SameAs(entry))
             return;
     }
@@ -279,10 +296,12 @@ void CMessageQueue::Remove(MessageQueueEntry entry)
     std::unique_ptr<IShowDlg> removed;
     {
         std::lock_guard<std::recursive_mutex> lock(state.lock);
-        for (auto it = state.pending.begin(); it != state.pending.end(); ++it) {
+        for (auto it = state.pending.begin(); it != state.pending.end(); ++it)
+        {
             if (!it->SameAs(entry))
                 continue;
-            if (entry.kind == state.currentKind && entry.code == state.currentCode) {
+            if (entry.kind == state.currentKind && entry.code == state.currentCode)
+            {
                 state.currentKind = kMessageNone;
                 state.currentCode = -1;
             }
@@ -296,12 +315,14 @@ void CMessageQueue::Remove(MessageQueueEntry entry)
 
 void CMessageQueue::Show()
 {
-    if (!OnUiThread()) {
+    if (!OnUiThread())
+    {
         RunOnUi([] { CMessageQueue().Show(); });
         return;
     }
     MessageQueueEntry current;
-    while (TakeNext(&current)) {
+    while (TakeNext(&current))
+    {
         Dispatch(current);
         current.Reset();
         FinishCurrent();
@@ -310,9 +331,12 @@ void CMessageQueue::Show()
 
 void CMessageQueue::ShowError(int code, const XpString& text, void* owner)
 {
-    for (const ErrorBox& box : kErrors) {
-        if (box.code == code) {
-            Present(owner, BoxText(box.key, box.formatted, text, box.unnamedKey), MessageBoxButtons::Ok, box.icon);
+    for (const ErrorBox& box : kErrors)
+    {
+        if (box.code == code)
+        {
+            Present(owner, BoxText(box.key, box.formatted, text, box.unnamedKey),
+                    MessageBoxButtons::Ok, box.icon);
             return;
         }
     }
@@ -320,19 +344,21 @@ void CMessageQueue::ShowError(int code, const XpString& text, void* owner)
 
 void CMessageQueue::ShowMessage(int code, const XpString& text, void* owner, IShowDlg* action)
 {
-    for (const MessageBox& box : kMessages) {
+    for (const MessageBox& box : kMessages)
+    {
         if (box.code != code)
             continue;
         const MessageBoxAnswer answer =
-            Present(owner, BoxText(box.key, box.formatted, text, box.unnamedKey), box.buttons, MessageBoxIcon::Information);
+            Present(owner, BoxText(box.key, box.formatted, text, box.unnamedKey), box.buttons,
+                    MessageBoxIcon::Information);
         if (code == kConfirmMessage && answer == MessageBoxAnswer::Yes && action != nullptr)
             action->OnConfirmed();
         return;
     }
 }
 
-MessageBoxAnswer CMessageQueue::ShowBox(void* owner, const XpString& text, MessageBoxButtons buttons,
-                                        MessageBoxIcon icon)
+MessageBoxAnswer CMessageQueue::ShowBox(void* owner, const XpString& text,
+                                        MessageBoxButtons buttons, MessageBoxIcon icon)
 {
     return Present(owner, text, buttons, icon);
 }

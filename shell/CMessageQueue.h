@@ -10,22 +10,24 @@
 
 #include <functional>
 
+#include "foundation/XpString.h"
 #include "shell/IMessageBoxPresenter.h"
 #include "shell/IShowDlg.h"
 #include "shell/MessageQueueEntry.h"
-#include "foundation/XpString.h"
 // SetMessageQueueBusy, ShowErrorMessage and ShowQueuedMessages: the model's entry points,
 // which this queue answers from program start (see CMessageQueue.cpp).
 #include "model/ShellMessages.h"
 
-class CMessageQueue {
+class CMessageQueue
+{
 public:
     CMessageQueue() = default;
 
     // With cancel set, removes the equal pending entry; otherwise adds the entry.
     void Post(void* owner, int kind, int code, bool cancel, const XpString& text);
     // The same with an action, which the queue owns from this call on.
-    void PostAction(void* owner, int kind, IShowDlg* action, bool cancel, int code, const XpString& text);
+    void PostAction(void* owner, int kind, IShowDlg* action, bool cancel, int code,
+                    const XpString& text);
     void Add(MessageQueueEntry entry);
     void Remove(MessageQueueEntry entry);
     // Shows the pending entries one after the other unless the queue is busy.

@@ -1,12 +1,13 @@
 #include "shell/CMurCmdLineInfo.h"
 
-#include "shell/StartupFileFlags.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpUtf8.h"
 #include "media/KfContentInfoXML.h"
+#include "shell/StartupFileFlags.h"
 
-namespace {
+namespace
+{
 
 const wchar_t kInput[] = L"input";
 const wchar_t kDrive[] = L"drive";
@@ -34,10 +35,12 @@ bool LoadContentsList(KfContentInfoXML& list, const XpString& path)
 void AppendSelected(KfContentInfoXML& list, std::vector<XpString>& files)
 {
     const int groups = list.GetGroupCount();
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < groups; ++g)
+    {
         XpIniElement* group = list.GetGroup(g);
         const int entries = KfContentInfoXML::GetContentsCount(group);
-        for (int e = 0; e < entries; ++e) {
+        for (int e = 0; e < entries; ++e)
+        {
             XpIniElement* entry = KfContentInfoXML::GetContents(group, e);
             if (entry == nullptr || !KfContentInfoXML::IsSelected(entry))
                 continue;
@@ -61,16 +64,19 @@ void CMurCmdLineInfo::ParseCommandLine(int argc, const char* const* argv)
 void CMurCmdLineInfo::ParseCommandLine(const std::vector<XpString>& arguments)
 {
     bool switchesEnded = false;
-    for (size_t i = 0; i < arguments.size(); ++i) {
+    for (size_t i = 0; i < arguments.size(); ++i)
+    {
         const XpString& argument = arguments[i];
         const bool isLast = i + 1 == arguments.size();
-        if (!switchesEnded && argument == XpString(L"--")) {
+        if (!switchesEnded && argument == XpString(L"--"))
+        {
             switchesEnded = true;
             continue;
         }
         // After "RemoveGPS" the rest is the files to clean, whatever they are called
         // (a shell pattern expands to names like "-input" too).
-        if (removeGps_) {
+        if (removeGps_)
+        {
             AddFile(argument);
             continue;
         }
@@ -95,12 +101,16 @@ std::vector<XpString> CMurCmdLineInfo::ProgramArguments(const std::vector<std::s
 {
     std::vector<XpString> arguments;
     size_t next = 0;
-    for (const std::string& raw : system) {
+    for (const std::string& raw : system)
+    {
         const XpString decoded = XpFileSys::FromNative(raw.c_str());
-        if (next < toolkit.size() && toolkit[next] == decoded) {
+        if (next < toolkit.size() && toolkit[next] == decoded)
+        {
             arguments.push_back(decoded);
             ++next;
-        } else if (!IsText(raw)) {
+        }
+        else if (!IsText(raw))
+        {
             arguments.push_back(decoded); // the toolkit drops what is not text
         }
         // else: an option the toolkit took for itself
@@ -108,7 +118,8 @@ std::vector<XpString> CMurCmdLineInfo::ProgramArguments(const std::vector<std::s
     return arguments;
 }
 
-namespace {
+namespace
+{
 std::vector<std::string>& KeptArguments()
 {
     static std::vector<std::string> kept;
@@ -121,11 +132,15 @@ void CMurCmdLineInfo::KeepSystemArguments(int argc, const char* const* argv)
     KeptArguments().assign(argv + (argc > 0 ? 1 : 0), argv + argc);
 }
 
-const std::vector<std::string>& CMurCmdLineInfo::SystemArguments() { return KeptArguments(); }
+const std::vector<std::string>& CMurCmdLineInfo::SystemArguments()
+{
+    return KeptArguments();
+}
 
 bool CMurCmdLineInfo::IsText(const std::string& raw)
 {
-    for (size_t at = 0; at < raw.size();) {
+    for (size_t at = 0; at < raw.size();)
+    {
         const size_t length = XpUtf8::ValidSequenceLength(raw.data() + at, raw.size() - at);
         if (length == 0)
             return false;
@@ -151,7 +166,8 @@ uintptr_t CMurCmdLineInfo::ParseWindowHandle(const XpString& text)
     if (start >= text.GetLength() || text.GetLength() - start > int(sizeof(uintptr_t) * 2))
         return 0;
     uintptr_t value = 0;
-    for (int i = start; i < text.GetLength(); ++i) {
+    for (int i = start; i < text.GetLength(); ++i)
+    {
         const int digit = HexDigit(text[i]);
         if (digit < 0)
             return 0;
@@ -163,7 +179,8 @@ uintptr_t CMurCmdLineInfo::ParseWindowHandle(const XpString& text)
 void CMurCmdLineInfo::ParseParam(const XpString& param, bool isSwitch, bool isLast)
 {
     (void)isLast;
-    if (isSwitch) {
+    if (isSwitch)
+    {
         OnSwitch(param);
         return;
     }
@@ -174,16 +191,25 @@ void CMurCmdLineInfo::ParseParam(const XpString& param, bool isSwitch, bool isLa
 
 void CMurCmdLineInfo::OnSwitch(const XpString& name)
 {
-    if (name.CompareNoCase(kInput) == 0) {
+    if (name.CompareNoCase(kInput) == 0)
+    {
         input_ = true;
         StartupFileFlags |= kStartupFilesNamed;
-    } else if (name.CompareNoCase(kDrive) == 0) {
+    }
+    else if (name.CompareNoCase(kDrive) == 0)
+    {
         driveGiven_ = true;
-    } else if (name.CompareNoCase(kAutoImport) == 0) {
+    }
+    else if (name.CompareNoCase(kAutoImport) == 0)
+    {
         autoImport_ = true;
-    } else if (name.CompareNoCase(kRemoveGps) == 0) {
+    }
+    else if (name.CompareNoCase(kRemoveGps) == 0)
+    {
         removeGps_ = true;
-    } else if (name.CompareNoCase(kParentWindow) == 0) {
+    }
+    else if (name.CompareNoCase(kParentWindow) == 0)
+    {
         parentWindowGiven_ = true;
     }
 }

@@ -13,7 +13,8 @@
 
 #include "foundation/XpString.h"
 
-class CMurCmdLineInfo {
+class CMurCmdLineInfo
+{
 public:
     CMurCmdLineInfo() = default;
     virtual ~CMurCmdLineInfo() = default;

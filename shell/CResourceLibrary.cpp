@@ -12,7 +12,8 @@
 #include "foundation/XpPathStatus.h"
 #include "foundation/XpSpecialFolder.h"
 
-namespace {
+namespace
+{
 
 const wchar_t kFolderName[] = L"TrailmarkRes";
 
@@ -24,7 +25,8 @@ wxString TemplateName(int templateId)
 std::vector<XpString> XrcFiles(const XpString& folder)
 {
     std::vector<XpString> files;
-    for (const XpString& item : XpListFolderPaths(folder)) {
+    for (const XpString& item : XpListFolderPaths(folder))
+    {
         if (XpPathGetExtension(item) == L".xrc" && XpGetPathStatus(item).IsFile())
             files.push_back(item);
     }
@@ -34,7 +36,8 @@ std::vector<XpString> XrcFiles(const XpString& folder)
 wxXmlResource& Resources()
 {
     static bool handlersReady = false;
-    if (!handlersReady) {
+    if (!handlersReady)
+    {
         wxXmlResource::Get()->InitAllHandlers();
         handlersReady = true;
     }
@@ -45,14 +48,16 @@ wxXmlResource& Resources()
 
 XpString CResourceLibrary::GetDefaultFolder()
 {
-    return XpPathCombine(XpGetSpecialFolderPath(false, XP_FOLDER_PROGRAM_FOLDER), XpString(kFolderName));
+    return XpPathCombine(XpGetSpecialFolderPath(false, XP_FOLDER_PROGRAM_FOLDER),
+                         XpString(kFolderName));
 }
 
 int CResourceLibrary::Load(const XpString& folder)
 {
     wxXmlResource& resources = Resources();
     int loaded = 0;
-    for (const XpString& file : XrcFiles(folder)) {
+    for (const XpString& file : XrcFiles(folder))
+    {
         if (resources.LoadFile(wxFileName(wxString(file.GetString()))))
             ++loaded;
     }

@@ -19,7 +19,8 @@ class wxPanel;
 class wxWindow;
 
 // Template ids of the program's windows.
-enum ResourceTemplateId : int {
+enum ResourceTemplateId : int
+{
     kTemplateAbout = 100,
     kTemplateMain = 101,
     kTemplateLogManage = 102,
@@ -43,7 +44,8 @@ enum ResourceTemplateId : int {
     kTemplateMapView = 1142,
 };
 
-class CResourceLibrary {
+class CResourceLibrary
+{
 public:
     // The folder beside the running program.
     static XpString GetDefaultFolder();

@@ -1,9 +1,5 @@
 #include "shell/CSliderCtrlEx.h"
 
-void CSliderCtrlEx::HandleSetFocus(wxFocusEvent& /*event*/)
-{
-}
+void CSliderCtrlEx::HandleSetFocus(wxFocusEvent& /*event*/) {}
 
-void CSliderCtrlEx::HandleWheel(wxMouseEvent& /*event*/)
-{
-}
+void CSliderCtrlEx::HandleWheel(wxMouseEvent& /*event*/) {}

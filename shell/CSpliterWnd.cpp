@@ -32,12 +32,10 @@ wxBrush HalftoneBrush()
 
 } // namespace
 
-CSpliterWnd::CSpliterWnd(int watchedControlId) : watchedControlId_(watchedControlId)
-{
-}
+CSpliterWnd::CSpliterWnd(int watchedControlId) : watchedControlId_(watchedControlId) {}
 
-CSpliterWnd::CSpliterWnd(int watchedControlId, wxWindow* parent, wxWindowID id,
-                         const wxPoint& pos, const wxSize& size)
+CSpliterWnd::CSpliterWnd(int watchedControlId, wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                         const wxSize& size)
     : watchedControlId_(watchedControlId)
 {
     Create(parent, id, pos, size);
@@ -85,7 +83,8 @@ void CSpliterWnd::OnLeftDown(wxMouseEvent& event)
     dragStartTop_ = GetRect().y;
     wxWindow* parent = GetParent();
     wxWindow* log = parent != nullptr ? parent->FindWindow(kLogPlaceholderId) : nullptr;
-    maximumBottom_ = MaximumBottom(log != nullptr, log != nullptr ? log->GetRect().GetBottom() + 1 : 0);
+    maximumBottom_ =
+        MaximumBottom(log != nullptr, log != nullptr ? log->GetRect().GetBottom() + 1 : 0);
     minimumTop_ = MinimumTop();
     if (parent != nullptr && parent->FindWindow(watchedControlId_) != nullptr)
     {

@@ -5,9 +5,7 @@
 #include "shell/KfColorRef.h"
 #include "shell/KfDrawText.h"
 
-CStaticEx::CStaticEx() : format_(KfDrawText::kNoPrefix), background_(KfColorRef::ButtonFace())
-{
-}
+CStaticEx::CStaticEx() : format_(KfDrawText::kNoPrefix), background_(KfColorRef::ButtonFace()) {}
 
 CStaticEx::CStaticEx(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
                      const wxSize& size)
@@ -16,8 +14,8 @@ CStaticEx::CStaticEx(wxWindow* parent, wxWindowID id, const wxString& label, con
     Create(parent, id, label, pos, size);
 }
 
-bool CStaticEx::Create(wxWindow* parent, wxWindowID id, const wxString& label,
-                       const wxPoint& pos, const wxSize& size)
+bool CStaticEx::Create(wxWindow* parent, wxWindowID id, const wxString& label, const wxPoint& pos,
+                       const wxSize& size)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE))

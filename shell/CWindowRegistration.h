@@ -4,9 +4,13 @@
 
 #include "shell/CWindowRegistry.h"
 
-class CWindowRegistration {
+class CWindowRegistration
+{
 public:
-    explicit CWindowRegistration(wxEvtHandler* handler) : handler_(handler) { CWindowRegistry::Register(handler_); }
+    explicit CWindowRegistration(wxEvtHandler* handler) : handler_(handler)
+    {
+        CWindowRegistry::Register(handler_);
+    }
     ~CWindowRegistration() { CWindowRegistry::Unregister(handler_); }
     CWindowRegistration(const CWindowRegistration&) = delete;
     CWindowRegistration& operator=(const CWindowRegistration&) = delete;

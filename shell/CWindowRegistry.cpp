@@ -8,11 +8,13 @@
 
 #include "shell/AppMessageEvent.h"
 
-namespace {
+namespace
+{
 
 // Each registration gets a serial number, so work queued for a window that went and
 // whose address a new window took is still dropped.
-struct Registry {
+struct Registry
+{
     std::mutex mutex;
     std::map<const void*, std::pair<wxEvtHandler*, uint64_t>> handlers;
     uint64_t nextSerial = 1;
@@ -38,7 +40,8 @@ bool ContainsWindow(wxWindow* root, const void* wanted)
 {
     if (root == wanted)
         return true;
-    for (wxWindow* child : root->GetChildren()) {
+    for (wxWindow* child : root->GetChildren())
+    {
         if (ContainsWindow(child, wanted))
             return true;
     }
@@ -84,7 +87,8 @@ bool CWindowRegistry::IsWindowAlive(const void* window)
         return false;
     if (IsLive(window))
         return true;
-    for (wxWindow* top : wxTopLevelWindows) {
+    for (wxWindow* top : wxTopLevelWindows)
+    {
         if (ContainsWindow(top, window))
             return true;
     }
@@ -131,9 +135,11 @@ bool CWindowRegistry::RunOnUi(const void* handler, std::function<void()> work)
     wxAppConsole* app = wxAppConsole::GetInstance();
     if (app == nullptr)
         return false;
-    app->CallAfter([handler, serial, work = std::move(work)] {
-        if (IsSameRegistration(handler, serial))
-            work();
-    });
+    app->CallAfter(
+        [handler, serial, work = std::move(work)]
+        {
+            if (IsSameRegistration(handler, serial))
+                work();
+        });
     return true;
 }

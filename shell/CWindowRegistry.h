@@ -9,7 +9,8 @@
 
 class wxEvtHandler;
 
-class CWindowRegistry {
+class CWindowRegistry
+{
 public:
     static void Register(wxEvtHandler* handler);
     static void Unregister(wxEvtHandler* handler);

@@ -6,32 +6,51 @@
 #include "shell/CWindowRegistry.h"
 #include "shell/WxText.h"
 
-
-namespace {
+namespace
+{
 
 long StyleOf(const MessageBoxRequest& request)
 {
     long style = wxCENTRE;
-    switch (request.buttons) {
-    case MessageBoxButtons::Ok: style |= wxOK; break;
-    case MessageBoxButtons::YesNo: style |= wxYES_NO; break;
-    case MessageBoxButtons::OkCancel: style |= wxOK | wxCANCEL; break;
+    switch (request.buttons)
+    {
+    case MessageBoxButtons::Ok:
+        style |= wxOK;
+        break;
+    case MessageBoxButtons::YesNo:
+        style |= wxYES_NO;
+        break;
+    case MessageBoxButtons::OkCancel:
+        style |= wxOK | wxCANCEL;
+        break;
     }
-    switch (request.icon) {
-    case MessageBoxIcon::Exclamation: style |= wxICON_WARNING; break;
-    case MessageBoxIcon::Stop: style |= wxICON_ERROR; break;
-    case MessageBoxIcon::Information: style |= wxICON_INFORMATION; break;
+    switch (request.icon)
+    {
+    case MessageBoxIcon::Exclamation:
+        style |= wxICON_WARNING;
+        break;
+    case MessageBoxIcon::Stop:
+        style |= wxICON_ERROR;
+        break;
+    case MessageBoxIcon::Information:
+        style |= wxICON_INFORMATION;
+        break;
     }
     return style;
 }
 
 MessageBoxAnswer AnswerOf(int result)
 {
-    switch (result) {
-    case wxID_YES: return MessageBoxAnswer::Yes;
-    case wxID_NO: return MessageBoxAnswer::No;
-    case wxID_OK: return MessageBoxAnswer::Ok;
-    default: return MessageBoxAnswer::Cancel;
+    switch (result)
+    {
+    case wxID_YES:
+        return MessageBoxAnswer::Yes;
+    case wxID_NO:
+        return MessageBoxAnswer::No;
+    case wxID_OK:
+        return MessageBoxAnswer::Ok;
+    default:
+        return MessageBoxAnswer::Cancel;
     }
 }
 
@@ -47,7 +66,7 @@ wxWindow* CWxMessageBoxPresenter::ResolveOwner(void* owner)
 
 MessageBoxAnswer CWxMessageBoxPresenter::Present(const MessageBoxRequest& request)
 {
-    wxMessageDialog dialog(ResolveOwner(request.owner), WxText::ToWx(request.text), WxText::ToWx(request.caption),
-                           StyleOf(request));
+    wxMessageDialog dialog(ResolveOwner(request.owner), WxText::ToWx(request.text),
+                           WxText::ToWx(request.caption), StyleOf(request));
     return AnswerOf(dialog.ShowModal());
 }

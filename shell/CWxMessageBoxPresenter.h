@@ -6,7 +6,8 @@
 
 class wxWindow;
 
-class CWxMessageBoxPresenter : public IMessageBoxPresenter {
+class CWxMessageBoxPresenter : public IMessageBoxPresenter
+{
 public:
     MessageBoxAnswer Present(const MessageBoxRequest& request) override;
 

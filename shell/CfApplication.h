@@ -3,7 +3,8 @@
 
 #include "shell/XfApplication.h"
 
-class CfApplication : public XfApplication {
+class CfApplication : public XfApplication
+{
 public:
     CfApplication() = default;
     ~CfApplication() override = default;

@@ -12,7 +12,8 @@
 // IMapViewEvent with the map manager (the map pane does that itself in SetProviders).
 class wxWindow;
 
-class IMainDialogServices {
+class IMainDialogServices
+{
 public:
     virtual ~IMainDialogServices() = default;
     // The application's main window (the dialog); owner of message boxes.

@@ -4,11 +4,28 @@
 
 #include "foundation/XpString.h"
 
-enum class MessageBoxButtons { Ok, YesNo, OkCancel };
-enum class MessageBoxIcon { Exclamation, Stop, Information };
-enum class MessageBoxAnswer { Ok, Cancel, Yes, No };
+enum class MessageBoxButtons
+{
+    Ok,
+    YesNo,
+    OkCancel
+};
+enum class MessageBoxIcon
+{
+    Exclamation,
+    Stop,
+    Information
+};
+enum class MessageBoxAnswer
+{
+    Ok,
+    Cancel,
+    Yes,
+    No
+};
 
-struct MessageBoxRequest {
+struct MessageBoxRequest
+{
     // The parent window (a wxWindow*), or null.
     void* owner = nullptr;
     XpString text;
@@ -17,7 +34,8 @@ struct MessageBoxRequest {
     MessageBoxIcon icon = MessageBoxIcon::Exclamation;
 };
 
-class IMessageBoxPresenter {
+class IMessageBoxPresenter
+{
 public:
     virtual ~IMessageBoxPresenter() = default;
     virtual MessageBoxAnswer Present(const MessageBoxRequest& request) = 0;

@@ -3,7 +3,8 @@
 // (typically to open a dialog), or after the user answered Yes. The queue owns it from
 // the moment it is posted and deletes it after use.
 
-class IShowDlg {
+class IShowDlg
+{
 public:
     // Virtual: the queue deletes actions through this interface.
     virtual ~IShowDlg() = default;

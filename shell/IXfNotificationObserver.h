@@ -2,10 +2,11 @@
 // Receives the notifications that the notification manager delivers, on its delivery
 // threads.
 
-#include "shell/XfNotification.h"
 #include "foundation/XpSharedPtr.h"
+#include "shell/XfNotification.h"
 
-class IXfNotificationObserver {
+class IXfNotificationObserver
+{
 public:
     virtual ~IXfNotificationObserver() = default;
     virtual void OnNotification(XpSharedPtr<XfNotification> notification) = 0;

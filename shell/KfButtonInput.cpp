@@ -60,52 +60,58 @@ void KfButtonInput::Attach(wxControl* button)
     button->Bind(wxEVT_LEFT_DOWN, down);
     // A double click is a second press: two clicks.
     button->Bind(wxEVT_LEFT_DCLICK, down);
-    button->Bind(wxEVT_LEFT_UP, [this, button](wxMouseEvent& event)
-    {
-        if (!IsCaptured())
-            return;
-        const bool click = Up(Inside(button, event.GetPosition()));
-        if (button->HasCapture())
-            button->ReleaseMouse();
-        button->Refresh();
-        if (click)
-            SendClick(button);
-    });
-    button->Bind(wxEVT_MOTION, [this, button](wxMouseEvent& event)
-    {
-        if (Move(Inside(button, event.GetPosition())))
-            button->Refresh();
-        event.Skip();
-    });
-    button->Bind(wxEVT_LEAVE_WINDOW, [this, button](wxMouseEvent& /*event*/)
-    {
-        Leave();
-        button->Refresh();
-    });
-    button->Bind(wxEVT_MOUSE_CAPTURE_LOST, [this, button](wxMouseCaptureLostEvent& /*event*/)
-    {
-        Cancel();
-        button->Refresh();
-    });
-    button->Bind(wxEVT_KEY_DOWN, [this, button](wxKeyEvent& event)
-    {
-        if (!KeyDown(event.GetKeyCode()))
-        {
-            event.Skip();
-            return;
-        }
-        button->Refresh();
-    });
-    button->Bind(wxEVT_KEY_UP, [this, button](wxKeyEvent& event)
-    {
-        if (!KeyUp(event.GetKeyCode()))
-        {
-            event.Skip();
-            return;
-        }
-        button->Refresh();
-        SendClick(button);
-    });
+    button->Bind(wxEVT_LEFT_UP,
+                 [this, button](wxMouseEvent& event)
+                 {
+                     if (!IsCaptured())
+                         return;
+                     const bool click = Up(Inside(button, event.GetPosition()));
+                     if (button->HasCapture())
+                         button->ReleaseMouse();
+                     button->Refresh();
+                     if (click)
+                         SendClick(button);
+                 });
+    button->Bind(wxEVT_MOTION,
+                 [this, button](wxMouseEvent& event)
+                 {
+                     if (Move(Inside(button, event.GetPosition())))
+                         button->Refresh();
+                     event.Skip();
+                 });
+    button->Bind(wxEVT_LEAVE_WINDOW,
+                 [this, button](wxMouseEvent& /*event*/)
+                 {
+                     Leave();
+                     button->Refresh();
+                 });
+    button->Bind(wxEVT_MOUSE_CAPTURE_LOST,
+                 [this, button](wxMouseCaptureLostEvent& /*event*/)
+                 {
+                     Cancel();
+                     button->Refresh();
+                 });
+    button->Bind(wxEVT_KEY_DOWN,
+                 [this, button](wxKeyEvent& event)
+                 {
+                     if (!KeyDown(event.GetKeyCode()))
+                     {
+                         event.Skip();
+                         return;
+                     }
+                     button->Refresh();
+                 });
+    button->Bind(wxEVT_KEY_UP,
+                 [this, button](wxKeyEvent& event)
+                 {
+                     if (!KeyUp(event.GetKeyCode()))
+                     {
+                         event.Skip();
+                         return;
+                     }
+                     button->Refresh();
+                     SendClick(button);
+                 });
     auto focus = [this, button](wxFocusEvent& event)
     {
         DropKey();

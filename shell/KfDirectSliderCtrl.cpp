@@ -86,9 +86,9 @@ int KfDirectSliderCtrl::ThumbState(bool enabled, bool captured, bool hover)
 void KfDirectSliderCtrl::Notify(int code, int position)
 {
     static const wxEventType kTypes[] = {
-        wxEVT_SCROLL_LINEUP,       wxEVT_SCROLL_LINEDOWN,   wxEVT_SCROLL_PAGEUP,
-        wxEVT_SCROLL_PAGEDOWN,     wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_THUMBTRACK,
-        wxEVT_SCROLL_TOP,          wxEVT_SCROLL_BOTTOM,     wxEVT_SCROLL_CHANGED};
+        wxEVT_SCROLL_LINEUP,   wxEVT_SCROLL_LINEDOWN,     wxEVT_SCROLL_PAGEUP,
+        wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_THUMBTRACK,
+        wxEVT_SCROLL_TOP,      wxEVT_SCROLL_BOTTOM,       wxEVT_SCROLL_CHANGED};
     if (code < 0 || code > kEndTrack)
         return;
     wxScrollEvent event(kTypes[code], GetId(), position, wxHORIZONTAL);

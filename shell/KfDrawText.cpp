@@ -59,9 +59,9 @@ std::vector<KfDrawText::Line> KfDrawText::Layout(const wxString& text, const wxR
 wxRect KfDrawText::Draw(wxDC& dc, const wxString& text, const wxRect& box, unsigned format)
 {
     wxRect covered;
-    const std::vector<Line> lines =
-        Layout(text, box, format, [&dc](const wxString& line) { return dc.GetTextExtent(line); },
-               &covered);
+    const std::vector<Line> lines = Layout(
+        text, box, format, [&dc](const wxString& line) { return dc.GetTextExtent(line); },
+        &covered);
     if ((format & kCalcRect) != 0)
         return covered;
     const bool clip = (format & kNoClip) == 0;

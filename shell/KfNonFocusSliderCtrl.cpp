@@ -33,9 +33,10 @@ void KfNonFocusSliderCtrl::HandleSetFocus(wxFocusEvent& event)
     if (previous == nullptr || previous == this)
         return;
     wxWeakRef<wxWindow> back(previous);
-    CallAfter([back]
-              {
-                  if (back)
-                      back->SetFocus();
-              });
+    CallAfter(
+        [back]
+        {
+            if (back)
+                back->SetFocus();
+        });
 }

@@ -3,10 +3,10 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 
+#include "media/XpPixelOps.h"
 #include "shell/KfColorRef.h"
 #include "shell/KfWxPixmap.h"
 #include "shell/XpPixmapDrawToDC.h"
-#include "media/XpPixelOps.h"
 
 KfPixmapButton::KfPixmapButton()
 {
@@ -25,8 +25,7 @@ void KfPixmapButton::Init()
     source_ = [](int id) { return XpPixmapFromResource(id); };
 }
 
-bool KfPixmapButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
-                            const wxSize& size)
+bool KfPixmapButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE | wxWANTS_CHARS))
@@ -50,8 +49,7 @@ void KfPixmapButton::SetImageStrip(unsigned stripId)
     imagesDirty_ = true;
 }
 
-void KfPixmapButton::SetImages(unsigned normal, unsigned pushed, unsigned disabled,
-                               unsigned hot)
+void KfPixmapButton::SetImages(unsigned normal, unsigned pushed, unsigned disabled, unsigned hot)
 {
     imageIds_[kNormal] = normal;
     imageIds_[kPushed] = pushed;
@@ -134,8 +132,8 @@ int KfPixmapButton::ChooseLook(bool enabled, bool latched, bool pushed, bool hov
     return hover ? kHot : kNormal;
 }
 
-bool KfPixmapButton::MakeStateImage(const XpPixmapBase& source, int top, int height,
-                                    int background, XpPixmap24& image)
+bool KfPixmapButton::MakeStateImage(const XpPixmapBase& source, int top, int height, int background,
+                                    XpPixmap24& image)
 {
     image.Release();
     const int width = source.GetWidth();
@@ -154,8 +152,7 @@ bool KfPixmapButton::MakeStateImage(const XpPixmapBase& source, int top, int hei
     return true;
 }
 
-void KfPixmapButton::CutStrip(const XpPixmapBase& strip, int background,
-                              XpPixmap24 (&images)[4])
+void KfPixmapButton::CutStrip(const XpPixmapBase& strip, int background, XpPixmap24 (&images)[4])
 {
     const int band = strip.GetHeight() / 4;
     for (int look = 0; look < 4; ++look)

@@ -34,8 +34,7 @@ void KfSliderGeometry::Narrowed(const wxRect& channel, int thumbWidth, int* left
 }
 
 KfSliderGeometry::Click KfSliderGeometry::ClickPosition(int x, const wxRect& channel,
-                                                        int thumbWidth, int minimum,
-                                                        int maximum)
+                                                        int thumbWidth, int minimum, int maximum)
 {
     int left = 0;
     int right = 0;
@@ -61,8 +60,8 @@ int KfSliderGeometry::NearestPosition(int x, const wxRect& channel, int thumbWid
     return int(minimum + ((maximum - minimum) * offset + width / 2) / width);
 }
 
-int KfSliderGeometry::PositionX(int position, const wxRect& channel, int thumbWidth,
-                                int minimum, int maximum)
+int KfSliderGeometry::PositionX(int position, const wxRect& channel, int thumbWidth, int minimum,
+                                int maximum)
 {
     int left = 0;
     int right = 0;

@@ -90,14 +90,14 @@ int32_t KfThemeBinder::DrawText(wxDC& dc, int state, const wxString& text, unsig
 {
     if (!library_ || rect == nullptr)
         return kNotImplemented;
-    dc.SetTextForeground(wxSystemSettings::GetColour(state == 4 ? wxSYS_COLOUR_GRAYTEXT
-                                                                : wxSYS_COLOUR_BTNTEXT));
+    dc.SetTextForeground(
+        wxSystemSettings::GetColour(state == 4 ? wxSYS_COLOUR_GRAYTEXT : wxSYS_COLOUR_BTNTEXT));
     *rect = KfDrawText::Draw(dc, text, *rect, format);
     return kOk;
 }
 
-int32_t KfThemeBinder::GetTextExtent(wxDC& dc, int /*state*/, const wxString& text,
-                                     unsigned format, const wxRect& bounds, wxRect* extent)
+int32_t KfThemeBinder::GetTextExtent(wxDC& dc, int /*state*/, const wxString& text, unsigned format,
+                                     const wxRect& bounds, wxRect* extent)
 {
     if (!library_ || extent == nullptr)
         return kNotImplemented;

@@ -7,11 +7,11 @@
 #include <wx/dcmemory.h>
 #include <wx/settings.h>
 
+#include "media/XpPixelOps.h"
 #include "shell/KfClassicDraw.h"
 #include "shell/KfDrawText.h"
 #include "shell/KfWxPixmap.h"
 #include "shell/XpPixmapDrawToDC.h"
-#include "media/XpPixelOps.h"
 
 KfThemePixmapButton::KfThemePixmapButton(wxWindow* parent, wxWindowID id, const wxString& label,
                                          const wxPoint& pos, const wxSize& size)
@@ -271,8 +271,8 @@ wxRect KfThemePixmapButton::DrawLabelText(wxDC& dc, const wxString& text, const 
             theme_.DrawText(dc, state, text, format, &result);
         return result;
     }
-    dc.SetTextForeground(wxSystemSettings::GetColour(state == 4 ? wxSYS_COLOUR_GRAYTEXT
-                                                                : wxSYS_COLOUR_BTNTEXT));
+    dc.SetTextForeground(
+        wxSystemSettings::GetColour(state == 4 ? wxSYS_COLOUR_GRAYTEXT : wxSYS_COLOUR_BTNTEXT));
     return KfDrawText::Draw(dc, text, box, format);
 }
 

@@ -7,9 +7,9 @@
 
 #include <wx/control.h>
 
+#include "media/XpPixmap.h"
 #include "shell/KfButtonInput.h"
 #include "shell/KfThemeBinder.h"
-#include "media/XpPixmap.h"
 
 class KfThemePixmapButton : public wxControl
 {
@@ -25,8 +25,7 @@ public:
 
     KfThemePixmapButton() = default;
     KfThemePixmapButton(wxWindow* parent, wxWindowID id, const wxString& label = wxString(),
-                        const wxPoint& pos = wxDefaultPosition,
-                        const wxSize& size = wxDefaultSize);
+                        const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
     ~KfThemePixmapButton() override;
     bool Create(wxWindow* parent, wxWindowID id, const wxString& label = wxString(),
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
@@ -39,7 +38,10 @@ public:
     const XpPixmapBase* GetPixmap() const { return image_; }
 
     void SetImagePlacement(int placement) { placement_ = placement; }
-    void SetMargins(int left, int top, int right, int bottom) { margins_ = {left, top, right, bottom}; }
+    void SetMargins(int left, int top, int right, int bottom)
+    {
+        margins_ = {left, top, right, bottom};
+    }
     void SetGap(int gap) { gap_ = gap; }
     // Caption block: 2 centred, 4 bottom, other values top.
     void SetVerticalAlignment(int alignment) { verticalAlignment_ = alignment; }

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "shell/IShowDlg.h"
 #include "foundation/XpString.h"
+#include "shell/IShowDlg.h"
 
 // Kinds of entries.
 constexpr int kMessageNone = -1;
@@ -17,7 +17,8 @@ constexpr int kMessageActionOther = 5;
 // An action that gives way: not queued while an action of kind 2 or 4 is pending.
 constexpr int kMessageActionGivingWay = 7;
 
-struct MessageQueueEntry {
+struct MessageQueueEntry
+{
     int kind = kMessageNone;
     int code = -1;
     XpString text;
@@ -25,7 +26,10 @@ struct MessageQueueEntry {
     void* owner = nullptr;
     std::unique_ptr<IShowDlg> action;
 
-    bool SameAs(const MessageQueueEntry& other) const { return kind == other.kind && code == other.code; }
+    bool SameAs(const MessageQueueEntry& other) const
+    {
+        return kind == other.kind && code == other.code;
+    }
     // Back to "no entry"; the text is left as it was.
     void Reset()
     {

@@ -32,7 +32,8 @@ std::unique_ptr<XpPixmapBase> Render(int size, const Figure& figure)
             int covered = 0;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx)
-                    if (const std::optional<Bgra> hit = figure(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4))
+                    if (const std::optional<Bgra> hit =
+                            figure(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4))
                     {
                         colour = *hit;
                         ++covered;
@@ -55,8 +56,8 @@ bool InDisc(double x, double y, double cx, double cy, double radius)
 // A question mark on a 5 x 7 grid.
 bool InQuestionMark(double x, double y, double left, double top, double cell)
 {
-    static const char* const kRows[7] = {".###.", "#...#", "....#", "...#.", "..#..", ".....",
-                                         "..#.."};
+    static const char* const kRows[7] = {".###.", "#...#", "....#", "...#.",
+                                         "..#..", ".....", "..#.."};
     const int column = int(std::floor((x - left) / cell));
     const int row = int(std::floor((y - top) / cell));
     return column >= 0 && column < 5 && row >= 0 && row < 7 && kRows[row][column] == '#';
@@ -65,7 +66,8 @@ bool InQuestionMark(double x, double y, double left, double top, double cell)
 std::unique_ptr<XpPixmapBase> HelpButton(Bgra disc)
 {
     const Bgra white{255, 255, 255, 255};
-    return Render(24, [disc, white](double x, double y) -> std::optional<Bgra>
+    return Render(24,
+                  [disc, white](double x, double y) -> std::optional<Bgra>
                   {
                       if (!InDisc(x, y, 12, 12, 11))
                           return std::nullopt;
@@ -77,7 +79,8 @@ std::unique_ptr<XpPixmapBase> HelpButton(Bgra disc)
 std::unique_ptr<XpPixmapBase> Arrow(bool right)
 {
     const Bgra ink{0x40, 0x40, 0x40, 255};
-    return Render(20, [right, ink](double x, double y) -> std::optional<Bgra>
+    return Render(20,
+                  [right, ink](double x, double y) -> std::optional<Bgra>
                   {
                       const double along = right ? x - 6 : 14 - x;
                       const double half = 7 * (1 - along / 9);
@@ -91,7 +94,8 @@ std::unique_ptr<XpPixmapBase> Arrow(bool right)
 std::unique_ptr<XpPixmapBase> Cross()
 {
     const Bgra red{0x30, 0x30, 0xD0, 255};
-    return Render(20, [red](double x, double y) -> std::optional<Bgra>
+    return Render(20,
+                  [red](double x, double y) -> std::optional<Bgra>
                   {
                       if (x < 3 || x > 17 || y < 3 || y > 17)
                           return std::nullopt;
@@ -136,7 +140,8 @@ std::unique_ptr<XpPixmapBase> EmptyListPicture()
 {
     const Bgra ink{0xB0, 0xB0, 0xB0, 255};
     const Bgra paper{0xF0, 0xF0, 0xF0, 255};
-    return Render(64, [ink, paper](double x, double y) -> std::optional<Bgra>
+    return Render(64,
+                  [ink, paper](double x, double y) -> std::optional<Bgra>
                   {
                       if (x < 4 || x > 60 || y < 10 || y > 54)
                           return std::nullopt;

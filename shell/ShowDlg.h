@@ -10,7 +10,8 @@
 
 class wxEvtHandler;
 
-template <typename T> class ShowDlg : public IShowDlg {
+template <typename T> class ShowDlg : public IShowDlg
+{
 public:
     using Member = void (T::*)(int first, int second);
 
@@ -27,7 +28,8 @@ private:
     {
         if (target_ == nullptr || member_ == nullptr)
             return;
-        if constexpr (std::is_base_of_v<wxEvtHandler, T>) {
+        if constexpr (std::is_base_of_v<wxEvtHandler, T>)
+        {
             if (!CWindowRegistry::IsWindowAlive(static_cast<wxEvtHandler*>(target_)))
                 return;
         }

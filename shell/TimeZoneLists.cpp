@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/SettingsKey.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpRegistry.h"
 #include "foundation/XpTimeZone.h"
+#include "shell/SettingsKey.h"
+#include "shell/XfStrings.h"
 
-namespace {
+namespace
+{
 
 std::vector<int>& Standard()
 {
@@ -36,7 +37,8 @@ void SortDescending(std::vector<int>& list)
 
 int32_t ReadInt32(const uint8_t* bytes)
 {
-    uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    uint32_t value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+                     uint32_t(bytes[3]) << 24;
     return int32_t(value);
 }
 
@@ -63,7 +65,8 @@ XpRegistry* OpenSettings()
 
 } // namespace
 
-const wchar_t* const TimeZoneLists::kTimeZonesKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones";
+const wchar_t* const TimeZoneLists::kTimeZonesKey =
+    L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Time Zones";
 
 bool TimeZoneLists::Load()
 {
@@ -130,7 +133,8 @@ bool ReadUseDaylightBias()
 int ReadDefaultBias()
 {
     XpRegistry* settings = OpenSettings();
-    if (settings != nullptr && settings->HasValue(L"DefaultBias")) {
+    if (settings != nullptr && settings->HasValue(L"DefaultBias"))
+    {
         const int bias = int(int32_t(settings->GetDword(L"DefaultBias", 0)));
         XpRegistry::Release(settings);
         return bias;

@@ -3,10 +3,11 @@
 // knows, read once at start-up from the machine hive's "Time Zones" table, and the
 // helpers the time-zone dialogs build on. Both lists hold each value once, in
 // descending order (ascending UTC offset).
-#include <vector>
 #include "foundation/XpString.h"
+#include <vector>
 
-class TimeZoneLists {
+class TimeZoneLists
+{
 public:
     // The key under the machine hive that holds one sub-key per zone with its "TZI".
     static const wchar_t* const kTimeZonesKey;

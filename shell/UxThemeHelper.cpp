@@ -35,8 +35,7 @@ void UxThemeHelper::DrawThemeBackground(const KfThemeData* theme, wxDC& dc, int 
     dc.DestroyClippingRegion();
 }
 
-void UxThemeHelper::DrawThemeParentBackground(wxWindow* window, wxDC& dc,
-                                              const wxRect& rect) const
+void UxThemeHelper::DrawThemeParentBackground(wxWindow* window, wxDC& dc, const wxRect& rect) const
 {
     if (loaded_)
         KfThemeData::DrawParentBackground(window, dc, rect);

@@ -26,8 +26,7 @@ public:
     bool IsThemeActive() const { return loaded_; }
     // Null when the library is not held or has no drawing for the class.
     std::unique_ptr<KfThemeData> OpenThemeData(wxWindow* window, const wchar_t* classList) const;
-    bool IsThemeBackgroundPartiallyTransparent(const KfThemeData* theme, int part,
-                                               int state) const;
+    bool IsThemeBackgroundPartiallyTransparent(const KfThemeData* theme, int part, int state) const;
     void DrawThemeBackground(const KfThemeData* theme, wxDC& dc, int part, int state,
                              const wxRect& rect, const wxRect& clip) const;
     void DrawThemeParentBackground(wxWindow* window, wxDC& dc, const wxRect& rect) const;

@@ -6,7 +6,8 @@
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"
 
-namespace {
+namespace
+{
 
 std::atomic<XfApplication*> theApplication{nullptr};
 
@@ -53,10 +54,12 @@ int XfApplication::Reserved3()
 XpError XfApplication::LoadStrings(const std::vector<XpString>& paths)
 {
     std::vector<XpSharedPtr<XfStringsManager>> loaded;
-    for (const XpString& path : paths) {
+    for (const XpString& path : paths)
+    {
         XpSharedPtr<XfStringsManager> manager(new XfStringsManager());
         const int result = manager->Load(path);
-        if (result != XP_S_OK) {
+        if (result != XP_S_OK)
+        {
             std::lock_guard<std::mutex> lock(stringsMutex_);
             stringsManagers_.clear();
             stringsManagers_.push_back(XpSharedPtr<XfStringsManager>(new XfStringsManager()));

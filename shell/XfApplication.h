@@ -12,20 +12,21 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/XpError.h"
+#include "foundation/XpSharedPtr.h"
+#include "foundation/XpString.h"
 #include "shell/IXfNotificationObserver.h"
 #include "shell/XfNotificationManager.h"
 #include "shell/XfPriorityThreadGroupManager.h"
 #include "shell/XfStringsManager.h"
 #include "shell/XfTransactionManager.h"
 #include "shell/XfUIPlug.h"
-#include "foundation/XpError.h"
-#include "foundation/XpSharedPtr.h"
-#include "foundation/XpString.h"
 
 class XpFilePathConverter;
 class XpRegistry;
 
-class XfApplication : public IXfNotificationObserver, public XfUIPlug {
+class XfApplication : public IXfNotificationObserver, public XfUIPlug
+{
 public:
     XfApplication();
     ~XfApplication() override;
@@ -54,7 +55,10 @@ public:
     XfNotificationManager& GetNotificationManager() { return *notificationManager_; }
     XfTransactionManager& GetTransactionManager() { return transactionManager_; }
     XfPriorityThreadGroupManager& GetThreadGroupManager() { return threadGroupManager_; }
-    const XpSharedPtr<XpFilePathConverter>& GetFilePathConverter() const { return filePathConverter_; }
+    const XpSharedPtr<XpFilePathConverter>& GetFilePathConverter() const
+    {
+        return filePathConverter_;
+    }
 
 private:
     XpString registryBasePath_;

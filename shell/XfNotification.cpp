@@ -1,7 +1,8 @@
 #include "shell/XfNotification.h"
 
-XfNotification::XfNotification(const XpSharedPtr<XfObject>& first, const XpSharedPtr<XfObject>& second,
-                               int value, const XpSharedPtr<XfObject>& third, bool waitable)
+XfNotification::XfNotification(const XpSharedPtr<XfObject>& first,
+                               const XpSharedPtr<XfObject>& second, int value,
+                               const XpSharedPtr<XfObject>& third, bool waitable)
     : first_(first), second_(second), value_(value), third_(third), waitable_(waitable)
 {
     if (waitable_)

@@ -7,19 +7,20 @@
 #include <atomic>
 #include <memory>
 
-#include "shell/XfObject.h"
 #include "foundation/XpSemaphore.h"
 #include "foundation/XpSharedPtr.h"
+#include "shell/XfObject.h"
 
 // Kinds that GetKind reports.
 constexpr int kXfNotificationInternal = 0;
 constexpr int kXfNotificationProgress = 2;
 constexpr int kXfNotificationError = 4;
 
-class XfNotification : public XfObject {
+class XfNotification : public XfObject
+{
 public:
-    XfNotification(const XpSharedPtr<XfObject>& first, const XpSharedPtr<XfObject>& second, int value,
-                   const XpSharedPtr<XfObject>& third, bool waitable);
+    XfNotification(const XpSharedPtr<XfObject>& first, const XpSharedPtr<XfObject>& second,
+                   int value, const XpSharedPtr<XfObject>& third, bool waitable);
     ~XfNotification() override;
 
     virtual int GetKind() const = 0;

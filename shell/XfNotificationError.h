@@ -3,12 +3,13 @@
 
 #include "shell/XfNotificationWithPrompt.h"
 
-class XfNotificationError : public XfNotificationWithPrompt {
+class XfNotificationError : public XfNotificationWithPrompt
+{
 public:
     static constexpr int kErrorFlags = 0x3000;
 
-    XfNotificationError(const XpSharedPtr<XfObject>& first, const XpSharedPtr<XfObject>& second, int value,
-                        const XpSharedPtr<XfObject>& third)
+    XfNotificationError(const XpSharedPtr<XfObject>& first, const XpSharedPtr<XfObject>& second,
+                        int value, const XpSharedPtr<XfObject>& third)
         : XfNotificationWithPrompt(first, second, value, third)
     {
         AddFlags(kErrorFlags);

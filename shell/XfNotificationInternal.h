@@ -4,7 +4,8 @@
 
 #include "shell/XfNotification.h"
 
-class XfNotificationInternal : public XfNotification {
+class XfNotificationInternal : public XfNotification
+{
 public:
     XfNotificationInternal() : XfNotification({}, {}, 0, {}, false) {}
     int GetKind() const override { return kXfNotificationInternal; }

@@ -41,7 +41,8 @@ void XfNotificationManager::RequestStop()
 void XfNotificationManager::StopChannel(Channel& channel)
 {
     channel.ready.notify_all();
-    if (channel.thread != nullptr && !XpThread::IsCurrentThread(channel.thread)) {
+    if (channel.thread != nullptr && !XpThread::IsCurrentThread(channel.thread))
+    {
         XpThread::Join(channel.thread);
         channel.thread = nullptr;
     }
@@ -122,7 +123,8 @@ int XfNotificationManager::PromptLoop(void* manager)
 void XfNotificationManager::Run(Channel& channel)
 {
     XpSharedPtr<XfNotification> notification;
-    while (Take(channel, &notification)) {
+    while (Take(channel, &notification))
+    {
         Deliver(notification);
         notification.Reset();
         XpThread::Yield();
@@ -153,7 +155,8 @@ void XfNotificationManager::Deliver(const XpSharedPtr<XfNotification>& notificat
         std::lock_guard<std::mutex> lock(deferredMutex_);
         ++runningDeliveries_;
     }
-    for (IXfNotificationObserver* observer : observers) {
+    for (IXfNotificationObserver* observer : observers)
+    {
         if (IsEnabled(observer))
             observer->OnNotification(notification);
     }

@@ -12,12 +12,13 @@
 #include <set>
 #include <vector>
 
-#include "shell/IXfNotificationObserver.h"
 #include "foundation/XpSharedPtr.h"
+#include "shell/IXfNotificationObserver.h"
 
 class XpThread;
 
-class XfNotificationManager {
+class XfNotificationManager
+{
 public:
     // Starts the plain and then the prompt delivery thread.
     XfNotificationManager();
@@ -37,7 +38,8 @@ public:
     void Stop();
 
 private:
-    struct Channel {
+    struct Channel
+    {
         std::mutex mutex;
         std::condition_variable ready;
         std::deque<XpSharedPtr<XfNotification>> queue;

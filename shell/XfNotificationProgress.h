@@ -3,7 +3,8 @@
 
 #include "shell/XfNotification.h"
 
-class XfNotificationProgress : public XfNotification {
+class XfNotificationProgress : public XfNotification
+{
 public:
     XfNotificationProgress() : XfNotification({}, {}, 0, {}, false) {}
     int GetKind() const override { return kXfNotificationProgress; }

@@ -5,6 +5,7 @@
 XfNotificationWithPrompt::XfNotificationWithPrompt(const XpSharedPtr<XfObject>& first,
                                                    const XpSharedPtr<XfObject>& second, int value,
                                                    const XpSharedPtr<XfObject>& third)
-    : XfNotification(first, second, value, third, true), title_(XfGetString(XpString(L"Strings/ApplicationName")))
+    : XfNotification(first, second, value, third, true),
+      title_(XfGetString(XpString(L"Strings/ApplicationName")))
 {
 }

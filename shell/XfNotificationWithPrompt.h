@@ -4,12 +4,14 @@
 
 #include <vector>
 
-#include "shell/XfNotification.h"
 #include "foundation/XpString.h"
+#include "shell/XfNotification.h"
 
-class XfNotificationWithPrompt : public XfNotification {
+class XfNotificationWithPrompt : public XfNotification
+{
 public:
-    XfNotificationWithPrompt(const XpSharedPtr<XfObject>& first, const XpSharedPtr<XfObject>& second, int value,
+    XfNotificationWithPrompt(const XpSharedPtr<XfObject>& first,
+                             const XpSharedPtr<XfObject>& second, int value,
                              const XpSharedPtr<XfObject>& third);
 
     int GetFlags() const { return flags_; }

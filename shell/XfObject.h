@@ -2,7 +2,8 @@
 // Root of the application framework's objects (notifications, transactions), so that
 // they can be held through one shared pointer type.
 
-class XfObject {
+class XfObject
+{
 public:
     XfObject() = default;
     virtual ~XfObject() = default;

@@ -1,7 +1,8 @@
 #pragma once
 // A group of worker threads run at one priority. The program defines none.
 
-class XfPriorityThreadGroup {
+class XfPriorityThreadGroup
+{
 public:
     virtual ~XfPriorityThreadGroup() = default;
     virtual int Run() = 0;

@@ -8,7 +8,8 @@
 
 #include "shell/XfPriorityThreadGroup.h"
 
-class XfPriorityThreadGroupManager {
+class XfPriorityThreadGroupManager
+{
 public:
     XfPriorityThreadGroupManager() = default;
     virtual ~XfPriorityThreadGroupManager() = default;

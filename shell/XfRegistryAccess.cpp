@@ -1,10 +1,11 @@
 #include "shell/XfRegistryAccess.h"
 
-#include "shell/XfApplication.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"
+#include "shell/XfApplication.h"
 
-namespace {
+namespace
+{
 
 const wchar_t kCurrentVersion[] = L"CurrentVersion";
 constexpr int kReadWrite = XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE;

@@ -2,17 +2,19 @@
 
 #include <functional>
 
-#include "shell/XfApplication.h"
 #include "foundation/XpFormatter.h"
+#include "shell/XfApplication.h"
 
-namespace {
+namespace
+{
 
 XpString FirstAnswer(const std::function<XpString(const XfStringsManager&)>& ask)
 {
     XfApplication* application = XfGetApplication();
     if (application == nullptr)
         return XpString();
-    for (const XpSharedPtr<XfStringsManager>& manager : application->GetStringsManagers()) {
+    for (const XpSharedPtr<XfStringsManager>& manager : application->GetStringsManagers())
+    {
         if (!manager)
             continue;
         XpString text = ask(*manager);
@@ -26,13 +28,14 @@ XpString FirstAnswer(const std::function<XpString(const XfStringsManager&)>& ask
 
 XpString XfGetString(const XpString& keyPath)
 {
-    return FirstAnswer([&keyPath](const XfStringsManager& manager) { return manager.GetText(keyPath); });
+    return FirstAnswer([&keyPath](const XfStringsManager& manager)
+                       { return manager.GetText(keyPath); });
 }
 
 XpString XfGetChoiceString(const XpString& keyPath, const XpString& choice)
 {
-    return FirstAnswer(
-        [&keyPath, &choice](const XfStringsManager& manager) { return manager.GetChoiceText(keyPath, choice); });
+    return FirstAnswer([&keyPath, &choice](const XfStringsManager& manager)
+                       { return manager.GetChoiceText(keyPath, choice); });
 }
 
 XpString XfFormatStringV(const XpString& keyPath, std::span<const XpFormatArg> args)

@@ -2,7 +2,8 @@
 
 #include "foundation/XpIniDict.h"
 
-namespace {
+namespace
+{
 
 const wchar_t kAbsolute[] = L"::/";
 const wchar_t kRelative[] = L"::";
@@ -61,7 +62,8 @@ XpString XfStringsManager::TextAt(const XpString& keyPath, int depth) const
     return ResolveText(keyPath, text, depth);
 }
 
-XpString XfStringsManager::ChoiceAt(const XpString& keyPath, const XpString& choice, int depth) const
+XpString XfStringsManager::ChoiceAt(const XpString& keyPath, const XpString& choice,
+                                    int depth) const
 {
     if (dictionary_ == nullptr || depth > kMaxReferenceDepth)
         return XpString();
@@ -77,7 +79,8 @@ XpString XfStringsManager::ChoiceAt(const XpString& keyPath, const XpString& cho
     return ResolveChoice(keyPath, TextOf(child), depth);
 }
 
-XpString XfStringsManager::ResolveText(const XpString& keyPath, const XpString& text, int depth) const
+XpString XfStringsManager::ResolveText(const XpString& keyPath, const XpString& text,
+                                       int depth) const
 {
     if (StartsWith(text, kAbsolute))
         return TextAt(text.Mid(3), depth + 1);
@@ -89,7 +92,8 @@ XpString XfStringsManager::ResolveText(const XpString& keyPath, const XpString& 
     return ChoiceAt(keyPath.Left(slash), text.Mid(2), depth + 1);
 }
 
-XpString XfStringsManager::ResolveChoice(const XpString& keyPath, const XpString& text, int depth) const
+XpString XfStringsManager::ResolveChoice(const XpString& keyPath, const XpString& text,
+                                         int depth) const
 {
     if (StartsWith(text, kAbsolute))
         return TextAt(text.Mid(3), depth + 1);

@@ -12,7 +12,8 @@
 
 class XpIniDict;
 
-class XfStringsManager {
+class XfStringsManager
+{
 public:
     XfStringsManager();
     virtual ~XfStringsManager();

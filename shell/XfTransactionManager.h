@@ -5,10 +5,11 @@
 #include <mutex>
 #include <vector>
 
-#include "shell/XfObject.h"
 #include "foundation/XpSharedPtr.h"
+#include "shell/XfObject.h"
 
-class XfTransactionManager {
+class XfTransactionManager
+{
 public:
     XfTransactionManager() = default;
     virtual ~XfTransactionManager() = default;

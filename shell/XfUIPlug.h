@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <mutex>
 
-#include "shell/XfNotification.h"
 #include "foundation/XpSharedPtr.h"
+#include "shell/XfNotification.h"
 
-class XfUIPlug {
+class XfUIPlug
+{
 public:
     using Handler = bool (*)(XpSharedPtr<XfNotification> notification, uintptr_t userData);
 

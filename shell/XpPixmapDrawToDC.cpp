@@ -6,8 +6,8 @@
 #include <wx/dc.h>
 #include <wx/image.h>
 
-#include "shell/ProgramBitmaps.h"
 #include "media/XpPixmapDraw.h"
+#include "shell/ProgramBitmaps.h"
 
 namespace
 {

@@ -5,7 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
-class AutoResetEvent {
+class AutoResetEvent
+{
 public:
     void Set()
     {

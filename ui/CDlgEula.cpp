@@ -5,8 +5,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "shell/XfStrings.h"
 #include "shell/WxText.h"
+#include "shell/XfStrings.h"
 
 namespace
 {

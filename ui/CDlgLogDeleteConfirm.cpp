@@ -9,10 +9,10 @@
 #include <wx/statbmp.h>
 
 #include "shell/CStaticEx.h"
+#include "shell/WxText.h"
 #include "shell/XfStrings.h"
 #include "ui/DialogEnd.h"
 #include "ui/UiSettings.h"
-#include "shell/WxText.h"
 
 namespace
 {

@@ -1,21 +1,23 @@
 #include "ui/CDlgProgressContentRemoved.h"
 
+#include "foundation/XpThread.h"
+#include "model/ContentData.h"
+#include "model/IContentProvider.h"
 #include "shell/AppMessageEvent.h"
 #include "shell/CMessageQueue.h"
 #include "shell/CWindowRegistration.h"
 #include "shell/CWindowRegistry.h"
 #include "shell/XfStrings.h"
-#include "foundation/XpThread.h"
-#include "model/ContentData.h"
-#include "model/IContentProvider.h"
 #include "ui/ProgressDialogLayout.h"
 
-namespace {
+namespace
+{
 constexpr int kEndDelayMs = 100;
 constexpr int kRemovalEnded = 1;
 } // namespace
 
-CDlgProgressContentRemoved::CDlgProgressContentRemoved(IContentProvider* provider, int kind, wxWindow* parent)
+CDlgProgressContentRemoved::CDlgProgressContentRemoved(IContentProvider* provider, int kind,
+                                                       wxWindow* parent)
     : provider_(provider), kind_(kind), endTimer_(this)
 {
     provider_->AddContentEvent(this);
@@ -47,12 +49,14 @@ int CDlgProgressContentRemoved::CountToRemove(IContentProvider* provider, int ki
     if (kind != kWithoutPosition && kind != kWithGpsTags)
         return 0;
     int total = 0;
-    for (int position = 0; position < count; ++position) {
+    for (int position = 0; position < count; ++position)
+    {
         const ContentData* data = provider->GetContentDataAt(position);
         if (data == nullptr)
             continue;
-        if (kind == kWithoutPosition ? data->status == ContentData::kNoPosition && data->setByHand == 0
-                                     : data->fileGpsInfo != nullptr)
+        if (kind == kWithoutPosition
+                ? data->status == ContentData::kNoPosition && data->setByHand == 0
+                : data->fileGpsInfo != nullptr)
             ++total;
     }
     return total;
@@ -70,7 +74,9 @@ void CDlgProgressContentRemoved::StartRemoval()
     if (started_)
         return;
     started_ = true;
-    thread_ = threadStartFails_ ? nullptr : XpThread::Create(&CDlgProgressContentRemoved::RemoveThreadProc, this);
+    thread_ = threadStartFails_
+                  ? nullptr
+                  : XpThread::Create(&CDlgProgressContentRemoved::RemoveThreadProc, this);
     if (thread_ != nullptr)
         return;
     // Nothing was removed; the user learns why and the dialog goes.
@@ -96,7 +102,8 @@ void CDlgProgressContentRemoved::OnContentRemoved(int)
 void CDlgProgressContentRemoved::OnAppMessage(AppMessageEvent& event)
 {
     const int message = event.GetMessage();
-    if (message != kMsgCounter && message != kMsgFinished) {
+    if (message != kMsgCounter && message != kMsgFinished)
+    {
         event.Skip();
         return;
     }

@@ -16,9 +16,15 @@ class CWindowRegistration;
 class IContentProvider;
 class XpThread;
 
-class CDlgProgressContentRemoved : public wxDialog, public IContentEvent {
+class CDlgProgressContentRemoved : public wxDialog, public IContentEvent
+{
 public:
-    enum RemovalKind : int { kWithoutPosition = 1, kWithGpsTags = 2, kAll = 3 };
+    enum RemovalKind : int
+    {
+        kWithoutPosition = 1,
+        kWithGpsTags = 2,
+        kAll = 3
+    };
 
     // Registers as the provider's content listener at once.
     CDlgProgressContentRemoved(IContentProvider* provider, int kind, wxWindow* parent);

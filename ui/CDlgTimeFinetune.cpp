@@ -6,14 +6,14 @@
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 
-#include "shell/CSliderCtrlEx.h"
-#include "shell/KfDirectSliderCtrl.h"
 #include "cartela/IMapManager.h"
 #include "model/CApplicationModel.h"
 #include "model/ITimeFinetuneMonitor.h"
+#include "shell/CSliderCtrlEx.h"
+#include "shell/KfDirectSliderCtrl.h"
+#include "shell/WxText.h"
 #include "ui/PanelPlacement.h"
 #include "ui/UiSettings.h"
-#include "shell/WxText.h"
 
 wxDEFINE_EVENT(EVT_TIME_FINETUNE_ENABLE, wxCommandEvent);
 

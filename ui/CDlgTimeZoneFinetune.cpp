@@ -3,11 +3,11 @@
 #include <wx/choice.h>
 #include <wx/sizer.h>
 
-#include "shell/TimeZoneLists.h"
 #include "model/ITimeZoneFinetuneMonitor.h"
+#include "shell/TimeZoneLists.h"
+#include "shell/WxText.h"
 #include "ui/PanelPlacement.h"
 #include "ui/TimeZoneChoices.h"
-#include "shell/WxText.h"
 
 CDlgTimeZoneFinetune::CDlgTimeZoneFinetune(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,

@@ -10,11 +10,13 @@
 
 int CHeaderListCtrl::insertAlignment_ = CHeaderListCtrl::kAlignCenter;
 
-namespace {
+namespace
+{
 
 wxAlignment ToWxAlignment(int alignment)
 {
-    switch (alignment & 3) {
+    switch (alignment & 3)
+    {
     case CHeaderListCtrl::kAlignRight:
         return wxALIGN_RIGHT;
     case CHeaderListCtrl::kAlignCenter:
@@ -27,25 +29,56 @@ wxAlignment ToWxAlignment(int alignment)
 } // namespace
 
 // The scrolled rows; everything it knows it asks its list for.
-class CHeaderListCtrl::Body : public wxVScrolledWindow {
+class CHeaderListCtrl::Body : public wxVScrolledWindow
+{
 public:
     explicit Body(CHeaderListCtrl* owner)
-        : wxVScrolledWindow(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS | wxALWAYS_SHOW_SB),
+        : wxVScrolledWindow(owner, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxWANTS_CHARS | wxALWAYS_SHOW_SB),
           owner_(owner)
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         Bind(wxEVT_PAINT, &Body::OnPaint, this);
-        Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { SetFocus(); owner_->OnBodyLeftDown(e.GetPosition()); e.Skip(); });
-        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) { owner_->OnBodyLeftUp(e.GetPosition()); e.Skip(); });
-        Bind(wxEVT_RIGHT_DOWN, [this](wxMouseEvent& e) { SetFocus(); owner_->OnBodyRightDown(e.GetPosition()); e.Skip(); });
-        Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) {
-            bool handled = false;
-            owner_->OnBodyKeyDown(e.GetKeyCode(), e.GetModifiers(), handled);
-            if (!handled)
-                e.Skip();
-        });
-        Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) { owner_->OnBodyKeyUp(e.GetKeyCode()); e.Skip(); });
-        Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) { owner_->OnBodyKillFocus(); e.Skip(); });
+        Bind(wxEVT_LEFT_DOWN,
+             [this](wxMouseEvent& e)
+             {
+                 SetFocus();
+                 owner_->OnBodyLeftDown(e.GetPosition());
+                 e.Skip();
+             });
+        Bind(wxEVT_LEFT_UP,
+             [this](wxMouseEvent& e)
+             {
+                 owner_->OnBodyLeftUp(e.GetPosition());
+                 e.Skip();
+             });
+        Bind(wxEVT_RIGHT_DOWN,
+             [this](wxMouseEvent& e)
+             {
+                 SetFocus();
+                 owner_->OnBodyRightDown(e.GetPosition());
+                 e.Skip();
+             });
+        Bind(wxEVT_KEY_DOWN,
+             [this](wxKeyEvent& e)
+             {
+                 bool handled = false;
+                 owner_->OnBodyKeyDown(e.GetKeyCode(), e.GetModifiers(), handled);
+                 if (!handled)
+                     e.Skip();
+             });
+        Bind(wxEVT_KEY_UP,
+             [this](wxKeyEvent& e)
+             {
+                 owner_->OnBodyKeyUp(e.GetKeyCode());
+                 e.Skip();
+             });
+        Bind(wxEVT_KILL_FOCUS,
+             [this](wxFocusEvent& e)
+             {
+                 owner_->OnBodyKillFocus();
+                 e.Skip();
+             });
     }
 
     wxCoord OnGetRowHeight(size_t) const override { return owner_->rowHeight_; }
@@ -58,7 +91,8 @@ private:
         dc.Clear();
         const int first = static_cast<int>(GetVisibleRowsBegin());
         const int end = std::min(static_cast<int>(GetVisibleRowsEnd()), owner_->GetItemCount());
-        for (int row = first; row < end; ++row) {
+        for (int row = first; row < end; ++row)
+        {
             wxRect rect;
             if (owner_->GetItemRect(row, &rect))
                 owner_->DrawRow(dc, row, rect);
@@ -85,9 +119,15 @@ CHeaderListCtrl::CHeaderListCtrl(wxWindow* parent, wxWindowID id, int rowHeight)
 
 CHeaderListCtrl::~CHeaderListCtrl() = default;
 
-void CHeaderListCtrl::SetHeaderAlignment(int alignment) { insertAlignment_ = alignment & 3; }
+void CHeaderListCtrl::SetHeaderAlignment(int alignment)
+{
+    insertAlignment_ = alignment & 3;
+}
 
-int CHeaderListCtrl::GetHeaderAlignment() { return insertAlignment_; }
+int CHeaderListCtrl::GetHeaderAlignment()
+{
+    return insertAlignment_;
+}
 
 int CHeaderListCtrl::InsertColumn(int column, const XpString& caption, int /*format*/, int width)
 {
@@ -148,9 +188,11 @@ void CHeaderListCtrl::SetColumnsResizable(bool resizable)
 void CHeaderListCtrl::RebuildHeader()
 {
     header_->DeleteAllColumns();
-    for (const Column& column : columns_) {
+    for (const Column& column : columns_)
+    {
         wxHeaderColumnSimple item(wxString(column.caption.GetString()), column.width,
-                                  ToWxAlignment(column.headerAlignment), resizable_ ? wxCOL_RESIZABLE : 0);
+                                  ToWxAlignment(column.headerAlignment),
+                                  resizable_ ? wxCOL_RESIZABLE : 0);
         header_->AppendColumn(item);
     }
 }
@@ -158,7 +200,8 @@ void CHeaderListCtrl::RebuildHeader()
 void CHeaderListCtrl::OnHeaderResizing(wxHeaderCtrlEvent& event)
 {
     const int column = event.GetColumn();
-    if (!resizable_ || column < 0 || column >= GetColumnCount()) {
+    if (!resizable_ || column < 0 || column >= GetColumnCount())
+    {
         event.Veto();
         return;
     }
@@ -235,7 +278,10 @@ bool CHeaderListCtrl::SetItemData(int row, intptr_t data)
     return true;
 }
 
-intptr_t CHeaderListCtrl::GetItemData(int row) const { return IsRow(row) ? rows_[row].data : 0; }
+intptr_t CHeaderListCtrl::GetItemData(int row) const
+{
+    return IsRow(row) ? rows_[row].data : 0;
+}
 
 bool CHeaderListCtrl::SetItemState(int row, unsigned state, unsigned mask)
 {
@@ -243,7 +289,8 @@ bool CHeaderListCtrl::SetItemState(int row, unsigned state, unsigned mask)
         return false;
     unsigned& current = rows_[row].state;
     const unsigned next = (current & ~mask) | (state & mask);
-    if (next != current) {
+    if (next != current)
+    {
         current = next;
         RefreshRow(row);
         OnRowsChanged();
@@ -251,7 +298,10 @@ bool CHeaderListCtrl::SetItemState(int row, unsigned state, unsigned mask)
     return true;
 }
 
-unsigned CHeaderListCtrl::GetItemState(int row, unsigned mask) const { return IsRow(row) ? rows_[row].state & mask : 0; }
+unsigned CHeaderListCtrl::GetItemState(int row, unsigned mask) const
+{
+    return IsRow(row) ? rows_[row].state & mask : 0;
+}
 
 int CHeaderListCtrl::GetNextSelectedItem(int start) const
 {
@@ -281,9 +331,15 @@ void CHeaderListCtrl::EnsureVisible(int row)
         body_->ScrollToRow(row - page + 1);
 }
 
-int CHeaderListCtrl::GetTopIndex() const { return static_cast<int>(body_->GetVisibleRowsBegin()); }
+int CHeaderListCtrl::GetTopIndex() const
+{
+    return static_cast<int>(body_->GetVisibleRowsBegin());
+}
 
-int CHeaderListCtrl::GetCountPerPage() const { return body_->GetClientSize().GetHeight() / rowHeight_; }
+int CHeaderListCtrl::GetCountPerPage() const
+{
+    return body_->GetClientSize().GetHeight() / rowHeight_;
+}
 
 bool CHeaderListCtrl::GetItemRect(int row, wxRect* rect) const
 {
@@ -318,22 +374,33 @@ void CHeaderListCtrl::RefreshRowArea(int row, const wxRect& area)
         body_->RefreshRect(area.Intersect(rect), false);
 }
 
-void CHeaderListCtrl::RefreshAll() { body_->Refresh(false); }
+void CHeaderListCtrl::RefreshAll()
+{
+    body_->Refresh(false);
+}
 
-bool CHeaderListCtrl::BodyHasFocus() const { return body_->HasFocus(); }
+bool CHeaderListCtrl::BodyHasFocus() const
+{
+    return body_->HasFocus();
+}
 
-wxWindow* CHeaderListCtrl::GetBody() const { return body_; }
+wxWindow* CHeaderListCtrl::GetBody() const
+{
+    return body_;
+}
 
 void CHeaderListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
 {
     const bool selected = GetItemState(row, kStateSelected) != 0;
-    const wxColour background = wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW);
+    const wxColour background =
+        wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHT : wxSYS_COLOUR_WINDOW);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(background));
     dc.DrawRectangle(rect);
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     int x = rect.x;
-    for (int column = 0; column < GetColumnCount(); ++column) {
+    for (int column = 0; column < GetColumnCount(); ++column)
+    {
         const wxRect cell(x, rect.y, columns_[column].width, rect.height);
         dc.SetTextForeground(selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
                                       : GetCellTextColour(row, column));
@@ -346,13 +413,22 @@ void CHeaderListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
     dc.DrawLine(rect.GetLeft(), rect.GetBottom(), rect.GetRight() + 1, rect.GetBottom());
 }
 
-wxColour CHeaderListCtrl::GetCellTextColour(int, int) const { return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT); }
+wxColour CHeaderListCtrl::GetCellTextColour(int, int) const
+{
+    return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
+}
 
-void CHeaderListCtrl::OnBodyLeftDown(const wxPoint& point) { SelectOnly(HitTest(point)); }
+void CHeaderListCtrl::OnBodyLeftDown(const wxPoint& point)
+{
+    SelectOnly(HitTest(point));
+}
 
 void CHeaderListCtrl::OnBodyLeftUp(const wxPoint&) {}
 
-void CHeaderListCtrl::OnBodyRightDown(const wxPoint& point) { SelectOnly(HitTest(point)); }
+void CHeaderListCtrl::OnBodyRightDown(const wxPoint& point)
+{
+    SelectOnly(HitTest(point));
+}
 
 void CHeaderListCtrl::OnBodyKeyDown(int keyCode, int, bool& handled)
 {
@@ -379,7 +455,10 @@ void CHeaderListCtrl::OnBodyKeyUp(int) {}
 
 void CHeaderListCtrl::OnBodyKillFocus() {}
 
-void CHeaderListCtrl::OnColumnResizeEnd() { body_->Refresh(true); }
+void CHeaderListCtrl::OnColumnResizeEnd()
+{
+    body_->Refresh(true);
+}
 
 void CHeaderListCtrl::SelectOnly(int row)
 {

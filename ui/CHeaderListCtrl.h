@@ -19,7 +19,8 @@ class wxHeaderCtrlSimple;
 class wxHeaderCtrlEvent;
 class wxVScrolledWindow;
 
-class CHeaderListCtrl : public wxPanel {
+class CHeaderListCtrl : public wxPanel
+{
 public:
     // Header alignment values (the two low bits of a column format).
     static constexpr int kAlignLeft = 0;
@@ -100,12 +101,14 @@ protected:
 
 private:
     class Body;
-    struct Column {
+    struct Column
+    {
         XpString caption;
         int width = 0;
         int headerAlignment = kAlignCenter;
     };
-    struct Row {
+    struct Row
+    {
         std::vector<XpString> texts;
         intptr_t data = 0;
         unsigned state = 0;

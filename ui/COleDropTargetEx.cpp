@@ -6,15 +6,19 @@
 #include <wx/dataobj.h>
 #include <wx/toplevel.h>
 
-#include "shell/CWindowRegistry.h"
 #include "foundation/XpUtf16.h"
+#include "shell/CWindowRegistry.h"
 
-COleDropTargetEx::COleDropTargetEx(wxWindow* window, IDropReceiver* receiver) : window_(window), receiver_(receiver)
+COleDropTargetEx::COleDropTargetEx(wxWindow* window, IDropReceiver* receiver)
+    : window_(window), receiver_(receiver)
 {
     UseFormats(true, true);
 }
 
-wxDataFormat COleDropTargetEx::ContentsListFormat() { return wxDataFormat(wxString("ContentInfoXML")); }
+wxDataFormat COleDropTargetEx::ContentsListFormat()
+{
+    return wxDataFormat(wxString("ContentInfoXML"));
+}
 
 void COleDropTargetEx::UseFormats(bool contents, bool files)
 {
@@ -22,11 +26,13 @@ void COleDropTargetEx::UseFormats(bool contents, bool files)
     contents_ = nullptr;
     files_ = nullptr;
     // Added first: the preferred format of the composite.
-    if (contents) {
+    if (contents)
+    {
         contents_ = new wxCustomDataObject(ContentsListFormat());
         composite->Add(contents_, true);
     }
-    if (files) {
+    if (files)
+    {
         files_ = new wxFileDataObject();
         composite->Add(files_, !contents);
     }
@@ -74,7 +80,8 @@ void COleDropTargetEx::BringMainWindowForward()
     wxWindow* top = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
     if (top == nullptr)
         top = wxGetTopLevelParent(window_);
-    if (top != nullptr) {
+    if (top != nullptr)
+    {
         top->Raise();
         top->Update();
     }
@@ -85,10 +92,13 @@ bool COleDropTargetEx::DecodeContentsList(const void* bytes, size_t size, XpStri
     if (bytes == nullptr || size == 0 || size > kMaxContentsListBytes || text == nullptr)
         return false;
     const auto* data = static_cast<const unsigned char*>(bytes);
-    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE)
+    {
         const std::wstring wide = XpUtf16::DecodeLE(data + 2, (size - 2) & ~size_t(1));
         *text = XpString(wide.c_str());
-    } else {
+    }
+    else
+    {
         const size_t length = strnlen(reinterpret_cast<const char*>(data), size);
         *text = XpString(XpStringA(reinterpret_cast<const char*>(data), static_cast<int>(length)));
     }
@@ -102,20 +112,24 @@ bool COleDropTargetEx::HandOver()
         return false;
     IDropReceiver* receiver = receiver_;
     const wxDataFormat received = composite->GetReceivedFormat();
-    if (contents_ != nullptr && received == ContentsListFormat()) {
+    if (contents_ != nullptr && received == ContentsListFormat())
+    {
         XpString text;
         if (!DecodeContentsList(contents_->GetData(), contents_->GetSize(), &text))
             return false;
-        return CWindowRegistry::RunOnUi(window_, [receiver, text] { receiver->OnDropContents(text); });
+        return CWindowRegistry::RunOnUi(window_,
+                                        [receiver, text] { receiver->OnDropContents(text); });
     }
-    if (files_ != nullptr && received == files_->GetFormat()) {
+    if (files_ != nullptr && received == files_->GetFormat())
+    {
         std::vector<XpString> paths;
         for (const wxString& name : files_->GetFilenames())
             if (!name.empty())
                 paths.emplace_back(name.wc_str());
         if (paths.empty())
             return false;
-        return CWindowRegistry::RunOnUi(window_, [receiver, paths] { receiver->OnDropFiles(paths); });
+        return CWindowRegistry::RunOnUi(window_,
+                                        [receiver, paths] { receiver->OnDropFiles(paths); });
     }
     return false;
 }

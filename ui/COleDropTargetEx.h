@@ -18,14 +18,16 @@
 class wxCustomDataObject;
 class wxFileDataObject;
 
-class IDropReceiver {
+class IDropReceiver
+{
 public:
     virtual ~IDropReceiver() = default;
     virtual void OnDropContents(const XpString& contentsListXml) = 0;
     virtual void OnDropFiles(const std::vector<XpString>& paths) = 0;
 };
 
-class COleDropTargetEx : public wxDropTarget {
+class COleDropTargetEx : public wxDropTarget
+{
 public:
     // Largest contents list taken from a drop.
     static constexpr size_t kMaxContentsListBytes = 16u << 20;

@@ -7,11 +7,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "shell/CMessageQueue.h"
-#include "shell/KfThemePixmapButton.h"
-#include "shell/ProgramBitmaps.h"
-#include "shell/XpPixmapDrawToDC.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpError.h"
 #include "foundation/XpPath.h"
@@ -23,6 +18,12 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 #include "model/ThumbnailMonitorSet.h"
+#include "shell/CMessageQueue.h"
+#include "shell/KfThemePixmapButton.h"
+#include "shell/ProgramBitmaps.h"
+#include "shell/WxText.h"
+#include "shell/XfStrings.h"
+#include "shell/XpPixmapDrawToDC.h"
 #include "ui/DialogEnd.h"
 #include "ui/DlgFileOpenSave.h"
 #include "ui/DlgNoGuarantee.h"
@@ -30,7 +31,6 @@
 #include "ui/GPSListCtrl.h"
 #include "ui/MakeUniqueFilePath.h"
 #include "ui/WritableFormat.h"
-#include "shell/WxText.h"
 
 namespace
 {
@@ -96,8 +96,8 @@ void DlgDetail::BuildControls()
                                     wxDefaultSize, valueStyle | wxST_ELLIPSIZE_END);
     logName_ = new wxStaticText(this, kIdLogName, wxString(), wxDefaultPosition, wxDefaultSize,
                                 valueStyle | wxST_ELLIPSIZE_MIDDLE);
-    logStatus_ = new wxStaticText(this, kIdLogStatus, wxString(), wxDefaultPosition,
-                                  wxDefaultSize, valueStyle | wxST_ELLIPSIZE_END);
+    logStatus_ = new wxStaticText(this, kIdLogStatus, wxString(), wxDefaultPosition, wxDefaultSize,
+                                  valueStyle | wxST_ELLIPSIZE_END);
     previous_ =
         new KfThemePixmapButton(this, kIdPrevious, wxString(), wxDefaultPosition, wxSize(28, 28));
     next_ = new KfThemePixmapButton(this, kIdNext, wxString(), wxDefaultPosition, wxSize(28, 28));
@@ -221,8 +221,7 @@ void DlgDetail::Refill()
     SetValue(folder_, named ? WxText::ToWx(folder) : wxString(wxT("No Directory Name")));
     SetValue(captureTime_, WxText::ToWx(XpDateTime(data.captureTime).Format(0, 2, false)));
     const XpString statusKey = LogStatusKey(data.status);
-    SetValue(logStatus_,
-             statusKey.IsEmpty() ? wxString() : WxText::ToWx(XfGetString(statusKey)));
+    SetValue(logStatus_, statusKey.IsEmpty() ? wxString() : WxText::ToWx(XfGetString(statusKey)));
     SetValue(logName_, WxText::ToWx(XpPathGetFileName(data.GetMatchedLogPath())));
     Layout();
     LoadPreview();
@@ -243,8 +242,8 @@ void DlgDetail::LoadPreview()
     else if (state != kThumbnailLoading && monitors_ != nullptr)
     {
         CApplicationModel* model = CApplicationModel::GetInstance();
-        std::unique_ptr<IFCommand> command(
-            CCommand_LoadThumbnail::Create(monitors_, provider_, provider_->GetId(index_), request));
+        std::unique_ptr<IFCommand> command(CCommand_LoadThumbnail::Create(
+            monitors_, provider_, provider_->GetId(index_), request));
         const bool toPool = CCommand_LoadThumbnail::GoesToPool(content_->GetFormatId());
         if (model != nullptr)
             model->GetEventHandler()->Post(std::move(command), toPool);

@@ -13,9 +13,9 @@
 
 #include <wx/dialog.h>
 
-#include "shell/CWindowRegistration.h"
 #include "foundation/XpString.h"
 #include "model/IThumbnailMonitor.h"
+#include "shell/CWindowRegistration.h"
 
 class GPSListCtrl;
 class IContentFile;

@@ -6,16 +6,17 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "shell/CMessageQueue.h"
-#include "shell/WxText.h"
-#include "shell/XfRegistryAccess.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"
 #include "foundation/XpSpecialFolder.h"
+#include "shell/CMessageQueue.h"
+#include "shell/WxText.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/XfStrings.h"
 
-namespace {
+namespace
+{
 
 constexpr int kReadLimit = 259;
 constexpr int kPicturesFolder = 1;
@@ -70,7 +71,8 @@ DlgDuplicateSave::DlgDuplicateSave(wxWindow* parent)
     grid->Add(name, 1, wxEXPAND);
     grid->AddSpacer(0);
     grid->Add(new wxStaticText(this, wxID_ANY, "Save in:"), 0, wxALIGN_CENTER_VERTICAL);
-    grid->Add(new wxTextCtrl(this, kParentId, wxString(), wxDefaultPosition, wxSize(280, -1)), 1, wxEXPAND);
+    grid->Add(new wxTextCtrl(this, kParentId, wxString(), wxDefaultPosition, wxSize(280, -1)), 1,
+              wxEXPAND);
     grid->Add(new wxButton(this, kBrowseId, "Browse..."));
     column->Add(grid, 1, wxALL | wxEXPAND, 8);
     column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
@@ -80,7 +82,10 @@ DlgDuplicateSave::DlgDuplicateSave(wxWindow* parent)
     Bind(wxEVT_BUTTON, &DlgDuplicateSave::OnBrowse, this, kBrowseId);
 }
 
-void DlgDuplicateSave::SetFolder(const XpString& previousTarget) { previousTarget_ = previousTarget; }
+void DlgDuplicateSave::SetFolder(const XpString& previousTarget)
+{
+    previousTarget_ = previousTarget;
+}
 
 XpString DlgDuplicateSave::DefaultParentFolder()
 {
@@ -93,7 +98,8 @@ XpString DlgDuplicateSave::DefaultParentFolder()
     return XpGetSpecialFolderPath(false, kDocumentsFolder);
 }
 
-XpString DlgDuplicateSave::ProposedName(const XpString& previousTarget, const XpString& parentFolder)
+XpString DlgDuplicateSave::ProposedName(const XpString& previousTarget,
+                                        const XpString& parentFolder)
 {
     if (previousTarget.IsEmpty())
         return XfGetString(L"Strings/Save/002NewFolder");
@@ -119,9 +125,18 @@ int DlgDuplicateSave::ShowModal()
     return wxDialog::ShowModal();
 }
 
-void DlgDuplicateSave::SetFolderName(const XpString& name) { WriteControl(this, kNameId, name); }
-void DlgDuplicateSave::SetParentFolder(const XpString& folder) { WriteControl(this, kParentId, folder); }
-XpString DlgDuplicateSave::GetFolderName() const { return ReadControl(const_cast<DlgDuplicateSave*>(this), kNameId); }
+void DlgDuplicateSave::SetFolderName(const XpString& name)
+{
+    WriteControl(this, kNameId, name);
+}
+void DlgDuplicateSave::SetParentFolder(const XpString& folder)
+{
+    WriteControl(this, kParentId, folder);
+}
+XpString DlgDuplicateSave::GetFolderName() const
+{
+    return ReadControl(const_cast<DlgDuplicateSave*>(this), kNameId);
+}
 XpString DlgDuplicateSave::GetParentFolder() const
 {
     return ReadControl(const_cast<DlgDuplicateSave*>(this), kParentId);
@@ -131,9 +146,11 @@ bool DlgDuplicateSave::ConfirmName()
 {
     name_ = GetFolderName();
     parentFolder_ = GetParentFolder();
-    if (!XpIsValidFileName(name_)) {
-        CMessageQueue::ShowBox(this, XfFormatString(L"Errors/File/InvalidFolderName", XpGetInvalidFileNameChars()),
-                               MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
+    if (!XpIsValidFileName(name_))
+    {
+        CMessageQueue::ShowBox(
+            this, XfFormatString(L"Errors/File/InvalidFolderName", XpGetInvalidFileNameChars()),
+            MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
         return false;
     }
     StoreParentFolder(parentFolder_);
@@ -153,8 +170,10 @@ void DlgDuplicateSave::OnBrowse(wxCommandEvent&)
     if (browser.ShowModal() != wxID_OK)
         return;
     const wxString picked = browser.GetPath();
-    if (picked.empty()) {
-        CMessageQueue::ShowBox(this, XfFormatString(L"Errors/Normal/016SpecifyFolder", XpString(L"")),
+    if (picked.empty())
+    {
+        CMessageQueue::ShowBox(this,
+                               XfFormatString(L"Errors/Normal/016SpecifyFolder", XpString(L"")),
                                MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
         return;
     }

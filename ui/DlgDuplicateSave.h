@@ -7,7 +7,8 @@
 
 #include "foundation/XpString.h"
 
-class DlgDuplicateSave : public wxDialog {
+class DlgDuplicateSave : public wxDialog
+{
 public:
     explicit DlgDuplicateSave(wxWindow* parent);
 

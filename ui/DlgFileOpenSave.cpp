@@ -3,14 +3,15 @@
 #include <wx/arrstr.h>
 #include <wx/filedlg.h>
 
-#include "shell/CMessageQueue.h"
-#include "shell/WxText.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpPathStatus.h"
+#include "shell/CMessageQueue.h"
+#include "shell/WxText.h"
+#include "shell/XfStrings.h"
 
-namespace {
+namespace
+{
 
 bool EndsWithSeparator(const XpString& folder)
 {
@@ -30,10 +31,11 @@ XpString Join(const XpString& folder, const XpString& name)
 
 } // namespace
 
-DlgFileOpenSave::DlgFileOpenSave(bool open, const XpString& defaultExtension, const XpString& fileName, int flags,
-                                 const XpString& filter, wxWindow* parent)
-    : open_(open), defaultExtension_(defaultExtension), fileName_(fileName), flags_(flags), filter_(filter),
-      parent_(parent), buffer_(2, L'\0')
+DlgFileOpenSave::DlgFileOpenSave(bool open, const XpString& defaultExtension,
+                                 const XpString& fileName, int flags, const XpString& filter,
+                                 wxWindow* parent)
+    : open_(open), defaultExtension_(defaultExtension), fileName_(fileName), flags_(flags),
+      filter_(filter), parent_(parent), buffer_(2, L'\0')
 {
 }
 
@@ -45,16 +47,21 @@ XpString DlgFileOpenSave::ToDialogFilter(const XpString& filter)
     return result;
 }
 
-std::vector<wchar_t> DlgFileOpenSave::MakeBuffer(const XpString& folder, const std::vector<XpString>& names)
+std::vector<wchar_t> DlgFileOpenSave::MakeBuffer(const XpString& folder,
+                                                 const std::vector<XpString>& names)
 {
     std::vector<wchar_t> buffer;
-    auto append = [&buffer](const XpString& text) {
+    auto append = [&buffer](const XpString& text)
+    {
         buffer.insert(buffer.end(), text.GetString(), text.GetString() + text.GetLength());
         buffer.push_back(L'\0');
     };
-    if (names.size() == 1) {
+    if (names.size() == 1)
+    {
         append(Join(folder, names.front()));
-    } else {
+    }
+    else
+    {
         append(folder);
         for (const XpString& name : names)
             append(name);
@@ -63,14 +70,17 @@ std::vector<wchar_t> DlgFileOpenSave::MakeBuffer(const XpString& folder, const s
     return buffer;
 }
 
-XpString DlgFileOpenSave::NextPathName(const wchar_t* buffer, bool multiSelect, const wchar_t*& position)
+XpString DlgFileOpenSave::NextPathName(const wchar_t* buffer, bool multiSelect,
+                                       const wchar_t*& position)
 {
     if (position == nullptr || buffer == nullptr)
         return XpString();
     const XpString folder(buffer);
-    if (position == buffer) {
+    if (position == buffer)
+    {
         const wchar_t* next = buffer + folder.GetLength() + 1;
-        if (!multiSelect || *next == L'\0') {
+        if (!multiSelect || *next == L'\0')
+        {
             position = nullptr;
             return folder;
         }
@@ -104,7 +114,8 @@ XpString DlgFileOpenSave::CheckChosenName(const XpString& path, const XpString& 
     return XpString();
 }
 
-namespace {
+namespace
+{
 
 DlgFileOpenSave::Chooser& ProgramChooser()
 {
@@ -131,15 +142,18 @@ std::vector<XpString> DlgFileOpenSave::RunNative(const XpString& folder, const X
     // A save with a path to avoid refuses existing names itself.
     if (!open_ && (flags_ & kFileOverwritePrompt) != 0 && excludedPath_.IsEmpty())
         style |= wxFD_OVERWRITE_PROMPT;
-    wxFileDialog dialog(parent_, WxText::ToWx(caption_), WxText::ToWx(folder), WxText::ToWx(name), WxText::ToWx(ToDialogFilter(filter_)), style);
+    wxFileDialog dialog(parent_, WxText::ToWx(caption_), WxText::ToWx(folder), WxText::ToWx(name),
+                        WxText::ToWx(ToDialogFilter(filter_)), style);
     if (dialog.ShowModal() != wxID_OK)
         return {};
     wxArrayString paths;
     dialog.GetPaths(paths);
     std::vector<XpString> chosen;
-    for (const wxString& path : paths) {
+    for (const wxString& path : paths)
+    {
         XpString text = WxText::FromWx(path);
-        if (!open_ && !defaultExtension_.IsEmpty() && XpPathGetExtension(text).IsEmpty()) {
+        if (!open_ && !defaultExtension_.IsEmpty() && XpPathGetExtension(text).IsEmpty())
+        {
             text += L".";
             text += defaultExtension_;
         }
@@ -164,14 +178,16 @@ int DlgFileOpenSave::DoModal()
 {
     XpString folder = initialFolder_;
     XpString name = fileName_;
-    for (;;) {
+    for (;;)
+    {
         const std::vector<XpString> chosen = RunNative(folder, name);
         if (chosen.empty())
             return kFileDialogCancel;
         const XpString refusal = CheckChosenName(chosen.front(), excludedPath_);
         if (refusal.IsEmpty() && Accept(chosen))
             return kFileDialogOk;
-        CMessageQueue::ShowBox(parent_, refusal, MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
+        CMessageQueue::ShowBox(parent_, refusal, MessageBoxButtons::Ok,
+                               MessageBoxIcon::Exclamation);
         folder = XpPathGetFolder(chosen.front());
         name = XpPathGetFileName(chosen.front());
     }

@@ -18,11 +18,12 @@ constexpr int kFileAllowMultiSelect = 0x00000200;
 constexpr int kFileDialogOk = 1;
 constexpr int kFileDialogCancel = 2;
 
-class DlgFileOpenSave {
+class DlgFileOpenSave
+{
 public:
     // filter: "description|patterns|description|patterns" as the strings file holds it.
-    DlgFileOpenSave(bool open, const XpString& defaultExtension, const XpString& fileName, int flags,
-                    const XpString& filter, wxWindow* parent);
+    DlgFileOpenSave(bool open, const XpString& defaultExtension, const XpString& fileName,
+                    int flags, const XpString& filter, wxWindow* parent);
 
     void SetInitialFolder(const XpString& folder) { initialFolder_ = folder; }
     void SetCaption(const XpString& caption) { caption_ = caption; }
@@ -43,10 +44,12 @@ public:
     // The filter text as the file dialog takes it (a trailing "||" dropped).
     static XpString ToDialogFilter(const XpString& filter);
     // The result buffer for a folder and the names chosen in it.
-    static std::vector<wchar_t> MakeBuffer(const XpString& folder, const std::vector<XpString>& names);
+    static std::vector<wchar_t> MakeBuffer(const XpString& folder,
+                                           const std::vector<XpString>& names);
 
     // Tests stand in for the native dialog: the chosen paths (empty: cancelled).
-    using Chooser = std::function<std::vector<XpString>(const XpString& folder, const XpString& name)>;
+    using Chooser =
+        std::function<std::vector<XpString>(const XpString& folder, const XpString& name)>;
     void SetChooserForTest(Chooser chooser) { chooser_ = std::move(chooser); }
     // Journey tests stand in for every file dialog the program opens; empty: the native
     // dialog again. UI thread only.

@@ -4,13 +4,13 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "shell/TimeZoneLists.h"
 #include "foundation/XpDir.h"
 #include "foundation/XpPathStatus.h"
+#include "shell/TimeZoneLists.h"
+#include "shell/WxText.h"
 #include "ui/DialogEnd.h"
 #include "ui/DlgTimeZoneSetting.h"
 #include "ui/UiSettings.h"
-#include "shell/WxText.h"
 
 DlgImport::DlgImport(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxT("Import logs"), wxDefaultPosition, wxDefaultSize,

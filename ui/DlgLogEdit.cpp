@@ -6,12 +6,12 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "shell/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
+#include "shell/WxText.h"
+#include "shell/XfStrings.h"
 #include "ui/DialogEnd.h"
 #include "ui/TimeZoneChoices.h"
-#include "shell/WxText.h"
 
 namespace
 {

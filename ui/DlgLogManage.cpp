@@ -6,11 +6,6 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "shell/CMessageQueue.h"
-#include "shell/IMainDialogServices.h"
-#include "shell/KfThemePixmapButton.h"
-#include "shell/ProgramBitmaps.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpPathStatus.h"
 #include "model/GPSLogPoint.h"
@@ -20,13 +15,18 @@
 #include "model/LogImporter.h"
 #include "model/ShellFolders.h"
 #include "model/ShellMessages.h"
+#include "shell/CMessageQueue.h"
+#include "shell/IMainDialogServices.h"
+#include "shell/KfThemePixmapButton.h"
+#include "shell/ProgramBitmaps.h"
+#include "shell/WxText.h"
+#include "shell/XfStrings.h"
 #include "ui/CDlgLogDeleteConfirm.h"
 #include "ui/DlgFileOpenSave.h"
 #include "ui/DlgLogEdit.h"
 #include "ui/LogListCtrl.h"
 #include "ui/LogMergeCheck.h"
 #include "ui/UiSettings.h"
-#include "shell/WxText.h"
 
 namespace
 {
@@ -169,7 +169,8 @@ bool DlgLogManage::WarnBox(const XpString& text)
 void DlgLogManage::ReportUnloadable(const LogHeader& header)
 {
     const XpString fileName = XpPathGetFileName(header.GetPath());
-    const int error = XpGetPathStatus(header.GetPath()).IsFile() ? kErrorBrokenFile : kErrorFileMissing;
+    const int error =
+        XpGetPathStatus(header.GetPath()).IsFile() ? kErrorBrokenFile : kErrorFileMissing;
     ShowErrorMessage(error, fileName, wxGetTopLevelParent(this));
 }
 

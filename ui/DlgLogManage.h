@@ -14,11 +14,11 @@
 
 #include <wx/panel.h>
 
-#include "shell/CWindowRegistration.h"
 #include "foundation/XpError.h"
 #include "foundation/XpString.h"
 #include "model/ILogContentEvent.h"
 #include "model/LogHeader.h"
+#include "shell/CWindowRegistration.h"
 
 class IImportFileNotify;
 class ILogDataProvider;

@@ -1,10 +1,11 @@
 #include "ui/DlgNoGuarantee.h"
 
-#include "shell/XfStrings.h"
 #include "foundation/XpPath.h"
+#include "shell/XfStrings.h"
 #include "ui/SaveQuestionLayout.h"
 
-namespace {
+namespace
+{
 constexpr int kIconSeveral = 1050;
 constexpr int kTextSeveral = 1051;
 constexpr int kIconSingle = 1056;
@@ -16,12 +17,14 @@ DlgNoGuarantee::DlgNoGuarantee(bool singleFile, wxWindow* parent)
       singleFile_(singleFile)
 {
     SetEscapeId(wxID_NONE);
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE)
-            EndModal(kCancel);
-        else
-            event.Skip();
-    });
+    Bind(wxEVT_CHAR_HOOK,
+         [this](wxKeyEvent& event)
+         {
+             if (event.GetKeyCode() == WXK_ESCAPE)
+                 EndModal(kCancel);
+             else
+                 event.Skip();
+         });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndModal(kCancel); });
 }
 
@@ -37,7 +40,8 @@ void DlgNoGuarantee::SetFileName(const XpString& path)
 
 XpString DlgNoGuarantee::GetText() const
 {
-    return XfFormatString(singleFile_ ? L"Strings/NoGuarantee/002Warning" : L"Strings/NoGuarantee/001Warning",
+    return XfFormatString(singleFile_ ? L"Strings/NoGuarantee/002Warning"
+                                      : L"Strings/NoGuarantee/001Warning",
                           fileName_);
 }
 
@@ -47,12 +51,13 @@ void DlgNoGuarantee::Build()
         return;
     built_ = true;
     std::vector<QuestionButton> buttons{{kYes, L"&Yes"}, {kNo, L"&No"}};
-    if (!singleFile_) {
+    if (!singleFile_)
+    {
         buttons.push_back({kYesToAll, L"Yes to &all"});
         buttons.push_back({kNoToAll, L"N&o to all"});
     }
-    BuildQuestionLayout(this, singleFile_ ? kIconSingle : kIconSeveral, singleFile_ ? kTextSingle : kTextSeveral,
-                        GetText(), buttons);
+    BuildQuestionLayout(this, singleFile_ ? kIconSingle : kIconSeveral,
+                        singleFile_ ? kTextSingle : kTextSeveral, GetText(), buttons);
     FindWindow(kNo)->SetFocus();
 }
 

@@ -7,7 +7,8 @@
 
 #include "foundation/XpString.h"
 
-class DlgNoGuarantee : public wxDialog {
+class DlgNoGuarantee : public wxDialog
+{
 public:
     DlgNoGuarantee(bool singleFile, wxWindow* parent);
 

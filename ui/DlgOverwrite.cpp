@@ -9,21 +9,25 @@ DlgOverwrite::DlgOverwrite(bool severalFiles, bool copyPossible, bool timeChange
     : wxDialog(parent, wxID_ANY, wxString(XfGetString(L"Strings/ApplicationName").GetString()))
 {
     text_ = XfGetString(severalFiles ? L"Strings/Save/007Multi" : L"Strings/Save/008Single");
-    if (timeChanged) {
+    if (timeChanged)
+    {
         text_ += L"\n";
         text_ += XfGetString(L"Strings/Save/015DateTimeChange");
     }
-    BuildQuestionLayout(this, kIconId, kTextId, text_,
-                        {{kOverwriteInPlace, L"Write into the files"}, {kOverwriteCopies, L"Write copies..."}});
+    BuildQuestionLayout(
+        this, kIconId, kTextId, text_,
+        {{kOverwriteInPlace, L"Write into the files"}, {kOverwriteCopies, L"Write copies..."}});
     if (!copyPossible)
         FindWindow(kOverwriteCopies)->Disable();
     SetEscapeId(wxID_NONE);
-    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
-        if (event.GetKeyCode() == WXK_ESCAPE)
-            EndModal(kOverwriteCancel);
-        else
-            event.Skip();
-    });
+    Bind(wxEVT_CHAR_HOOK,
+         [this](wxKeyEvent& event)
+         {
+             if (event.GetKeyCode() == WXK_ESCAPE)
+                 EndModal(kOverwriteCancel);
+             else
+                 event.Skip();
+         });
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { EndModal(kOverwriteCancel); });
     FindWindow(kOverwriteInPlace)->SetFocus();
 }

@@ -10,7 +10,8 @@ constexpr int kOverwriteInPlace = 1064;
 constexpr int kOverwriteCopies = 1065;
 constexpr int kOverwriteCancel = 2;
 
-class DlgOverwrite : public wxDialog {
+class DlgOverwrite : public wxDialog
+{
 public:
     // severalFiles: the whole content list rather than one picture; copyPossible enables
     // 1065; timeChanged adds the note that the fine-tuned times are not written.

@@ -10,21 +10,23 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include "foundation/XpThread.h"
+#include "model/IContentProvider.h"
 #include "shell/CWindowRegistration.h"
 #include "shell/CWindowRegistry.h"
 #include "shell/XfStrings.h"
-#include "foundation/XpThread.h"
-#include "model/IContentProvider.h"
 #include "ui/ProgressDialogLayout.h"
 
-namespace {
+namespace
+{
 
 constexpr int kPollMs = 100;
 // A message box over the dialog could keep it up; the add then ends all the same.
 constexpr int kDialogCloseWaitMs = 2000;
 
 // Shows the job's progress until it ends; Cancel asks the job to stop.
-class ContentAddDialog : public wxDialog {
+class ContentAddDialog : public wxDialog
+{
 public:
     ContentAddDialog(wxWindow* parent, ContentAddJob& job) : job_(job), timer_(this)
     {
@@ -34,10 +36,12 @@ public:
         GetSizer()->Add(cancel_, 0, wxALIGN_RIGHT | wxLEFT | wxRIGHT | wxBOTTOM, 8);
         GetSizer()->SetSizeHints(this);
         CentreOnParent();
-        cancel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-            job_.Cancel();
-            cancel_->Disable();
-        });
+        cancel_->Bind(wxEVT_BUTTON,
+                      [this](wxCommandEvent&)
+                      {
+                          job_.Cancel();
+                          cancel_->Disable();
+                      });
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Poll(); });
         SetProgressCounter(this, job_.GetDone(), job_.GetTotal());
     }
@@ -97,16 +101,19 @@ bool DlgProgressCalc::Run()
     wxEndBusyCursor();
     if (!started)
         return false;
-    if (!quick) {
+    if (!quick)
+    {
         {
             ContentAddDialog dialog(parent_, job);
             // The dialog is gone before the model reports the end of the add: the worker
             // waits for it (for a while at most), so the add's results and their message
             // boxes come after this call, as for a short add, never over the dialog.
-            if (job.SetLastFileHandler([&dialog, &job] {
-                    if (dialog.EndSoon())
-                        job.WaitForDialogClosed(kDialogCloseWaitMs);
-                }))
+            if (job.SetLastFileHandler(
+                    [&dialog, &job]
+                    {
+                        if (dialog.EndSoon())
+                            job.WaitForDialogClosed(kDialogCloseWaitMs);
+                    }))
                 dialog.RunUntilDone();
             job.SetLastFileHandler(nullptr);
             job.SetDialogClosed();
@@ -133,7 +140,8 @@ bool ContentAddJob::Start()
 bool ContentAddJob::WaitFor(int milliseconds)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    return ended_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return finished_; });
+    return ended_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                           [this] { return finished_; });
 }
 
 bool ContentAddJob::IsFinished()
@@ -162,7 +170,8 @@ void ContentAddJob::SetDialogClosed()
 void ContentAddJob::WaitForDialogClosed(int milliseconds)
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    ended_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return dialogClosed_; });
+    ended_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                    [this] { return dialogClosed_; });
 }
 
 bool ContentAddJob::SetLastFileHandler(std::function<void()> handler)
@@ -178,11 +187,13 @@ bool ContentAddJob::OnContentFileDone(int done, int total)
 {
     done_.store(done);
     const bool goOn = !cancel_.load();
-    if (done >= total || !goOn) {
+    if (done >= total || !goOn)
+    {
         std::function<void()> handler;
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            if (!lastFileReported_) {
+            if (!lastFileReported_)
+            {
                 lastFileReported_ = true;
                 handler = std::move(onLastFile_);
             }

@@ -18,7 +18,8 @@ class IContentProvider;
 class XpThread;
 class wxWindow;
 
-class DlgProgressCalc {
+class DlgProgressCalc
+{
 public:
     // How long an add may run before its progress dialog is shown.
     static constexpr int kShowDelayMs = 300;
@@ -37,7 +38,8 @@ private:
 };
 
 // The worker's state: its own copy of the list, and the progress the model reports.
-class ContentAddJob : public IContentAddMonitor {
+class ContentAddJob : public IContentAddMonitor
+{
 public:
     ContentAddJob(IContentProvider* provider, std::vector<XpString> files)
         : provider_(provider), files_(std::move(files))

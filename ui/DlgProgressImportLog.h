@@ -1,14 +1,14 @@
 #pragma once
 // The progress of a log import: a bar and "done/count", fed from the importer's threads.
 // It closes itself when the import ends and ends with the error code when the disk is
-// full (XP_E_DISK_FULL) or access is denied (XP_E_ACCESS_DENIED). Escape and Enter do not end it. Built in
-// code.
+// full (XP_E_DISK_FULL) or access is denied (XP_E_ACCESS_DENIED). Escape and Enter do not end it.
+// Built in code.
 
 #include <wx/dialog.h>
 
-#include "shell/CWindowRegistration.h"
 #include "foundation/XpError.h"
 #include "model/IImportFileNotify.h"
+#include "shell/CWindowRegistration.h"
 
 class wxGauge;
 class wxStaticText;

@@ -1,17 +1,18 @@
 #include "ui/DlgProgressSave.h"
 
+#include "foundation/XpError.h"
+#include "foundation/XpThread.h"
+#include "model/IContentProvider.h"
 #include "shell/AppMessageEvent.h"
 #include "shell/CMessageQueue.h"
 #include "shell/CWindowRegistration.h"
 #include "shell/CWindowRegistry.h"
 #include "shell/XfStrings.h"
-#include "foundation/XpError.h"
-#include "foundation/XpThread.h"
-#include "model/IContentProvider.h"
 #include "ui/DlgNoGuarantee.h"
 #include "ui/ProgressDialogLayout.h"
 
-namespace {
+namespace
+{
 
 constexpr int kEndDelayMs = 100;
 
@@ -33,7 +34,8 @@ int AskWithDialog(wxWindow* parent, const XpString& path)
 
 } // namespace
 
-DlgProgressSave::DlgProgressSave(IContentProvider* provider, const XpString& targetFolder, wxWindow* parent)
+DlgProgressSave::DlgProgressSave(IContentProvider* provider, const XpString& targetFolder,
+                                 wxWindow* parent)
     : provider_(provider), targetFolder_(targetFolder), endTimer_(this), asker_(AskWithDialog)
 {
     CreateProgressDialog(this, parent, XfGetString(L"Strings/ProcessDlg/Saving"));
@@ -70,7 +72,8 @@ void DlgProgressSave::StartSave()
     if (started_)
         return;
     started_ = true;
-    thread_ = threadStartFails_ ? nullptr : XpThread::Create(&DlgProgressSave::SaveThreadProc, this);
+    thread_ =
+        threadStartFails_ ? nullptr : XpThread::Create(&DlgProgressSave::SaveThreadProc, this);
     if (thread_ != nullptr)
         return;
     CMessageQueue::ShowBox(this, XfGetString(L"Errors/Generic/Other"), MessageBoxButtons::Ok,
@@ -88,16 +91,19 @@ int DlgProgressSave::SaveThreadProc(void* argument)
 
 void DlgProgressSave::OnAppMessage(AppMessageEvent& event)
 {
-    switch (event.GetMessage()) {
+    switch (event.GetMessage())
+    {
     case kMsgCounter:
-        SetProgressCounter(this, static_cast<int>(event.GetWParam()), static_cast<int>(event.GetLParam()));
+        SetProgressCounter(this, static_cast<int>(event.GetWParam()),
+                           static_cast<int>(event.GetLParam()));
         break;
     case kMsgQuestion:
         OnQuestion(XpString(reinterpret_cast<const wchar_t*>(event.GetLParam())));
         questionEvent_.Set();
         break;
     case kMsgError:
-        OnError(static_cast<XpError>(event.GetWParam()), XpString(reinterpret_cast<const wchar_t*>(event.GetLParam())));
+        OnError(static_cast<XpError>(event.GetWParam()),
+                XpString(reinterpret_cast<const wchar_t*>(event.GetLParam())));
         errorEvent_.Set();
         break;
     case kMsgRemove:
@@ -105,7 +111,8 @@ void DlgProgressSave::OnAppMessage(AppMessageEvent& event)
         removalEvent_.Set();
         break;
     case kMsgFinished:
-        SetProgressCounter(this, static_cast<int>(event.GetWParam()), static_cast<int>(event.GetLParam()));
+        SetProgressCounter(this, static_cast<int>(event.GetWParam()),
+                           static_cast<int>(event.GetLParam()));
         endTimer_.StartOnce(kEndDelayMs);
         break;
     default:
@@ -124,7 +131,8 @@ void DlgProgressSave::OnQuestion(const XpString& path)
 
 void DlgProgressSave::OnError(XpError result, const XpString& path)
 {
-    CMessageQueue::ShowBox(this, SaveErrorText(result, path), MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
+    CMessageQueue::ShowBox(this, SaveErrorText(result, path), MessageBoxButtons::Ok,
+                           MessageBoxIcon::Exclamation);
 }
 
 void DlgProgressSave::OnTimer(wxTimerEvent&)
@@ -134,14 +142,18 @@ void DlgProgressSave::OnTimer(wxTimerEvent&)
         EndModal(kSaveRan);
 }
 
-bool DlgProgressSave::Exchange(int message, intptr_t wParam, intptr_t lParam, AutoResetEvent& answered)
+bool DlgProgressSave::Exchange(int message, intptr_t wParam, intptr_t lParam,
+                               AutoResetEvent& answered)
 {
     if (!CWindowRegistry::Post(this, message, wParam, lParam))
         return false;
     return answered.Wait();
 }
 
-void DlgProgressSave::ReportCounter(int done, int total) { CWindowRegistry::Post(this, kMsgCounter, done, total); }
+void DlgProgressSave::ReportCounter(int done, int total)
+{
+    CWindowRegistry::Post(this, kMsgCounter, done, total);
+}
 
 int DlgProgressSave::AskNoGuarantee(const XpString& path)
 {
@@ -156,6 +168,12 @@ bool DlgProgressSave::ReportWriteError(XpError result, const XpString& path)
     return Exchange(kMsgError, result, reinterpret_cast<intptr_t>(path.GetString()), errorEvent_);
 }
 
-bool DlgProgressSave::RemoveWritten(int position) { return Exchange(kMsgRemove, position, 0, removalEvent_); }
+bool DlgProgressSave::RemoveWritten(int position)
+{
+    return Exchange(kMsgRemove, position, 0, removalEvent_);
+}
 
-void DlgProgressSave::ReportFinished(int done, int total) { CWindowRegistry::Post(this, kMsgFinished, done, total); }
+void DlgProgressSave::ReportFinished(int done, int total)
+{
+    CWindowRegistry::Post(this, kMsgFinished, done, total);
+}

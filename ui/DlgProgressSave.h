@@ -25,7 +25,8 @@ class XpThread;
 
 constexpr int kSaveRan = 1;
 
-class DlgProgressSave : public wxDialog, private ISaveExchange {
+class DlgProgressSave : public wxDialog, private ISaveExchange
+{
 public:
     // Asks the writing-not-guaranteed question over the dialog; a DlgNoGuarantee result.
     using NoGuaranteeAsker = std::function<int(wxWindow* parent, const XpString& path)>;

@@ -8,10 +8,10 @@
 #include <wx/toplevel.h>
 
 #include "shell/TimeZoneLists.h"
+#include "shell/WxText.h"
 #include "ui/DialogEnd.h"
 #include "ui/TimeZoneChoices.h"
 #include "ui/UiSettings.h"
-#include "shell/WxText.h"
 
 DlgTimeZoneSetting::DlgTimeZoneSetting(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, wxT("Import settings"), wxDefaultPosition, wxDefaultSize,

@@ -7,7 +7,8 @@
 #include "shell/XfStrings.h"
 #include "ui/GpsTagTable.h"
 
-namespace {
+namespace
+{
 
 constexpr int kColumnWidths[3] = {160, 170, 170};
 
@@ -20,7 +21,8 @@ GPSListCtrl::GPSListCtrl(wxWindow* parent, wxWindowID id)
 
 void GPSListCtrl::InitColumns()
 {
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < 3; ++column)
+    {
         XpString key;
         key.Format(L"%s/%s/%d", L"GPSList", L"column", column);
         // Widths are given at 96 dots per inch and follow the screen's.
@@ -30,7 +32,8 @@ void GPSListCtrl::InitColumns()
 
 void GPSListCtrl::InitRows()
 {
-    for (int row = 0; row < GpsTagTable::kRowCount; ++row) {
+    for (int row = 0; row < GpsTagTable::kRowCount; ++row)
+    {
         XpString key;
         key.Format(L"GPSList/Item/%d", row);
         InsertItem(row, XfGetString(key));
@@ -45,7 +48,8 @@ void GPSListCtrl::Fill(const XpGPSInfo* fileRecord, const GPSLogPoint* point)
     point_ = point;
     changedRows_.clear();
     const GpsTagTable::Rows rows = GpsTagTable::Build(fileRecord, point, setByHand_);
-    for (int row = 0; row < GpsTagTable::kRowCount && row < GetItemCount(); ++row) {
+    for (int row = 0; row < GpsTagTable::kRowCount && row < GetItemCount(); ++row)
+    {
         SetItemText(row, 1, rows[row].fileText);
         SetItemText(row, 2, rows[row].newText);
         if (rows[row].changed)

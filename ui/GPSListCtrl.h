@@ -9,7 +9,8 @@
 class GPSLogPoint;
 class XpGPSInfo;
 
-class GPSListCtrl : public CHeaderListCtrl {
+class GPSListCtrl : public CHeaderListCtrl
+{
 public:
     GPSListCtrl(wxWindow* parent, wxWindowID id);
 

@@ -7,17 +7,24 @@
 #include <cwctype>
 #include <string>
 
-#include "shell/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpUtf16.h"
 #include "media/XpGPSInfo.h"
 #include "model/GPSLogPoint.h"
+#include "shell/XfStrings.h"
 
-namespace {
+namespace
+{
 
-XpString Text(const wchar_t* key) { return XfGetString(XpString(key)); }
+XpString Text(const wchar_t* key)
+{
+    return XfGetString(XpString(key));
+}
 
-XpString Choice(const wchar_t* key, const XpString& choice) { return XfGetChoiceString(XpString(key), choice); }
+XpString Choice(const wchar_t* key, const XpString& choice)
+{
+    return XfGetChoiceString(XpString(key), choice);
+}
 
 XpString Letter(uint16_t code)
 {
@@ -25,7 +32,10 @@ XpString Letter(uint16_t code)
     return XpString(letter);
 }
 
-XpString Number(long long value) { return XpString(std::to_wstring(value).c_str()); }
+XpString Number(long long value)
+{
+    return XpString(std::to_wstring(value).c_str());
+}
 
 // Whole part of a non-negative value for display; values beyond any real coordinate or
 // time are clamped instead of overflowing an int.
@@ -54,14 +64,16 @@ XpString FormatDouble(const XpString& format, double value)
 // negative (they come from unsigned rationals).
 void Carry(double* lower, double* higher)
 {
-    if (*lower >= 60) {
+    if (*lower >= 60)
+    {
         const double whole = std::floor(*lower / 60);
         *lower -= whole * 60;
         *higher += whole;
     }
 }
 
-struct Sexagesimal {
+struct Sexagesimal
+{
     double high = 0;
     double middle = 0;
     double low = 0;
@@ -87,12 +99,13 @@ XpString RationalDegreesText(const XpGPSRational3& value, const XpString& degree
     if (!ReadSexagesimal(value, &parts))
         return XpString();
     // Unlike the new column, a seconds text printed as "60" is not carried here.
-    const XpString values[4] = {XpString(L"%1"), Number(Whole(parts.high)), Number(Whole(parts.middle)),
-                                GpsTagTable::SecondsText(parts.low)};
+    const XpString values[4] = {XpString(L"%1"), Number(Whole(parts.high)),
+                                Number(Whole(parts.middle)), GpsTagTable::SecondsText(parts.low)};
     return GpsTagTable::FillTemplate(degreeFormat, values, 4);
 }
 
-struct Context {
+struct Context
+{
     const XpGPSInfo* file;
     const GPSLogPoint* point;
     bool setByHand;
@@ -102,8 +115,8 @@ struct Context {
     XpString degreeFormat;
 };
 
-void FileCoordinate(const XpGPSRef& ref, const XpGPSRational3& value, const wchar_t* unitKey, const Context& c,
-                    XpString* cell)
+void FileCoordinate(const XpGPSRef& ref, const XpGPSRational3& value, const wchar_t* unitKey,
+                    const Context& c, XpString* cell)
 {
     const XpString text = RationalDegreesText(value, c.degreeFormat);
     if (text.IsEmpty())
@@ -113,13 +126,14 @@ void FileCoordinate(const XpGPSRef& ref, const XpGPSRational3& value, const wcha
     *cell = GpsTagTable::FillTemplate(text, &unit, 1);
 }
 
-void NewCoordinate(double arcMinutes, bool negative, const wchar_t* positiveKey, const wchar_t* negativeKey,
-                   const Context& c, XpString* cell)
+void NewCoordinate(double arcMinutes, bool negative, const wchar_t* positiveKey,
+                   const wchar_t* negativeKey, const Context& c, XpString* cell)
 {
     if (!c.hasPosition && !c.setByHand)
         return;
     const XpString unit = Text(negative ? negativeKey : positiveKey);
-    *cell = GpsTagTable::FillTemplate(GpsTagTable::MinutesDegreesText(arcMinutes, c.degreeFormat), &unit, 1);
+    *cell = GpsTagTable::FillTemplate(GpsTagTable::MinutesDegreesText(arcMinutes, c.degreeFormat),
+                                      &unit, 1);
 }
 
 void AngleText(const XpGPSRef& ref, const XpGPSRational& value, XpString* cell)
@@ -131,7 +145,8 @@ void AngleText(const XpGPSRef& ref, const XpGPSRational& value, XpString* cell)
     if (!ref.Get(&code))
         code = 'T';
     XpString parts[2];
-    if (d != 0) {
+    if (d != 0)
+    {
         parts[0] = Choice(L"GPSList/unit/track", Letter(code));
         parts[1] = FormatDouble(XpString(L"%.2lf"), static_cast<double>(n) / d);
     }
@@ -142,7 +157,8 @@ void AngleText(const XpGPSRef& ref, const XpGPSRational& value, XpString* cell)
 void ReadDate(const XpString& text, int parts[3])
 {
     const wchar_t* p = text.GetString();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         while (std::iswspace(*p))
             ++p;
         bool negative = false;
@@ -151,7 +167,8 @@ void ReadDate(const XpString& text, int parts[3])
         if (!std::iswdigit(*p))
             return;
         long long value = 0;
-        while (std::iswdigit(*p)) {
+        while (std::iswdigit(*p))
+        {
             value = std::min<long long>(value * 10 + (*p++ - L'0'), INT_MAX);
         }
         parts[i] = static_cast<int>(negative ? -value : value);
@@ -170,7 +187,8 @@ void FileDateTime(const Context& c, XpString* cell)
     int date[3] = {0, 0, 0};
     ReadDate(dateText, date);
     XpDateTime stamp;
-    stamp.SetParts(date[0], date[1], date[2], ToInt(time.high), ToInt(time.middle), ToInt(time.low));
+    stamp.SetParts(date[0], date[1], date[2], ToInt(time.high), ToInt(time.middle),
+                   ToInt(time.low));
     // A date or time the calendar refuses formats as an invalid time does.
     *cell = stamp.Format(0, 2, false);
 }
@@ -178,7 +196,8 @@ void FileDateTime(const Context& c, XpString* cell)
 XpString UndefinedCell(const XpGPSUndef& value, const XpString& missing)
 {
     XpString text;
-    if (!value.IsSet() || !GpsTagTable::UndefinedText(value.GetBytes(), value.GetByteCount(), &text))
+    if (!value.IsSet() ||
+        !GpsTagTable::UndefinedText(value.GetBytes(), value.GetByteCount(), &text))
         return missing;
     return GpsTagTable::BlankControls(text);
 }
@@ -187,19 +206,24 @@ void FillFileColumn(const Context& c, GpsTagTable::Rows& rows)
 {
     const XpGPSInfo& f = *c.file;
     uint8_t version[4] = {};
-    if (f.GPSVersionID.Get(version)) {
-        rows[0].fileText.Format(L"%d.%d.%d.%d", static_cast<int>(version[0]), static_cast<int>(version[1]),
-                                static_cast<int>(version[2]), static_cast<int>(version[3]));
+    if (f.GPSVersionID.Get(version))
+    {
+        rows[0].fileText.Format(L"%d.%d.%d.%d", static_cast<int>(version[0]),
+                                static_cast<int>(version[1]), static_cast<int>(version[2]),
+                                static_cast<int>(version[3]));
     }
     FileCoordinate(f.GPSLatitudeRef, f.GPSLatitude, L"GPSList/unit/latitude", c, &rows[1].fileText);
-    FileCoordinate(f.GPSLongitudeRef, f.GPSLongitude, L"GPSList/unit/longitude", c, &rows[2].fileText);
+    FileCoordinate(f.GPSLongitudeRef, f.GPSLongitude, L"GPSList/unit/longitude", c,
+                   &rows[2].fileText);
     uint32_t n = 0, d = 0;
-    if (f.GPSAltitude.Get(&n, &d) && d != 0) {
+    if (f.GPSAltitude.Get(&n, &d) && d != 0)
+    {
         uint16_t ref = 0;
         if (!f.GPSAltitudeRef.Get(&ref))
             ref = 0;
         const double metres = static_cast<double>(n) / d;
-        rows[3].fileText = FormatDouble(Text(L"StringFormat/Altitude"), ref == 1 ? -metres : metres);
+        rows[3].fileText =
+            FormatDouble(Text(L"StringFormat/Altitude"), ref == 1 ? -metres : metres);
     }
     FileDateTime(c, &rows[4].fileText);
     XpString text;
@@ -214,27 +238,34 @@ void FillFileColumn(const Context& c, GpsTagTable::Rows& rows)
         rows[8].fileText = FormatDouble(XpString(L"%.1lf"), static_cast<double>(n) / d);
     // An unguarded division would print an infinite or undefined speed: a zero
     // denominator leaves the value missing like the other rationals.
-    if (f.GPSSpeed.Get(&n, &d) && d != 0) {
+    if (f.GPSSpeed.Get(&n, &d) && d != 0)
+    {
         if (!f.GPSSpeedRef.Get(&letter))
             letter = 'K';
-        rows[9].fileText = FormatDouble(Choice(L"GPSList/unit/speed", Letter(letter)), static_cast<double>(n) / d);
+        rows[9].fileText =
+            FormatDouble(Choice(L"GPSList/unit/speed", Letter(letter)), static_cast<double>(n) / d);
     }
     AngleText(f.GPSTrackRef, f.GPSTrack, &rows[10].fileText);
     AngleText(f.GPSImgDirectionRef, f.GPSImgDirection, &rows[11].fileText);
     if (f.GPSMapDatum.Get(&text))
         rows[12].fileText = text;
-    FileCoordinate(f.GPSDestLatitudeRef, f.GPSDestLatitude, L"GPSList/unit/latitude", c, &rows[13].fileText);
-    FileCoordinate(f.GPSDestLongitudeRef, f.GPSDestLongitude, L"GPSList/unit/longitude", c, &rows[14].fileText);
+    FileCoordinate(f.GPSDestLatitudeRef, f.GPSDestLatitude, L"GPSList/unit/latitude", c,
+                   &rows[13].fileText);
+    FileCoordinate(f.GPSDestLongitudeRef, f.GPSDestLongitude, L"GPSList/unit/longitude", c,
+                   &rows[14].fileText);
     AngleText(f.GPSDestBearingRef, f.GPSDestBearing, &rows[15].fileText);
-    if (f.GPSDestDistance.Get(&n, &d) && d != 0) {
+    if (f.GPSDestDistance.Get(&n, &d) && d != 0)
+    {
         if (!f.GPSDestDistanceRef.Get(&letter))
             letter = 'K';
-        rows[16].fileText.Format(Choice(L"GPSList/unit/distance", Letter(letter)).GetString(), n / d);
+        rows[16].fileText.Format(Choice(L"GPSList/unit/distance", Letter(letter)).GetString(),
+                                 n / d);
     }
     rows[17].fileText = UndefinedCell(f.GPSProcessingMethod, c.missing);
     rows[18].fileText = UndefinedCell(f.GPSAreaInformation, c.missing);
     uint16_t differential = 0;
-    if (f.GPSDifferential.Get(&differential)) {
+    if (f.GPSDifferential.Get(&differential))
+    {
         XpString key;
         key.Format(L"GPSList/unit/differential/%d", static_cast<int>(differential));
         rows[19].fileText = XfGetString(key);
@@ -246,17 +277,19 @@ void FillNewColumn(const Context& c, GpsTagTable::Rows& rows)
     const GPSLogPoint& p = *c.point;
     if (c.hasPosition)
         rows[0].newText = XpString(L"2.2.0.0");
-    NewCoordinate(p.position.latitude, p.position.south == 1, L"GPSList/unit/latitude/N", L"GPSList/unit/latitude/S",
-                  c, &rows[1].newText);
+    NewCoordinate(p.position.latitude, p.position.south == 1, L"GPSList/unit/latitude/N",
+                  L"GPSList/unit/latitude/S", c, &rows[1].newText);
     NewCoordinate(p.position.longitude, p.position.west == 1, L"GPSList/unit/longitude/E",
                   L"GPSList/unit/longitude/W", c, &rows[2].newText);
     if (c.logged && p.fixMode == GPSLogPoint::kFix3D && !c.setByHand)
         rows[3].newText = FormatDouble(Text(L"StringFormat/Altitude"), p.altitude);
-    if (c.hasPosition) {
+    if (c.hasPosition)
+    {
         const XpDateTime time(p.position.time);
         if (time.IsValid())
             rows[4].newText = time.Format(0, 2, false);
-        rows[6].newText = Choice(L"GPSList/unit/status", XpString(p.position.status == 1 ? L"A" : L"V"));
+        rows[6].newText =
+            Choice(L"GPSList/unit/status", XpString(p.position.status == 1 ? L"A" : L"V"));
         rows[12].newText = XpString(L"WGS-84");
     }
     if (!c.logged)
@@ -266,7 +299,8 @@ void FillNewColumn(const Context& c, GpsTagTable::Rows& rows)
     if (!mode.IsEmpty())
         rows[7].newText = mode;
     rows[8].newText = FormatDouble(XpString(L"%.1lf"), p.dop);
-    rows[9].newText = FormatDouble(Choice(L"GPSList/unit/speed", XpString(L"K")), static_cast<double>(p.speed));
+    rows[9].newText =
+        FormatDouble(Choice(L"GPSList/unit/speed", XpString(L"K")), static_cast<double>(p.speed));
     const XpString angle[2] = {Text(L"GPSList/unit/track/T"),
                                FormatDouble(XpString(L"%.2f"), static_cast<double>(p.course))};
     rows[10].newText = GpsTagTable::FillTemplate(Text(L"StringFormat/Angle"), angle, 2);
@@ -277,13 +311,21 @@ void FillNewColumn(const Context& c, GpsTagTable::Rows& rows)
 
 } // namespace
 
-GpsTagTable::Rows GpsTagTable::Build(const XpGPSInfo* fileRecord, const GPSLogPoint* point, bool setByHand)
+GpsTagTable::Rows GpsTagTable::Build(const XpGPSInfo* fileRecord, const GPSLogPoint* point,
+                                     bool setByHand)
 {
-    Context c{fileRecord, point, setByHand, false, false, Text(L"GPSList/unknown"), Text(L"StringFormat/Degree")};
+    Context c{fileRecord,
+              point,
+              setByHand,
+              false,
+              false,
+              Text(L"GPSList/unknown"),
+              Text(L"StringFormat/Degree")};
     c.hasPosition = point != nullptr && point->kind != GPSLogPoint::kRead;
     c.logged = point != nullptr && point->kind == GPSLogPoint::kExact;
     Rows rows;
-    for (int i = 0; i < kRowCount; ++i) {
+    for (int i = 0; i < kRowCount; ++i)
+    {
         XpString key;
         key.Format(L"GPSList/Item/%d", i);
         rows[i].caption = XfGetString(key);
@@ -313,11 +355,14 @@ XpString GpsTagTable::MinutesDegreesText(double arcMinutes, const XpString& degr
     const long long whole = Whole(arcMinutes);
     long long degrees = whole / 60;
     long long minutes = whole % 60;
-    const double seconds = (arcMinutes - static_cast<double>(degrees * 60) - static_cast<double>(minutes)) * 60;
+    const double seconds =
+        (arcMinutes - static_cast<double>(degrees * 60) - static_cast<double>(minutes)) * 60;
     XpString secondsText = SecondsText(seconds);
-    if (secondsText.Compare(L"60") == 0) {
+    if (secondsText.Compare(L"60") == 0)
+    {
         secondsText = XpString(L"0");
-        if (++minutes == 60) {
+        if (++minutes == 60)
+        {
             ++degrees;
             minutes = 0;
         }
@@ -331,8 +376,10 @@ XpString GpsTagTable::FillTemplate(const XpString& text, const XpString* values,
     XpString out;
     const wchar_t* p = text.GetString();
     const wchar_t* end = p + text.GetLength();
-    while (p < end) {
-        if (p[0] == L'%' && p + 1 < end && p[1] >= L'1' && p[1] < L'1' + count) {
+    while (p < end)
+    {
+        if (p[0] == L'%' && p + 1 < end && p[1] >= L'1' && p[1] < L'1' + count)
+        {
             out.Append(values[p[1] - L'1']);
             p += 2;
             continue;
@@ -356,11 +403,14 @@ bool GpsTagTable::UndefinedText(const uint8_t* bytes, uint32_t count, XpString* 
     // Every read stays inside the value: files give no terminator and no minimum length.
     if (bytes == nullptr || count < 8)
         return false;
-    const std::string code(reinterpret_cast<const char*>(bytes), strnlen(reinterpret_cast<const char*>(bytes), 8));
+    const std::string code(reinterpret_cast<const char*>(bytes),
+                           strnlen(reinterpret_cast<const char*>(bytes), 8));
     const uint8_t* data = bytes + 8;
     const uint32_t size = count - 8;
-    if (code == "ASCII" || code == "JIS") {
-        const uint32_t length = static_cast<uint32_t>(strnlen(reinterpret_cast<const char*>(data), size));
+    if (code == "ASCII" || code == "JIS")
+    {
+        const uint32_t length =
+            static_cast<uint32_t>(strnlen(reinterpret_cast<const char*>(data), size));
         *text = XpString(XpStringA(reinterpret_cast<const char*>(data), static_cast<int>(length)));
         return true;
     }
@@ -372,7 +422,8 @@ bool GpsTagTable::UndefinedText(const uint8_t* bytes, uint32_t count, XpString* 
     else if (!(data[0] == 0xFF && data[1] == 0xFE))
         return false;
     std::u16string units;
-    for (uint32_t i = 2; i + 1 < size; i += 2) {
+    for (uint32_t i = 2; i + 1 < size; i += 2)
+    {
         const uint8_t a = data[i], b = data[i + 1];
         units.push_back(static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a)));
     }

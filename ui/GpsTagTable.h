@@ -12,7 +12,8 @@
 class GPSLogPoint;
 class XpGPSInfo;
 
-struct GpsTagRow {
+struct GpsTagRow
+{
     XpString caption;
     XpString fileText;
     XpString newText;
@@ -20,7 +21,8 @@ struct GpsTagRow {
     bool changed = false;
 };
 
-class GpsTagTable {
+class GpsTagTable
+{
 public:
     static constexpr int kRowCount = 20;
     using Rows = std::array<GpsTagRow, kRowCount>;

@@ -10,7 +10,8 @@
 class IContentProvider;
 class ThumbnailMonitorSet;
 
-class IImageListHost {
+class IImageListHost
+{
 public:
     virtual ~IImageListHost() = default;
     // Adds the files with progress (returns when the add has been reported).
@@ -18,7 +19,8 @@ public:
     // The list is shown (true) or has become empty (false).
     virtual void OnListShown(bool shown) = 0;
     // Runs the detail dialog for the row modally; its result (20: remove the content).
-    virtual int RunDetailDialog(int row, IContentProvider* provider, ThumbnailMonitorSet* monitors) = 0;
+    virtual int RunDetailDialog(int row, IContentProvider* provider,
+                                ThumbnailMonitorSet* monitors) = 0;
     virtual void RemoveSelectedContents() = 0;
     // Disables (false) or enables (true) the panes of the main window.
     virtual void EnableMainWindow(bool enable) = 0;

@@ -7,14 +7,6 @@
 #include <wx/image.h>
 #include <wx/settings.h>
 
-#include "shell/AppMessageEvent.h"
-#include "shell/CMessageQueue.h"
-#include "shell/CWindowRegistry.h"
-#include "shell/ShowDlg.h"
-#include "shell/StartupFileFlags.h"
-#include "shell/ProgramBitmaps.h"
-#include "shell/XpPixmapDrawToDC.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
 #include "model/CApplicationModel.h"
@@ -24,9 +16,18 @@
 #include "model/IContentProvider.h"
 #include "model/IEventHandler.h"
 #include "model/ShellMessages.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/ProgramBitmaps.h"
+#include "shell/ShowDlg.h"
+#include "shell/StartupFileFlags.h"
+#include "shell/XfStrings.h"
+#include "shell/XpPixmapDrawToDC.h"
 #include "ui/IImageListHost.h"
 
-namespace {
+namespace
+{
 
 constexpr int kIconColumn = 20;
 constexpr int kThumbLeft = 24;
@@ -37,7 +38,8 @@ constexpr int kTextLeft = 75;
 constexpr int kShrinkQuality = 1;
 constexpr int kEnlargeQuality = 0;
 constexpr int kDetailRemove = 20;
-constexpr unsigned kSelectedFocused = CHeaderListCtrl::kStateSelected | CHeaderListCtrl::kStateFocused;
+constexpr unsigned kSelectedFocused =
+    CHeaderListCtrl::kStateSelected | CHeaderListCtrl::kStateFocused;
 
 constexpr int kMsgAddResults = kWmApp + 2;
 constexpr int kMsgNewRow = kWmApp + 5;
@@ -60,7 +62,8 @@ JpegListCtrl::ThumbnailRequester& Requester()
     return requester;
 }
 
-void RequestThroughModel(ThumbnailMonitorSet* monitors, IContentProvider* provider, int contentId, int formatId)
+void RequestThroughModel(ThumbnailMonitorSet* monitors, IContentProvider* provider, int contentId,
+                         int formatId)
 {
     CApplicationModel* model = CApplicationModel::GetInstance();
     if (model == nullptr)
@@ -68,8 +71,10 @@ void RequestThroughModel(ThumbnailMonitorSet* monitors, IContentProvider* provid
     ThumbnailRequest request;
     request.right = kThumbWidth;
     request.bottom = kThumbHeight;
-    std::unique_ptr<IFCommand> command(CCommand_LoadThumbnail::Create(monitors, provider, contentId, request));
-    model->GetEventHandler()->Post(std::move(command), CCommand_LoadThumbnail::GoesToPool(formatId));
+    std::unique_ptr<IFCommand> command(
+        CCommand_LoadThumbnail::Create(monitors, provider, contentId, request));
+    model->GetEventHandler()->Post(std::move(command),
+                                   CCommand_LoadThumbnail::GoesToPool(formatId));
 }
 
 // The pictures are drawn here rather than loaded: a target-like button in four looks and
@@ -91,16 +96,23 @@ void DrawStatusIcon(wxDC& dc, int x, int y, int status, bool setByHand)
 {
     wxString mark;
     wxColour colour;
-    if (setByHand) {
+    if (setByHand)
+    {
         mark = "!";
         colour = wxColour(230, 140, 0);
-    } else if (status == ContentData::kLogFirstPoint || status == ContentData::kLogLastPoint) {
+    }
+    else if (status == ContentData::kLogFirstPoint || status == ContentData::kLogLastPoint)
+    {
         mark = "?";
         colour = wxColour(0, 110, 200);
-    } else if (status == ContentData::kNoPosition) {
+    }
+    else if (status == ContentData::kNoPosition)
+    {
         mark = "-";
         colour = wxColour(200, 30, 30);
-    } else {
+    }
+    else
+    {
         return;
     }
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -122,13 +134,15 @@ JpegListCtrl::JpegListCtrl(wxWindow* parent, wxWindowID id, IImageListHost* host
     GetBody()->Bind(wxEVT_MOTION, &JpegListCtrl::OnMouseMove, this);
     GetBody()->Bind(wxEVT_MOUSEWHEEL, &JpegListCtrl::OnMouseWheel, this);
     GetBody()->Bind(wxEVT_SET_FOCUS, &JpegListCtrl::OnSetFocus, this);
-    GetBody()->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& event) {
-        // A double click on a position button is only a click.
-        const int row = HitTest(event.GetPosition());
-        if (row >= 0 && HitCheckBox(row, event.GetPosition()))
-            return;
-        ShowDetail();
-    });
+    GetBody()->Bind(wxEVT_LEFT_DCLICK,
+                    [this](wxMouseEvent& event)
+                    {
+                        // A double click on a position button is only a click.
+                        const int row = HitTest(event.GetPosition());
+                        if (row >= 0 && HitCheckBox(row, event.GetPosition()))
+                            return;
+                        ShowDetail();
+                    });
 }
 
 JpegListCtrl::~JpegListCtrl()
@@ -153,18 +167,23 @@ bool JpegListCtrl::Initialize()
     key.Format(L"%s/%s/%d", L"Strings", L"JpgListHeader", 2);
     InsertColumn(1, XfGetString(key), kAlignLeft, 1);
     UpdateColumnWidth();
-    if (provider_ != nullptr && !registered_) {
+    if (provider_ != nullptr && !registered_)
+    {
         provider_->AddContentEvent(this);
         registered_ = true;
     }
-    if (dropTarget_ == nullptr) {
+    if (dropTarget_ == nullptr)
+    {
         dropTarget_ = new COleDropTargetEx(this, this);
         GetBody()->SetDropTarget(dropTarget_);
     }
     return true;
 }
 
-void JpegListCtrl::RunOnUi(std::function<void()> work) { CWindowRegistry::RunOnUi(this, std::move(work)); }
+void JpegListCtrl::RunOnUi(std::function<void()> work)
+{
+    CWindowRegistry::RunOnUi(this, std::move(work));
+}
 
 // Geometry ------------------------------------------------------------------------------
 
@@ -172,7 +191,8 @@ wxRect JpegListCtrl::FitThumbnail(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return wxRect();
-    if (static_cast<float>(height) / static_cast<float>(width) < 0.75f) {
+    if (static_cast<float>(height) / static_cast<float>(width) < 0.75f)
+    {
         const int h = static_cast<int>(static_cast<int64_t>(height) * kThumbWidth / width);
         return wxRect(0, (kThumbHeight - h) / 2, kThumbWidth, h);
     }
@@ -180,7 +200,8 @@ wxRect JpegListCtrl::FitThumbnail(int width, int height)
     return wxRect((kThumbWidth - w) / 2, 0, w, kThumbHeight);
 }
 
-XpString JpegListCtrl::FitText(const XpString& text, const std::vector<int>& partialExtents, int width)
+XpString JpegListCtrl::FitText(const XpString& text, const std::vector<int>& partialExtents,
+                               int width)
 {
     if (partialExtents.empty() || partialExtents.back() <= width)
         return text;
@@ -215,7 +236,8 @@ bool JpegListCtrl::HitCheckBox(int row, const wxPoint& point) const
     if (!HasGpsRecord(row))
         return false;
     const wxRect area = ButtonArea(row);
-    return point.x >= area.x && point.x < area.GetRight() && point.y >= area.y && point.y < area.GetBottom();
+    return point.x >= area.x && point.x < area.GetRight() && point.y >= area.y &&
+           point.y < area.GetBottom();
 }
 
 void JpegListCtrl::InvalidateButton(int row)
@@ -253,9 +275,11 @@ void JpegListCtrl::OnMouseMove(wxMouseEvent& event)
 {
     const wxPoint point = event.GetPosition();
     const int row = HitTest(point);
-    if (row >= 0 && HitCheckBox(row, point)) {
+    if (row >= 0 && HitCheckBox(row, point))
+    {
         overButton_ = true;
-        if (hotRow_ < 0) {
+        if (hotRow_ < 0)
+        {
             hotRow_ = row;
             buttonLook_ = row == pressedRow_ ? 2 : 0;
             FlipLook();
@@ -264,7 +288,8 @@ void JpegListCtrl::OnMouseMove(wxMouseEvent& event)
         return;
     }
     overButton_ = false;
-    if (hotRow_ >= 0) {
+    if (hotRow_ >= 0)
+    {
         buttonLook_ = hotRow_ == pressedRow_ ? 3 : 1;
         FlipLook();
         hotRow_ = -1;
@@ -277,16 +302,21 @@ void JpegListCtrl::ClickButton(int row)
     hotRow_ = -1;
     if (pressedRow_ < 0)
         pressedRow_ = row;
-    if (row != pressedRow_) {
+    if (row != pressedRow_)
+    {
         buttonLook_ = 0;
         InvalidateButton(pressedRow_);
         buttonLook_ = 3;
         pressedRow_ = row;
         InvalidateButton(row);
-    } else if (buttonLook_ == 1) {
+    }
+    else if (buttonLook_ == 1)
+    {
         buttonLook_ = 3;
         InvalidateButton(row);
-    } else if (buttonLook_ == 3) {
+    }
+    else if (buttonLook_ == 3)
+    {
         buttonLook_ = 1;
         InvalidateButton(row);
         pressedRow_ = -1;
@@ -306,17 +336,21 @@ void JpegListCtrl::SelectAt(const wxPoint& point, bool withButton)
     navigating_ = true;
     const int row = HitTest(point);
     bool scroll = true;
-    if (withButton && row >= 0 && HitCheckBox(row, point)) {
+    if (withButton && row >= 0 && HitCheckBox(row, point))
+    {
         ClickButton(row);
         if (pressedRow_ >= 0)
             scroll = false;
     }
-    if (row >= 0) {
+    if (row >= 0)
+    {
         if (provider_ != nullptr)
             provider_->SelectContent(row, scroll);
         SelectOnly(row);
         selectedRow_ = row;
-    } else {
+    }
+    else
+    {
         if (provider_ != nullptr)
             provider_->SelectContent(-1, false);
         SelectOnly(-1);
@@ -326,13 +360,20 @@ void JpegListCtrl::SelectAt(const wxPoint& point, bool withButton)
     RefreshRow(row);
 }
 
-void JpegListCtrl::OnBodyLeftDown(const wxPoint& point) { SelectAt(point, true); }
+void JpegListCtrl::OnBodyLeftDown(const wxPoint& point)
+{
+    SelectAt(point, true);
+}
 
-void JpegListCtrl::OnBodyRightDown(const wxPoint& point) { SelectAt(point, false); }
+void JpegListCtrl::OnBodyRightDown(const wxPoint& point)
+{
+    SelectAt(point, false);
+}
 
 void JpegListCtrl::OnSetFocus(wxFocusEvent& event)
 {
-    if (selectedRow_ >= 0 && activeRow_ < 0) {
+    if (selectedRow_ >= 0 && activeRow_ < 0)
+    {
         activeRow_ = selectedRow_;
         RefreshRow(activeRow_);
     }
@@ -357,12 +398,14 @@ void JpegListCtrl::OnMouseWheel(wxMouseEvent& event)
 void JpegListCtrl::OnBodyKeyDown(int keyCode, int modifiers, bool& handled)
 {
     const int last = GetItemCount() - 1;
-    if ((keyCode == 'D' || keyCode == 'd') && (modifiers & wxMOD_ALT)) {
+    if ((keyCode == 'D' || keyCode == 'd') && (modifiers & wxMOD_ALT))
+    {
         ShowDetail();
         handled = true;
         return;
     }
-    switch (keyCode) {
+    switch (keyCode)
+    {
     case WXK_HOME:
         EnsureVisible(0);
         activeRow_ = 0;
@@ -380,9 +423,11 @@ void JpegListCtrl::OnBodyKeyDown(int keyCode, int modifiers, bool& handled)
     case WXK_PAGEDOWN:
         navigating_ = true;
         break;
-    case WXK_DELETE: {
+    case WXK_DELETE:
+    {
         // A second press before the list has shown the first removal is ignored.
-        if (!redrawnSinceDelete_) {
+        if (!redrawnSinceDelete_)
+        {
             handled = true;
             return;
         }
@@ -398,9 +443,12 @@ void JpegListCtrl::OnBodyKeyDown(int keyCode, int modifiers, bool& handled)
         return;
     }
     case WXK_UP:
-        if (selectedRow_ == 0) {
+        if (selectedRow_ == 0)
+        {
             activeRow_ = 0;
-        } else {
+        }
+        else
+        {
             activeRow_ = selectedRow_ - 1;
             navigating_ = true;
         }
@@ -419,7 +467,8 @@ void JpegListCtrl::OnBodyKeyUp(int keyCode)
 {
     if (provider_ == nullptr)
         return;
-    switch (keyCode) {
+    switch (keyCode)
+    {
     case WXK_UP:
     case WXK_DOWN:
         navigating_ = false;
@@ -446,7 +495,8 @@ void JpegListCtrl::OnBodyKeyUp(int keyCode)
 
 void JpegListCtrl::ShowDetail()
 {
-    if (overButton_) {
+    if (overButton_)
+    {
         overButton_ = false;
         return;
     }
@@ -496,11 +546,13 @@ void JpegListCtrl::NewRow(int position, int contentId)
     XpString name = data != nullptr ? XpPathGetFileName(data->GetPath()) : XpString();
     if (name.GetLength() > 260)
         name = name.Left(260);
-    if (!SetItemText(row, 1, name)) {
+    if (!SetItemText(row, 1, name))
+    {
         DeleteItem(row);
         return;
     }
-    if (pressedRow_ >= 0) {
+    if (pressedRow_ >= 0)
+    {
         if (pressedRow_ >= row)
             ++pressedRow_;
         if (selectedRow_ != -1 && selectedRow_ >= row)
@@ -522,7 +574,8 @@ void JpegListCtrl::DeleteRowAt(int position)
         selectedRow_ = count - 1;
     if (selectedRow_ != -1)
         SetItemState(selectedRow_, kStateSelected, kStateSelected);
-    if (deleteByKey_) {
+    if (deleteByKey_)
+    {
         deleteByKey_ = false;
         activeRow_ = selectedRow_;
     }
@@ -539,9 +592,12 @@ void JpegListCtrl::DeleteRowAt(int position)
 
 void JpegListCtrl::ClearRows()
 {
-    if (suppressNextClear_) {
+    if (suppressNextClear_)
+    {
         suppressNextClear_ = false;
-    } else {
+    }
+    else
+    {
         DeleteAllItems();
         if (host_ != nullptr)
             host_->OnListShown(false);
@@ -553,7 +609,8 @@ void JpegListCtrl::ClearRows()
 
 void JpegListCtrl::BeginRemoval(int kind)
 {
-    if (provider_ != nullptr && GetItemCount() == 1) {
+    if (provider_ != nullptr && GetItemCount() == 1)
+    {
         suppressNextClear_ = true;
         if (host_ != nullptr)
             host_->OnListShown(false);
@@ -573,20 +630,27 @@ void JpegListCtrl::ReportAddResults(int resultBits)
     if ((resultBits & kAddLogFailed) && provider_ != nullptr)
         provider_->ShowPendingMessages();
     CMessageQueue queue;
-    if (resultBits & kAddNoCaptureTime) {
-        queue.Post(static_cast<wxWindow*>(this), kKindError, kErrorNoCaptureTime, false, XpString());
+    if (resultBits & kAddNoCaptureTime)
+    {
+        queue.Post(static_cast<wxWindow*>(this), kKindError, kErrorNoCaptureTime, false,
+                   XpString());
         queue.Show();
     }
-    if (resultBits & kAddNotSupported) {
+    if (resultBits & kAddNotSupported)
+    {
         queue.Post(static_cast<wxWindow*>(this), kKindError, kErrorNotSupported, false, XpString());
         queue.Show();
     }
-    if (resultBits & kAddNoPosition) {
+    if (resultBits & kAddNoPosition)
+    {
         // Started with files after the log database was read: the question is left out once.
         int expected = kStartupSuppressQuestion;
-        if (!StartupFileFlags.compare_exchange_strong(expected, 0)) {
-            queue.PostAction(static_cast<wxWindow*>(this), kKindAction, new ShowDlg<JpegListCtrl>(this, &JpegListCtrl::OpenImportQuestion, 0, 0),
-                             false, -1, XpString());
+        if (!StartupFileFlags.compare_exchange_strong(expected, 0))
+        {
+            queue.PostAction(
+                static_cast<wxWindow*>(this), kKindAction,
+                new ShowDlg<JpegListCtrl>(this, &JpegListCtrl::OpenImportQuestion, 0, 0), false, -1,
+                XpString());
             queue.Show();
         }
     }
@@ -628,40 +692,50 @@ void JpegListCtrl::OnDropFiles(const std::vector<XpString>& paths)
 
 void JpegListCtrl::OnContentSelected(int position, bool flag)
 {
-    RunOnUi([this, position, flag] {
-        if (!flag) {
-            SetItemState(position, 0, kSelectedFocused);
-            return;
-        }
-        if (position == -1) {
-            SelectOnly(-1);
-            return;
-        }
-        SelectOnly(position);
-        selectedRow_ = position;
-        EnsureVisible(position);
-    });
+    RunOnUi(
+        [this, position, flag]
+        {
+            if (!flag)
+            {
+                SetItemState(position, 0, kSelectedFocused);
+                return;
+            }
+            if (position == -1)
+            {
+                SelectOnly(-1);
+                return;
+            }
+            SelectOnly(position);
+            selectedRow_ = position;
+            EnsureVisible(position);
+        });
 }
 
 void JpegListCtrl::OnContentDataChanged(int position, int kind)
 {
     if (kind == -1)
         return;
-    RunOnUi([this, position] {
-        wxRect rect;
-        if (!GetItemRect(position, &rect))
-            return;
-        RefreshRowArea(position, wxRect(wxPoint(rect.x, rect.y + 14), wxPoint(kIconColumn, rect.y + 30)));
-        RefreshRowArea(position, wxRect(wxPoint(kTextLeft, rect.y + 4), wxPoint(rect.GetRight() - 32, rect.GetBottom() - 4)));
-    });
+    RunOnUi(
+        [this, position]
+        {
+            wxRect rect;
+            if (!GetItemRect(position, &rect))
+                return;
+            RefreshRowArea(position,
+                           wxRect(wxPoint(rect.x, rect.y + 14), wxPoint(kIconColumn, rect.y + 30)));
+            RefreshRowArea(position, wxRect(wxPoint(kTextLeft, rect.y + 4),
+                                            wxPoint(rect.GetRight() - 32, rect.GetBottom() - 4)));
+        });
 }
 
 void JpegListCtrl::OnContentAddBegin()
 {
-    RunOnUi([this] {
-        if (host_ != nullptr)
-            host_->OnListShown(true);
-    });
+    RunOnUi(
+        [this]
+        {
+            if (host_ != nullptr)
+                host_->OnListShown(true);
+        });
 }
 
 void JpegListCtrl::OnContentAdded(int position, int contentId)
@@ -672,11 +746,13 @@ void JpegListCtrl::OnContentAdded(int position, int contentId)
 void JpegListCtrl::OnContentAddEnd(int resultBits)
 {
     const bool empty = provider_ != nullptr && provider_->GetCount() == 0;
-    RunOnUi([this, resultBits, empty] {
-        ReportAddResults(resultBits);
-        if (empty && host_ != nullptr)
-            host_->OnListShown(false);
-    });
+    RunOnUi(
+        [this, resultBits, empty]
+        {
+            ReportAddResults(resultBits);
+            if (empty && host_ != nullptr)
+                host_->OnListShown(false);
+        });
 }
 
 void JpegListCtrl::OnContentSetEmpty()
@@ -691,41 +767,50 @@ void JpegListCtrl::OnContentRemoveBegin(int kind)
 
 void JpegListCtrl::OnContentRemoved(int formerPosition)
 {
-    RunOnUi([this, formerPosition] {
-        if (removalKind_ != 3)
-            DeleteRowAt(formerPosition);
-    });
+    RunOnUi(
+        [this, formerPosition]
+        {
+            if (removalKind_ != 3)
+                DeleteRowAt(formerPosition);
+        });
 }
 
 void JpegListCtrl::OnContentRemoveEnd(int)
 {
-    RunOnUi([this] {
-        if (provider_ != nullptr && provider_->GetCount() > 0)
-            provider_->SelectContent(selectedRow_, true);
-    });
+    RunOnUi(
+        [this]
+        {
+            if (provider_ != nullptr && provider_->GetCount() > 0)
+                provider_->SelectContent(selectedRow_, true);
+        });
 }
 
 void JpegListCtrl::OnContentMatchingEnd(int)
 {
-    RunOnUi([this] {
-        if (provider_ != nullptr)
-            provider_->ShowPendingMessages();
-    });
+    RunOnUi(
+        [this]
+        {
+            if (provider_ != nullptr)
+                provider_->ShowPendingMessages();
+        });
 }
 
 void JpegListCtrl::OnThumbnailLoaded(int contentId)
 {
-    RunOnUi([this, contentId] {
-        if (provider_ != nullptr)
-            RefreshRow(provider_->GetIndex(contentId));
-    });
+    RunOnUi(
+        [this, contentId]
+        {
+            if (provider_ != nullptr)
+                RefreshRow(provider_->GetIndex(contentId));
+        });
 }
 
 void JpegListCtrl::OnAppMessage(AppMessageEvent& event)
 {
     const int w = static_cast<int>(event.GetWParam());
     const int l = static_cast<int>(event.GetLParam());
-    switch (event.GetMessage()) {
+    switch (event.GetMessage())
+    {
     case kMsgAddResults:
         ReportAddResults(w);
         break;
@@ -767,9 +852,11 @@ void JpegListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
     if (selected)
         selectedRow_ = row;
     wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
-    if (selected) {
-        background = wxSystemSettings::GetColour((navigating_ || row == activeRow_) ? wxSYS_COLOUR_HIGHLIGHT
-                                                                                    : wxSYS_COLOUR_INACTIVEBORDER);
+    if (selected)
+    {
+        background = wxSystemSettings::GetColour((navigating_ || row == activeRow_)
+                                                     ? wxSYS_COLOUR_HIGHLIGHT
+                                                     : wxSYS_COLOUR_INACTIVEBORDER);
     }
     const wxRect cell(kIconColumn, rect.y, GetColumnWidth(1), rect.height);
     dc.SetPen(*wxTRANSPARENT_PEN);
@@ -792,7 +879,8 @@ void JpegListCtrl::DrawContent(wxDC& dc, int row, const wxRect& rect, const wxRe
     const XpDateTime time(data->captureTime);
     const XpString lines[2] = {XpPathGetFileName(data->GetPath()), time.Format(0, 2, false)};
     const bool shifted = data->captureTime != content->GetCaptureTime();
-    for (int line = 0; line < 2; ++line) {
+    for (int line = 0; line < 2; ++line)
+    {
         const wxString text(lines[line].GetString());
         wxArrayInt extents;
         dc.GetPartialTextExtents(text, extents);
@@ -804,20 +892,28 @@ void JpegListCtrl::DrawContent(wxDC& dc, int row, const wxRect& rect, const wxRe
     dc.SetTextForeground(*wxBLACK);
     DrawStatusIcon(dc, rect.x + 2, rect.y + 14, data->status, data->setByHand != 0);
     const wxRect box(kThumbLeft, rect.y + 4, kThumbWidth, kThumbHeight);
-    XpPixmap24NoHandle* thumbnail = content->GetLoadState() == kThumbnailLoaded ? content->GetThumbnail() : nullptr;
-    if (thumbnail != nullptr && !thumbnail->IsEmpty()) {
+    XpPixmap24NoHandle* thumbnail =
+        content->GetLoadState() == kThumbnailLoaded ? content->GetThumbnail() : nullptr;
+    if (thumbnail != nullptr && !thumbnail->IsEmpty())
+    {
         const wxRect fit = FitThumbnail(thumbnail->GetWidth(), thumbnail->GetHeight());
-        if (!fit.IsEmpty()) {
-            XpPixmapDrawToDC(*thumbnail, fit.width, dc, box.x + fit.x, box.y + fit.y, fit.height, 0, 0,
-                             thumbnail->GetWidth(), thumbnail->GetHeight(), kShrinkQuality, kEnlargeQuality);
+        if (!fit.IsEmpty())
+        {
+            XpPixmapDrawToDC(*thumbnail, fit.width, dc, box.x + fit.x, box.y + fit.y, fit.height, 0,
+                             0, thumbnail->GetWidth(), thumbnail->GetHeight(), kShrinkQuality,
+                             kEnlargeQuality);
         }
-    } else if (defaultPicture_ != nullptr) {
+    }
+    else if (defaultPicture_ != nullptr)
+    {
         const int w = defaultPicture_->GetWidth();
         const int h = defaultPicture_->GetHeight();
-        XpPixmapDrawToDC(*defaultPicture_, w, dc, box.x + (box.width - w) / 2, box.y + (box.height - h) / 2, h, 0, 0, w,
-                         h, kShrinkQuality, kEnlargeQuality);
+        XpPixmapDrawToDC(*defaultPicture_, w, dc, box.x + (box.width - w) / 2,
+                         box.y + (box.height - h) / 2, h, 0, 0, w, h, kShrinkQuality,
+                         kEnlargeQuality);
     }
-    if (data->fileGpsInfo != nullptr) {
+    if (data->fileGpsInfo != nullptr)
+    {
         int look = 0;
         if (row == hotRow_)
             look = buttonLook_;

@@ -16,16 +16,20 @@
 #include "model/IContentEvent.h"
 #include "model/IThumbnailMonitor.h"
 #include "model/ThumbnailMonitorSet.h"
+#include "shell/CWindowRegistration.h"
 #include "ui/CHeaderListCtrl.h"
 #include "ui/COleDropTargetEx.h"
-#include "shell/CWindowRegistration.h"
 
 class XpPixmapBase;
 class AppMessageEvent;
 class IContentProvider;
 class IImageListHost;
 
-class JpegListCtrl : public CHeaderListCtrl, public IContentEvent, public IThumbnailMonitor, public IDropReceiver {
+class JpegListCtrl : public CHeaderListCtrl,
+                     public IContentEvent,
+                     public IThumbnailMonitor,
+                     public IDropReceiver
+{
 public:
     static constexpr int kRowHeight = 44;
     // Result bits of an add.
@@ -36,8 +40,8 @@ public:
 
     // Asks for a content's thumbnail on the model's handlers; the default posts
     // CCommand_LoadThumbnail through the application model.
-    using ThumbnailRequester =
-        std::function<void(ThumbnailMonitorSet* monitors, IContentProvider* provider, int contentId, int formatId)>;
+    using ThumbnailRequester = std::function<void(
+        ThumbnailMonitorSet* monitors, IContentProvider* provider, int contentId, int formatId)>;
 
     JpegListCtrl(wxWindow* parent, wxWindowID id, IImageListHost* host);
     ~JpegListCtrl() override;
@@ -74,7 +78,8 @@ public:
     static wxRect FitThumbnail(int width, int height);
     // The text cut to its first n - 4 characters and "..." when wider than the space;
     // n is the number of characters that fit.
-    static XpString FitText(const XpString& text, const std::vector<int>& partialExtents, int width);
+    static XpString FitText(const XpString& text, const std::vector<int>& partialExtents,
+                            int width);
 
     static void SetThumbnailRequester(ThumbnailRequester requester);
 

@@ -9,9 +9,6 @@
 #include <wx/settings.h>
 #include <wx/thread.h>
 
-#include "shell/AppMessageEvent.h"
-#include "shell/CWindowRegistry.h"
-#include "shell/XfStrings.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpPath.h"
@@ -22,8 +19,12 @@
 #include "model/ILogDataProvider.h"
 #include "model/LogHeader.h"
 #include "model/ShellMessages.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/XfStrings.h"
 
-namespace {
+namespace
+{
 
 constexpr int kMessageUpdateRow = kWmApp + 25;
 constexpr int kErrorFileMissing = 26;
@@ -33,7 +34,8 @@ constexpr int kTimeColumnWidth = 120;
 // Cells draw their text this far in, and keep a little room on the right.
 constexpr int kCellPadding = 5;
 constexpr int kCellSlack = 6;
-constexpr unsigned kSelectedFocused = CHeaderListCtrl::kStateSelected | CHeaderListCtrl::kStateFocused;
+constexpr unsigned kSelectedFocused =
+    CHeaderListCtrl::kStateSelected | CHeaderListCtrl::kStateFocused;
 
 std::mutex posterMutex;
 LogListCtrl::SelectionPoster& Poster()
@@ -47,7 +49,8 @@ void PostThroughModel(ILogDataProvider* provider, int logId)
     CApplicationModel* model = CApplicationModel::GetInstance();
     if (model == nullptr)
         return;
-    model->GetEventHandler()->Post(std::unique_ptr<IFCommand>(CCommand_SelectLog::Create(provider, logId)), true);
+    model->GetEventHandler()->Post(
+        std::unique_ptr<IFCommand>(CCommand_SelectLog::Create(provider, logId)), true);
 }
 
 // The marker of a log with matched pictures: a small map pin.
@@ -119,7 +122,8 @@ XpString LogListCtrl::TimeText(double storedDays, int32_t biasMinutes)
 
 wxColour LogListCtrl::RowBackground(unsigned state, int8_t flags)
 {
-    if (state & kStateSelected) {
+    if (state & kStateSelected)
+    {
         return wxSystemSettings::GetColour((state & kStateFocused) ? wxSYS_COLOUR_HIGHLIGHT
                                                                    : wxSYS_COLOUR_INACTIVEBORDER);
     }
@@ -150,7 +154,8 @@ bool LogListCtrl::InsertRow(int position)
         return false;
     SetItemData(row, id);
     // A row that cannot show its log is not kept, and the caller hears of it.
-    if (!SetRowTexts(row, header)) {
+    if (!SetRowTexts(row, header))
+    {
         DeleteItem(row);
         return false;
     }
@@ -168,7 +173,8 @@ void LogListCtrl::UpdateRow(int position, int logId)
     SetItemData(position, log->GetId());
     SetRowTexts(position, header);
     if (GetItemData(position) == selectedLogId_ && selectedLogId_ != -1)
-        SetItemState(position, BodyHasFocus() ? kSelectedFocused : kStateSelected, kSelectedFocused);
+        SetItemState(position, BodyHasFocus() ? kSelectedFocused : kStateSelected,
+                     kSelectedFocused);
     RefreshRow(position);
 }
 
@@ -193,12 +199,17 @@ int LogListCtrl::SelectedRowData() const
 void LogListCtrl::OnSelectionChanged(int logId)
 {
     SetMessageQueueBusy(true);
-    if (logId != -1 && provider_ != nullptr) {
+    if (logId != -1 && provider_ != nullptr)
+    {
         bool loaded = true;
         ILogContent* log = provider_->GetLog(logId, nullptr, true, &loaded);
-        if (!loaded) {
-            const XpString path = log != nullptr && log->GetHeader() != nullptr ? log->GetHeader()->GetPath() : XpString();
-            const int code = XpFileOperation::FileExists(path) ? kErrorBrokenFile : kErrorFileMissing;
+        if (!loaded)
+        {
+            const XpString path = log != nullptr && log->GetHeader() != nullptr
+                                      ? log->GetHeader()->GetPath()
+                                      : XpString();
+            const int code =
+                XpFileOperation::FileExists(path) ? kErrorBrokenFile : kErrorFileMissing;
             ShowErrorMessage(code, XpPathGetFileName(path), static_cast<wxWindow*>(this));
             const int row = GetNextSelectedItem();
             if (row >= 0)
@@ -226,18 +237,23 @@ int LogListCtrl::GetSelectedIndex()
     return selectedIndex_.load();
 }
 
-void LogListCtrl::OnRowsChanged() { selectedIndex_.store(GetNextSelectedItem()); }
+void LogListCtrl::OnRowsChanged()
+{
+    selectedIndex_.store(GetNextSelectedItem());
+}
 
 void LogListCtrl::SelectReported(int position, int logId, bool selected)
 {
-    if (selected && position >= 0 && position < GetItemCount() && logId != selectedLogId_) {
+    if (selected && position >= 0 && position < GetItemCount() && logId != selectedLogId_)
+    {
         EnsureVisible(position);
         // Selected without the focus mark: a selection made elsewhere shows inactive.
         SelectOnly(-1);
         SetItemState(position, kStateSelected, kSelectedFocused);
         selectedLogId_ = logId;
     }
-    if (position == -1) {
+    if (position == -1)
+    {
         for (int row = 0; row < GetItemCount(); ++row)
             SetItemState(row, 0, kStateSelected);
         selectedLogId_ = logId;
@@ -249,7 +265,8 @@ void LogListCtrl::OnLogSelected(const LogRef* log, bool flag)
     if (log == nullptr)
         return;
     const LogRef copy = *log;
-    CWindowRegistry::RunOnUi(this, [this, copy, flag] { SelectReported(copy.position, copy.id, flag); });
+    CWindowRegistry::RunOnUi(this,
+                             [this, copy, flag] { SelectReported(copy.position, copy.id, flag); });
 }
 
 void LogListCtrl::OnLogMatched(const LogRef* log, bool)
@@ -291,15 +308,18 @@ void LogListCtrl::OnLogSetUpdate(const LogSetChange* change)
 
 void LogListCtrl::OnLogMatchingEnd(int firstMatchedPosition, int)
 {
-    CWindowRegistry::RunOnUi(this, [this, firstMatchedPosition] {
-        firstMatchedRow_ = firstMatchedPosition;
-        EnsureVisible(firstMatchedPosition);
-    });
+    CWindowRegistry::RunOnUi(this,
+                             [this, firstMatchedPosition]
+                             {
+                                 firstMatchedRow_ = firstMatchedPosition;
+                                 EnsureVisible(firstMatchedPosition);
+                             });
 }
 
 void LogListCtrl::OnAppMessage(AppMessageEvent& event)
 {
-    if (event.GetMessage() != kMessageUpdateRow) {
+    if (event.GetMessage() != kMessageUpdateRow)
+    {
         event.Skip();
         return;
     }
@@ -311,27 +331,34 @@ void LogListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
 {
     if (provider_ == nullptr)
         return;
-    ILogContent* log = provider_->GetLog(static_cast<int>(GetItemData(row)), nullptr, false, nullptr);
+    ILogContent* log =
+        provider_->GetLog(static_cast<int>(GetItemData(row)), nullptr, false, nullptr);
     if (log == nullptr || log->GetHeader() == nullptr)
         return;
     const unsigned state = GetItemState(row, kSelectedFocused);
     const bool highlighted = (state & kStateSelected) && (state & kStateFocused);
-    const wxColour text = wxSystemSettings::GetColour(highlighted ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT);
+    const wxColour text = wxSystemSettings::GetColour(highlighted ? wxSYS_COLOUR_HIGHLIGHTTEXT
+                                                                  : wxSYS_COLOUR_WINDOWTEXT);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(RowBackground(state, log->GetHeader()->flags)));
     dc.DrawRectangle(rect);
     ILogContent* atRow = provider_->GetLogAt(row, nullptr, false, nullptr);
     if (atRow != nullptr && atRow->HasMatchedContents())
-        DrawMarker(dc, rect.x + std::max(0, (GetColumnWidth(0) - 16) / 2), rect.y + (rect.height - 16) / 2);
+        DrawMarker(dc, rect.x + std::max(0, (GetColumnWidth(0) - 16) / 2),
+                   rect.y + (rect.height - 16) / 2);
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     dc.SetTextForeground(text);
     int x = rect.x + GetColumnWidth(0);
-    for (int column = 1; column < GetColumnCount(); ++column) {
+    for (int column = 1; column < GetColumnCount(); ++column)
+    {
         const wxRect cell(x, rect.y, GetColumnWidth(column), rect.height);
-        const wxString label = wxControl::Ellipsize(wxString(GetItemText(row, column).GetString()), dc,
-                                                    wxELLIPSIZE_END, std::max(0, cell.width - kCellPadding));
+        const wxString label =
+            wxControl::Ellipsize(wxString(GetItemText(row, column).GetString()), dc,
+                                 wxELLIPSIZE_END, std::max(0, cell.width - kCellPadding));
         wxDCClipper clip(dc, cell);
-        dc.DrawLabel(label, wxRect(cell.x + kCellPadding, cell.y, std::max(0, cell.width - kCellPadding), cell.height),
+        dc.DrawLabel(label,
+                     wxRect(cell.x + kCellPadding, cell.y, std::max(0, cell.width - kCellPadding),
+                            cell.height),
                      wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
         x += cell.width;
     }
@@ -345,7 +372,10 @@ void LogListCtrl::OnBodyLeftDown(const wxPoint& point)
     CHeaderListCtrl::OnBodyLeftDown(point);
 }
 
-void LogListCtrl::OnBodyLeftUp(const wxPoint&) { OnSelectionChanged(SelectedRowData()); }
+void LogListCtrl::OnBodyLeftUp(const wxPoint&)
+{
+    OnSelectionChanged(SelectedRowData());
+}
 
 void LogListCtrl::OnBodyRightDown(const wxPoint& point)
 {
@@ -355,7 +385,8 @@ void LogListCtrl::OnBodyRightDown(const wxPoint& point)
 
 void LogListCtrl::OnBodyKeyUp(int keyCode)
 {
-    if (GetNextSelectedItem() >= 0 && (keyCode == WXK_TAB || keyCode == WXK_UP || keyCode == WXK_DOWN))
+    if (GetNextSelectedItem() >= 0 &&
+        (keyCode == WXK_TAB || keyCode == WXK_UP || keyCode == WXK_DOWN))
         OnSelectionChanged(SelectedRowData());
 }
 

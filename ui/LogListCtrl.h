@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "shell/CWindowRegistration.h"
 #include "model/ILogContentEvent.h"
+#include "shell/CWindowRegistration.h"
 #include "ui/CHeaderListCtrl.h"
 #include "ui/ILogSelector.h"
 
@@ -21,7 +21,8 @@ class AppMessageEvent;
 class ILogDataProvider;
 struct LogHeader;
 
-class LogListCtrl : public CHeaderListCtrl, public ILogContentEvent, public ILogSelector {
+class LogListCtrl : public CHeaderListCtrl, public ILogContentEvent, public ILogSelector
+{
 public:
     // Asks the model to select a log on a pool thread; the default posts CCommand_SelectLog
     // through the application model's event handler.

@@ -4,7 +4,8 @@
 
 #include "foundation/XpPath.h"
 
-namespace {
+namespace
+{
 
 constexpr int kNumberLimit = 0x8000;
 
@@ -18,7 +19,10 @@ XpPathStatus QueryStatus(const XpString& path)
 
 } // namespace
 
-void SetUniquePathStatusQueryForTest(UniquePathStatusQuery query) { g_query.store(query); }
+void SetUniquePathStatusQueryForTest(UniquePathStatusQuery query)
+{
+    g_query.store(query);
+}
 
 XpString MakeUniqueFilePath(const XpString& path)
 {
@@ -28,10 +32,12 @@ XpString MakeUniqueFilePath(const XpString& path)
     XpPathSplit(path, &folder, &title, &extension);
     XpString candidate = path;
     int n = 1;
-    while (n < kNumberLimit) {
+    while (n < kNumberLimit)
+    {
         if (QueryStatus(candidate).failure == XpPathStatus::Failure::NotFound)
             return candidate;
-        candidate.Format(L"%s%s(%d)%s", folder.GetString(), title.GetString(), n, extension.GetString());
+        candidate.Format(L"%s%s(%d)%s", folder.GetString(), title.GetString(), n,
+                         extension.GetString());
         ++n;
     }
     return XpString();

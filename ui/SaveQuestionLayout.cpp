@@ -7,7 +7,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-namespace {
+namespace
+{
 constexpr int kTextWidth = 360;
 }
 
@@ -25,7 +26,8 @@ void BuildQuestionLayout(wxDialog* dialog, int iconId, int textId, const XpStrin
     column->Add(top, 1, wxEXPAND);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->AddStretchSpacer();
-    for (const QuestionButton& button : buttons) {
+    for (const QuestionButton& button : buttons)
+    {
         auto* control = new wxButton(dialog, button.id, wxString(button.caption));
         const int id = button.id;
         control->Bind(wxEVT_BUTTON, [dialog, id](wxCommandEvent&) { dialog->EndModal(id); });

@@ -8,7 +8,8 @@
 
 class wxDialog;
 
-struct QuestionButton {
+struct QuestionButton
+{
     int id;
     const wchar_t* caption;
 };

@@ -10,7 +10,8 @@
 #include "ui/SaveWriterPool.h"
 #include "ui/WritableFormat.h"
 
-namespace {
+namespace
+{
 constexpr int kNameAttempts = 8;
 constexpr size_t kStepsAhead = 16;
 
@@ -19,7 +20,8 @@ constexpr size_t kStepsAhead = 16;
 // flight, so that what it changes is never written twice at once.
 bool MayOverlap(int formatId)
 {
-    switch (formatId) {
+    switch (formatId)
+    {
     case XP_FORMAT_JPEG:
     case XP_FORMAT_JPEG_MAKER_VARIANT:
     case XP_FORMAT_JPEG_VARIANT3:
@@ -31,21 +33,24 @@ bool MayOverlap(int formatId)
 }
 } // namespace
 
-SaveRun::SaveRun(IContentProvider* provider, const XpString& targetFolder, ISaveExchange* exchange, int writers)
+SaveRun::SaveRun(IContentProvider* provider, const XpString& targetFolder, ISaveExchange* exchange,
+                 int writers)
     : provider_(provider), targetFolder_(targetFolder), exchange_(exchange), writers_(writers)
 {
 }
 
 bool SaveRun::HasPosition(const ContentData& data)
 {
-    return data.setByHand != 0 || (data.status != ContentData::kNotMatched && data.status != ContentData::kNoPosition);
+    return data.setByHand != 0 ||
+           (data.status != ContentData::kNotMatched && data.status != ContentData::kNoPosition);
 }
 
 int SaveRun::CountToSave(IContentProvider* provider, bool copyMode)
 {
     int count = 0;
     const int contents = provider->GetCount();
-    for (int position = 0; position < contents; ++position) {
+    for (int position = 0; position < contents; ++position)
+    {
         IContentFile* content = provider->GetContentAt(position);
         if (content == nullptr || content->GetData() == nullptr)
             continue;
@@ -62,8 +67,10 @@ int SaveRun::WantsWrite(const ContentData& data)
 {
     if (data.writingNotGuaranteed == 0)
         return 1;
-    if (!answerForAll_) {
-        switch (exchange_->AskNoGuarantee(data.GetPath())) {
+    if (!answerForAll_)
+    {
+        switch (exchange_->AskNoGuarantee(data.GetPath()))
+        {
         case kAnswerGone:
             return -1;
         case kAnswerYes:
@@ -87,7 +94,8 @@ int SaveRun::WantsWrite(const ContentData& data)
 
 XpError SaveRun::Write(IContentFile* content, const ContentData& data, XpString* written)
 {
-    if (targetFolder_.IsEmpty()) {
+    if (targetFolder_.IsEmpty())
+    {
         *written = data.GetPath();
         return content->WritePosition(XpString(), false);
     }
@@ -101,7 +109,8 @@ XpError SaveRun::Write(IContentFile* content, const ContentData& data, XpString*
     // The free name is chosen before the copy is created; a file that appears there in
     // between is never overwritten (the writer refuses it), the next free name is taken.
     XpError result = XP_E_ALREADY_EXISTS;
-    for (int attempt = 0; attempt < kNameAttempts && result == XP_E_ALREADY_EXISTS; ++attempt) {
+    for (int attempt = 0; attempt < kNameAttempts && result == XP_E_ALREADY_EXISTS; ++attempt)
+    {
         *written = MakeUniqueFilePath(target);
         result = content->WritePosition(*written, true);
     }
@@ -115,7 +124,8 @@ XpString SaveRun::WriteKey(const ContentData& data) const
 {
     XpString title;
     XpString extension;
-    if (copyMode_) {
+    if (copyMode_)
+    {
         XpPathSplit(data.GetPath(), nullptr, &title, &extension);
         return title + extension;
     }
@@ -130,7 +140,8 @@ XpString SaveRun::WriteKey(const ContentData& data) const
 
 bool SaveRun::IsKeyPending(const XpString& key) const
 {
-    for (const Step& step : steps_) {
+    for (const Step& step : steps_)
+    {
         if (step.kind == Step::kWrite && step.key == key)
             return true;
     }
@@ -141,7 +152,8 @@ bool SaveRun::ReportOldest(SaveWriterPool& pool)
 {
     const Step step = steps_.front();
     steps_.pop_front();
-    switch (step.kind) {
+    switch (step.kind)
+    {
     case Step::kPassed:
         ++passed_;
         break;
@@ -152,15 +164,19 @@ bool SaveRun::ReportOldest(SaveWriterPool& pool)
         ++done_;
         ++kept_;
         break;
-    case Step::kWrite: {
+    case Step::kWrite:
+    {
         ++done_;
         XpString written;
         const XpError result = pool.FinishOldest(&written);
-        if (result != 0) {
+        if (result != 0)
+        {
             ++kept_;
             if (!exchange_->ReportWriteError(result, written))
                 return false;
-        } else {
+        }
+        else
+        {
             changed_.Add(written, step.captureTime);
             const int before = provider_->GetCount();
             if (!exchange_->RemoveWritten(kept_ + passed_))
@@ -178,10 +194,12 @@ bool SaveRun::ReportOldest(SaveWriterPool& pool)
 
 bool SaveRun::ReportSettled(SaveWriterPool& pool)
 {
-    while (!steps_.empty()) {
+    while (!steps_.empty())
+    {
         // A write in flight is waited for once every writer is busy, or once the walk has
         // gone so far ahead that the counter would stand still for long.
-        if (steps_.front().kind == Step::kWrite && pool.Pending() < pool.Threads() && steps_.size() < kStepsAhead)
+        if (steps_.front().kind == Step::kWrite && pool.Pending() < pool.Threads() &&
+            steps_.size() < kStepsAhead)
             return true;
         if (!ReportOldest(pool))
             return false;
@@ -191,7 +209,8 @@ bool SaveRun::ReportSettled(SaveWriterPool& pool)
 
 bool SaveRun::ReportAll(SaveWriterPool& pool)
 {
-    while (!steps_.empty()) {
+    while (!steps_.empty())
+    {
         if (!ReportOldest(pool))
             return false;
     }
@@ -201,11 +220,13 @@ bool SaveRun::ReportAll(SaveWriterPool& pool)
 bool SaveRun::Visit(IContentFile* content, SaveWriterPool& pool)
 {
     ContentData* data = content != nullptr ? content->GetData() : nullptr;
-    if (data == nullptr || (copyMode_ && !IsWritableFormat(content->GetFormatId()))) {
+    if (data == nullptr || (copyMode_ && !IsWritableFormat(content->GetFormatId())))
+    {
         steps_.push_back({Step::kPassed, 0.0, XpString()});
         return ReportSettled(pool);
     }
-    if (!HasPosition(*data)) {
+    if (!HasPosition(*data))
+    {
         steps_.push_back({Step::kKept, 0.0, XpString()});
         return ReportSettled(pool);
     }
@@ -215,7 +236,8 @@ bool SaveRun::Visit(IContentFile* content, SaveWriterPool& pool)
     const int wanted = WantsWrite(*data);
     if (wanted < 0)
         return false;
-    if (wanted == 0) {
+    if (wanted == 0)
+    {
         steps_.push_back({Step::kDeclined, 0.0, XpString()});
         return ReportSettled(pool);
     }
@@ -224,7 +246,8 @@ bool SaveRun::Visit(IContentFile* content, SaveWriterPool& pool)
     if ((alone || IsKeyPending(key)) && !ReportAll(pool))
         return false;
     steps_.push_back({Step::kWrite, data->captureTime, std::move(key)});
-    pool.Submit([this, content, data](XpString* written) { return Write(content, *data, written); });
+    pool.Submit([this, content, data](XpString* written)
+                { return Write(content, *data, written); });
     return alone ? ReportAll(pool) : ReportSettled(pool);
 }
 
@@ -234,7 +257,8 @@ int SaveRun::Run(int total)
     copyMode_ = !targetFolder_.IsEmpty();
     SaveWriterPool pool(writers_);
     bool going = true;
-    while (going) {
+    while (going)
+    {
         // Every step not yet reported still holds its place in the list.
         const int position = kept_ + passed_ + static_cast<int>(steps_.size());
         if (position < provider_->GetCount())
@@ -244,14 +268,16 @@ int SaveRun::Run(int total)
         else
             break;
     }
-    if (!going) {
+    if (!going)
+    {
         // The walk stopped at the file in hand: the writes behind it take no effect.
         pool.DropPending();
         steps_.clear();
     }
     // The new names are made durable before the save says it is over; a folder that
     // cannot be flushed is an error, though its pictures were already replaced.
-    for (const SaveWriterPool::FolderFailure& failure : pool.FlushFolders()) {
+    for (const SaveWriterPool::FolderFailure& failure : pool.FlushFolders())
+    {
         if (!exchange_->ReportWriteError(failure.result, failure.folder))
             break;
     }

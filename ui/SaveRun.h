@@ -15,7 +15,8 @@ class IContentProvider;
 class SaveWriterPool;
 struct ContentData;
 
-class ISaveExchange {
+class ISaveExchange
+{
 public:
     virtual ~ISaveExchange() = default;
     virtual void ReportCounter(int done, int total) = 0;
@@ -45,7 +46,8 @@ constexpr int kAnswerGone = -1;
 // when the walk reaches it. A walk that stops leaves later pictures untouched. The
 // folders the pictures were renamed in are flushed once, before the end is reported; a
 // folder that cannot be flushed is reported as an error under its own path.
-class SaveRun {
+class SaveRun
+{
 public:
     // How many pictures are written at once unless the caller says otherwise.
     static constexpr int kDefaultWriters = 4;
@@ -63,8 +65,15 @@ public:
 
 private:
     // A content the walk has passed and not yet reported, in list order.
-    struct Step {
-        enum Kind { kPassed, kKept, kDeclined, kWrite };
+    struct Step
+    {
+        enum Kind
+        {
+            kPassed,
+            kKept,
+            kDeclined,
+            kWrite
+        };
         Kind kind;
         double captureTime = 0.0;
         // For a write: the file it changes or the name it takes.

@@ -8,9 +8,20 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpReportSwallowed.h"
 
-struct SaveWriterPool::Job {
-    enum State { kQueued, kRunning, kEnded };
-    enum Go { kHeld, kLetThrough, kDropped };
+struct SaveWriterPool::Job
+{
+    enum State
+    {
+        kQueued,
+        kRunning,
+        kEnded
+    };
+    enum Go
+    {
+        kHeld,
+        kLetThrough,
+        kDropped
+    };
     Write write;
     State state = kQueued;
     Go go = kHeld;
@@ -20,7 +31,8 @@ struct SaveWriterPool::Job {
     std::unique_ptr<XpAbstractFile> replaced;
 };
 
-class SaveWriterPool::Gate : public IXpCommitGate {
+class SaveWriterPool::Gate : public IXpCommitGate
+{
 public:
     Gate(SaveWriterPool* pool, Job* job) : pool_(pool), job_(job) {}
     bool WaitForCommit() override { return pool_->WaitForGo(job_); }
@@ -29,7 +41,10 @@ public:
         std::lock_guard<std::mutex> lock(pool_->mutex_);
         return pool_->swept_.insert(folder).second;
     }
-    void ReleaseReplaced(std::unique_ptr<XpAbstractFile> replaced) override { job_->replaced = std::move(replaced); }
+    void ReleaseReplaced(std::unique_ptr<XpAbstractFile> replaced) override
+    {
+        job_->replaced = std::move(replaced);
+    }
     bool DeferFolderFlush(const std::string& folder) override
     {
         std::lock_guard<std::mutex> lock(pool_->mutex_);
@@ -46,10 +61,14 @@ SaveWriterPool::SaveWriterPool(int threads)
 {
     const int count = std::max(1, threads);
     threads_.reserve(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        try {
+    for (int i = 0; i < count; ++i)
+    {
+        try
+        {
             threads_.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
+        }
+        catch (const std::system_error&)
+        {
             // The threads that started carry the save; with none, FinishOldest writes.
             break;
         }
@@ -94,7 +113,8 @@ XpError SaveWriterPool::FinishOldest(XpString* written)
         return XP_E_INVALID_STATE;
     std::shared_ptr<Job> job = jobs_.front();
     job->go = Job::kLetThrough;
-    if (threads_.empty()) {
+    if (threads_.empty())
+    {
         // Without a writer thread the walk writes itself, one file after the other.
         job->state = Job::kRunning;
         lock.unlock();
@@ -112,7 +132,8 @@ XpError SaveWriterPool::FinishOldest(XpString* written)
 void SaveWriterPool::DropPending()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    for (const std::shared_ptr<Job>& job : jobs_) {
+    for (const std::shared_ptr<Job>& job : jobs_)
+    {
         if (job->go == Job::kHeld)
             job->go = Job::kDropped;
         // One that never started ends here; the threads pass it over.
@@ -120,10 +141,13 @@ void SaveWriterPool::DropPending()
             job->state = Job::kEnded;
     }
     changed_.notify_all();
-    changed_.wait(lock, [this] {
-        return std::all_of(jobs_.begin(), jobs_.end(),
-                           [](const std::shared_ptr<Job>& job) { return job->state == Job::kEnded; });
-    });
+    changed_.wait(lock,
+                  [this]
+                  {
+                      return std::all_of(jobs_.begin(), jobs_.end(),
+                                         [](const std::shared_ptr<Job>& job)
+                                         { return job->state == Job::kEnded; });
+                  });
     jobs_.clear();
 }
 
@@ -135,9 +159,11 @@ std::vector<SaveWriterPool::FolderFailure> SaveWriterPool::FlushFolders()
         folders.swap(unflushed_);
     }
     std::vector<FolderFailure> failures;
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : folders)
+    {
         if (const int failure = XpFileSys::SyncFolder(folder))
-            failures.push_back({XpFileSys::ErrorOf(failure, folder), XpFileSys::FromNative(folder.c_str())});
+            failures.push_back(
+                {XpFileSys::ErrorOf(failure, folder), XpFileSys::FromNative(folder.c_str())});
     }
     return failures;
 }
@@ -152,13 +178,17 @@ bool SaveWriterPool::WaitForGo(Job* job)
 void SaveWriterPool::Work()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
+    for (;;)
+    {
         auto next = jobs_.end();
-        changed_.wait(lock, [this, &next] {
-            next = std::find_if(jobs_.begin(), jobs_.end(),
-                                [](const std::shared_ptr<Job>& job) { return job->state == Job::kQueued; });
-            return closing_ || next != jobs_.end();
-        });
+        changed_.wait(lock,
+                      [this, &next]
+                      {
+                          next = std::find_if(jobs_.begin(), jobs_.end(),
+                                              [](const std::shared_ptr<Job>& job)
+                                              { return job->state == Job::kQueued; });
+                          return closing_ || next != jobs_.end();
+                      });
         if (next == jobs_.end())
             return;
         std::shared_ptr<Job> job = *next;
@@ -178,9 +208,12 @@ void SaveWriterPool::Run(Job& job)
     {
         Gate gate(this, &job);
         XpScopedCommitGate scope(&gate);
-        try {
+        try
+        {
             result = job.write(&written);
-        } catch (...) {
+        }
+        catch (...)
+        {
             // A write that could not even be tried is that file's failure, not the save's.
             XpReportSwallowed("save writer");
             result = XP_E_GENERIC;

@@ -17,7 +17,8 @@
 #include "foundation/XpError.h"
 #include "foundation/XpString.h"
 
-class SaveWriterPool {
+class SaveWriterPool
+{
 public:
     // Writes the content; `written` receives the path it reports the result for.
     using Write = std::function<XpError(XpString* written)>;
@@ -38,7 +39,8 @@ public:
     // none is running any more.
     void DropPending();
     // A folder the writes renamed new files into, and the failure of its flush.
-    struct FolderFailure {
+    struct FolderFailure
+    {
         XpError result;
         XpString folder;
     };

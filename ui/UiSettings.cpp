@@ -1,8 +1,8 @@
 #include "ui/UiSettings.h"
 
-#include "shell/XfRegistryAccess.h"
 #include "foundation/XpRegistry.h"
 #include "foundation/XpTimeZone.h"
+#include "shell/XfRegistryAccess.h"
 
 namespace
 {

@@ -4,7 +4,8 @@
 
 bool IsWritableFormat(int formatId)
 {
-    switch (formatId) {
+    switch (formatId)
+    {
     case XP_FORMAT_JPEG:
     case XP_FORMAT_JPEG_MAKER_VARIANT:
     case XP_FORMAT_JPEG_VARIANT3:

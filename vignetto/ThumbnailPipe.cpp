@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 constexpr size_t kWritePiece = 32768;
 
@@ -15,7 +16,8 @@ constexpr size_t kWritePiece = 32768;
 bool WaitFor(int fd, short events)
 {
     pollfd entry{fd, events, 0};
-    for (;;) {
+    for (;;)
+    {
         const int ready = poll(&entry, 1, -1);
         if (ready > 0)
             return true;
@@ -47,9 +49,11 @@ bool ThumbnailPipe::ReadExact(void* buffer, size_t count)
 {
     auto* bytes = static_cast<uint8_t*>(buffer);
     size_t done = 0;
-    while (done < count) {
+    while (done < count)
+    {
         const ssize_t got = ::read(input_, bytes + done, count - done);
-        if (got > 0) {
+        if (got > 0)
+        {
             done += size_t(got);
             continue;
         }
@@ -68,9 +72,11 @@ bool ThumbnailPipe::WriteAll(const void* data, size_t count)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     size_t done = 0;
-    while (done < count) {
+    while (done < count)
+    {
         const ssize_t put = ::write(output_, bytes + done, std::min(kWritePiece, count - done));
-        if (put > 0) {
+        if (put > 0)
+        {
             done += size_t(put);
             continue;
         }

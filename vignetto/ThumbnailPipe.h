@@ -5,7 +5,8 @@
 // it is a failure, never a reason to wait and read again.
 #include <cstddef>
 
-class ThumbnailPipe {
+class ThumbnailPipe
+{
 public:
     // Takes ownership of both descriptors (-1 for one that is not there).
     ThumbnailPipe(int input, int output);

@@ -10,13 +10,15 @@
 #include "media/XpPixmapScale.h"
 #include "media/_XpMoviePluginManager_Win.h"
 
-namespace {
+namespace
+{
 
 constexpr size_t kTagBytes = 6;
 
 uint32_t ReadU32(const uint8_t* bytes)
 {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
 }
 
 int64_t ReadI64(const uint8_t* bytes)
@@ -33,7 +35,8 @@ void PutU32(uint8_t* bytes, uint32_t value)
 // The tag's letter, or 0 when the six bytes are not '<', a letter, '>'.
 wchar_t TagLetter(const uint8_t* tag)
 {
-    const uint32_t open = tag[0] | tag[1] << 8, letter = tag[2] | tag[3] << 8, close = tag[4] | tag[5] << 8;
+    const uint32_t open = tag[0] | tag[1] << 8, letter = tag[2] | tag[3] << 8,
+                   close = tag[4] | tag[5] << 8;
     if (open != u'<' || close != u'>')
         return 0;
     return static_cast<wchar_t>(letter);
@@ -41,7 +44,8 @@ wchar_t TagLetter(const uint8_t* tag)
 
 // The 19 property calls of the block: where the status and the value go, and what is
 // asked (stream, property, size class).
-struct BlockEntry {
+struct BlockEntry
+{
     size_t statusOffset;
     size_t valueOffset;
     int32_t stream;
@@ -49,18 +53,21 @@ struct BlockEntry {
     int32_t sizeClass;
 };
 constexpr BlockEntry kBlockEntries[] = {
-    {4, 8, -1, 0x10000, 1},   {12, 16, -1, 0x10002, 4}, {24, 28, 0, 0x20001, 1},  {32, 36, 0, 0x30000, 2},
-    {40, 44, 0, 0x30001, 2},  {48, 52, 0, 0x30002, 2},  {56, 60, 0, 0x30003, 2},  {64, 68, 0, 0x30004, 2},
-    {72, 76, 0, 0x30005, 2},  {80, 88, 0, 0x30006, 4},  {96, 100, 0, 0x20003, 2}, {104, 108, 0, 0x30007, 2},
-    {112, 116, 1, 0x20001, 1}, {120, 124, 1, 0x40000, 1}, {128, 132, 1, 0x40001, 2}, {136, 140, 1, 0x40002, 2},
-    {144, 148, 1, 0x40003, 2}, {152, 156, 1, 0x40004, 2}, {160, 164, 1, 0x20003, 2},
+    {4, 8, -1, 0x10000, 1},    {12, 16, -1, 0x10002, 4},  {24, 28, 0, 0x20001, 1},
+    {32, 36, 0, 0x30000, 2},   {40, 44, 0, 0x30001, 2},   {48, 52, 0, 0x30002, 2},
+    {56, 60, 0, 0x30003, 2},   {64, 68, 0, 0x30004, 2},   {72, 76, 0, 0x30005, 2},
+    {80, 88, 0, 0x30006, 4},   {96, 100, 0, 0x20003, 2},  {104, 108, 0, 0x30007, 2},
+    {112, 116, 1, 0x20001, 1}, {120, 124, 1, 0x40000, 1}, {128, 132, 1, 0x40001, 2},
+    {136, 140, 1, 0x40002, 2}, {144, 148, 1, 0x40003, 2}, {152, 156, 1, 0x40004, 2},
+    {160, 164, 1, 0x20003, 2},
 };
 
 // The delivered size for a requested one: a requested box is narrowed to the display
 // aspect; without a request the plug-in's display size (or the frame size) is taken,
 // its width derived from the aspect when asked to keep it. Products are taken in 64
 // bits, so large requests cannot wrap into a wrong size.
-struct TargetSize {
+struct TargetSize
+{
     uint64_t width;
     uint64_t height;
 };
@@ -76,12 +83,14 @@ TargetSize FitRequested(uint32_t width, uint32_t height, uint32_t num, uint32_t 
     return {tw, th};
 }
 
-TargetSize DefaultSize(IMoviePropertyReader* reader, int32_t frameWidth, int32_t frameHeight, bool keepAspect,
-                       uint32_t num, uint32_t den)
+TargetSize DefaultSize(IMoviePropertyReader* reader, int32_t frameWidth, int32_t frameHeight,
+                       bool keepAspect, uint32_t num, uint32_t den)
 {
     int32_t displayWidth = 0, displayHeight = 0;
     uint64_t tw = uint32_t(frameWidth), th = uint32_t(frameHeight);
-    if (reader->GetDisplaySize(&displayWidth, &displayHeight) && displayWidth > 0 && displayHeight > 0) {
+    if (reader->GetDisplaySize(&displayWidth, &displayHeight) && displayWidth > 0 &&
+        displayHeight > 0)
+    {
         tw = uint32_t(displayWidth);
         th = uint32_t(displayHeight);
     }
@@ -95,7 +104,8 @@ void ReverseRows(XpPixmapBase& pixmap)
     const int height = pixmap.GetHeight();
     const size_t rowBytes = size_t(pixmap.GetRowBytes());
     std::vector<uint8_t> spare(rowBytes);
-    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+    {
         std::memcpy(spare.data(), pixmap.GetRowAt(top), rowBytes);
         std::memcpy(pixmap.GetRowAt(top), pixmap.GetRowAt(bottom), rowBytes);
         std::memcpy(pixmap.GetRowAt(bottom), spare.data(), rowBytes);
@@ -118,12 +128,14 @@ ThumbnailServer::~ThumbnailServer()
 
 bool ThumbnailServer::Run()
 {
-    for (;;) {
+    for (;;)
+    {
         uint8_t tag[kTagBytes];
         if (!pipe_.ReadExact(tag, sizeof tag))
             return false;
         bool carryOn = false;
-        switch (TagLetter(tag)) {
+        switch (TagLetter(tag))
+        {
         case L'C':
             CloseReader();
             carryOn = true;
@@ -208,7 +220,8 @@ bool ThumbnailServer::WriteTag(wchar_t letter)
 
 bool ThumbnailServer::WriteFailure()
 {
-    const bool refused = lastOpenResult_ == XP_MOVIE_OPEN_PROTECTED || lastOpenResult_ == XP_MOVIE_OPEN_UNDECODABLE;
+    const bool refused =
+        lastOpenResult_ == XP_MOVIE_OPEN_PROTECTED || lastOpenResult_ == XP_MOVIE_OPEN_UNDECODABLE;
     return WriteTag(refused ? L'B' : L'E');
 }
 
@@ -227,10 +240,12 @@ bool ThumbnailServer::WriteThumbnail(const FrameRequest& request)
     // The plug-ins deliver the bottom row first; the reply carries the top row first.
     ReverseRows(frame);
 
-    const TargetSize target = request.width != 0 || request.height != 0
-                                  ? FitRequested(uint32_t(request.width), uint32_t(request.height), num, den)
-                                  : DefaultSize(reader_, width, height, request.keepAspect, num, den);
-    if (target.width != uint64_t(width) || target.height != uint64_t(height)) {
+    const TargetSize target =
+        request.width != 0 || request.height != 0
+            ? FitRequested(uint32_t(request.width), uint32_t(request.height), num, den)
+            : DefaultSize(reader_, width, height, request.keepAspect, num, den);
+    if (target.width != uint64_t(width) || target.height != uint64_t(height))
+    {
         if (target.width > INT_MAX || target.height > INT_MAX ||
             XpPixmapResize(frame, int(target.width), int(target.height)) != XP_S_OK)
             return WriteTag(L'E');
@@ -250,13 +265,16 @@ bool ThumbnailServer::WriteProperties()
 {
     uint8_t block[kInfoBlockBytes] = {};
     PutU32(block, uint32_t(reader_->GetStreamCount()));
-    for (const BlockEntry& entry : kBlockEntries) {
+    for (const BlockEntry& entry : kBlockEntries)
+    {
         // The plug-in writes into a value of its own, so a plug-in that writes more than
         // the size class cannot reach the neighbouring entries.
         uint8_t value[8] = {};
-        const int32_t status = reader_->GetProperty(entry.stream, entry.property, entry.sizeClass, value);
+        const int32_t status =
+            reader_->GetProperty(entry.stream, entry.property, entry.sizeClass, value);
         PutU32(block + entry.statusOffset, uint32_t(status));
-        std::memcpy(block + entry.valueOffset, value, entry.sizeClass == XP_MOVIE_VALUE_UINT64 ? 8 : 4);
+        std::memcpy(block + entry.valueOffset, value,
+                    entry.sizeClass == XP_MOVIE_VALUE_UINT64 ? 8 : 4);
     }
     return WriteTag(L'P') && pipe_.WriteAll(block, sizeof block);
 }

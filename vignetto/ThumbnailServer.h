@@ -20,7 +20,8 @@
 class _XpMoviePluginManager_Win;
 class IMoviePropertyReader;
 
-class ThumbnailServer {
+class ThumbnailServer
+{
 public:
     static constexpr uint32_t kMaxPathUnits = 259;
     static constexpr size_t kFrameRequestBytes = 24;
@@ -38,7 +39,8 @@ public:
     bool Run();
 
 private:
-    struct FrameRequest {
+    struct FrameRequest
+    {
         int64_t position = 0;
         int32_t width = 0;
         int32_t height = 0;

@@ -7,11 +7,13 @@ VignettoCommandLine::VignettoCommandLine(const std::vector<XpString>& arguments)
         return;
     run_ = true;
     size_t expected = 3;
-    if (count >= 3 && arguments[2] == L"/lowpri") {
+    if (count >= 3 && arguments[2] == L"/lowpri")
+    {
         lowPriority_ = true;
         expected = 4;
     }
-    if (count == expected) {
+    if (count == expected)
+    {
         hasFolder_ = true;
         folder_ = arguments[count - 1];
     }

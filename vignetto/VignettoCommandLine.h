@@ -8,7 +8,8 @@
 
 #include "foundation/XpString.h"
 
-class VignettoCommandLine {
+class VignettoCommandLine
+{
 public:
     // arguments[0] is the program's own name.
     explicit VignettoCommandLine(const std::vector<XpString>& arguments);

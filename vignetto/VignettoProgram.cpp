@@ -9,7 +9,8 @@
 #include "vignetto/ThumbnailServer.h"
 #include "vignetto/VignettoCommandLine.h"
 
-namespace {
+namespace
+{
 
 // "Below normal": clearly behind the user's own work, yet not idle.
 constexpr int kLowNice = 10;
@@ -19,7 +20,8 @@ constexpr int kLowNice = 10;
 std::vector<XpString> VignettoProgram::WideArguments(int argc, char** argv)
 {
     std::vector<XpString> arguments;
-    for (int i = 0; i < argc; ++i) {
+    for (int i = 0; i < argc; ++i)
+    {
         const std::wstring wide = XpUtf8::Decode(argv[i]);
         arguments.emplace_back(wide.c_str(), int(wide.size()));
     }
@@ -52,8 +54,8 @@ int VignettoProgram::Main(int argc, char** argv)
     if (commandLine.LowPriority())
         LowerPriority();
     const XpParentChannels channels = XpTakeParentChannels();
-    ThumbnailServer server(PluginFolder(commandLine.HasFolder(), commandLine.GetFolder()), channels.request,
-                           channels.reply);
+    ThumbnailServer server(PluginFolder(commandLine.HasFolder(), commandLine.GetFolder()),
+                           channels.request, channels.reply);
     server.Run();
     return 0;
 }

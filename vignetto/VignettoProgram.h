@@ -5,7 +5,8 @@
 
 #include "foundation/XpString.h"
 
-class VignettoProgram {
+class VignettoProgram
+{
 public:
     // Always 0, whatever happened: the main program learns about failures from the
     // replies, not from the exit code.

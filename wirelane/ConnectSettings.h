@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-struct ConnectSettings {
+struct ConnectSettings
+{
     std::wstring scheme;
     std::wstring host;
     int32_t port = 0;

@@ -10,7 +10,8 @@
 #include "wirelane/Downloader.h"
 #include "wirelane/IConnectEvent.h"
 
-namespace {
+namespace
+{
 
 // CheckConnection runs while the main window opens: it must answer quickly.
 constexpr long kProbeMilliseconds = 3000;
@@ -118,7 +119,8 @@ ConnectState Connector::Probe(const ServerAddress& server)
     curl_easy_setopt(easy.Handle(), CURLOPT_URL, (server.Base() + "/").c_str());
     curl_easy_setopt(easy.Handle(), CURLOPT_CONNECT_ONLY, 1L);
     curl_easy_setopt(easy.Handle(), CURLOPT_CONNECTTIMEOUT_MS, kProbeMilliseconds);
-    return curl_easy_perform(easy.Handle()) == CURLE_OK ? CONNECT_STATE_CONNECTED : CONNECT_STATE_DISCONNECTED;
+    return curl_easy_perform(easy.Handle()) == CURLE_OK ? CONNECT_STATE_CONNECTED
+                                                        : CONNECT_STATE_DISCONNECTED;
 }
 
 bool Connector::HasNetworkInterface()
@@ -127,11 +129,13 @@ bool Connector::HasNetworkInterface()
     if (getifaddrs(&list) != 0)
         return false;
     bool found = false;
-    for (ifaddrs* entry = list; entry != nullptr && !found; entry = entry->ifa_next) {
+    for (ifaddrs* entry = list; entry != nullptr && !found; entry = entry->ifa_next)
+    {
         const unsigned flags = entry->ifa_flags;
         const bool usable = (flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK);
-        const bool addressed = entry->ifa_addr != nullptr &&
-                               (entry->ifa_addr->sa_family == AF_INET || entry->ifa_addr->sa_family == AF_INET6);
+        const bool addressed =
+            entry->ifa_addr != nullptr &&
+            (entry->ifa_addr->sa_family == AF_INET || entry->ifa_addr->sa_family == AF_INET6);
         found = usable && addressed;
     }
     freeifaddrs(list);
@@ -163,7 +167,8 @@ void Connector::StopMonitor()
 
 void Connector::MonitorLoop(int32_t milliseconds)
 {
-    for (;;) {
+    for (;;)
+    {
         {
             std::unique_lock<std::mutex> lock(monitorMutex_);
             if (monitorWake_.wait_for(lock, std::chrono::milliseconds(milliseconds),
@@ -181,7 +186,8 @@ void Connector::Deliver(bool connected)
 {
     std::lock_guard<std::recursive_mutex> lock(deliveryMutex_);
     const std::vector<IConnectEvent*> listeners = listeners_;
-    for (IConnectEvent* listener : listeners) {
+    for (IConnectEvent* listener : listeners)
+    {
         if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
             continue;
         if (connected)

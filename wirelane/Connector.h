@@ -13,7 +13,8 @@
 
 class Downloader;
 
-class Connector : public IConnector {
+class Connector : public IConnector
+{
 public:
     Connector();
     ~Connector() override;
@@ -40,7 +41,7 @@ private:
     void Deliver(bool connected);
 
     std::mutex mutex_;
-    ServerAddress server_;       // the last server given to Connect
+    ServerAddress server_; // the last server given to Connect
     bool inSession_ = false;
     ConnectState state_ = CONNECT_STATE_UNKNOWN;
     std::unique_ptr<Downloader> downloader_;

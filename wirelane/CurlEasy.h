@@ -7,7 +7,8 @@
 
 class ServerAddress;
 
-class CurlEasy {
+class CurlEasy
+{
 public:
     explicit CurlEasy(const ServerAddress& server);
     ~CurlEasy();

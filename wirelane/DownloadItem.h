@@ -6,7 +6,8 @@
 
 class IDownloadEvent;
 
-struct DownloadItem {
+struct DownloadItem
+{
     IDownloadEvent* sink = nullptr;
     std::wstring remotePath;
     std::wstring localPath;

@@ -10,7 +10,8 @@
 #include "wirelane/ServerAddress.h"
 #include "wirelane/WirelaneCodes.h"
 
-namespace {
+namespace
+{
 
 // Below this many bytes per second for this long, the transfer counts as stalled.
 constexpr long kStallBytesPerSecond = 1;
@@ -22,7 +23,8 @@ constexpr int32_t kCancelled = -1;
 
 } // namespace
 
-struct Downloader::Transfer {
+struct Downloader::Transfer
+{
     Downloader* owner;
     FileSink* file;
     IDownloadEvent* sink;
@@ -36,11 +38,13 @@ size_t Downloader::OnBody(char* data, size_t size, size_t count, void* context)
 {
     auto* transfer = static_cast<Transfer*>(context);
     const size_t bytes = size * count;
-    if (transfer->file->Written() + static_cast<int64_t>(bytes) > WIRELANE_MAX_FILE_BYTES) {
+    if (transfer->file->Written() + static_cast<int64_t>(bytes) > WIRELANE_MAX_FILE_BYTES)
+    {
         transfer->tooLarge = true;
         return 0;
     }
-    if (!transfer->file->Write(data, bytes)) {
+    if (!transfer->file->Write(data, bytes))
+    {
         transfer->localFailure = true;
         return 0;
     }
@@ -50,7 +54,8 @@ size_t Downloader::OnBody(char* data, size_t size, size_t count, void* context)
 int Downloader::OnProgress(void* context, curl_off_t total, curl_off_t now, curl_off_t, curl_off_t)
 {
     auto* transfer = static_cast<Transfer*>(context);
-    if (transfer->owner->cancelled_.load()) {
+    if (transfer->owner->cancelled_.load())
+    {
         transfer->cancelled = true;
         return 1;
     }
@@ -60,7 +65,8 @@ int Downloader::OnProgress(void* context, curl_off_t total, curl_off_t now, curl
     transfer->lastValue = value;
     bool cancel = false;
     transfer->sink->OnProgress(value, 0, &cancel);
-    if (cancel || transfer->owner->cancelled_.load()) {
+    if (cancel || transfer->owner->cancelled_.load())
+    {
         transfer->cancelled = true;
         return 1;
     }
@@ -69,7 +75,8 @@ int Downloader::OnProgress(void* context, curl_off_t total, curl_off_t now, curl
 
 bool Downloader::Fail(IDownloadEvent* sink, int32_t code)
 {
-    if (code == kCancelled) {
+    if (code == kCancelled)
+    {
         status_.store(WIRELANE_STATUS_CANCELLED);
         return false;
     }
@@ -91,7 +98,8 @@ int32_t Downloader::Fetch(const ServerAddress& server, const std::string& url, F
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, kConnectSeconds);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(WIRELANE_MAX_FILE_BYTES));
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(WIRELANE_MAX_FILE_BYTES));
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Downloader::OnBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &Downloader::OnProgress);
@@ -105,7 +113,8 @@ int32_t Downloader::Fetch(const ServerAddress& server, const std::string& url, F
         return WIRELANE_E_TOO_LARGE;
     if (transfer.localFailure)
         return WIRELANE_E_LOCAL_FILE;
-    switch (result) {
+    switch (result)
+    {
     case CURLE_OK:
         break;
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -148,7 +157,8 @@ bool Downloader::StartDownload(DownloadItem* item)
     if (!file.Open(target))
         return Fail(sink, WIRELANE_E_LOCAL_FILE);
     const int32_t code = Fetch(server, url, file, sink);
-    if (code != 0) {
+    if (code != 0)
+    {
         file.Abort();
         return Fail(sink, code);
     }

@@ -16,7 +16,8 @@ class FileSink;
 class ServerAddress;
 class IDownloadEvent;
 
-class Downloader : public IDownloader {
+class Downloader : public IDownloader
+{
 public:
     explicit Downloader(Connector& connector) : connector_(connector) {}
 

@@ -8,7 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr mode_t kFolderMode = 0755;
 constexpr mode_t kFileMode = 0644;
@@ -73,7 +74,8 @@ bool FileSink::Open(const std::string& target)
 
 bool FileSink::Write(const char* data, size_t size)
 {
-    while (size > 0) {
+    while (size > 0)
+    {
         const ssize_t done = write(fd_, data, size);
         if (done < 0 && errno == EINTR)
             continue;
@@ -93,7 +95,8 @@ bool FileSink::Commit()
     const bool synced = fsync(fd_) == 0;
     const bool closed = close(fd_) == 0;
     fd_ = -1;
-    if (!synced || !closed || rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (!synced || !closed || rename(temporary_.c_str(), target_.c_str()) != 0)
+    {
         unlink(temporary_.c_str());
         temporary_.clear();
         return false;
@@ -104,11 +107,13 @@ bool FileSink::Commit()
 
 void FileSink::Abort()
 {
-    if (fd_ >= 0) {
+    if (fd_ >= 0)
+    {
         close(fd_);
         fd_ = -1;
     }
-    if (!temporary_.empty()) {
+    if (!temporary_.empty())
+    {
         unlink(temporary_.c_str());
         temporary_.clear();
     }

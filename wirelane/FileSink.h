@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-class FileSink {
+class FileSink
+{
 public:
     FileSink() = default;
     ~FileSink();

@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-class IConnectEvent {
+class IConnectEvent
+{
 public:
     virtual ~IConnectEvent() = default;
     virtual void OnConnected(int32_t reserved) = 0;

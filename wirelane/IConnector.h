@@ -7,13 +7,15 @@
 class IConnectEvent;
 class IDownloader;
 
-enum ConnectState : int32_t {
+enum ConnectState : int32_t
+{
     CONNECT_STATE_UNKNOWN = 48,
     CONNECT_STATE_CONNECTED = 49,
     CONNECT_STATE_DISCONNECTED = 50,
 };
 
-class IConnector {
+class IConnector
+{
 public:
     virtual ~IConnector() = default;
     // Null is ignored; a listener is held once. Removing waits for a delivery in progress.

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-class IDownloadEvent {
+class IDownloadEvent
+{
 public:
     virtual ~IDownloadEvent() = default;
     // value: percent of the item received (0-100; 0 while the size is unknown). Setting

@@ -4,7 +4,8 @@
 
 struct DownloadItem;
 
-class IDownloader {
+class IDownloader
+{
 public:
     virtual ~IDownloader() = default;
     // Fetches one item and returns when it is done; true when the file is in place.

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 bool IsHostCharacter(char ch)
 {
@@ -43,25 +44,37 @@ void AppendEscaped(unsigned char byte, std::string* url)
 std::string ServerAddress::Utf8Of(const std::wstring& text)
 {
     std::string out;
-    for (wchar_t wide : text) {
+    for (wchar_t wide : text)
+    {
         const auto code = static_cast<uint32_t>(wide);
-        if (code >= 0xDC80 && code <= 0xDCFF) {
+        if (code >= 0xDC80 && code <= 0xDCFF)
+        {
             out.push_back(static_cast<char>(code - 0xDC00));
-        } else if (code < 0x80) {
+        }
+        else if (code < 0x80)
+        {
             out.push_back(static_cast<char>(code));
-        } else if (code < 0x800) {
+        }
+        else if (code < 0x800)
+        {
             out.push_back(static_cast<char>(0xC0 | (code >> 6)));
             out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
+        }
+        else if (code < 0x10000)
+        {
             out.push_back(static_cast<char>(0xE0 | (code >> 12)));
             out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
             out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else if (code < 0x110000) {
+        }
+        else if (code < 0x110000)
+        {
             out.push_back(static_cast<char>(0xF0 | (code >> 18)));
             out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
             out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
             out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-        } else {
+        }
+        else
+        {
             out.append("\xEF\xBF\xBD");
         }
     }
@@ -112,7 +125,8 @@ bool ServerAddress::UrlOf(const std::wstring& objectPath, std::string* url) cons
         return false;
     const std::string path = Utf8Of(objectPath);
     std::string out = base_;
-    for (char ch : path) {
+    for (char ch : path)
+    {
         const auto byte = static_cast<unsigned char>(ch);
         if (byte == 0)
             return false;

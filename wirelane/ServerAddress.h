@@ -7,7 +7,8 @@
 
 #include "wirelane/ConnectSettings.h"
 
-class ServerAddress {
+class ServerAddress
+{
 public:
     // False when the scheme, host or port cannot be used; the address stays empty.
     bool Assign(const ConnectSettings& settings);

@@ -10,14 +10,15 @@
 #include <wx/stattext.h>
 
 #include "app/CAboutDlg.h"
-#include "shell/CfApplication.h"
-#include "shell/tests/support/WxTestEnvironment.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpSpecialFolder.h"
 #include "foundation/XpSystemInfo.h"
+#include "shell/CfApplication.h"
+#include "shell/tests/support/WxTestEnvironment.h"
 
-namespace {
+namespace
+{
 
 const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
     new WxTestEnvironment("app_CAboutDlgTest", WxTestEnvironment::WxChecks::FailTheTest));
@@ -33,12 +34,14 @@ std::wstring W(const XpString& text)
     return std::wstring(text.GetString(), size_t(text.GetLength()));
 }
 
-class CAboutDlgTest : public ::testing::Test {
+class CAboutDlgTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         XfSetApplication(new CfApplication());
-        XfGetApplication()->LoadStrings({XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
+        XfGetApplication()->LoadStrings(
+            {XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
         std::filesystem::remove(VersionFile());
     }
     void TearDown() override
@@ -52,7 +55,8 @@ TEST_F(CAboutDlgTest, TitleAndTextNameTheApplicationAndTheVersionBesideTheProgra
 {
     const std::wstring fileVersion = W(XpGetModuleFileVersion(nullptr));
     ASSERT_FALSE(fileVersion.empty());
-    struct Case {
+    struct Case
+    {
         const char* what;
         bool write;
         const char* content;
@@ -63,7 +67,8 @@ TEST_F(CAboutDlgTest, TitleAndTextNameTheApplicationAndTheVersionBesideTheProgra
         {"first line", true, "2.1.7 beta\nsecond line\n", L"2.1.7 beta"},
         {"empty first line", true, "\n2.0\n", fileVersion},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.what);
         std::filesystem::remove(VersionFile());
         if (c.write)

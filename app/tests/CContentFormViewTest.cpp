@@ -15,49 +15,53 @@
 #include <wx/log.h>
 #include <wx/stattext.h>
 
-#include "media/tests/support/JpegTestData.h"
-#include "shell/AppMessageEvent.h"
 #include "app/CContentFormView.h"
 #include "app/CLogFormView.h"
-#include "shell/CMessageQueue.h"
-#include "shell/CResourceLibrary.h"
-#include "shell/CfApplication.h"
 #include "app/DlgMurexMain.h"
-#include "shell/LayoutMetrics.h"
-#include "shell/XfRegistryAccess.h"
-#include "shell/tests/support/AppTestFolder.h"
-#include "shell/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/MainWindowTestApplication.h"
-#include "shell/tests/support/WxTestEnvironment.h"
 #include "cartela/CMapEngineCreator.h"
 #include "cartela/IMapEngine.h"
 #include "cartela/IMarkerManager.h"
 #include "foundation/XpRegistry.h"
+#include "media/tests/support/JpegTestData.h"
 #include "model/CApplicationModel.h"
 #include "model/CStillContentParser.h"
 #include "model/ContentData.h"
 #include "model/IContentProvider.h"
 #include "model/ShellFolders.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CResourceLibrary.h"
+#include "shell/CfApplication.h"
+#include "shell/LayoutMetrics.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/tests/support/AppTestFolder.h"
+#include "shell/tests/support/GuiLeakSuppressions.h"
+#include "shell/tests/support/WxTestEnvironment.h"
 #include "ui/DlgOverwrite.h"
 #include "ui/JpegListCtrl.h"
 
-namespace {
+namespace
+{
 
 const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
     new WxTestEnvironment("app_CContentFormViewTest", WxTestEnvironment::WxChecks::FailTheTest));
 
 // Answers every box with Yes or OK and keeps the texts.
-class AnswerYes : public IMessageBoxPresenter {
+class AnswerYes : public IMessageBoxPresenter
+{
 public:
     MessageBoxAnswer Present(const MessageBoxRequest& request) override
     {
         texts.push_back(request.text);
-        return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
+        return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes
+                                                           : MessageBoxAnswer::Ok;
     }
     std::vector<XpString> texts;
 };
 
-class CContentFormViewTest : public ::testing::Test {
+class CContentFormViewTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -84,12 +88,14 @@ protected:
     {
         if (!WxTestEnvironment::Ready())
             return;
-        if (dialog_ != nullptr) {
+        if (dialog_ != nullptr)
+        {
             dialog_->TearDown();
             dialog_->Destroy();
             Pump();
         }
-        if (engine_ != nullptr) {
+        if (engine_ != nullptr)
+        {
             engine_->Shutdown();
             engine_->Release();
         }
@@ -132,7 +138,8 @@ TEST_F(CContentFormViewTest, AddedPictureReplacesTheEmptyTextAndTheSaveButtonFol
     EXPECT_FALSE(deleteButton->IsEnabled());
     EXPECT_EQ(pane_->RunSaveRequest(), -1);
     // The log pane beside it hosts the log-management panel.
-    EXPECT_NE(dialog_->GetPane(DlgMurexMain::kLogPane)->FindWindow(CLogFormView::kPanelListId), nullptr);
+    EXPECT_NE(dialog_->GetPane(DlgMurexMain::kLogPane)->FindWindow(CLogFormView::kPanelListId),
+              nullptr);
 
     AddPicture();
     ASSERT_EQ(pane_->GetList()->GetItemCount(), 1);
@@ -144,7 +151,11 @@ TEST_F(CContentFormViewTest, AddedPictureReplacesTheEmptyTextAndTheSaveButtonFol
     EXPECT_FALSE(SaveEnabled());
     int asked = 0;
     CContentFormView::Dialogs dialogs;
-    dialogs.overwrite = [&](wxWindow*, bool) { ++asked; return kOverwriteCancel; };
+    dialogs.overwrite = [&](wxWindow*, bool)
+    {
+        ++asked;
+        return kOverwriteCancel;
+    };
     pane_->SetDialogs(dialogs);
     EXPECT_EQ(pane_->RunSaveRequest(), -1);
     EXPECT_EQ(asked, 0);
@@ -180,11 +191,16 @@ TEST_F(CContentFormViewTest, ExistingCopyFolderIsReportedAndAskedForAgainWithItP
     std::vector<XpString> previous;
     int saves = 0;
     CContentFormView::Dialogs dialogs;
-    dialogs.copyFolder = [&](wxWindow*, const XpString& last) {
+    dialogs.copyFolder = [&](wxWindow*, const XpString& last)
+    {
         previous.push_back(last);
         return previous.size() == 1 ? existingText : XpString();
     };
-    dialogs.save = [&](wxWindow*, IContentProvider*, const XpString&) { ++saves; return true; };
+    dialogs.save = [&](wxWindow*, IContentProvider*, const XpString&)
+    {
+        ++saves;
+        return true;
+    };
     pane_->SetDialogs(dialogs);
 
     EXPECT_FALSE(pane_->SaveCopies());
@@ -199,7 +215,11 @@ TEST_F(CContentFormViewTest, ExistingCopyFolderIsReportedAndAskedForAgainWithItP
     const XpString fresh = XpString(XpStringA((folder_.Path() / "fresh").c_str()));
     XpString savedTo;
     dialogs.copyFolder = [&](wxWindow*, const XpString&) { return fresh; };
-    dialogs.save = [&](wxWindow*, IContentProvider*, const XpString& target) { savedTo = target; return true; };
+    dialogs.save = [&](wxWindow*, IContentProvider*, const XpString& target)
+    {
+        savedTo = target;
+        return true;
+    };
     pane_->SetDialogs(dialogs);
     EXPECT_TRUE(pane_->SaveCopies());
     EXPECT_EQ(savedTo, fresh);
@@ -214,17 +234,20 @@ TEST_F(CContentFormViewTest, JourneySaveInPlaceWritesEveryPictureAndEmptiesTheLi
 {
     constexpr int kPictures = 7;
     std::vector<XpString> paths;
-    for (int i = 0; i < kPictures; ++i) {
+    for (int i = 0; i < kPictures; ++i)
+    {
         JpegSpec spec;
         spec.markers.push_back({0xE1, ExifSegment(ExifSpec{})});
-        const std::filesystem::path path = folder_.Write("saved" + std::to_string(i) + ".jpg", EncodeJpeg(spec));
+        const std::filesystem::path path =
+            folder_.Write("saved" + std::to_string(i) + ".jpg", EncodeJpeg(spec));
         paths.push_back(XpString(XpStringA(path.c_str())));
     }
     pane_->AddFiles(provider_, paths);
     for (int i = 0; i < 200 && pane_->GetList()->GetItemCount() < kPictures; ++i)
         Pump();
     ASSERT_EQ(provider_->GetCount(), kPictures);
-    for (int i = 0; i < kPictures; ++i) {
+    for (int i = 0; i < kPictures; ++i)
+    {
         ContentData* data = provider_->GetContentDataAt(i);
         data->setByHand = 1;
         data->matchedPoint->position.latitude = 35 * 60 + 30;

@@ -7,17 +7,18 @@
 #include <thread>
 
 #include "app/CLogFormView.h"
-#include "shell/CMessageQueue.h"
 #include "app/tests/support/PaneTestWx.h"
 #include "foundation/XpError.h"
 #include "foundation/XpUtf8.h"
 #include "foundation/tests/support/XpTestFolder.h"
 #include "model/ImportError.h"
 #include "model/ImportFileResult.h"
+#include "shell/CMessageQueue.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 XpString Wide(const std::string& text)
 {
@@ -26,7 +27,8 @@ XpString Wide(const std::string& text)
 }
 
 // Answers every box at once, so that no test waits on a window.
-class NoBoxes : public IMessageBoxPresenter {
+class NoBoxes : public IMessageBoxPresenter
+{
 public:
     MessageBoxAnswer Present(const MessageBoxRequest&) override
     {
@@ -36,13 +38,15 @@ public:
     int shown = 0;
 };
 
-struct FakeVolume {
+struct FakeVolume
+{
     int vendorId = 0;
     int productId = 0;
     bool idsReadable = true;
 };
 
-class LogPane : public ::testing::Test {
+class LogPane : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -72,13 +76,15 @@ protected:
     CLogFormView::VolumeProbe Probe()
     {
         CLogFormView::VolumeProbe probe;
-        probe.readyRoots = [this] {
+        probe.readyRoots = [this]
+        {
             std::vector<XpString> roots;
             for (const auto& [root, volume] : volumes_)
                 roots.push_back(Wide(root));
             return roots;
         };
-        probe.deviceIds = [this](const XpString& root, int* vendorId, int* productId) {
+        probe.deviceIds = [this](const XpString& root, int* vendorId, int* productId)
+        {
             const auto found = volumes_.find(XpUtf8::Encode(root.View()));
             if (found == volumes_.end() || !found->second.idsReadable)
                 return false;
@@ -86,17 +92,16 @@ protected:
             *productId = found->second.productId;
             return true;
         };
-        probe.space = [this](const XpString&, unsigned long long* available, unsigned long long* total) {
+        probe.space =
+            [this](const XpString&, unsigned long long* available, unsigned long long* total)
+        {
             *available = available_;
             *total = 1000;
             return true;
         };
         return probe;
     }
-    CLogFormView* MakePane()
-    {
-        return new CLogFormView(frame_, 1141, nullptr, Probe());
-    }
+    CLogFormView* MakePane() { return new CLogFormView(frame_, 1141, nullptr, Probe()); }
     static void Touch(const std::string& path)
     {
         fs::create_directories(fs::path(path).parent_path());
@@ -114,7 +119,8 @@ protected:
 constexpr FakeVolume kLogger{CLogFormView::kDefaultVendorId, CLogFormView::kDefaultProductId1};
 
 // The import dialogs as a user who cancels everything; records what was asked.
-class FakeImportUi : public ILogImportUi {
+class FakeImportUi : public ILogImportUi
+{
 public:
     bool RunImportDialog(const XpString&, bool*, int*) override
     {
@@ -142,7 +148,8 @@ public:
 
 TEST_F(LogPane, RecognisesTheLoggerByVendorAndProductId)
 {
-    struct Case {
+    struct Case
+    {
         FakeVolume volume;
         bool logger;
     } cases[] = {
@@ -232,7 +239,8 @@ TEST_F(LogPane, AnArrivalQueuedForAPaneThatIsGoneIsDropped)
 TEST_F(LogPane, ImportMessagesAreCollectedOncePerCode)
 {
     CLogFormView* pane = MakePane();
-    struct Result {
+    struct Result
+    {
         int type;
         int expectedCode;
     } results[] = {{1, 17}, {2, 26}, {3, 7}, {4, 25}, {5, 30}, {9, 0}};
@@ -242,11 +250,14 @@ TEST_F(LogPane, ImportMessagesAreCollectedOncePerCode)
     ImportFileResult missing;
     missing.code = ImportFileResult::kMissing;
     missing.fileName = L"a.log";
-    std::thread([&] {
-        pane->OnFileResult(&missing);
-        missing.fileName = L"b.log";
-        pane->OnFileResult(&missing);
-    }).join();
+    std::thread(
+        [&]
+        {
+            pane->OnFileResult(&missing);
+            missing.fileName = L"b.log";
+            pane->OnFileResult(&missing);
+        })
+        .join();
     auto pending = pane->GetPendingMessages();
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_EQ(pending[0].first, 26);
@@ -286,7 +297,8 @@ TEST_F(LogPane, LittleFreeSpaceOnTheLoggerAsksOnceAndNoKeepsTheLogs)
 {
     const std::string root = Mount("logger", kLogger);
     Touch(root + "/GPS/a.log");
-    struct Case {
+    struct Case
+    {
         unsigned long long available;
         int questions;
     } cases[] = {{100, 0}, {99, 1}};
@@ -338,7 +350,8 @@ TEST_F(LogPane, RemovingTheLoggerClosesTheOpenImportDialogAndAnotherDriveDoesNot
 
 TEST_F(LogPane, AnImportOfferSaysNoLoggerOnlyWhenNoneWithLogsIsThere)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         bool mounted;
         bool logs;
@@ -349,12 +362,14 @@ TEST_F(LogPane, AnImportOfferSaysNoLoggerOnlyWhenNoneWithLogsIsThere)
         {"logger without logs", true, false, 1, 0},
         {"logger with logs", true, true, 0, 1},
     };
-    for (const auto& test : cases) {
+    for (const auto& test : cases)
+    {
         volumes_.clear();
         CLogFormView* pane = MakePane();
         FakeImportUi ui;
         pane->SetImportUi(&ui);
-        if (test.mounted) {
+        if (test.mounted)
+        {
             const std::string root = Mount(std::string("logger-") + test.what, kLogger);
             if (test.logs)
                 Touch(root + "/GPS/TRK0001.log");

@@ -6,14 +6,14 @@
 #include <thread>
 #include <vector>
 
-#include "shell/AppMessageEvent.h"
-#include "shell/CLayerWindow.h"
 #include "app/CMapFormView.h"
 #include "app/CTemplateUpdate.h"
-#include "shell/CWindowRegistry.h"
-#include "shell/LayoutMetrics.h"
 #include "app/tests/support/PaneTestWx.h"
 #include "cartela/IMapManager.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CLayerWindow.h"
+#include "shell/CWindowRegistry.h"
+#include "shell/LayoutMetrics.h"
 #include "wirelane/IConnector.h"
 
 using Cartela::Map::MapView::IMapManager;
@@ -21,9 +21,11 @@ using Cartela::Map::MapView::IMapViewEvent;
 using Cartela::Map::MapView::MapRect;
 using Cartela::Map::MapView::MapViewParams;
 
-namespace {
+namespace
+{
 
-class RecordingMapManager : public IMapManager {
+class RecordingMapManager : public IMapManager
+{
 public:
     int32_t Create(const MapViewParams* params) override
     {
@@ -84,7 +86,8 @@ public:
     std::vector<IMapViewEvent*> listeners;
 };
 
-class FakeConnector : public IConnector {
+class FakeConnector : public IConnector
+{
 public:
     void AddListener(IConnectEvent* listener) override { listeners.push_back(listener); }
     void RemoveListener(IConnectEvent* listener) override { std::erase(listeners, listener); }
@@ -103,7 +106,8 @@ public:
     std::vector<IConnectEvent*> listeners;
 };
 
-class MapPane : public ::testing::Test {
+class MapPane : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -170,10 +174,13 @@ TEST_F(MapPane, LosingTheConnectionShowsTheGuideOnlyBeforeTheMapLoaded)
 
 TEST_F(MapPane, ConnectingAgainRequestsThePageAfterAFailureOrOffline)
 {
-    struct Case {
+    struct Case
+    {
         MapPageState before;
         bool navigates;
-    } cases[] = {{kMapPageOffline, true}, {kMapPageFailed, true}, {kMapPageLoading, false},
+    } cases[] = {{kMapPageOffline, true},
+                 {kMapPageFailed, true},
+                 {kMapPageLoading, false},
                  {kMapPageInitial, false}};
     for (const Case& c : cases)
     {
@@ -213,19 +220,22 @@ TEST_F(MapPane, TheOverlayTakesItsStripFromTheMapFrame)
     EXPECT_FALSE(pane_->IsOverlayReserved());
     CWindowRegistry::Send(pane_, CLayerWindow::kShownMessage, 0, 1);
     EXPECT_EQ(pane_->GetMapFrame()->GetSize().GetHeight(), full - strip);
-    EXPECT_EQ(maps_.lastMove.bottom - maps_.lastMove.top, full - strip - 2) << "the views sit 1 px inside";
+    EXPECT_EQ(maps_.lastMove.bottom - maps_.lastMove.top, full - strip - 2)
+        << "the views sit 1 px inside";
 }
 
 TEST(MapPaneText, ALogWithoutANameShowsItsFileTitle)
 {
-    EXPECT_EQ(CMapFormView::LogDisplayName(L"Morning ride", L"/logs/a.log"), XpString(L"Morning ride"));
+    EXPECT_EQ(CMapFormView::LogDisplayName(L"Morning ride", L"/logs/a.log"),
+              XpString(L"Morning ride"));
     EXPECT_EQ(CMapFormView::LogDisplayName(L"", L"/logs/LOG0001.LOG"), XpString(L"LOG0001"));
     EXPECT_EQ(CMapFormView::LogDisplayName(nullptr, L"/logs/x.y.log"), XpString(L"x.y"));
 }
 
 TEST(TemplateStatus, WhatEachCodeShows)
 {
-    struct Case {
+    struct Case
+    {
         int code;
         int state;
         bool pending;
@@ -282,10 +292,12 @@ TEST_F(MapPane, AnUpdateThatEndsWellLoadsTheMapPage)
     CTemplateUpdate update(frame_, pane_, {&connector_, {}, &maps_});
     connector_.state = CONNECT_STATE_CONNECTED;
     EXPECT_TRUE(update.Start());
-    FromWorker([&] {
-        update.OnUpdateStart(nullptr);
-        update.OnUpdateEnd(CTemplateUpdate::kUpToDate);
-    });
+    FromWorker(
+        [&]
+        {
+            update.OnUpdateStart(nullptr);
+            update.OnUpdateEnd(CTemplateUpdate::kUpToDate);
+        });
     ASSERT_EQ(maps_.navigated.size(), 1u);
     EXPECT_NE(maps_.navigated[0].find(L"cartela.html"), std::wstring::npos);
     EXPECT_EQ(pane_->GetPageState(), kMapPageLoading);
@@ -297,7 +309,14 @@ TEST_F(MapPane, AnUpdateThatEndsWellLoadsTheMapPage)
 TEST_F(MapPane, NoUpdateAddressLoadsTheMapPageWithoutAnUpdate)
 {
     int engines = 0;
-    CTemplateUpdate update(frame_, pane_, {&connector_, [&engines]() -> IFreshet* { ++engines; return nullptr; }, &maps_});
+    CTemplateUpdate update(frame_, pane_,
+                           {&connector_,
+                            [&engines]() -> IFreshet*
+                            {
+                                ++engines;
+                                return nullptr;
+                            },
+                            &maps_});
     connector_.state = CONNECT_STATE_CONNECTED;
     ASSERT_TRUE(CTemplateUpdate::GetUpdateServerUrl().IsEmpty());
     EXPECT_TRUE(update.Start());
@@ -313,10 +332,12 @@ TEST_F(MapPane, AnUpdateThatFailsLeavesThePageOffline)
     CTemplateUpdate update(frame_, pane_, {&connector_, {}, &maps_});
     connector_.state = CONNECT_STATE_CONNECTED;
     update.Start();
-    FromWorker([&] {
-        update.OnUpdateError(CTemplateUpdate::kNoConnection);
-        update.OnUpdateEnd(36);
-    });
+    FromWorker(
+        [&]
+        {
+            update.OnUpdateError(CTemplateUpdate::kNoConnection);
+            update.OnUpdateEnd(36);
+        });
     EXPECT_TRUE(maps_.navigated.empty());
     EXPECT_EQ(pane_->GetPageState(), kMapPageOffline);
     EXPECT_EQ(update.GetConnectState(), CONNECT_STATE_DISCONNECTED);

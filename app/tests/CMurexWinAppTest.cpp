@@ -8,13 +8,15 @@
 #include <fstream>
 
 #include "app/CMurexWinApp.h"
+#include "model/ShellFolders.h"
 #include "shell/CfApplication.h"
 #include "shell/tests/support/AppTestFolder.h"
-#include "model/ShellFolders.h"
 
-namespace {
+namespace
+{
 
-class CMurexWinAppTest : public ::testing::Test {
+class CMurexWinAppTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -4,9 +4,11 @@
 #include "app/CTabManager.h"
 #include "app/tests/support/PaneTestWx.h"
 
-namespace {
+namespace
+{
 
-class TabRing : public ::testing::Test {
+class TabRing : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -89,7 +91,8 @@ TEST_F(TabRing, AddingReplacingAndMoving)
     ring_.SetFocusWindow(buttons_[2], false);
     EXPECT_EQ(ring_.GetFocusWindow(), buttons_[2]);
     EXPECT_FALSE(ring_.SetWindowAt(5, buttons_[2]));
-    EXPECT_FALSE(ring_.SetWindowAt(0, buttons_[1])) << "the replaced window is no longer registered";
+    EXPECT_FALSE(ring_.SetWindowAt(0, buttons_[1]))
+        << "the replaced window is no longer registered";
     EXPECT_TRUE(ring_.SetWindowAt(0, buttons_[2]));
 }
 

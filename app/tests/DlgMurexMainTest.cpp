@@ -16,20 +16,10 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
-#include "shell/AppMessageEvent.h"
 #include "app/CAboutDlg.h"
 #include "app/CApplicationHelp.h"
-#include "shell/CMessageQueue.h"
-#include "shell/CResourceLibrary.h"
-#include "shell/CfApplication.h"
 #include "app/DlgMurexMain.h"
-#include "shell/LayoutMetrics.h"
-#include "shell/XfRegistryAccess.h"
-#include "shell/tests/support/AppTestFolder.h"
-#include "shell/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/MainWindowTestApplication.h"
-#include "shell/tests/support/WindowFitCheck.h"
-#include "shell/tests/support/WxTestEnvironment.h"
 #include "cartela/CMapEngineCreator.h"
 #include "cartela/IMapEngine.h"
 #include "foundation/XpFileSys.h"
@@ -38,13 +28,25 @@
 #include "model/ContentData.h"
 #include "model/IContentFile.h"
 #include "model/ShellFolders.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CResourceLibrary.h"
+#include "shell/CfApplication.h"
+#include "shell/LayoutMetrics.h"
+#include "shell/XfRegistryAccess.h"
+#include "shell/tests/support/AppTestFolder.h"
+#include "shell/tests/support/GuiLeakSuppressions.h"
+#include "shell/tests/support/WindowFitCheck.h"
+#include "shell/tests/support/WxTestEnvironment.h"
 
-namespace {
+namespace
+{
 
 const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
     new WxTestEnvironment("app_DlgMurexMainTest", WxTestEnvironment::WxChecks::FailTheTest));
 
-class AnswerNo : public IMessageBoxPresenter {
+class AnswerNo : public IMessageBoxPresenter
+{
 public:
     MessageBoxAnswer Present(const MessageBoxRequest&) override
     {
@@ -55,7 +57,8 @@ public:
 };
 
 // A content that is only its record, so a test sets its match status by hand.
-class RecordOnly : public IContentFile {
+class RecordOnly : public IContentFile
+{
 public:
     explicit RecordOnly(const XpString& path) { data_.SetPath(path); }
     ContentData* GetData() override { return &data_; }
@@ -75,7 +78,8 @@ private:
     ContentData data_;
 };
 
-class DlgMurexMainTest : public ::testing::Test {
+class DlgMurexMainTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -160,19 +164,21 @@ TEST_F(DlgMurexMainTest, TheSaveButtonFollowsEachChangedContent)
     wxWindow* save = dialog->FindWindow(DlgMurexMain::kSaveButtonId);
     EXPECT_FALSE(save->IsThisEnabled());
 
-    const struct {
+    const struct
+    {
         int position;
         int status;
         bool enabled;
     } steps[] = {
         {2, ContentData::kExactPoint, true},
         {0, ContentData::kInterpolated, true},
-        {2, ContentData::kNoPosition, true},  // the first still has one
+        {2, ContentData::kNoPosition, true}, // the first still has one
         {1, ContentData::kNoPosition, true},
         {0, ContentData::kNoPosition, false}, // the last one lost it
         {1, ContentData::kLogLastPoint, true},
     };
-    for (const auto& step : steps) {
+    for (const auto& step : steps)
+    {
         contents->GetContentDataAt(step.position)->status = step.status;
         dialog->OnContentDataChanged(step.position, 0);
         Pump();
@@ -285,10 +291,12 @@ TEST_F(DlgMurexMainTest, HelpButtonEnterOnItF1AndTheHelpMenuOpenTheHelpPage)
     std::ofstream(page) << "<html></html>";
     CApplicationHelp::SetPath(XpString(XpStringA(page.c_str())));
     std::vector<std::string> opened;
-    CApplicationHelp::SetOpener([&opened](const XpString& path) {
-        opened.push_back(XpFileSys::Native(path));
-        return true;
-    });
+    CApplicationHelp::SetOpener(
+        [&opened](const XpString& path)
+        {
+            opened.push_back(XpFileSys::Native(path));
+            return true;
+        });
 
     DlgMurexMain* dialog = Open();
     wxWindow* help = dialog->FindWindow(wxID_HELP);
@@ -303,7 +311,8 @@ TEST_F(DlgMurexMainTest, HelpButtonEnterOnItF1AndTheHelpMenuOpenTheHelpPage)
     dialog->ProcessWindowEvent(menuItem);
     // Enter on the focused help button. Other test programs share the display and can
     // take the input focus for a moment, so ask again until it stays here.
-    for (int attempt = 0; attempt < 50 && wxWindow::FindFocus() != help; ++attempt) {
+    for (int attempt = 0; attempt < 50 && wxWindow::FindFocus() != help; ++attempt)
+    {
         dialog->Raise();
         help->SetFocus();
         Pump();
@@ -335,20 +344,25 @@ TEST_F(DlgMurexMainTest, AtItsDefaultSizeNoTextIsCut)
 TEST_F(DlgMurexMainTest, HelpMenuAndAboutButtonShowTheAboutBoxWithTheQueueHeld)
 {
     DlgMurexMain* dialog = Open();
-    for (int command : {DlgMurexMain::kAboutCommand, DlgMurexMain::kAboutButtonId}) {
+    for (int command : {DlgMurexMain::kAboutCommand, DlgMurexMain::kAboutButtonId})
+    {
         SCOPED_TRACE(command);
         wxString title;
         bool queueHeld = false;
         // Runs inside the About box's modal loop.
-        dialog->CallAfter([&] {
-            for (wxWindow* window : wxTopLevelWindows)
-                if (auto* about = dynamic_cast<CAboutDlg*>(window)) {
-                    title = about->GetTitle();
-                    queueHeld = CMessageQueue::IsBusy();
-                    about->EndModal(wxID_OK);
-                }
-        });
-        wxCommandEvent event(command == DlgMurexMain::kAboutCommand ? wxEVT_MENU : wxEVT_BUTTON, command);
+        dialog->CallAfter(
+            [&]
+            {
+                for (wxWindow* window : wxTopLevelWindows)
+                    if (auto* about = dynamic_cast<CAboutDlg*>(window))
+                    {
+                        title = about->GetTitle();
+                        queueHeld = CMessageQueue::IsBusy();
+                        about->EndModal(wxID_OK);
+                    }
+            });
+        wxCommandEvent event(command == DlgMurexMain::kAboutCommand ? wxEVT_MENU : wxEVT_BUTTON,
+                             command);
         dialog->ProcessWindowEvent(event);
         EXPECT_EQ(title, wxString("About Trailmark"));
         EXPECT_TRUE(queueHeld);

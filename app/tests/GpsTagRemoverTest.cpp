@@ -10,11 +10,7 @@
 #include <fstream>
 #include <thread>
 
-#include "shell/CMessageQueue.h"
-#include "shell/CfApplication.h"
 #include "app/GpsTagRemover.h"
-#include "shell/XfStrings.h"
-#include "shell/tests/support/AppTestFolder.h"
 #include "media/KfContentInfoXML.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpImageIoJpeg.h"
@@ -22,10 +18,16 @@
 #include "media/tests/support/JpegTestData.h"
 #include "media/tests/support/TiffTestData.h"
 #include "model/CStillContentParser.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CfApplication.h"
+#include "shell/XfStrings.h"
+#include "shell/tests/support/AppTestFolder.h"
 
-namespace {
+namespace
+{
 
-class RecordingPresenter : public IMessageBoxPresenter {
+class RecordingPresenter : public IMessageBoxPresenter
+{
 public:
     MessageBoxAnswer Present(const MessageBoxRequest& request) override
     {
@@ -40,7 +42,8 @@ TEST(GpsTagRemoverTest, FilesWithoutTagsGetOnlyTheNoTagBoxAndStayUntouched)
     AppTestFolder folder;
     const auto plain = folder.Write("plain.jpg", "not really a picture");
     XfSetApplication(new CfApplication());
-    XfGetApplication()->LoadStrings({XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
+    XfGetApplication()->LoadStrings(
+        {XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
     RecordingPresenter presenter;
     CMessageQueue::SetPresenter(&presenter);
 
@@ -48,7 +51,8 @@ TEST(GpsTagRemoverTest, FilesWithoutTagsGetOnlyTheNoTagBoxAndStayUntouched)
     EXPECT_FALSE(remover.HasGpsTags());
     EXPECT_TRUE(remover.Run());
     ASSERT_EQ(presenter.texts.size(), 1u);
-    EXPECT_EQ(presenter.texts[0], std::string(XpStringA(XfGetString(L"Errors/Normal/019NoGPSTag")).GetString()));
+    EXPECT_EQ(presenter.texts[0],
+              std::string(XpStringA(XfGetString(L"Errors/Normal/019NoGPSTag")).GetString()));
     EXPECT_TRUE(remover.GetRemoved().empty());
     std::ifstream in(plain);
     std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -101,15 +105,18 @@ TEST(GpsTagRemoverTest, YesRemovesTheTagsAndHandsOnlyTheChangedFilesToTheBrowser
     ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
     const auto plain = folder.Write("plain.jpg", "not really a picture");
     XfSetApplication(new CfApplication());
-    XfGetApplication()->LoadStrings({XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
+    XfGetApplication()->LoadStrings(
+        {XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
     RecordingPresenter presenter;
     CMessageQueue::SetPresenter(&presenter);
 
     GpsTagRemover remover({Wide(plain), Wide(tagged), Wide(locked)}, 0);
     EXPECT_TRUE(remover.Run());
     ASSERT_EQ(presenter.texts.size(), 1u);
-    EXPECT_EQ(presenter.texts[0],
-              std::string(XpStringA(XfGetString(L"Messages/Normal/010ContinueDeletingGPSTag")).GetString()));
+    EXPECT_EQ(
+        presenter.texts[0],
+        std::string(
+            XpStringA(XfGetString(L"Messages/Normal/010ContinueDeletingGPSTag")).GetString()));
     EXPECT_FALSE(JpegHasGpsInfo(Wide(tagged)));
     EXPECT_TRUE(JpegHasGpsInfo(Wide(locked)));
     EXPECT_EQ(remover.GetRemoved(), std::vector<XpString>{Wide(tagged)});
@@ -118,13 +125,15 @@ TEST(GpsTagRemoverTest, YesRemovesTheTagsAndHandsOnlyTheChangedFilesToTheBrowser
     for (int i = 0; i < 3000 && !std::filesystem::exists(record); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(record);
-    const std::string listPath((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string listPath((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     KfContentInfoXML sent;
     ASSERT_EQ(sent.LoadFile(XpString(XpStringA(listPath.c_str()))), XP_S_OK) << listPath;
     XpIniElement* group = sent.GetGroup(0);
     ASSERT_EQ(KfContentInfoXML::GetContentsCount(group), 1);
     XpString path;
-    ASSERT_EQ(KfContentInfoXML::GetFile(KfContentInfoXML::GetContents(group, 0), 0, &path), XP_S_OK);
+    ASSERT_EQ(KfContentInfoXML::GetFile(KfContentInfoXML::GetContents(group, 0), 0, &path),
+              XP_S_OK);
     EXPECT_EQ(path, Wide(tagged));
 
     chmod(locked.c_str(), 0644);
@@ -146,10 +155,13 @@ TEST(GpsTagRemoverTest, OnlyFilesWithTagsAreChangedAndReported)
     FillCameraGps(gps);
     XpImageIoJpeg jpeg;
     ASSERT_EQ(jpeg.WriteGPSInfo(XpString(XpStringA(tagged.c_str())), gps, true), XP_S_OK);
-    struct stat before {};
+    struct stat before
+    {
+    };
     ASSERT_EQ(stat(plain.c_str(), &before), 0);
     XfSetApplication(new CfApplication());
-    XfGetApplication()->LoadStrings({XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
+    XfGetApplication()->LoadStrings(
+        {XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
     RecordingPresenter presenter;
     CMessageQueue::SetPresenter(&presenter);
 
@@ -159,7 +171,9 @@ TEST(GpsTagRemoverTest, OnlyFilesWithTagsAreChangedAndReported)
     EXPECT_EQ(remover.GetRemoved(), std::vector<XpString>{taggedName});
     EXPECT_FALSE(JpegHasGpsInfo(taggedName));
     EXPECT_EQ(ReadBytes(plain.string()), picture);
-    struct stat after {};
+    struct stat after
+    {
+    };
     ASSERT_EQ(stat(plain.c_str(), &after), 0);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);

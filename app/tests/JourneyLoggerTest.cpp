@@ -9,19 +9,19 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "foundation/tests/support/XpFakeVolumes.h"
-#include "foundation/tests/support/XpTestFolder.h"
-#include "shell/XfStrings.h"
-#include "shell/tests/support/GuiLeakSuppressions.h"
+#include "app/CContentFormView.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
-#include "shell/tests/support/WxTestEnvironment.h"
 #include "foundation/XpFileFault.h"
+#include "foundation/tests/support/XpFakeVolumes.h"
+#include "foundation/tests/support/XpTestFolder.h"
 #include "model/DBManager.h"
+#include "model/IContentProvider.h"
 #include "model/ILogDataProvider.h"
 #include "model/LogHeader.h"
-#include "app/CContentFormView.h"
-#include "model/IContentProvider.h"
+#include "shell/XfStrings.h"
+#include "shell/tests/support/GuiLeakSuppressions.h"
+#include "shell/tests/support/WxTestEnvironment.h"
 #include "ui/CDlgImportContent.h"
 #include "ui/CDlgNoLog.h"
 #include "ui/DlgImport.h"
@@ -29,7 +29,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
     new WxTestEnvironment("app_JourneyLoggerTest", WxTestEnvironment::WxChecks::LeaveToWx));
@@ -63,14 +64,16 @@ std::string PlugLogger(XpFakeVolumes& volumes)
 // The choice the user made in the import settings on an earlier run.
 void SetDeleteLogs(const JourneyHarness& program, bool deleteLogs)
 {
-    ASSERT_TRUE(journey::WriteFile(program.UserHive().string(),
-                                   std::string("TRAILMARK REGISTRY 1\n"
-                                               "[SOFTWARE\\Vemo Corporation\\Lumenade\\Trailmark\\2.1\\Settings]\n"
-                                               "\"DeleteLogs\"=dword:0000000") +
-                                       (deleteLogs ? "1" : "0") + "\n"));
+    ASSERT_TRUE(journey::WriteFile(
+        program.UserHive().string(),
+        std::string("TRAILMARK REGISTRY 1\n"
+                    "[SOFTWARE\\Vemo Corporation\\Lumenade\\Trailmark\\2.1\\Settings]\n"
+                    "\"DeleteLogs\"=dword:0000000") +
+            (deleteLogs ? "1" : "0") + "\n"));
 }
 
-struct PromptCount {
+struct PromptCount
+{
     int imports = 0;
     int noLogger = 0;
 };
@@ -78,7 +81,8 @@ struct PromptCount {
 // The user confirms the logger import and turns down every other prompt.
 void ConfirmLoggerImport(JourneyHarness& program, PromptCount* count)
 {
-    program.Prompts().answer = [count](wxDialog& prompt) {
+    program.Prompts().answer = [count](wxDialog& prompt)
+    {
         count->noLogger += dynamic_cast<CDlgNoLog*>(&prompt) != nullptr ? 1 : 0;
         if (dynamic_cast<DlgImport*>(&prompt) == nullptr)
             return int(wxID_CANCEL);
@@ -87,8 +91,10 @@ void ConfirmLoggerImport(JourneyHarness& program, PromptCount* count)
     };
     // "Almost full, remove the logs?" is answered No: the logs stay unless the import
     // itself moved them.
-    program.Boxes().answer = [](const MessageBoxRequest& request) {
-        return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No : MessageBoxAnswer::Ok;
+    program.Boxes().answer = [](const MessageBoxRequest& request)
+    {
+        return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::No
+                                                           : MessageBoxAnswer::Ok;
     };
 }
 
@@ -108,15 +114,19 @@ XpString Completion(const wchar_t* wordKey)
 std::string DatabaseText(const JourneyHarness& program)
 {
     return journey::ReadFile(
-        (program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB" / "logdb").string());
+        (program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB" / "logdb")
+            .string());
 }
 
-struct PlugCase {
+struct PlugCase
+{
     bool deleteLogs;
     const wchar_t* word;
 };
 
-class JourneyLoggerPlugged : public ::testing::TestWithParam<PlugCase> {};
+class JourneyLoggerPlugged : public ::testing::TestWithParam<PlugCase>
+{
+};
 
 TEST_P(JourneyLoggerPlugged, LogsComeIntoTheListAndTheDatabaseAndStayOnTheLoggerAsChosen)
 {
@@ -133,7 +143,8 @@ TEST_P(JourneyLoggerPlugged, LogsComeIntoTheListAndTheDatabaseAndStayOnTheLogger
 
     const fs::path root = PlugLogger(volumes);
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(GetParam().word)); }));
+    ASSERT_TRUE(
+        JourneyHarness::PumpUntil([&] { return Shown(program, Completion(GetParam().word)); }));
 
     const fs::path logFolder = program.Documents() / "Trailmark" / "Log";
     EXPECT_TRUE(fs::exists(logFolder / "TRK0001.log"));
@@ -151,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Choice, JourneyLoggerPlugged,
                          ::testing::Values(PlugCase{false, L"Strings/LogImport/Copied"},
                                            PlugCase{true, L"Strings/LogImport/Moved"}),
                          [](const ::testing::TestParamInfo<PlugCase>& info) {
-                             return std::string(info.param.deleteLogs ? "DeleteFromLogger" : "KeepOnLogger");
+                             return std::string(info.param.deleteLogs ? "DeleteFromLogger"
+                                                                      : "KeepOnLogger");
                          });
 
 TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
@@ -166,7 +178,8 @@ TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
     ASSERT_TRUE(program.Start());
     ILogDataProvider* logs = program.Model()->GetLogManager();
     PlugLogger(volumes);
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(L"Strings/LogImport/Moved")); }));
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&] { return Shown(program, Completion(L"Strings/LogImport/Moved")); }));
     ASSERT_EQ(logs->GetCount(), 2);
 
     // The emptied logger is still there; "Add logs" goes to the file dialog.
@@ -176,11 +189,13 @@ TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
     for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
         panel = panel != nullptr ? panel : dynamic_cast<DlgLogManage*>(child);
     ASSERT_NE(panel, nullptr);
-    panel->SetFileChooser([&](const XpString&) { return std::vector<XpString>{XpString(XpStringA(walk.c_str()))}; });
+    panel->SetFileChooser([&](const XpString&)
+                          { return std::vector<XpString>{XpString(XpStringA(walk.c_str()))}; });
     program.Boxes().texts.clear();
     panel->OnAddLogs();
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 3; }));
-    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
+    EXPECT_TRUE(JourneyHarness::PumpUntil(
+        [&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
     EXPECT_TRUE(fs::exists(walk));
 }
 
@@ -200,7 +215,8 @@ TEST(JourneyLoggerAutoImport, DriveOnTheCommandLineImportsItsLogs)
 
     ILogDataProvider* logs = program.Model()->GetLogManager();
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
-    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
+    EXPECT_TRUE(JourneyHarness::PumpUntil(
+        [&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
     // The empty log database and the command line both ask for this import: it is
     // offered once, and nobody is told that no logger was found.
     JourneyHarness::Pump(1500);
@@ -221,8 +237,10 @@ TEST(JourneyLoggerPrompt, PictureWithoutPositionOffersTheLoggerImport)
     // picture brings is taken, and so is the import it leads to.
     int imports = 0;
     int suggestions = 0;
-    program.Prompts().answer = [&](wxDialog& prompt) {
-        if (auto* suggestion = dynamic_cast<CDlgImportContent*>(&prompt)) {
+    program.Prompts().answer = [&](wxDialog& prompt)
+    {
+        if (auto* suggestion = dynamic_cast<CDlgImportContent*>(&prompt))
+        {
             ++suggestions;
             suggestion->OnImport();
             return int(wxID_OK);
@@ -238,9 +256,11 @@ TEST(JourneyLoggerPrompt, PictureWithoutPositionOffersTheLoggerImport)
 
     const std::string photo = (program.Home() / "IMG_0001.JPG").string();
     ASSERT_TRUE(journey::WriteFile(photo, journey::JpegPhoto("2024:05:06 09:02:30")));
-    auto* contentPane = dynamic_cast<CContentFormView*>(program.Dialog()->GetPane(DlgMurexMain::kContentPane));
+    auto* contentPane =
+        dynamic_cast<CContentFormView*>(program.Dialog()->GetPane(DlgMurexMain::kContentPane));
     ASSERT_NE(contentPane, nullptr);
-    contentPane->AddFiles(program.Model()->GetContentManager(), {XpString(XpStringA(photo.c_str()))});
+    contentPane->AddFiles(program.Model()->GetContentManager(),
+                          {XpString(XpStringA(photo.c_str()))});
 
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
     EXPECT_EQ(suggestions, 1);
@@ -249,7 +269,8 @@ TEST(JourneyLoggerPrompt, PictureWithoutPositionOffersTheLoggerImport)
 }
 
 // Two logs in the old log folder, listed in the log database under their old paths.
-struct OldLogs {
+struct OldLogs
+{
     fs::path folder;
     fs::path a;
     fs::path b;
@@ -258,10 +279,12 @@ struct OldLogs {
 // The log database listing the logs under the given paths.
 void WriteDatabase(const JourneyHarness& program, const std::vector<fs::path>& paths)
 {
-    const fs::path folder = program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB";
+    const fs::path folder =
+        program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB";
     fs::create_directories(folder);
     std::string database;
-    for (const fs::path& log : paths) {
+    for (const fs::path& log : paths)
+    {
         LogHeader record;
         record.SetPath(Wide(log));
         record.SetName(Wide(log.stem()));
@@ -289,7 +312,8 @@ OldLogs SeedOldLogs(const JourneyHarness& program)
 // without any usable log also offers an import (no logger here: "no logger found").
 TEST(JourneyLogDatabaseReport, MissingLogsAreReportedAndAnEmptyListOffersAnImport)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         bool oneLogPresent;
         int offers;
@@ -299,7 +323,8 @@ TEST(JourneyLogDatabaseReport, MissingLogsAreReportedAndAnEmptyListOffersAnImpor
     };
     if (!WxTestEnvironment::Ready())
         GTEST_SKIP() << "no display";
-    for (const auto& test : cases) {
+    for (const auto& test : cases)
+    {
         JourneyHarness program;
         const fs::path present = program.Documents() / "Trailmark" / "Log" / "here.log";
         fs::create_directories(present.parent_path());
@@ -312,7 +337,8 @@ TEST(JourneyLogDatabaseReport, MissingLogsAreReportedAndAnEmptyListOffersAnImpor
         ConfirmLoggerImport(program, &prompts);
         ASSERT_TRUE(program.Start()) << test.what;
         const XpString missing = XfGetString(L"Errors/Normal/008SomeLogFilesNotExist");
-        EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, missing); })) << test.what;
+        EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, missing); }))
+            << test.what;
         JourneyHarness::Pump(300);
         EXPECT_EQ(prompts.noLogger, test.offers) << test.what;
     }
@@ -363,14 +389,15 @@ TEST(JourneyOldLogFolder, FailedMoveKeepsTheOldFileAndTheDatabaseStillFindsIt)
 }
 
 // Holds up the first write into the log folder, as a slow disk would.
-class SlowDisk : public IXpFileFaultHook {
+class SlowDisk : public IXpFileFaultHook
+{
 public:
     SlowDisk() { XpInstallFileFaultHook(this); }
     ~SlowDisk() override { XpRemoveFileFaultHook(this); }
     int ErrnoFor(XpFileCall call, const char* path) override
     {
-        if (call == XpFileCall::Write && std::string(path).find("Trailmark/Log") != std::string::npos &&
-            !heldUp_.exchange(true))
+        if (call == XpFileCall::Write &&
+            std::string(path).find("Trailmark/Log") != std::string::npos && !heldUp_.exchange(true))
             wxMilliSleep(1500);
         return 0;
     }

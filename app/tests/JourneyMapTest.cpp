@@ -14,21 +14,21 @@
 #include <wx/button.h>
 #include <wx/webview.h>
 
-#include "shell/AppMessageEvent.h"
 #include "app/CContentFormView.h"
 #include "app/CLogFormView.h"
-#include "shell/KfDirectSliderCtrl.h"
-#include "shell/XfStrings.h"
-#include "shell/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
-#include "shell/tests/support/WxTestEnvironment.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpImageIoJpeg.h"
 #include "model/ContentData.h"
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 #include "model/ILogDataProvider.h"
+#include "shell/AppMessageEvent.h"
+#include "shell/KfDirectSliderCtrl.h"
+#include "shell/XfStrings.h"
+#include "shell/tests/support/GuiLeakSuppressions.h"
+#include "shell/tests/support/WxTestEnvironment.h"
 #include "ui/CDlgTimeFinetune.h"
 #include "ui/CDlgTimeZoneFinetune.h"
 #include "ui/DlgFileOpenSave.h"
@@ -36,7 +36,8 @@
 #include "ui/DlgOverwrite.h"
 #include "ui/TimeZoneChoices.h"
 
-namespace {
+namespace
+{
 
 const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
     new WxTestEnvironment("app_JourneyMapTest", WxTestEnvironment::WxChecks::LeaveToWx));
@@ -52,7 +53,8 @@ const LogFix kStartB{2024, 5, 6, 12, 0, 0, 35.1, 139.1};
 
 // A photo: its camera time, and its match before and after the camera clock is moved
 // on by five minutes (status, and the fix index it lies at, halves for interpolation).
-struct PhotoCase {
+struct PhotoCase
+{
     const char* name;
     const char* cameraTime;
     int statusBefore;
@@ -71,11 +73,23 @@ const PhotoCase kPhotos[] = {
     {"P5.JPG", "2024:05:06 09:58:00", 0, 0, 2, 18, false},      // before A, then on a fix
 };
 
-std::string Path(const std::filesystem::path& path) { return path.string(); }
-XpString Wide(const std::filesystem::path& path) { return XpString(XpStringA(path.string().c_str())); }
+std::string Path(const std::filesystem::path& path)
+{
+    return path.string();
+}
+XpString Wide(const std::filesystem::path& path)
+{
+    return XpString(XpStringA(path.string().c_str()));
+}
 
-double Latitude(const PhotoCase& photo, double fix) { return (photo.logB ? kStartB : kStartA).latitude + fix * kStep; }
-double Longitude(const PhotoCase& photo, double fix) { return (photo.logB ? kStartB : kStartA).longitude + fix * kStep; }
+double Latitude(const PhotoCase& photo, double fix)
+{
+    return (photo.logB ? kStartB : kStartA).latitude + fix * kStep;
+}
+double Longitude(const PhotoCase& photo, double fix)
+{
+    return (photo.logB ? kStartB : kStartA).longitude + fix * kStep;
+}
 
 // Clicks a button of the main window as the user does, once it can be clicked (the
 // window is busy for a moment after an import, for one).
@@ -83,7 +97,8 @@ void Click(wxWindow* root, int id)
 {
     wxWindow* button = root->FindWindow(id);
     ASSERT_NE(button, nullptr) << "no button " << id;
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return button->IsEnabled(); })) << "button " << id << " is disabled";
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return button->IsEnabled(); }))
+        << "button " << id << " is disabled";
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(button);
     button->GetEventHandler()->ProcessEvent(click);
@@ -93,7 +108,8 @@ template <typename Window> Window* Find(wxWindow* root)
 {
     if (auto* found = dynamic_cast<Window*>(root))
         return found;
-    for (wxWindow* child : root->GetChildren()) {
+    for (wxWindow* child : root->GetChildren())
+    {
         if (Window* found = Find<Window>(child))
             return found;
     }
@@ -101,7 +117,8 @@ template <typename Window> Window* Find(wxWindow* root)
 }
 
 // What the map page holds: marker positions by id, and the number of tracks.
-struct PageState {
+struct PageState
+{
     std::map<int, std::pair<double, double>> markers;
     int tracks = 0;
 };
@@ -116,7 +133,9 @@ bool ReadPage(wxWebView* page, PageState* state)
     const std::string text = json.utf8_string();
     const size_t tracksAt = text.find("\"tracks\":");
     const std::string markers = text.substr(0, tracksAt);
-    for (size_t at = markers.find("\"lat\":"); at != std::string::npos; at = markers.find("\"lat\":", at + 1)) {
+    for (size_t at = markers.find("\"lat\":"); at != std::string::npos;
+         at = markers.find("\"lat\":", at + 1))
+    {
         const size_t idEnd = markers.rfind("\":{", at);
         const size_t idStart = markers.rfind('"', idEnd - 1);
         const int id = std::stoi(markers.substr(idStart + 1, idEnd - idStart - 1));
@@ -125,7 +144,8 @@ bool ReadPage(wxWebView* page, PageState* state)
         state->markers[id] = {lat, lng};
     }
     const std::string tracks = text.substr(tracksAt);
-    for (size_t at = tracks.find("\"name\":"); at != std::string::npos; at = tracks.find("\"name\":", at + 1))
+    for (size_t at = tracks.find("\"name\":"); at != std::string::npos;
+         at = tracks.find("\"name\":", at + 1))
         ++state->tracks;
     return true;
 }
@@ -138,7 +158,8 @@ double Degrees(const XpGPSRational3& value)
     return double(n[0]) / d[0] + double(n[1]) / d[1] / 60.0 + double(n[2]) / d[2] / 3600.0;
 }
 
-class JourneyMap : public ::testing::Test {
+class JourneyMap : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -154,11 +175,15 @@ protected:
         const std::filesystem::path photos = program_.Home() / "photos";
         std::filesystem::create_directories(logs);
         std::filesystem::create_directories(photos);
-        ASSERT_TRUE(journey::WriteFile(Path(logs / "A.log"), journey::GpsLogText(journey::Walk(kStartA, 61, 10, kStep, kStep))));
-        ASSERT_TRUE(journey::WriteFile(Path(logs / "B.log"), journey::GpsLogText(journey::Walk(kStartB, 61, 10, kStep, kStep))));
+        ASSERT_TRUE(journey::WriteFile(Path(logs / "A.log"), journey::GpsLogText(journey::Walk(
+                                                                 kStartA, 61, 10, kStep, kStep))));
+        ASSERT_TRUE(journey::WriteFile(Path(logs / "B.log"), journey::GpsLogText(journey::Walk(
+                                                                 kStartB, 61, 10, kStep, kStep))));
         logFiles_ = {Wide(logs / "A.log"), Wide(logs / "B.log")};
-        for (const PhotoCase& photo : kPhotos) {
-            ASSERT_TRUE(journey::WriteFile(Path(photos / photo.name), journey::JpegPhoto(photo.cameraTime)));
+        for (const PhotoCase& photo : kPhotos)
+        {
+            ASSERT_TRUE(journey::WriteFile(Path(photos / photo.name),
+                                           journey::JpegPhoto(photo.cameraTime)));
             photoFiles_.push_back(Wide(photos / photo.name));
         }
     }
@@ -174,9 +199,11 @@ protected:
         panel->SetFileChooser([this](const XpString&) { return logFiles_; });
         Click(panel, DlgLogManage::kIdAdd);
         ILogDataProvider* logs = program_.Model()->GetLogManager();
-        ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; })) << logs->GetCount();
+        ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }))
+            << logs->GetCount();
 
-        DlgFileOpenSave::SetProgramChooserForTest([this](const XpString&, const XpString&) { return photoFiles_; });
+        DlgFileOpenSave::SetProgramChooserForTest([this](const XpString&, const XpString&)
+                                                  { return photoFiles_; });
         Click(dialog->GetPane(DlgMurexMain::kContentPane), CContentFormView::kAddButtonId);
         ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Contents()->GetCount() == 5; }));
     }
@@ -185,7 +212,8 @@ protected:
     // photos leave the list.
     void SaveIntoThePhotos()
     {
-        auto* contentPane = dynamic_cast<CContentFormView*>(program_.Dialog()->GetPane(DlgMurexMain::kContentPane));
+        auto* contentPane =
+            dynamic_cast<CContentFormView*>(program_.Dialog()->GetPane(DlgMurexMain::kContentPane));
         ASSERT_NE(contentPane, nullptr);
         CContentFormView::Dialogs dialogs = CContentFormView::DefaultDialogs();
         dialogs.overwrite = [](wxWindow*, bool) { return kOverwriteInPlace; };
@@ -199,7 +227,8 @@ protected:
     // The list keeps its own order (by capture time): photos are found by their file.
     int PositionOf(int photo)
     {
-        for (int i = 0; i < Contents()->GetCount(); ++i) {
+        for (int i = 0; i < Contents()->GetCount(); ++i)
+        {
             const ContentData* data = Contents()->GetContentDataAt(i);
             if (data != nullptr && data->GetPath() == photoFiles_[size_t(photo)])
                 return i;
@@ -215,7 +244,8 @@ protected:
     std::string Statuses()
     {
         std::string text;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 5; ++i)
+        {
             const ContentData* data = Photo(i);
             text += std::to_string(data != nullptr ? data->status : -9) + " ";
         }
@@ -224,7 +254,8 @@ protected:
 
     bool StatusesAre(bool after)
     {
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 5; ++i)
+        {
             const ContentData* data = Photo(i);
             const int expected = after ? kPhotos[i].statusAfter : kPhotos[i].statusBefore;
             if (data == nullptr || data->status != expected)
@@ -237,20 +268,26 @@ protected:
     void ExpectPageShows(bool after)
     {
         PageState page;
-        const bool shown = JourneyHarness::PumpUntil([&] {
-            page = PageState();
-            if (!ReadPage(program_.MapPageView(), &page) || page.markers.size() != 5 || page.tracks != 2)
-                return false;
-            for (int i = 0; i < 5; ++i) {
-                const auto found = page.markers.find(Contents()->GetId(PositionOf(i)));
-                const double fix = after ? kPhotos[i].fixAfter : kPhotos[i].fixBefore;
-                if (found == page.markers.end() || std::fabs(found->second.first - Latitude(kPhotos[i], fix)) > 1e-6 ||
-                    std::fabs(found->second.second - Longitude(kPhotos[i], fix)) > 1e-6)
+        const bool shown = JourneyHarness::PumpUntil(
+            [&]
+            {
+                page = PageState();
+                if (!ReadPage(program_.MapPageView(), &page) || page.markers.size() != 5 ||
+                    page.tracks != 2)
                     return false;
-            }
-            return true;
-        });
-        EXPECT_TRUE(shown) << "page: " << page.markers.size() << " markers, " << page.tracks << " tracks";
+                for (int i = 0; i < 5; ++i)
+                {
+                    const auto found = page.markers.find(Contents()->GetId(PositionOf(i)));
+                    const double fix = after ? kPhotos[i].fixAfter : kPhotos[i].fixBefore;
+                    if (found == page.markers.end() ||
+                        std::fabs(found->second.first - Latitude(kPhotos[i], fix)) > 1e-6 ||
+                        std::fabs(found->second.second - Longitude(kPhotos[i], fix)) > 1e-6)
+                        return false;
+                }
+                return true;
+            });
+        EXPECT_TRUE(shown) << "page: " << page.markers.size() << " markers, " << page.tracks
+                           << " tracks";
         EXPECT_EQ(page.tracks, program_.Model()->GetLogManager()->GetCount());
     }
 
@@ -282,18 +319,20 @@ TEST_F(JourneyMap, LogsAndPhotosOnTheMapCameraTimeMovesTheMatchesAndTheSaveWrite
     panel->HandleScroll(KfDirectSliderCtrl::kThumbTrack, CDlgTimeFinetune::kLimitSeconds, false);
     panel->HandleScroll(KfDirectSliderCtrl::kEndTrack, 0, false);
     EXPECT_EQ(panel->GetOffset(), 300);
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return StatusesAre(true); }))
-        << Statuses();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return StatusesAre(true); })) << Statuses();
     ExpectPageShows(true);
 
     ASSERT_NO_FATAL_FAILURE(SaveIntoThePhotos());
 
     XpImageIoJpeg reader;
-    for (size_t i = 0; i < photoFiles_.size(); ++i) {
+    for (size_t i = 0; i < photoFiles_.size(); ++i)
+    {
         XpGPSInfo gps;
         ASSERT_EQ(reader.ReadGPSInfo(photoFiles_[i], gps), XP_S_OK) << kPhotos[i].name;
-        EXPECT_NEAR(Degrees(gps.GPSLatitude), Latitude(kPhotos[i], kPhotos[i].fixAfter), 1e-5) << kPhotos[i].name;
-        EXPECT_NEAR(Degrees(gps.GPSLongitude), Longitude(kPhotos[i], kPhotos[i].fixAfter), 1e-5) << kPhotos[i].name;
+        EXPECT_NEAR(Degrees(gps.GPSLatitude), Latitude(kPhotos[i], kPhotos[i].fixAfter), 1e-5)
+            << kPhotos[i].name;
+        EXPECT_NEAR(Degrees(gps.GPSLongitude), Longitude(kPhotos[i], kPhotos[i].fixAfter), 1e-5)
+            << kPhotos[i].name;
     }
 }
 
@@ -305,10 +344,12 @@ TEST_F(JourneyMap, TheMapPageFollowsTheNetworkGoingUpAndDown)
     CMapFormView* pane = program_.MapPane();
     ASSERT_NE(pane, nullptr);
     // Offline at start: the guide page, and the map page is not asked for.
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] {
-        wxWebView* guide = program_.PageView(wxS("Guide.html"));
-        return guide != nullptr && guide->IsShown();
-    }));
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&]
+        {
+            wxWebView* guide = program_.PageView(wxS("Guide.html"));
+            return guide != nullptr && guide->IsShown();
+        }));
     EXPECT_EQ(pane->GetPageState(), kMapPageOffline);
     EXPECT_EQ(program_.MapPageView(), nullptr);
     EXPECT_TRUE(program_.Connector().IsMonitoring());
@@ -323,7 +364,8 @@ TEST_F(JourneyMap, TheMapPageFollowsTheNetworkGoingUpAndDown)
     // A log arrives: the map page comes to the front, and stays there when the network
     // goes, since it has loaded.
     const std::filesystem::path log = program_.Home() / "A.log";
-    ASSERT_TRUE(journey::WriteFile(Path(log), journey::GpsLogText(journey::Walk(kStartA, 10, 10, kStep, kStep))));
+    ASSERT_TRUE(journey::WriteFile(
+        Path(log), journey::GpsLogText(journey::Walk(kStartA, 10, 10, kStep, kStep))));
     Click(program_.Dialog(), DlgMurexMain::kLogListButtonId);
     auto* panel = Find<DlgLogManage>(program_.Dialog()->GetPane(DlgMurexMain::kLogPane));
     ASSERT_NE(panel, nullptr);
@@ -351,15 +393,18 @@ TEST_F(JourneyMap, ScriptErrorsOfThePagesReachTheErrorOutput)
     for (wxWebView* page : {guide, program_.MapPageView()})
         page->RunScriptAsync("setTimeout(function () { throw new Error('page broke'); }, 0);");
     // A page function that fails inside the map library's script.
-    program_.MapPageView()->RunScriptAsync("cartelaInvoke('OnAdjustMapViewScope', ['x', 'y', 'z', 'w']);");
+    program_.MapPageView()->RunScriptAsync(
+        "cartelaInvoke('OnAdjustMapViewScope', ['x', 'y', 'z', 'w']);");
     JourneyHarness::Pump(1500);
     const std::string errors = testing::internal::GetCapturedStderr();
     // The browser hides the text of errors thrown outside a page's own files, not where
     // they come from.
-    EXPECT_NE(errors.find("page script error: Script error. (file://"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("page script error: Script error. (file://"), std::string::npos)
+        << errors;
     EXPECT_NE(errors.find("Guide.html"), std::string::npos) << errors;
     EXPECT_NE(errors.find("cartela.html"), std::string::npos) << errors;
-    EXPECT_NE(errors.find("page script error: OnAdjustMapViewScope: Error"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("page script error: OnAdjustMapViewScope: Error"), std::string::npos)
+        << errors;
 }
 
 // Logs kept in the log database from the last run: the map page comes up with their
@@ -374,8 +419,11 @@ TEST_F(JourneyMap, ARestartWithLogsShowsTheMapWithTheirTracks)
     JourneyHarness::Options options;
     options.startupFiles = photoFiles_;
     ASSERT_TRUE(program_.Start(options));
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return program_.MapPageView() != nullptr && program_.MapPageView()->IsShown(); }));
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Contents()->GetCount() == 5 && StatusesAre(false); })) << Statuses();
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&] { return program_.MapPageView() != nullptr && program_.MapPageView()->IsShown(); }));
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&] { return Contents()->GetCount() == 5 && StatusesAre(false); }))
+        << Statuses();
     ExpectPageShows(false);
 }
 
@@ -394,20 +442,25 @@ TEST_F(JourneyMap, TheTimeZonePanelMovesTheMatches)
     CDlgTimeZoneFinetune* panel = program_.MapPane()->GetTimeZonePanel();
     ASSERT_TRUE(panel->IsShown());
     const std::vector<int> biases = TimeZoneChoices::ZoneBiases();
-    const auto at = [&](int bias) { return int(std::find(biases.begin(), biases.end(), bias) - biases.begin()); };
+    const auto at = [&](int bias)
+    { return int(std::find(biases.begin(), biases.end(), bias) - biases.begin()); };
     ASSERT_LT(size_t(at(-60)), biases.size());
 
     panel->ChooseZone(at(-60));
     // P1, P2, P5 before log A; P3 nearer A's end (54:35) than B's start (55:25); P4 nearer
     // B's start.
     const std::vector<int> expected = {0, 0, 1, 0, 0};
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] {
-        for (int i = 0; i < 5; ++i) {
-            if (Photo(i) == nullptr || Photo(i)->status != expected[size_t(i)])
-                return false;
-        }
-        return true;
-    })) << Statuses();
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&]
+        {
+            for (int i = 0; i < 5; ++i)
+            {
+                if (Photo(i) == nullptr || Photo(i)->status != expected[size_t(i)])
+                    return false;
+            }
+            return true;
+        }))
+        << Statuses();
 
     panel->ChooseZone(at(0));
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return StatusesAre(false); })) << Statuses();
@@ -432,7 +485,8 @@ TEST_F(JourneyMap, ADraggedMarkerSetsThePositionByHandAndTheSaveWritesIt)
                                            "'http://app@moveendmarkernotify@%d@%s@%s/');",
                                            id, "2130", "8370"); // 35.5 N, 139.5 E
     ASSERT_TRUE(JourneyHarness::RunPageScript(program_.MapPageView(), drop, nullptr));
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Photo(0) != nullptr && Photo(0)->setByHand == 1; }));
+    ASSERT_TRUE(
+        JourneyHarness::PumpUntil([&] { return Photo(0) != nullptr && Photo(0)->setByHand == 1; }));
 
     ASSERT_NO_FATAL_FAILURE(SaveIntoThePhotos());
 
@@ -446,16 +500,19 @@ TEST_F(JourneyMap, ADraggedMarkerSetsThePositionByHandAndTheSaveWritesIt)
 TEST_F(JourneyMap, ABadUpdateAddressShowsTheGuideAndSaysSo)
 {
     ASSERT_TRUE(program_.Start());
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return program_.MapPane()->GetPageState() == kMapPageLoaded; }));
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&] { return program_.MapPane()->GetPageState() == kMapPageLoaded; }));
     const XpString message = XfGetString(L"Strings/Update/FailedGetServerURL");
     ASSERT_FALSE(message.IsEmpty());
     // What the update's end posts for result 35.
     AppMessageEvent report(DlgMurexMain::kStartupReport, DlgMurexMain::kStartupBadServerAddress, 0);
     program_.Dialog()->GetEventHandler()->ProcessEvent(report);
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] {
-        wxWebView* guide = program_.PageView(wxS("Guide.html"));
-        return guide != nullptr && guide->IsShown();
-    }));
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&]
+        {
+            wxWebView* guide = program_.PageView(wxS("Guide.html"));
+            return guide != nullptr && guide->IsShown();
+        }));
     ASSERT_FALSE(program_.Boxes().texts.empty());
     EXPECT_EQ(program_.Boxes().texts.back(), message);
 }

@@ -4,15 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/tests/support/GuiLeakSuppressions.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
-#include "shell/tests/support/WxTestEnvironment.h"
+#include "foundation/XpRegistry.h"
 #include "shell/XfRegistryAccess.h"
 #include "shell/XfStrings.h"
-#include "foundation/XpRegistry.h"
+#include "shell/tests/support/GuiLeakSuppressions.h"
+#include "shell/tests/support/WxTestEnvironment.h"
 
-namespace {
+namespace
+{
 
 const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
     new WxTestEnvironment("app_JourneyStartupTest", WxTestEnvironment::WxChecks::LeaveToWx));
@@ -32,7 +33,8 @@ TEST(JourneyStartup, FreshHomeListsTheCommandLinePhotoAndAsksBeforeClosing)
     ASSERT_NE(program.Dialog(), nullptr);
 
     EXPECT_TRUE(std::filesystem::is_directory(program.Documents() / "Trailmark" / "Log"));
-    EXPECT_TRUE(std::filesystem::is_directory(program.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB"));
+    EXPECT_TRUE(std::filesystem::is_directory(program.Root() / "data" / "Vemo Corporation" /
+                                              "Lumenade" / "Trailkit" / "DB"));
     XpRegistry* settings = XfOpenAppSubKey(L"Settings");
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->GetDword(L"MaxImageCount", 0), 20u);

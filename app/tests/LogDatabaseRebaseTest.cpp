@@ -7,14 +7,15 @@
 #include <filesystem>
 
 #include "app/LogDatabaseRebase.h"
-#include "shell/tests/support/AppTestFolder.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "model/DBManager.h"
 #include "model/LogHeader.h"
+#include "shell/tests/support/AppTestFolder.h"
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 XpString Wide(const fs::path& path)
 {
@@ -35,7 +36,8 @@ std::string Line(const fs::path& path)
     return line;
 }
 
-class LogDatabaseRebaseTest : public ::testing::Test {
+class LogDatabaseRebaseTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -54,20 +56,23 @@ protected:
 
 TEST_F(LogDatabaseRebaseTest, OnlyLogsFoundInTheNewFolderAreRepointed)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         std::string line;
         std::string expected;
     } cases[] = {
         {"moved", Line(oldFolder_ / "a.log"), Line(newFolder_ / "a.log")},
         {"moved, comma in the name", Line(oldFolder_ / "c,d.log"), Line(newFolder_ / "c,d.log")},
-        {"failed to move: still at its place", Line(oldFolder_ / "stayed.log"), Line(oldFolder_ / "stayed.log")},
+        {"failed to move: still at its place", Line(oldFolder_ / "stayed.log"),
+         Line(oldFolder_ / "stayed.log")},
         {"gone everywhere", Line(oldFolder_ / "lost.log"), Line(oldFolder_ / "lost.log")},
         {"not a record", "garbage without fields\n", "garbage without fields\n"},
     };
-    for (const auto& test : cases) {
+    for (const auto& test : cases)
+    {
         std::string line = test.line;
-        line.pop_back();  // the reader hands lines without their end
+        line.pop_back(); // the reader hands lines without their end
         std::string expected = test.expected;
         expected.pop_back();
         EXPECT_EQ(LogDatabaseRebase::RebaseLine(line, Wide(newFolder_)), expected) << test.what;
@@ -76,9 +81,11 @@ TEST_F(LogDatabaseRebaseTest, OnlyLogsFoundInTheNewFolderAreRepointed)
 
 TEST_F(LogDatabaseRebaseTest, DatabaseIsRewrittenInPlaceAndAMissingOneIsNoFailure)
 {
-    const fs::path database = folder_.Write("logdb", Line(oldFolder_ / "a.log") + Line(oldFolder_ / "stayed.log"));
+    const fs::path database =
+        folder_.Write("logdb", Line(oldFolder_ / "a.log") + Line(oldFolder_ / "stayed.log"));
     ASSERT_TRUE(LogDatabaseRebase::Run(Wide(database), Wide(newFolder_)));
-    EXPECT_EQ(journey::ReadFile(database.string()), Line(newFolder_ / "a.log") + Line(oldFolder_ / "stayed.log"));
+    EXPECT_EQ(journey::ReadFile(database.string()),
+              Line(newFolder_ / "a.log") + Line(oldFolder_ / "stayed.log"));
     EXPECT_TRUE(LogDatabaseRebase::Run(Wide(folder_.Path() / "no-logdb"), Wide(newFolder_)));
     EXPECT_FALSE(fs::exists(folder_.Path() / "no-logdb"));
 }

@@ -5,12 +5,14 @@
 
 #include "app/WindowPlacement.h"
 
-namespace {
+namespace
+{
 
 TEST(WindowPlacementTest, RecentresOnlyWhenTenPercentOrMoreIsOutside)
 {
     const PlacementRect area{0, 0, 1000, 800};
-    struct Case {
+    struct Case
+    {
         PlacementRect rect;
         bool moved;
         PlacementRect expected;
@@ -21,7 +23,8 @@ TEST(WindowPlacementTest, RecentresOnlyWhenTenPercentOrMoreIsOutside)
         {{100, 100, 600, 600}, false, {100, 100, 600, 600}}, // inside
         {{600, 700, 1100, 850}, true, {250, 325, 750, 475}}, // off the right and the bottom
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         PlacementRect rect = c.rect;
         EXPECT_EQ(RecentreIfOffWorkArea(area, rect), c.moved) << c.rect.left;
         EXPECT_EQ(rect, c.expected) << c.rect.left;
@@ -56,7 +59,8 @@ TEST(WindowPlacementTest, RoundTripKeepsTheRectangleAtTheSameDpiOnly)
 
 TEST(WindowPlacementTest, MinimisedOrEmptyPlacementsAreNotRestored)
 {
-    for (int show : {WindowPlacement::kShowMinimized, WindowPlacement::kMinimize}) {
+    for (int show : {WindowPlacement::kShowMinimized, WindowPlacement::kMinimize})
+    {
         WindowPlacement placement;
         placement.showCommand = show;
         placement.normal = {0, 0, 100, 100};

@@ -2,9 +2,9 @@
 // patched copies of them, and over paths that are no movie at all.
 
 #include "atomline/Atomline.h"
-#include "foundation/XpError.h"
 #include "atomline/tests/support/BoxWriter.h"
 #include "atomline/tests/support/TestFiles.h"
+#include "foundation/XpError.h"
 
 #include <atomic>
 #include <dlfcn.h>
@@ -150,18 +150,28 @@ INSTANTIATE_TEST_SUITE_P(
         PatchCase{"NoMp4Brand", "h264.mp4", "mp41", "ftyp", 0, Text("xxxx"), 0, 0, 1, 0},
         PatchCase{"Mp42Brand", "h264.mp4", "mp41", "ftyp", 0, Text("mp42"), 2, 0, 1, 0},
         // "MSNV" without a "PROF" box: the maker's layout has no audio profile to copy.
-        PatchCase{"MsnvWithoutProfile", "h264.mp4", "iso2", "ftyp", 0, Text("MSNV"), 2, XP_E_MP4_PARSE, 1,
-                  1},
+        PatchCase{"MsnvWithoutProfile", "h264.mp4", "iso2", "ftyp", 0, Text("MSNV"), 2,
+                  XP_E_MP4_PARSE, 1, 1},
         // Only a version-0 "mvhd" is read: a version-1 one leaves no date.
         PatchCase{"MvhdVersion1", "h264.mp4", "mvhd", nullptr, 4, {1}, 2, 0, 0, 0},
         // An "stsd" count beyond its box: the header scan passes, the full parse fails.
-        PatchCase{
-            "StsdCountTooLarge", "mpeg4.mp4", "stsd", nullptr, 8, {0, 0, 0, 9}, 0, XP_E_MP4_PARSE, 0, 0},
+        PatchCase{"StsdCountTooLarge",
+                  "mpeg4.mp4",
+                  "stsd",
+                  nullptr,
+                  8,
+                  {0, 0, 0, 9},
+                  0,
+                  XP_E_MP4_PARSE,
+                  0,
+                  0},
         // A second "ftyp" in place of "free": a duplicate fails every pass.
-        PatchCase{"DuplicateFtyp", "mpeg4.mp4", "free", nullptr, 0, Text("ftyp"), 0, XP_E_MP4_PARSE, 0, 0},
+        PatchCase{"DuplicateFtyp", "mpeg4.mp4", "free", nullptr, 0, Text("ftyp"), 0, XP_E_MP4_PARSE,
+                  0, 0},
         // The only track lost its handler box: an unknown box is tolerated, so the movie
         // parses and has its date, but no track is typed and the format record fails.
-        PatchCase{"NoHandler", "mpeg4.mp4", "hdlr", nullptr, 0, Text("xdlr"), 0, XP_E_MP4_PARSE, 1, 0},
+        PatchCase{"NoHandler", "mpeg4.mp4", "hdlr", nullptr, 0, Text("xdlr"), 0, XP_E_MP4_PARSE, 1,
+                  0},
         // "avc1" then "mp4v": the last video track decides the type, also when it is the
         // older coding.
         PatchCase{"LaterMp4vTrack", "avc-s263.3gp", "s263", nullptr, 0, Text("mp4v"), 1, 0, 1, 0}),

@@ -3,10 +3,10 @@
 // never crash, hang or run away with memory; ASan and UBSan watch the same runs.
 
 #include "atomline/Atomline.h"
-#include "foundation/XpError.h"
 #include "atomline/BmffParse.h"
 #include "atomline/tests/support/ParsedFile.h"
 #include "atomline/tests/support/TestFiles.h"
+#include "foundation/XpError.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,11 +2,11 @@
 // copies them), "LICI", "MTSD" and "USMT".
 
 #include "atomline/Atomline.h"
-#include "foundation/XpError.h"
 #include "atomline/BmffParse.h"
 #include "atomline/tests/support/BoxWriter.h"
 #include "atomline/tests/support/ParsedFile.h"
 #include "atomline/tests/support/TestFiles.h"
+#include "foundation/XpError.h"
 
 #include <gtest/gtest.h>
 

@@ -15,12 +15,14 @@
 #include "media/XpTiffTagIFD.h"
 #include "media/XpTiffTagManager.h"
 
-namespace bench {
+namespace bench
+{
 
 // A marker (JPEG_APP0 + n, JPEG_COM) and its data.
 using Segment = std::pair<int, std::string>;
 
-inline std::string Encode(int width, int height, unsigned seed, const std::vector<Segment>& segments)
+inline std::string Encode(int width, int height, unsigned seed,
+                          const std::vector<Segment>& segments)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
@@ -38,7 +40,8 @@ inline std::string Encode(int width, int height, unsigned seed, const std::vecto
     info.write_JFIF_header = FALSE;
     jpeg_start_compress(&info, TRUE);
     for (const Segment& segment : segments)
-        jpeg_write_marker(&info, segment.first, reinterpret_cast<const JOCTET*>(segment.second.data()),
+        jpeg_write_marker(&info, segment.first,
+                          reinterpret_cast<const JOCTET*>(segment.second.data()),
                           unsigned(segment.second.size()));
     std::vector<uint8_t> row(size_t(width) * 3);
     unsigned noise = seed * 2654435761u;
@@ -65,7 +68,8 @@ inline std::string Encode(int width, int height, unsigned seed, const std::vecto
 
 // A camera-like EXIF segment with the capture time ("YYYY:MM:DD hh:mm:ss") and a thumbnail
 // behind IFD1.
-inline std::string ExifWithThumbnail(const std::string& thumbnail, const char* captureTime = "2009:03:07 14:05:09")
+inline std::string ExifWithThumbnail(const std::string& thumbnail,
+                                     const char* captureTime = "2009:03:07 14:05:09")
 {
     XpTiffTagManager tree;
     tree.Create();

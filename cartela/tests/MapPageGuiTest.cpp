@@ -187,7 +187,8 @@ protected:
 
     wxWebView* GuideWebView()
     {
-        auto* pane = static_cast<MapView::CWxWebPane*>(m_engine->GetMapManager().GuideView().Pane());
+        auto* pane =
+            static_cast<MapView::CWxWebPane*>(m_engine->GetMapManager().GuideView().Pane());
         return pane != nullptr ? pane->GetWebView() : nullptr;
     }
 
@@ -316,10 +317,10 @@ TEST_F(MapPageGuiTest, ThePageCannotBeNavigatedAwayAndShowsNoContextMenu)
     EXPECT_EQ(Evaluate("document.querySelectorAll('#message img').length"), "0");
 
     std::vector<std::string> opened;
-    MapView::CWxWebPane::SetOutsideOpener([&](const wxString& address)
-                                          { return opened.push_back(address.ToStdString()), true; });
-    for (const char* away : {"http://app@selectmarkernotify@1", "file:///etc/hostname", "about:blank",
-                             "https://example.org/"})
+    MapView::CWxWebPane::SetOutsideOpener(
+        [&](const wxString& address) { return opened.push_back(address.ToStdString()), true; });
+    for (const char* away : {"http://app@selectmarkernotify@1", "file:///etc/hostname",
+                             "about:blank", "https://example.org/"})
     {
         Evaluate(std::string("location.href = '") + away + "'; 1");
         PumpUntil([] { return false; }, 1s);
@@ -336,8 +337,8 @@ TEST_F(MapPageGuiTest, GuideLinksOpenInTheUsersBrowser)
 {
     std::ofstream(m_folder / "More.html") << "<!DOCTYPE html><title>More help</title>";
     std::vector<std::string> opened;
-    MapView::CWxWebPane::SetOutsideOpener([&](const wxString& address)
-                                          { return opened.push_back(address.ToStdString()), true; });
+    MapView::CWxWebPane::SetOutsideOpener(
+        [&](const wxString& address) { return opened.push_back(address.ToStdString()), true; });
     ASSERT_TRUE(OpenMap());
     wxWebView* guide = GuideWebView();
     ASSERT_NE(guide, nullptr);

@@ -15,14 +15,16 @@ TEST(FuzzReplay, HiveTextsReadAndSaveStably)
     // The first seed is a whole hive, so its mutations reach every kind of line.
     XpRegistryHive::Key root;
     const std::vector<uint8_t> whole = HiveFuzzSeeds().front();
-    EXPECT_TRUE(XpRegistryHive::Parse(std::string_view(reinterpret_cast<const char*>(whole.data()), whole.size()), root));
+    EXPECT_TRUE(XpRegistryHive::Parse(
+        std::string_view(reinterpret_cast<const char*>(whole.data()), whole.size()), root));
     fuzzreplay::Replay(HiveFuzzSeeds(), 40000, 0x4856ull, HiveFuzzOne);
     SUCCEED(); // a broken invariant or a memory error aborts the program
 }
 
 TEST(FuzzReplay, PropertyListsReadAndSaveStably)
 {
-    for (const std::vector<uint8_t>& seed : PlistFuzzSeeds()) {
+    for (const std::vector<uint8_t>& seed : PlistFuzzSeeds())
+    {
         XpIniDict dict;
         EXPECT_EQ(XpIniXml::LoadBytes(dict, seed.data(), seed.size()), XP_S_OK);
     }

@@ -13,16 +13,23 @@
 #include "foundation/XpMemoryFile.h"
 #include "support/XpTestFolder.h"
 
-namespace {
+namespace
+{
 
-enum class Kind { Disk, Memory };
+enum class Kind
+{
+    Disk,
+    Memory
+};
 
-class XpAbstractFileTest : public testing::TestWithParam<Kind> {
+class XpAbstractFileTest : public testing::TestWithParam<Kind>
+{
 protected:
     // A file holding `bytes`, opened for reading with the extra flags.
     std::unique_ptr<XpAbstractFile> Reader(const std::string& bytes, int flags = 0)
     {
-        if (GetParam() == Kind::Disk) {
+        if (GetParam() == Kind::Disk)
+        {
             folder_.Write("data", bytes);
             auto file = std::make_unique<XpFile>(folder_.Path("data"));
             EXPECT_EQ(file->Open(XP_FILE_READ | flags), XP_S_OK);
@@ -38,7 +45,8 @@ protected:
 
     std::unique_ptr<XpAbstractFile> Writer(int flags = 0)
     {
-        if (GetParam() == Kind::Disk) {
+        if (GetParam() == Kind::Disk)
+        {
             auto file = std::make_unique<XpFile>(folder_.Path("out"));
             EXPECT_EQ(file->Open(XP_FILE_WRITE | flags), XP_S_OK);
             return file;
@@ -50,7 +58,8 @@ protected:
 
     std::string Written(XpAbstractFile& file)
     {
-        if (GetParam() == Kind::Disk) {
+        if (GetParam() == Kind::Disk)
+        {
             file.Close();
             return folder_.Read("out");
         }
@@ -73,7 +82,8 @@ protected:
 
 const std::string kEightBytes("\x12\x34\x56\x78\x9A\xBC\xDE\xF0", 8);
 
-struct TypedCase {
+struct TypedCase
+{
     int width;
     int order;
     uint64_t expected;
@@ -84,30 +94,38 @@ TEST_P(XpAbstractFileTest, TypedReadsFollowTheByteOrderOfEachCall)
     const TypedCase cases[] = {
         {16, XP_ORDER_BIG, 0x1234},
         {16, XP_ORDER_LITTLE, 0x3412},
-        {16, XP_ORDER_KEEP, 0x1234},  // never set: big-endian
+        {16, XP_ORDER_KEEP, 0x1234}, // never set: big-endian
         {32, XP_ORDER_BIG, 0x12345678},
         {32, XP_ORDER_LITTLE, 0x78563412},
         {64, XP_ORDER_BIG, 0x123456789ABCDEF0ull},
         {64, XP_ORDER_LITTLE, 0xF0DEBC9A78563412ull},
         {8, XP_ORDER_LITTLE, 0x12},
     };
-    for (const TypedCase& c : cases) {
+    for (const TypedCase& c : cases)
+    {
         auto file = Reader(kEightBytes);
         uint64_t value = 0;
         XpError result = XP_E_GENERIC;
-        if (c.width == 8) {
+        if (c.width == 8)
+        {
             uint8_t v = 0;
             result = file->ReadUInt8(&v, c.order);
             value = v;
-        } else if (c.width == 16) {
+        }
+        else if (c.width == 16)
+        {
             uint16_t v = 0;
             result = file->ReadUInt16(&v, c.order);
             value = v;
-        } else if (c.width == 32) {
+        }
+        else if (c.width == 32)
+        {
             uint32_t v = 0;
             result = file->ReadUInt32(&v, c.order);
             value = v;
-        } else {
+        }
+        else
+        {
             result = file->ReadUInt64(&value, c.order);
         }
         EXPECT_EQ(result, XP_S_OK) << c.width << "/" << c.order;
@@ -121,7 +139,7 @@ TEST_P(XpAbstractFileTest, AnOrderGivenOnceStaysForLaterCalls)
     uint16_t first = 0, second = 0;
     int8_t single = 0;
     ASSERT_EQ(file->ReadUInt16(&first, XP_ORDER_LITTLE), XP_S_OK);
-    ASSERT_EQ(file->ReadInt8(&single, XP_ORDER_BIG), XP_S_OK);  // 8-bit reads leave the order alone
+    ASSERT_EQ(file->ReadInt8(&single, XP_ORDER_BIG), XP_S_OK); // 8-bit reads leave the order alone
     ASSERT_EQ(file->ReadUInt16(&second, XP_ORDER_KEEP), XP_S_OK);
     EXPECT_EQ(first, 0x3412);
     EXPECT_EQ(single, 0x56);
@@ -168,7 +186,8 @@ TEST_P(XpAbstractFileTest, TypedWritesLayOutBytesInTheChosenOrder)
                                           19));
 }
 
-struct TextCase {
+struct TextCase
+{
     const char* name;
     std::string bytes;
     int flags;
@@ -184,13 +203,18 @@ TEST_P(XpAbstractFileTest, TextModeReadsCrLfAsLf)
         {"binary keeps cr", "a\r\nb", 0, L"a\r\nb"},
         // After a CR the reader must step back over the whole next character.
         {"cr before two-byte char", "\r\xC3\xA9x", XP_FILE_TEXT, L"\r\u00E9x"},
-        {"cr before four-byte char", "\r\xF0\x9F\x98\x80", XP_FILE_TEXT, std::wstring(L"\r") + wchar_t(0x1F600)},
+        {"cr before four-byte char", "\r\xF0\x9F\x98\x80", XP_FILE_TEXT,
+         std::wstring(L"\r") + wchar_t(0x1F600)},
         {"utf-8", "caf\xC3\xA9", 0, L"caf\u00E9"},
-        {"invalid byte", "a\xFF" "b", 0, std::wstring(L"a") + wchar_t(0xDCFF) + L"b"},
+        {"invalid byte",
+         "a\xFF"
+         "b",
+         0, std::wstring(L"a") + wchar_t(0xDCFF) + L"b"},
         {"broken sequence", "\xC3(", 0, std::wstring(1, wchar_t(0xDCC3)) + L"("},
         {"truncated sequence", "\xE2\x82", 0, std::wstring{wchar_t(0xDCE2), wchar_t(0xDC82)}},
     };
-    for (const TextCase& c : cases) {
+    for (const TextCase& c : cases)
+    {
         auto file = Reader(c.bytes, c.flags);
         XpError end = XP_S_OK;
         EXPECT_EQ(ReadAllChars(*file, &end), c.expected) << c.name;
@@ -203,7 +227,7 @@ TEST_P(XpAbstractFileTest, TextModeWritesLfAsCrLfInUtf8)
     auto file = Writer(XP_FILE_TEXT);
     ASSERT_EQ(file->WriteChar(L'\n'), XP_S_OK);
     ASSERT_EQ(file->WriteString(L"caf\u00E9\n"), XP_S_OK);
-    ASSERT_EQ(file->WriteChar(wchar_t(0xDCFF)), XP_S_OK);  // an escaped byte goes back as itself
+    ASSERT_EQ(file->WriteChar(wchar_t(0xDCFF)), XP_S_OK); // an escaped byte goes back as itself
     EXPECT_EQ(file->WriteString(nullptr), XP_E_INVALID_ARG);
     EXPECT_EQ(Written(*file), std::string("\r\ncaf\xC3\xA9\r\n\xFF"));
 }
@@ -250,8 +274,7 @@ TEST_P(XpAbstractFileTest, ReadLineOutsideTextModeKeepsTheCr)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothKinds, XpAbstractFileTest, testing::Values(Kind::Disk, Kind::Memory),
-                         [](const testing::TestParamInfo<Kind>& info) {
-                             return info.param == Kind::Disk ? "Disk" : "Memory";
-                         });
+                         [](const testing::TestParamInfo<Kind>& info)
+                         { return info.param == Kind::Disk ? "Disk" : "Memory"; });
 
 } // namespace

@@ -12,7 +12,8 @@
 
 #include "foundation/XpFileFault.h"
 
-namespace {
+namespace
+{
 
 const XpString kShell = L"/bin/sh";
 
@@ -25,7 +26,8 @@ XpChildProcess* StartShell(XpChildProcess& child, const wchar_t* script)
 bool WriteAll(XpChildProcess& child, const std::string& text)
 {
     size_t done = 0;
-    while (done < text.size()) {
+    while (done < text.size())
+    {
         size_t written = 0;
         if (child.WriteSome(text.data() + done, text.size() - done, &written) != XP_S_OK)
             return false;
@@ -74,7 +76,8 @@ TEST(XpChildProcess, TalksOverBothPipesAndSeesTheEnd)
 TEST(XpChildProcess, ArgumentsArriveAsTheyAre)
 {
     XpChildProcess child;
-    ASSERT_EQ(child.Start(kShell, {L"-c", L"printf '%s|' \"$@\"", L"sh", L"two words", L"*", L"$HOME", L""}),
+    ASSERT_EQ(child.Start(kShell, {L"-c", L"printf '%s|' \"$@\"", L"sh", L"two words", L"*",
+                                   L"$HOME", L""}),
               XP_S_OK);
     EXPECT_EQ(ReadToEnd(child), "two words|*|$HOME||");
 }
@@ -142,7 +145,8 @@ TEST(XpChildProcess, AChildHoldsNoOtherChildsPipes)
     StartShell(first, L"exec cat");
     const std::string pipes = "/proc/" + std::to_string(first.GetProcessId()) + "/fd/";
     std::vector<std::string> firstPipes;
-    for (const char* fd : {"0", "1"}) {
+    for (const char* fd : {"0", "1"})
+    {
         char target[128] = {};
         ASSERT_GT(::readlink((pipes + fd).c_str(), target, sizeof target - 1), 0);
         firstPipes.push_back(target);

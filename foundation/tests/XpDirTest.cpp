@@ -9,14 +9,16 @@
 #include "foundation/XpFile.h"
 #include "support/XpTestFolder.h"
 
-namespace {
+namespace
+{
 
 std::string Narrow(const XpString& text)
 {
     return text.ToNarrow().GetString();
 }
 
-class XpDirTest : public testing::Test {
+class XpDirTest : public testing::Test
+{
 protected:
     // Names of the entries the filter passes, folders marked with a trailing '/'.
     std::vector<std::string> List(XpDir& dir, int filter, const wchar_t* pattern)
@@ -24,12 +26,16 @@ protected:
         std::vector<std::string> names;
         EXPECT_EQ(dir.BeginEnum(filter, pattern), XP_S_OK);
         for (auto entry = dir.NextEntry(); entry; entry = dir.NextEntry())
-            names.push_back(Narrow(XpPathName(entry->GetPath())) + (entry->IsDirectory() ? "/" : ""));
+            names.push_back(Narrow(XpPathName(entry->GetPath())) +
+                            (entry->IsDirectory() ? "/" : ""));
         EXPECT_EQ(dir.EndEnum(), XP_S_OK);
         return names;
     }
 
-    static XpString XpPathName(const XpString& path) { return path.Mid(path.ReverseFind(L'/') + 1); }
+    static XpString XpPathName(const XpString& path)
+    {
+        return path.Mid(path.ReverseFind(L'/') + 1);
+    }
 
     XpTestFolder folder_;
 };
@@ -65,7 +71,8 @@ TEST_F(XpDirTest, FiltersMatchNamesExactlyInAFixedOrder)
     for (const char* name : {"d.JPG", "DCIM100", "DCIM", "dcim"})
         folder_.MakeFolder(name);
     XpDir dir(folder_.Path());
-    EXPECT_EQ(List(dir, XP_DIR_FILES | XP_DIR_NAME_ENDS, L".JPG"), (std::vector<std::string>{"a.JPG", "c.JPG"}));
+    EXPECT_EQ(List(dir, XP_DIR_FILES | XP_DIR_NAME_ENDS, L".JPG"),
+              (std::vector<std::string>{"a.JPG", "c.JPG"}));
     EXPECT_EQ(List(dir, XP_DIR_FOLDERS | XP_DIR_NAME_BEGINS, L"DCIM"),
               (std::vector<std::string>{"DCIM/", "DCIM100/"}));
     EXPECT_EQ(List(dir, XP_DIR_FOLDERS | XP_DIR_FILES | XP_DIR_NAME_EQUALS, L"dcim"),
@@ -101,7 +108,8 @@ TEST_F(XpDirTest, EntriesWithForeignBytesReopen)
     EXPECT_EQ(Narrow(entry->GetPath()), folder_.NativePath("bad\xff name.jpg"));
 }
 
-struct MissingCase {
+struct MissingCase
+{
     const char* path;
     XpError expected;
 };
@@ -114,7 +122,8 @@ TEST_F(XpDirTest, FoldersThatCannotBeListedFail)
         {"missing/deeper", XP_E_PATH_NOT_FOUND},
         {"file", XP_E_PATH_NOT_FOUND},
     };
-    for (const MissingCase& c : cases) {
+    for (const MissingCase& c : cases)
+    {
         XpDir dir(folder_.Path(c.path));
         EXPECT_EQ(dir.BeginEnum(XP_DIR_FILES, L""), c.expected) << c.path;
         EXPECT_FALSE(dir.IsEmpty()) << c.path;
@@ -133,7 +142,8 @@ TEST_F(XpDirTest, NameTimesAndSpace)
     XpDateTime modified;
     EXPECT_EQ(dir.GetTimes(nullptr, &modified, nullptr), XP_S_OK);
     EXPECT_TRUE(modified.IsValid());
-    EXPECT_EQ(XpDir(folder_.Path("none")).GetTimes(nullptr, &modified, nullptr), XP_E_FILE_NOT_FOUND);
+    EXPECT_EQ(XpDir(folder_.Path("none")).GetTimes(nullptr, &modified, nullptr),
+              XP_E_FILE_NOT_FOUND);
 
     const int64_t total = dir.GetTotalSpace();
     EXPECT_GT(total, 0);

@@ -13,11 +13,13 @@
 #include "foundation/XpFileFault.h"
 #include "support/XpTestFolder.h"
 
-namespace {
+namespace
+{
 
 // The trash lives under $XDG_DATA_HOME, which GIO reads once per process; so one data
 // folder, on the same file system as the test folders, serves the whole program.
-class TrashEnvironment : public testing::Environment {
+class TrashEnvironment : public testing::Environment
+{
 public:
     void SetUp() override
     {
@@ -32,7 +34,8 @@ std::unique_ptr<XpTestFolder> TrashEnvironment::data_;
 const auto* const kTrash = testing::AddGlobalTestEnvironment(new TrashEnvironment);
 
 // Records every percentage; answers "cancel" from the given call on (0: never).
-class RecordingObserver : public IXpFileOpProgressObserver {
+class RecordingObserver : public IXpFileOpProgressObserver
+{
 public:
     explicit RecordingObserver(int cancelAtCall = 0) : cancelAt_(cancelAtCall) {}
     bool OnProgress(double value) override
@@ -57,12 +60,15 @@ std::vector<std::string> Names(const std::string& folder)
 
 mode_t ModeOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     ::stat(path.c_str(), &info);
     return info.st_mode & 07777;
 }
 
-class XpFileOperationTest : public testing::Test {
+class XpFileOperationTest : public testing::Test
+{
 protected:
     XpTestFolder folder_;
 };
@@ -123,7 +129,8 @@ TEST_F(XpFileOperationTest, QueriesAndAttributes)
 
 TEST_F(XpFileOperationTest, FindSeparatorFromAStart)
 {
-    const struct {
+    const struct
+    {
         int start;
         int expected;
     } cases[] = {{0, 1}, {1, 1}, {2, -1}, {5, -1}, {-1, -1}};
@@ -187,7 +194,8 @@ TEST_F(XpFileOperationTest, RenameReplacesAnExistingFile)
     EXPECT_EQ(folder_.Read("old"), "new");
     EXPECT_FALSE(folder_.Exists("new"));
     XpFileFault once(XpFileCall::Rename, ENOENT);
-    EXPECT_EQ(XpFileOperation::RenameFile(folder_.Path("old"), folder_.Path("x")), XP_E_FILE_NOT_FOUND);
+    EXPECT_EQ(XpFileOperation::RenameFile(folder_.Path("old"), folder_.Path("x")),
+              XP_E_FILE_NOT_FOUND);
     EXPECT_EQ(once.Hits(), 1);
 }
 
@@ -195,7 +203,8 @@ TEST_F(XpFileOperationTest, RenameRetriesWhileAccessIsDenied)
 {
     folder_.Write("a", "a");
     XpFileFault denied(XpFileCall::Rename, EACCES, XpString(L"/a"));
-    EXPECT_EQ(XpFileOperation::RenameFile(folder_.Path("a"), folder_.Path("b")), XP_E_ACCESS_DENIED);
+    EXPECT_EQ(XpFileOperation::RenameFile(folder_.Path("a"), folder_.Path("b")),
+              XP_E_ACCESS_DENIED);
     EXPECT_EQ(denied.Hits(), 11);
     EXPECT_EQ(folder_.Read("a"), "a");
 }
@@ -209,7 +218,8 @@ TEST_F(XpFileOperationTest, CopyReplacesTheDestinationAndKeepsTheMode)
     ::chmod(folder_.NativePath("src").c_str(), 0640);
     folder_.Write("dst", "older");
     RecordingObserver observer;
-    EXPECT_EQ(XpFileOperation::CopyFile(folder_.Path("src"), folder_.Path("dst"), &observer), XP_S_OK);
+    EXPECT_EQ(XpFileOperation::CopyFile(folder_.Path("src"), folder_.Path("dst"), &observer),
+              XP_S_OK);
     EXPECT_EQ(folder_.Read("dst"), content);
     EXPECT_EQ(ModeOf(folder_.NativePath("dst")), 0640u);
     ASSERT_GE(observer.calls.size(), 2u);
@@ -222,12 +232,14 @@ TEST_F(XpFileOperationTest, EmptyFileCopyReportsExactlyStartAndEnd)
 {
     folder_.Write("empty", "");
     RecordingObserver observer;
-    EXPECT_EQ(XpFileOperation::CopyFile(folder_.Path("empty"), folder_.Path("copy"), &observer), XP_S_OK);
+    EXPECT_EQ(XpFileOperation::CopyFile(folder_.Path("empty"), folder_.Path("copy"), &observer),
+              XP_S_OK);
     EXPECT_EQ(observer.calls, (std::vector<double>{0.0, 100.0}));
     EXPECT_TRUE(folder_.Exists("copy"));
 }
 
-struct CopyFailureCase {
+struct CopyFailureCase
+{
     const char* name;
     XpFileCall call;
     int errnoValue;
@@ -246,20 +258,24 @@ TEST_F(XpFileOperationTest, FailedOrCancelledCopyLeavesTheDestinationAlone)
         {"denied", XpFileCall::Open, EACCES, 0, XP_E_ACCESS_DENIED},
     };
     folder_.Write("src", std::string(2 * 1024 * 1024, 's'));
-    for (const CopyFailureCase& c : cases) {
+    for (const CopyFailureCase& c : cases)
+    {
         folder_.Write("dst", "older");
         RecordingObserver observer(c.cancelAt);
         XpFileFault fault(c.call, c.errnoValue);
-        EXPECT_EQ(XpFileOperation::CopyFile(folder_.Path("src"), folder_.Path("dst"), &observer), c.expected)
+        EXPECT_EQ(XpFileOperation::CopyFile(folder_.Path("src"), folder_.Path("dst"), &observer),
+                  c.expected)
             << c.name;
         EXPECT_EQ(folder_.Read("dst"), "older") << c.name;
         EXPECT_EQ(Names(folder_.Native()), (std::vector<std::string>{"dst", "src"})) << c.name;
     }
     folder_.Write("locked", "locked");
     ::chmod(folder_.NativePath("locked").c_str(), 0444);
-    EXPECT_EQ(XpFileOperation::CopyFile(folder_.Path("src"), folder_.Path("locked")), XP_E_ACCESS_DENIED);
+    EXPECT_EQ(XpFileOperation::CopyFile(folder_.Path("src"), folder_.Path("locked")),
+              XP_E_ACCESS_DENIED);
     EXPECT_EQ(folder_.Read("locked"), "locked");
-    EXPECT_EQ(XpFileOperation::CopyFile(folder_.Path("none"), folder_.Path("x")), XP_E_FILE_NOT_FOUND);
+    EXPECT_EQ(XpFileOperation::CopyFile(folder_.Path("none"), folder_.Path("x")),
+              XP_E_FILE_NOT_FOUND);
 }
 
 TEST_F(XpFileOperationTest, CopyThroughTheShellFormRenamesInTheDestination)
@@ -270,8 +286,9 @@ TEST_F(XpFileOperationTest, CopyThroughTheShellFormRenamesInTheDestination)
     EXPECT_EQ(Names(folder_.NativePath("out")), (std::vector<std::string>{"b.jpg"}));
     // An existing name in the folder is a collision, not a silent replacement.
     folder_.Write("out/a.jpg", "other");
-    EXPECT_EQ(XpFileOperation::ShellCopyFiles(XpPathList{folder_.Path("a.jpg")}, folder_.Path("out")),
-              XP_E_COPY_FAILED);
+    EXPECT_EQ(
+        XpFileOperation::ShellCopyFiles(XpPathList{folder_.Path("a.jpg")}, folder_.Path("out")),
+        XP_E_COPY_FAILED);
     EXPECT_EQ(folder_.Read("out/a.jpg"), "other");
 }
 
@@ -283,7 +300,8 @@ TEST_F(XpFileOperationTest, MoveWithinOneFileSystemRenames)
     RecordingObserver observer;
     // An answer left from an earlier item must neither cancel nor undo this move.
     observer.cancelFlag = 1;
-    EXPECT_EQ(XpFileOperation::MoveFile(folder_.Path("src"), folder_.Path("dst"), &observer), XP_S_OK);
+    EXPECT_EQ(XpFileOperation::MoveFile(folder_.Path("src"), folder_.Path("dst"), &observer),
+              XP_S_OK);
     EXPECT_EQ(folder_.Read("dst"), "content");
     EXPECT_FALSE(folder_.Exists("src"));
     EXPECT_EQ(observer.cancelFlag, 0);
@@ -295,13 +313,15 @@ TEST_F(XpFileOperationTest, MoveAcrossFileSystemsCopiesThenRemovesTheSource)
     XpFileFault otherDevice(XpFileCall::Rename, EXDEV, XpString(L"/src"));
     RecordingObserver observer;
     observer.cancelFlag = 1;
-    EXPECT_EQ(XpFileOperation::MoveFile(folder_.Path("src"), folder_.Path("dst"), &observer), XP_S_OK);
+    EXPECT_EQ(XpFileOperation::MoveFile(folder_.Path("src"), folder_.Path("dst"), &observer),
+              XP_S_OK);
     EXPECT_EQ(folder_.Read("dst").size(), 1024u * 1024 + 3);
     EXPECT_EQ(Names(folder_.Native()), (std::vector<std::string>{"dst"}));
     EXPECT_EQ(observer.calls.back(), 100.0);
 }
 
-struct MoveFailureCase {
+struct MoveFailureCase
+{
     const char* name;
     XpFileCall call;
     int errnoValue;
@@ -317,12 +337,14 @@ TEST_F(XpFileOperationTest, FailedMoveAcrossFileSystemsKeepsTheSource)
         {"disk full", XpFileCall::Write, ENOSPC, 0, XP_E_DISK_FULL},
         {"source cannot go", XpFileCall::Unlink, EACCES, 0, XP_E_ACCESS_DENIED},
     };
-    for (const MoveFailureCase& c : cases) {
+    for (const MoveFailureCase& c : cases)
+    {
         folder_.Write("src", std::string(2 * 1024 * 1024, 'k'));
         XpFileFault otherDevice(XpFileCall::Rename, EXDEV, XpString(L"/src"));
         XpFileFault fault(c.call, c.errnoValue);
         RecordingObserver observer(c.cancelAt);
-        EXPECT_EQ(XpFileOperation::MoveFile(folder_.Path("src"), folder_.Path("dst"), &observer), c.expected)
+        EXPECT_EQ(XpFileOperation::MoveFile(folder_.Path("src"), folder_.Path("dst"), &observer),
+                  c.expected)
             << c.name;
         EXPECT_EQ(folder_.Read("src").size(), 2u * 1024 * 1024) << c.name;
         EXPECT_EQ(Names(folder_.Native()), (std::vector<std::string>{"src"})) << c.name;

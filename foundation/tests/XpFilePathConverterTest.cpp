@@ -7,14 +7,16 @@
 
 #include "support/XpFakeVolumes.h"
 
-namespace {
+namespace
+{
 
 XpString Wide(const std::string& text)
 {
     return XpStringA(text.c_str()).ToWide();
 }
 
-class XpFilePathConverterTest : public testing::Test {
+class XpFilePathConverterTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -28,7 +30,8 @@ protected:
         std::string token = "(none)";
         int count = 0;
         for (const auto& [mappedPrefix, mappedToken] : converter.GetMappings())
-            if (mappedPrefix == prefix) {
+            if (mappedPrefix == prefix)
+            {
                 token = mappedToken.ToNarrow().GetString();
                 ++count;
             }
@@ -55,7 +58,8 @@ TEST_F(XpFilePathConverterTest, FixedVolumesWithSerialsAndDocumentsAreMapped)
     EXPECT_EQ(TokenOf(converter, fixedRoot), "<1234ABCD00000001>");
     EXPECT_EQ(TokenOf(converter, cardRoot), "(none)");
     EXPECT_EQ(TokenOf(converter, noSerialRoot), "(none)");
-    EXPECT_EQ(TokenOf(converter, Wide(machine_.Folder().NativePath("home/Documents"))), "<MYDOCUMENTS>");
+    EXPECT_EQ(TokenOf(converter, Wide(machine_.Folder().NativePath("home/Documents"))),
+              "<MYDOCUMENTS>");
 }
 
 TEST_F(XpFilePathConverterTest, MappingsKeepOnePairPerPrefix)

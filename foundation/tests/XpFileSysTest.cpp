@@ -8,9 +8,11 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/tests/support/XpTestFolder.h"
 
-namespace {
+namespace
+{
 
-class XpFileSysTest : public ::testing::Test {
+class XpFileSysTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -12,9 +12,11 @@
 #include "foundation/XpFileFault.h"
 #include "support/XpTestFolder.h"
 
-namespace {
+namespace
+{
 
-class XpFileTest : public testing::Test {
+class XpFileTest : public testing::Test
+{
 protected:
     XpTestFolder folder_;
 };
@@ -41,7 +43,8 @@ TEST_F(XpFileTest, OpenRulesKeepOrEmptyTheContent)
     EXPECT_TRUE(folder_.Exists("new"));
 }
 
-struct OpenFailureCase {
+struct OpenFailureCase
+{
     const char* path;
     int flags;
     XpError expected;
@@ -62,7 +65,8 @@ TEST_F(XpFileTest, OpenFailuresHaveTheirOwnCodes)
         {"locked", XP_FILE_READ | XP_FILE_WRITE, XP_E_ACCESS_DENIED},
         {"missing", 0, XP_E_INVALID_ARG},
     };
-    for (const OpenFailureCase& c : cases) {
+    for (const OpenFailureCase& c : cases)
+    {
         XpFile file(folder_.Path(c.path));
         EXPECT_EQ(file.Open(c.flags), c.expected) << c.path << " " << c.flags;
         EXPECT_FALSE(file.IsOpen());
@@ -104,8 +108,10 @@ TEST_F(XpFileTest, BufferedReadingKeepsPositionsExact)
     folder_.Write("data", content);
     XpFile file(folder_.Path("data"));
     ASSERT_EQ(file.Open(XP_FILE_READ), XP_S_OK);
-    auto byteAt = [&](int64_t position) { return static_cast<uint8_t>(content[static_cast<size_t>(position)]); };
-    auto expectByteAt = [&](int64_t position) {
+    auto byteAt = [&](int64_t position)
+    { return static_cast<uint8_t>(content[static_cast<size_t>(position)]); };
+    auto expectByteAt = [&](int64_t position)
+    {
         uint8_t value = 0;
         EXPECT_EQ(file.Tell(), position);
         ASSERT_EQ(file.ReadUInt8(&value), XP_S_OK);
@@ -229,10 +235,12 @@ TEST_F(XpFileTest, DescriptorsAreCloseOnExec)
     bool found = false;
     DIR* fds = ::opendir("/proc/self/fd");
     ASSERT_NE(fds, nullptr);
-    while (const dirent* entry = ::readdir(fds)) {
+    while (const dirent* entry = ::readdir(fds))
+    {
         char target[PATH_MAX] = {};
         const std::string link = std::string("/proc/self/fd/") + entry->d_name;
-        if (::readlink(link.c_str(), target, sizeof target - 1) <= 0 || folder_.NativePath("data") != target)
+        if (::readlink(link.c_str(), target, sizeof target - 1) <= 0 ||
+            folder_.NativePath("data") != target)
             continue;
         found = true;
         EXPECT_TRUE(::fcntl(std::atoi(entry->d_name), F_GETFD) & FD_CLOEXEC);

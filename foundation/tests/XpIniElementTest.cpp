@@ -7,9 +7,13 @@
 #include "foundation/XpIniMemChunk.h"
 #include "foundation/XpMemoryFile.h"
 
-namespace {
+namespace
+{
 
-XpString S(const wchar_t* text) { return XpString(text); }
+XpString S(const wchar_t* text)
+{
+    return XpString(text);
+}
 
 TEST(XpIniElement, PathsWalkDictsAndArrays)
 {
@@ -58,7 +62,8 @@ TEST(XpIniElement, ArrayInsertPositions)
     EXPECT_EQ(array.InsertAt(2, XP_INI_INT, {3, nullptr}), XP_S_OK) << "the count appends";
     EXPECT_EQ(array.InsertAt(0, XP_INI_INT, {0, nullptr}), XP_S_OK);
     ASSERT_EQ(array.GetCount(), 4);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         int64_t n = -1;
         array.GetAt(i)->GetInt64(&n);
         EXPECT_EQ(n, i);

@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
-#include <iterator>
-#include <limits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "foundation/XpFileFault.h"
@@ -20,9 +20,13 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
-XpString S(const wchar_t* text) { return XpString(text); }
+XpString S(const wchar_t* text)
+{
+    return XpString(text);
+}
 
 std::string Utf8Of(const XpString& text)
 {
@@ -40,16 +44,11 @@ XpString Plist(const wchar_t* body)
     return text;
 }
 
-class XpIniXmlTest : public ::testing::Test {
+class XpIniXmlTest : public ::testing::Test
+{
 protected:
-    void SetUp() override
-    {
-        dir_ = folder_.Native();
-    }
-    void TearDown() override
-    {
-        setlocale(LC_ALL, "C");
-    }
+    void SetUp() override { dir_ = folder_.Native(); }
+    void TearDown() override { setlocale(LC_ALL, "C"); }
     XpString PathOf(const char* name) const { return XpString((dir_ / name).wstring().c_str()); }
 
     XpTestFolder folder_;
@@ -127,7 +126,8 @@ TEST_F(XpIniXmlTest, EveryKindRoundTripsThroughAFile)
 
 TEST_F(XpIniXmlTest, ValueTextsAreReadLeniently)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* element;
         const char* expectHex; // data
     };
@@ -142,7 +142,8 @@ TEST_F(XpIniXmlTest, ValueTextsAreReadLeniently)
                                   L"<key>i0</key><integer/>"
                                   L"<key>s</key><string/>")),
               XP_S_OK);
-    auto bytesOf = [&](const wchar_t* key) {
+    auto bytesOf = [&](const wchar_t* key)
+    {
         auto* chunk = static_cast<XpIniMemChunk*>(dict.GetElement(S(key)));
         return std::string(chunk->Bytes() ? chunk->Bytes() : "", chunk->Size());
     };
@@ -181,7 +182,8 @@ TEST_F(XpIniXmlTest, RealsFollowTheLocaleAndReadUnderEither)
     XpString comma;
     ASSERT_EQ(dict.SaveText(&comma), XP_S_OK);
     EXPECT_NE(Utf8Of(comma).find("<real>0,5</real>"), std::string::npos);
-    for (const XpString* form : {&text, &comma}) {
+    for (const XpString* form : {&text, &comma})
+    {
         XpIniDict back;
         ASSERT_EQ(back.LoadText(*form), XP_S_OK);
         double value = 0;
@@ -198,10 +200,19 @@ TEST_F(XpIniXmlTest, RealsFollowTheLocaleAndReadUnderEither)
 
 TEST_F(XpIniXmlTest, RealsReadBackExactlyWhateverTheirSize)
 {
-    const double values[] = {3e225, -3e225, 1e-20, -1e-20, 0.1, -12.25, 1.0 / 3, 4.9e-324, 1.7976931348623157e308,
+    const double values[] = {3e225,
+                             -3e225,
+                             1e-20,
+                             -1e-20,
+                             0.1,
+                             -12.25,
+                             1.0 / 3,
+                             4.9e-324,
+                             1.7976931348623157e308,
                              123456789012345678.0};
     XpIniDict dict;
-    for (size_t i = 0; i < std::size(values); ++i) {
+    for (size_t i = 0; i < std::size(values); ++i)
+    {
         XpString key;
         key.Format(L"r%d", static_cast<int>(i));
         dict.AddElement(key, XP_INI_REAL);
@@ -216,7 +227,8 @@ TEST_F(XpIniXmlTest, RealsReadBackExactlyWhateverTheirSize)
 
     XpIniDict back;
     ASSERT_EQ(back.LoadText(text), XP_S_OK);
-    for (size_t i = 0; i < std::size(values); ++i) {
+    for (size_t i = 0; i < std::size(values); ++i)
+    {
         XpString key;
         key.Format(L"r%d", static_cast<int>(i));
         double value = 0;
@@ -232,7 +244,8 @@ TEST_F(XpIniXmlTest, RealsReadBackExactlyWhateverTheirSize)
 
 TEST_F(XpIniXmlTest, StructureRulesAndTheirCodes)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         const wchar_t* text;
         XpError expected;
@@ -241,25 +254,42 @@ TEST_F(XpIniXmlTest, StructureRulesAndTheirCodes)
         {"not xml", L"this is not xml <", XP_E_PLIST_LOAD, 0},
         {"wrong root", L"<?xml version=\"1.0\"?><root><dict/></root>", XP_E_PLIST_STRUCTURE, 0},
         {"no dict", L"<plist><array/></plist>", XP_E_PLIST_STRUCTURE, 0},
-        {"duplicate key keeps the first", L"<plist><dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict></plist>", XP_S_OK, 1},
-        {"comments anywhere", L"<plist><!--a--><dict><!--b--><key>k</key><!--c--><true/><!--d--></dict></plist>", XP_S_OK, 1},
-        {"unknown value element is left out", L"<plist><dict><key>a</key><blob/><key>b</key><true/></dict></plist>", XP_S_OK, 1},
-        {"text where a key belongs ends the load", L"<plist><dict><key>a</key><true/>stray<key>b</key><true/></dict></plist>", XP_E_PLIST_STRUCTURE, 1},
-        {"empty key ends the load", L"<plist><dict><key></key><true/></dict></plist>", XP_E_PLIST_STRUCTURE, 0},
-        {"key without value is dropped", L"<plist><dict><key>a</key><true/><key>b</key></dict></plist>", XP_S_OK, 1},
-        {"entities are not expanded", L"<!DOCTYPE p [<!ENTITY x \"boom\">]><plist><dict><key>a</key><string>&x;</string></dict></plist>", XP_S_OK, 1},
+        {"duplicate key keeps the first",
+         L"<plist><dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict></"
+         L"plist>",
+         XP_S_OK, 1},
+        {"comments anywhere",
+         L"<plist><!--a--><dict><!--b--><key>k</key><!--c--><true/><!--d--></dict></plist>",
+         XP_S_OK, 1},
+        {"unknown value element is left out",
+         L"<plist><dict><key>a</key><blob/><key>b</key><true/></dict></plist>", XP_S_OK, 1},
+        {"text where a key belongs ends the load",
+         L"<plist><dict><key>a</key><true/>stray<key>b</key><true/></dict></plist>",
+         XP_E_PLIST_STRUCTURE, 1},
+        {"empty key ends the load", L"<plist><dict><key></key><true/></dict></plist>",
+         XP_E_PLIST_STRUCTURE, 0},
+        {"key without value is dropped",
+         L"<plist><dict><key>a</key><true/><key>b</key></dict></plist>", XP_S_OK, 1},
+        {"entities are not expanded",
+         L"<!DOCTYPE p [<!ENTITY x "
+         L"\"boom\">]><plist><dict><key>a</key><string>&x;</string></dict></plist>",
+         XP_S_OK, 1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         XpIniDict dict;
         EXPECT_EQ(dict.LoadText(XpString(c.text)), c.expected) << c.name;
         EXPECT_EQ(dict.GetCount(), c.count) << c.name;
     }
     XpIniDict dict;
-    dict.LoadText(XpString(L"<plist><dict><key>k</key><integer>1</integer><key>k</key><integer>2</integer></dict></plist>"));
+    dict.LoadText(XpString(L"<plist><dict><key>k</key><integer>1</integer><key>k</key><integer>2</"
+                           L"integer></dict></plist>"));
     int64_t n = 0;
     dict.GetElement(S(L"k"))->GetInt64(&n);
     EXPECT_EQ(n, 1);
-    dict.LoadText(XpString(L"<!DOCTYPE p [<!ENTITY x \"boom\">]><plist><dict><key>a</key><string>&x;</string></dict></plist>"));
+    dict.LoadText(
+        XpString(L"<!DOCTYPE p [<!ENTITY x "
+                 L"\"boom\">]><plist><dict><key>a</key><string>&x;</string></dict></plist>"));
     XpString text;
     dict.GetElement(S(L"a"))->GetString(&text);
     EXPECT_EQ(text.Find(L"boom"), -1);
@@ -327,7 +357,8 @@ TEST_F(XpIniXmlTest, AFailedSaveLeavesTheOldFile)
     EXPECT_EQ(files, 1) << "no temporary file is left behind";
 }
 
-class FakeClipboard : public IXpIniClipboard {
+class FakeClipboard : public IXpIniClipboard
+{
 public:
     bool GetText(const XpString& format, XpString* text) override
     {

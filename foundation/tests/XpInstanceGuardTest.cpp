@@ -18,9 +18,11 @@
 #include "foundation/XpInstanceGuard.h"
 #include "foundation/tests/support/XpTestFolder.h"
 
-namespace {
+namespace
+{
 
-class XpInstanceGuardTest : public ::testing::Test {
+class XpInstanceGuardTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -50,7 +52,8 @@ protected:
 
     XpInstanceGuard::ActivationHandler Counter()
     {
-        return [this] {
+        return [this]
+        {
             std::lock_guard<std::mutex> lock(mutex_);
             ++activations_;
             woken_.notify_all();
@@ -90,7 +93,8 @@ TEST_F(XpInstanceGuardTest, AnotherProcessIsRefusedAndItsRequestArrives)
     ASSERT_TRUE(first.Acquire(Counter()));
     const pid_t child = fork();
     ASSERT_GE(child, 0);
-    if (child == 0) {
+    if (child == 0)
+    {
         XpInstanceGuard later("TrailmarkMutex");
         const bool refused = !later.Acquire(nullptr) && later.IsHeldElsewhere();
         _exit(refused && later.RequestActivation() ? 0 : 1);

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace {
+namespace
+{
 
 TEST(XpMemoryFileTest, GrowsInWholeStepsAboveTheNeed)
 {
@@ -77,7 +78,7 @@ TEST(XpMemoryFileTest, BorrowedBuffersAreHandedBackOwnedOnesFreed)
 
     auto* owned = static_cast<char*>(std::malloc(4));
     XpMemoryFile ownedFile(owned, 4, true);
-    EXPECT_EQ(ownedFile.Detach(), nullptr);  // freed; ASan reports a leak otherwise
+    EXPECT_EQ(ownedFile.Detach(), nullptr); // freed; ASan reports a leak otherwise
 }
 
 // The caller's memory is never reallocated or written beyond its end.

@@ -5,7 +5,8 @@
 #include "foundation/XpPathRoot.h"
 #include "support/XpFakeVolumes.h"
 
-namespace {
+namespace
+{
 
 XpString Wide(const char* text)
 {
@@ -26,7 +27,8 @@ const char* kTable =
     "46 22 8:52 / /short rw -\n"
     "47 22 0:60 / /run/user/1000 rw - tmpfs tmpfs rw\n";
 
-class XpMountTableTest : public testing::Test {
+class XpMountTableTest : public testing::Test
+{
 protected:
     void SetUp() override { table_.Parse(kTable); }
     XpMountTable table_;
@@ -47,23 +49,28 @@ TEST_F(XpMountTableTest, ParsesFieldsAndSkipsBrokenLines)
 
 TEST_F(XpMountTableTest, FindsTheMountThatHoldsAPath)
 {
-    struct Case {
+    struct Case
+    {
         const char* path;
-        const char* mountPoint;  // null: no mount
+        const char* mountPoint; // null: no mount
     } cases[] = {
         {"/media/u/MY CARD/DCIM/x.jpg", "/media/u/MY CARD"},
         {"/media/u/MY CARD/", "/media/u/MY CARD"},
-        {"/media/u/MY CARDS/x", "/"},  // a longer name is another folder
+        {"/media/u/MY CARDS/x", "/"}, // a longer name is another folder
         {"/media/u/MY CARD/../CARD2/x", "/media/u/CARD2"},
         {"/etc/passwd", "/"},
         {"relative/point/x", nullptr},
         {"", nullptr},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const XpMountEntry* entry = table_.FindEnclosing(Wide(c.path));
-        if (c.mountPoint == nullptr) {
+        if (c.mountPoint == nullptr)
+        {
             EXPECT_EQ(entry, nullptr) << c.path;
-        } else {
+        }
+        else
+        {
             ASSERT_NE(entry, nullptr) << c.path;
             EXPECT_EQ(entry->mountPoint, c.mountPoint) << c.path;
         }
@@ -95,7 +102,7 @@ TEST(XpPathRootTest, RootIsTheMountPointAboveThePath)
     EXPECT_EQ(XpPathGetRoot(Wide((card + "/DCIM/100/x.jpg").c_str())), Wide(card.c_str()));
     EXPECT_EQ(XpPathGetRoot(Wide(card.c_str())), Wide(card.c_str()));
     EXPECT_EQ(XpPathGetRoot(L"relative/x.jpg"), XpString());
-    EXPECT_EQ(XpPathGetRoot(L"/nowhere/x.jpg"), XpString());  // the fake table has no "/"
+    EXPECT_EQ(XpPathGetRoot(L"/nowhere/x.jpg"), XpString()); // the fake table has no "/"
 }
 
 TEST(XpPathRootTest, MissingTableGivesNoRoot)

@@ -4,7 +4,8 @@
 
 #include "support/XpTestFolder.h"
 
-namespace {
+namespace
+{
 
 TEST(XpPathNoCaseTest, FallsBackToANameThatDiffersOnlyInCase)
 {

@@ -13,7 +13,8 @@
 #include "foundation/XpPathStatus.h"
 #include "foundation/tests/support/XpTestFolder.h"
 
-namespace {
+namespace
+{
 
 using Kind = XpPathStatus::Kind;
 using Failure = XpPathStatus::Failure;
@@ -23,7 +24,8 @@ XpString Wide(const std::string& native)
     return XpFileSys::FromNative(native.c_str());
 }
 
-class XpPathStatusTest : public ::testing::Test {
+class XpPathStatusTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -35,8 +37,9 @@ protected:
         ASSERT_EQ(::symlink("file.log", folder_.NativePath("link.log").c_str()), 0);
         ASSERT_EQ(::symlink("sub", folder_.NativePath("link-sub").c_str()), 0);
         ASSERT_EQ(::mkfifo(folder_.NativePath("pipe").c_str(), 0600), 0);
-        ASSERT_EQ(::link(folder_.NativePath("file.log").c_str(), folder_.NativePath("hard.log").c_str()),
-                  0);
+        ASSERT_EQ(
+            ::link(folder_.NativePath("file.log").c_str(), folder_.NativePath("hard.log").c_str()),
+            0);
     }
 
     XpTestFolder folder_;
@@ -44,7 +47,8 @@ protected:
 
 TEST_F(XpPathStatusTest, KindSizeAndFailureOfEachSortOfEntry)
 {
-    const struct {
+    const struct
+    {
         const char* what;
         std::string path;
         bool followLinks;
@@ -58,16 +62,20 @@ TEST_F(XpPathStatusTest, KindSizeAndFailureOfEachSortOfEntry)
         {"folder", folder_.NativePath("sub"), true, Kind::Folder, 0, Failure::None},
         {"link followed", folder_.NativePath("link.log"), true, Kind::File, 5, Failure::None},
         {"link kept", folder_.NativePath("link.log"), false, Kind::Other, 0, Failure::None},
-        {"link to folder kept", folder_.NativePath("link-sub"), false, Kind::Other, 0, Failure::None},
+        {"link to folder kept", folder_.NativePath("link-sub"), false, Kind::Other, 0,
+         Failure::None},
         {"pipe", folder_.NativePath("pipe"), true, Kind::Other, 0, Failure::None},
-        {"pattern is no pattern", folder_.NativePath("*.log"), true, Kind::Missing, 0, Failure::NotFound},
+        {"pattern is no pattern", folder_.NativePath("*.log"), true, Kind::Missing, 0,
+         Failure::NotFound},
         {"missing", folder_.NativePath("none"), true, Kind::Missing, 0, Failure::NotFound},
         {"empty path", "", true, Kind::Missing, 0, Failure::NotFound},
         {"name too long", folder_.NativePath(std::string(300, 'n')), true, Kind::Missing, 0,
          Failure::NameTooLong},
-        {"below a file", folder_.NativePath("file.log/x"), true, Kind::Missing, 0, Failure::Refused},
+        {"below a file", folder_.NativePath("file.log/x"), true, Kind::Missing, 0,
+         Failure::Refused},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const XpPathStatus status = XpGetPathStatus(Wide(c.path), c.followLinks);
         EXPECT_EQ(status.kind, c.kind) << c.what;
         EXPECT_EQ(status.size, c.size) << c.what;

@@ -2,14 +2,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 std::string Narrow(const XpString& text)
 {
     return text.ToNarrow().GetString();
 }
 
-struct CombineCase {
+struct CombineCase
+{
     const wchar_t* folder;
     const wchar_t* name;
     const char* expected;
@@ -28,7 +30,8 @@ TEST(XpPathTest, CombineJoinsWithOneSeparator)
         EXPECT_EQ(Narrow(XpPathCombine(c.folder, c.name)), c.expected) << Narrow(c.folder);
 }
 
-struct SplitCase {
+struct SplitCase
+{
     const wchar_t* path;
     const char* folder;
     const char* title;
@@ -46,7 +49,8 @@ TEST(XpPathTest, SplitTakesFolderTitleAndExtension)
         {L"/dir/.hidden", "/dir/", "", ".hidden"},
         {L"/dir/2008.05", "/dir/", "2008", ".05"},
     };
-    for (const SplitCase& c : cases) {
+    for (const SplitCase& c : cases)
+    {
         XpString folder, title, extension;
         XpPathSplit(c.path, &folder, &title, &extension);
         EXPECT_EQ(Narrow(folder), c.folder) << Narrow(c.path);
@@ -57,7 +61,8 @@ TEST(XpPathTest, SplitTakesFolderTitleAndExtension)
     }
 }
 
-struct OneCase {
+struct OneCase
+{
     const wchar_t* path;
     const char* expected;
 };
@@ -65,7 +70,11 @@ struct OneCase {
 TEST(XpPathTest, FileNameSkipsTrailingSeparators)
 {
     const OneCase cases[] = {
-        {L"/dir/sub/", "sub"}, {L"/dir/sub//", "sub"}, {L"/dir/a.jpg", "a.jpg"}, {L"a.jpg", "a.jpg"}, {L"/", ""},
+        {L"/dir/sub/", "sub"},
+        {L"/dir/sub//", "sub"},
+        {L"/dir/a.jpg", "a.jpg"},
+        {L"a.jpg", "a.jpg"},
+        {L"/", ""},
     };
     for (const OneCase& c : cases)
         EXPECT_EQ(Narrow(XpPathGetFileName(c.path)), c.expected) << Narrow(c.path);
@@ -74,7 +83,8 @@ TEST(XpPathTest, FileNameSkipsTrailingSeparators)
 TEST(XpPathTest, ExtensionIsTakenFromTheLastLevelOnly)
 {
     const OneCase cases[] = {
-        {L"/a.b/file", ""}, {L"file.tar.gz", ".gz"}, {L"/dir/A.JPG", ".JPG"}, {L"noext", ""}, {L"a.b\\c", ".b\\c"},
+        {L"/a.b/file", ""}, {L"file.tar.gz", ".gz"}, {L"/dir/A.JPG", ".JPG"},
+        {L"noext", ""},     {L"a.b\\c", ".b\\c"},
     };
     for (const OneCase& c : cases)
         EXPECT_EQ(Narrow(XpPathGetExtension(c.path)), c.expected) << Narrow(c.path);
@@ -82,11 +92,13 @@ TEST(XpPathTest, ExtensionIsTakenFromTheLastLevelOnly)
 
 TEST(XpPathTest, FolderFormsKeepTheRoot)
 {
-    const OneCase normalized[] = {{L"/photos/", "/photos"}, {L"/photos", "/photos"}, {L"/", "/"}, {L"", ""}};
+    const OneCase normalized[] = {
+        {L"/photos/", "/photos"}, {L"/photos", "/photos"}, {L"/", "/"}, {L"", ""}};
     for (const OneCase& c : normalized)
         EXPECT_EQ(Narrow(XpPathNormalizeFolder(c.path)), c.expected) << Narrow(c.path);
 
-    const OneCase names[] = {{L"/photos/", "photos"}, {L"/a/b", "b"}, {L"/", ""}, {L"", ""}, {L"rel", "rel"}};
+    const OneCase names[] = {
+        {L"/photos/", "photos"}, {L"/a/b", "b"}, {L"/", ""}, {L"", ""}, {L"rel", "rel"}};
     for (const OneCase& c : names)
         EXPECT_EQ(Narrow(XpPathGetFolderName(c.path)), c.expected) << Narrow(c.path);
 }
@@ -112,7 +124,8 @@ TEST(XpPathTest, FileNamesRefuseTheReservedCharacters)
 {
     EXPECT_TRUE(XpIsValidFileName(L"IMG_0001.JPG"));
     EXPECT_TRUE(XpIsValidFileName(L"caf\u00e9 2008"));
-    for (const wchar_t* name : {L"a,b", L"a;b", L"a/b", L"a\\b", L"a:b", L"a*", L"a?", L"\"a\"", L"<a>", L"a|b"})
+    for (const wchar_t* name :
+         {L"a,b", L"a;b", L"a/b", L"a\\b", L"a:b", L"a*", L"a?", L"\"a\"", L"<a>", L"a|b"})
         EXPECT_FALSE(XpIsValidFileName(name)) << Narrow(name);
 }
 

@@ -19,7 +19,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 std::string ReadText(const fs::path& p)
 {
@@ -29,7 +30,8 @@ std::string ReadText(const fs::path& p)
     return s.str();
 }
 
-class XpRegistryTest : public ::testing::Test {
+class XpRegistryTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -91,7 +93,8 @@ TEST_F(XpRegistryTest, ValuesKeepTheirTypes)
     ASSERT_EQ(reg->SetBinary(XpString(L"Blob"), blob, sizeof blob), XP_S_OK);
     ASSERT_EQ(reg->SetString(XpString(L"Empty"), XpString(L"")), XP_S_OK);
 
-    EXPECT_EQ(reg->GetString(XpString(L"Text"), XpString(L"x")), XpString(L"Grüße \"quoted\" \\ end"));
+    EXPECT_EQ(reg->GetString(XpString(L"Text"), XpString(L"x")),
+              XpString(L"Grüße \"quoted\" \\ end"));
     EXPECT_EQ(reg->GetDword(XpString(L"Number"), 0), 0xFFFFFFC4u);
     uint8_t out[8] = {};
     uint32_t size = sizeof out;
@@ -114,8 +117,9 @@ TEST_F(XpRegistryTest, ValuesKeepTheirTypes)
 
 TEST_F(XpRegistryTest, ExpandableTextReadsAsTheDefault)
 {
-    std::ofstream(machineHive_) << "TRAILMARK REGISTRY 1\n[Software\\M]\n\"Path\"=hex(2):25,00,00,00\n"
-                                   "\"Plain\"=\"yes\"\n";
+    std::ofstream(machineHive_)
+        << "TRAILMARK REGISTRY 1\n[Software\\M]\n\"Path\"=hex(2):25,00,00,00\n"
+           "\"Plain\"=\"yes\"\n";
     XpRegistry* reg = XpRegistry::OpenKey(XpString(L"Software/M"), XP_REG_ROOT_MACHINE, 1);
     ASSERT_NE(reg, nullptr);
     EXPECT_EQ(reg->GetString(XpString(L"Path"), XpString(L"default")), XpString(L"default"));
@@ -166,7 +170,8 @@ TEST_F(XpRegistryTest, AFailedSaveLeavesTheFileAndReportsTheFailure)
     XpRegistry* reg = OpenUser(L"Software/S");
     ASSERT_EQ(reg->SetDword(XpString(L"Kept"), 7), XP_S_OK);
     const std::string before = ReadText(userHive_);
-    for (XpFileCall call : {XpFileCall::Write, XpFileCall::Sync, XpFileCall::Rename}) {
+    for (XpFileCall call : {XpFileCall::Write, XpFileCall::Sync, XpFileCall::Rename})
+    {
         XpFileFault fault(call, ENOSPC);
         EXPECT_EQ(reg->SetDword(XpString(L"Lost"), 8), XP_E_GENERIC);
         EXPECT_GT(fault.Hits(), 0);
@@ -185,11 +190,12 @@ TEST_F(XpRegistryTest, AFailedSaveLeavesTheFileAndReportsTheFailure)
 TEST_F(XpRegistryTest, UnreadableLinesCostOnlyThemselves)
 {
     const std::string head = "TRAILMARK REGISTRY 1\n[Software\\S]\n\"A\"=dword:00000001\n";
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string text;
-        uint32_t b;      // what "B" reads as; 99 when it must not be taken
-        bool keptAside;  // the original text is saved beside the hive before the rewrite
+        uint32_t b;     // what "B" reads as; 99 when it must not be taken
+        bool keptAside; // the original text is saved beside the hive before the rewrite
     };
     const Case cases[] = {
         {"a typing error", head + "\"oops\n\"B\"=dword:00000002\n", 2, true},
@@ -197,7 +203,8 @@ TEST_F(XpRegistryTest, UnreadableLinesCostOnlyThemselves)
         {"garbage appended", head + "\"B\"=dword:00000002\n\x01\x02garbage", 2, true},
         {"a value cut short", head + "\"B\"=dword:0", 99, true},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         const fs::path hive = dir_ / (std::string("hive-") + std::to_string(&c - cases) + ".reg");
         setenv("TRAILMARK_REG_USER", hive.c_str(), 1);
@@ -216,7 +223,8 @@ TEST_F(XpRegistryTest, UnreadableLinesCostOnlyThemselves)
         EXPECT_EQ(key->values.size(), c.b == 99 ? 2u : 3u);
         const fs::path aside = hive.string() + ".bad";
         EXPECT_EQ(fs::exists(aside), c.keptAside);
-        if (c.keptAside) {
+        if (c.keptAside)
+        {
             EXPECT_EQ(ReadText(aside), c.text);
         }
     }
@@ -231,13 +239,16 @@ TEST_F(XpRegistryTest, WritesOfOtherProcessesAreSeenAndKept)
 
     constexpr int kWriters = 4, kValues = 15;
     std::vector<pid_t> children;
-    for (int w = 0; w < kWriters; ++w) {
+    for (int w = 0; w < kWriters; ++w)
+    {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
+        if (pid == 0)
+        {
             XpRegistry* mine = OpenUser(L"Software/Shared");
             bool ok = mine != nullptr;
-            for (int i = 0; ok && i < kValues; ++i) {
+            for (int i = 0; ok && i < kValues; ++i)
+            {
                 XpString name;
                 name.Format(L"Writer%d-%d", w, i);
                 ok = mine->SetDword(name, static_cast<uint32_t>(w * 100 + i)) == XP_S_OK;
@@ -246,13 +257,15 @@ TEST_F(XpRegistryTest, WritesOfOtherProcessesAreSeenAndKept)
         }
         children.push_back(pid);
     }
-    for (pid_t pid : children) {
+    for (pid_t pid : children)
+    {
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     for (int w = 0; w < kWriters; ++w)
-        for (int i = 0; i < kValues; ++i) {
+        for (int i = 0; i < kValues; ++i)
+        {
             XpString name;
             name.Format(L"Writer%d-%d", w, i);
             EXPECT_EQ(reg->GetDword(name, 9999), static_cast<uint32_t>(w * 100 + i));
@@ -280,16 +293,20 @@ TEST(XpRegistryHiveText, RoundTripsEveryKindOfValue)
     XpRegistryHive::Key* key = again.Find({L"SOFTWARE", L"a B"});
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->values.size(), 6u);
-    EXPECT_EQ(key->values[XpRegistryHive::Fold(L"NoTerm")].value.data, (std::vector<uint8_t>{0x41, 0}));
+    EXPECT_EQ(key->values[XpRegistryHive::Fold(L"NoTerm")].value.data,
+              (std::vector<uint8_t>{0x41, 0}));
     EXPECT_EQ(key->values[XpRegistryHive::Fold(L"Odd")].value.type, 7u);
-    EXPECT_EQ(key->values[XpRegistryHive::Fold(L"D")].value.data, (std::vector<uint8_t>{30, 0, 0, 0}));
+    EXPECT_EQ(key->values[XpRegistryHive::Fold(L"D")].value.data,
+              (std::vector<uint8_t>{30, 0, 0, 0}));
 }
 
 TEST(XpRegistryHiveText, RejectsTextThatIsNotAHive)
 {
     for (const char* bad : {"hello\n", "TRAILMARK REGISTRY 1\n\"v\"=\"no key\"\n",
-                            "TRAILMARK REGISTRY 1\n[K]\n\"v\"=hex:0g\n", "TRAILMARK REGISTRY 1\n[K]\n\"v\"=dword:123456789\n",
-                            "TRAILMARK REGISTRY 1\n[K]\n\"unterminated=1\n"}) {
+                            "TRAILMARK REGISTRY 1\n[K]\n\"v\"=hex:0g\n",
+                            "TRAILMARK REGISTRY 1\n[K]\n\"v\"=dword:123456789\n",
+                            "TRAILMARK REGISTRY 1\n[K]\n\"unterminated=1\n"})
+    {
         XpRegistryHive::Key root;
         EXPECT_FALSE(XpRegistryHive::Parse(bad, root)) << bad;
     }
@@ -300,7 +317,9 @@ TEST(XpSystemInfo, AnswersAboutTheRunningProgram)
     std::string guid;
     for (wchar_t ch : std::wstring(XpCreateGuidString().GetString()))
         guid += static_cast<char>(ch);
-    EXPECT_TRUE(std::regex_match(guid, std::regex(R"(\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\})"))) << guid;
+    EXPECT_TRUE(
+        std::regex_match(guid, std::regex(R"(\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\})")))
+        << guid;
     EXPECT_NE(XpCreateGuidString(), XpCreateGuidString());
 
     const XpString self = XpGetModulePath();

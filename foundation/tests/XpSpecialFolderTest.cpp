@@ -9,7 +9,8 @@
 #include "foundation/XpFileOperation.h"
 #include "support/XpTestFolder.h"
 
-namespace {
+namespace
+{
 
 std::string Narrow(const XpString& text)
 {
@@ -18,11 +19,14 @@ std::string Narrow(const XpString& text)
 
 // Points HOME and the XDG variables at a temporary folder for one test and puts the
 // previous values back afterwards.
-class XpSpecialFolderTest : public testing::Test {
+class XpSpecialFolderTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "TRAILMARK_COMMON_DATA"}) {
+        for (const char* name :
+             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR", "TRAILMARK_COMMON_DATA"})
+        {
             const char* value = std::getenv(name);
             saved_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
             ::unsetenv(name);
@@ -31,7 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const auto& [name, value] : saved_) {
+        for (const auto& [name, value] : saved_)
+        {
             if (value)
                 ::setenv(name.c_str(), value->c_str(), 1);
             else
@@ -46,11 +51,13 @@ protected:
 
 TEST_F(XpSpecialFolderTest, UserFoldersFallBackBelowHome)
 {
-    const struct {
+    const struct
+    {
         int kind;
         const char* below;
-    } cases[] = {{XP_FOLDER_PICTURES, "Pictures"}, {XP_FOLDER_VIDEOS, "Videos"},   {XP_FOLDER_MUSIC, "Music"},
-                 {XP_FOLDER_DOCUMENTS, "Documents"}, {XP_FOLDER_DESKTOP, "Desktop"}, {XP_FOLDER_APPDATA, ".local/share"}};
+    } cases[] = {{XP_FOLDER_PICTURES, "Pictures"}, {XP_FOLDER_VIDEOS, "Videos"},
+                 {XP_FOLDER_MUSIC, "Music"},       {XP_FOLDER_DOCUMENTS, "Documents"},
+                 {XP_FOLDER_DESKTOP, "Desktop"},   {XP_FOLDER_APPDATA, ".local/share"}};
     for (const auto& c : cases)
         EXPECT_EQ(Narrow(XpGetSpecialFolder(c.kind, false)), Home(c.below)) << c.kind;
     EXPECT_EQ(Narrow(XpGetSpecialFolder(XP_FOLDER_PROFILE, false)), home_.Native());
@@ -66,8 +73,10 @@ TEST_F(XpSpecialFolderTest, UserDirsFileAndXdgVariablesWin)
     home_.MakeFolder("config");
     home_.Write("config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
                                          "XDG_DOCUMENTS_DIR=\"$HOME/My Docs\"\n"
-                                         "XDG_PICTURES_DIR=\"" + Home("pics/") + "\"\n"
-                                         "XDG_MUSIC_DIR=\"relative\"\n");
+                                         "XDG_PICTURES_DIR=\"" +
+                                             Home("pics/") +
+                                             "\"\n"
+                                             "XDG_MUSIC_DIR=\"relative\"\n");
     ::setenv("XDG_CONFIG_HOME", Home("config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", Home("data").c_str(), 1);
     ::setenv("TMPDIR", Home("tmp").c_str(), 1);

@@ -10,10 +10,12 @@
 
 #include "support/XpFakeVolumes.h"
 
-namespace {
+namespace
+{
 
 // Records what the watch dog reports, from its worker thread.
-class Recorder : public IXpVolumeWatchDogCallback {
+class Recorder : public IXpVolumeWatchDogCallback
+{
 public:
     void OnVolumeArrival(const XpString& root) override { Add("+" + Narrow(root)); }
     void OnVolumeRemoval(const XpString& root) override { Add("-" + Narrow(root)); }

@@ -7,11 +7,12 @@
 #include "support/XpFakeVolumes.h"
 #include "support/XpTestFolder.h"
 
-namespace {
+namespace
+{
 
 // A 32-byte record with the given signature, version and feature bytes 12 and 16-19.
-std::string Record(const char* signature, int major, int minor, int byte12 = 0, int byte16 = 0, int byte17 = 0,
-                   int byte18 = 0, int byte19 = 0)
+std::string Record(const char* signature, int major, int minor, int byte12 = 0, int byte16 = 0,
+                   int byte17 = 0, int byte18 = 0, int byte19 = 0)
 {
     std::string bytes(32, '\0');
     bytes[0] = signature[0];
@@ -32,7 +33,8 @@ std::string Record(const char* signature, int major, int minor, int byte12 = 0, 
     return bytes;
 }
 
-class Xp_MODELCFG_IND_FileTest : public testing::Test {
+class Xp_MODELCFG_IND_FileTest : public testing::Test
+{
 protected:
     XpString Put(const std::string& bytes, const std::string& name = "MODELCFG.IND")
     {
@@ -44,7 +46,8 @@ protected:
 
 TEST_F(Xp_MODELCFG_IND_FileTest, LoadsOnlyAWholeRecordWithItsSignature)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string bytes;
         XpError result;
@@ -56,7 +59,8 @@ TEST_F(Xp_MODELCFG_IND_FileTest, LoadsOnlyAWholeRecordWithItsSignature)
         {"empty", std::string(), XP_E_END_OF_DATA, false},
         {"other signature", Record("MS", 1, 1), XP_S_OK, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const XpString path = Put(c.bytes);
         Xp_MODELCFG_IND_File file(path);
         EXPECT_EQ(file.IsLoaded(), c.loaded) << c.what;
@@ -67,7 +71,8 @@ TEST_F(Xp_MODELCFG_IND_FileTest, LoadsOnlyAWholeRecordWithItsSignature)
 
 TEST_F(Xp_MODELCFG_IND_FileTest, FeatureTestsFollowVersionAndClearBits)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string bytes;
         bool flag12Bit4;
@@ -81,12 +86,14 @@ TEST_F(Xp_MODELCFG_IND_FileTest, FeatureTestsFollowVersionAndClearBits)
         {"1.1, byte 12 bit 7 set", Record("SM", 1, 1, 0x80, 0x80), true, true, true, true, 2},
         {"1.1, byte 16 bit 7", Record("SM", 1, 1, 0, 0x80), true, true, true, true, 1},
         {"1.1, byte 17 bit 7 set", Record("SM", 1, 1, 0, 0, 0x80), true, true, false, true, 0},
-        {"1.1, byte 19 bit 5 set", Record("SM", 1, 1, 0, 0, 0, 0, 0x20), true, true, true, false, 0},
+        {"1.1, byte 19 bit 5 set", Record("SM", 1, 1, 0, 0, 0, 0, 0x20), true, true, true, false,
+         0},
         {"1.0 has no features", Record("SM", 1, 0), false, false, false, false, 2},
         {"2.0 counts as 1.1", Record("SM", 2, 0), true, true, true, true, 0},
         {"0xFF.0 compares unsigned", Record("SM", 0xFF, 0), true, true, true, true, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         Xp_MODELCFG_IND_File file(Put(c.bytes));
         EXPECT_EQ(file.CheckFlag12Bit4(), c.flag12Bit4) << c.what;
         EXPECT_EQ(file.CheckFlag12Bit6(), c.flag12Bit6) << c.what;
@@ -147,8 +154,11 @@ TEST(Xp_MODELCFG_IND_FilePathTest, PathIsInTheRootOfTheVolume)
     XpFakeVolumes machine;
     const std::string card = machine.Add(XpFakeVolumeSpec{});
     const XpString expected = XpStringA((card + "/MODELCFG.IND").c_str()).ToWide();
-    EXPECT_EQ(Xp_MODELCFG_IND_File::GetPathForRoot(XpStringA((card + "/DCIM/x.jpg").c_str()).ToWide()), expected);
-    EXPECT_EQ(Xp_MODELCFG_IND_File::GetPathForDir(XpStringA((card + "/DCIM").c_str()).ToWide()), expected);
+    EXPECT_EQ(
+        Xp_MODELCFG_IND_File::GetPathForRoot(XpStringA((card + "/DCIM/x.jpg").c_str()).ToWide()),
+        expected);
+    EXPECT_EQ(Xp_MODELCFG_IND_File::GetPathForDir(XpStringA((card + "/DCIM").c_str()).ToWide()),
+              expected);
 }
 
 } // namespace

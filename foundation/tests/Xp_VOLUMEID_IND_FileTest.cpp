@@ -6,22 +6,30 @@
 
 #include "support/XpTestFolder.h"
 
-namespace {
+namespace
+{
 
 TEST(Xp_VOLUMEID_IND_FileTest, IdentityIsTheFirstNineBytesInHex)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string bytes;
         XpError result;
         const wchar_t* id;
     } cases[] = {
-        {"nine bytes", std::string("\x01\x23\x45\x67\x89\xAB\xCD\xEF\x0F", 9), XP_S_OK, L"0123456789abcdef0f"},
-        {"longer", std::string("\x00\x00\x00\x00\x00\x00\x00\x00\xFF" "tail", 13), XP_S_OK, L"0000000000000000ff"},
+        {"nine bytes", std::string("\x01\x23\x45\x67\x89\xAB\xCD\xEF\x0F", 9), XP_S_OK,
+         L"0123456789abcdef0f"},
+        {"longer",
+         std::string("\x00\x00\x00\x00\x00\x00\x00\x00\xFF"
+                     "tail",
+                     13),
+         XP_S_OK, L"0000000000000000ff"},
         {"eight bytes", std::string(8, '\x11'), XP_E_END_OF_DATA, L""},
         {"empty", std::string(), XP_E_END_OF_DATA, L""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         XpTestFolder folder;
         folder.Write("VOLUMEID.IND", c.bytes);
         Xp_VOLUMEID_IND_File file(folder.Path("VOLUMEID.IND"));

@@ -4,7 +4,8 @@
 #include "freshet/CCommonUtil.h"
 #include "support/UpdateFixture.h"
 
-namespace {
+namespace
+{
 
 XpString Wide(const fs::path& path)
 {
@@ -13,22 +14,32 @@ XpString Wide(const fs::path& path)
 
 TEST(CCommonUtilVersionTest, ReadsUpToFourNumbers)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* text;
         int64_t number;
     };
     const Case cases[] = {
-        {L"1.0.1.0", 1000100},       {L"1.0.0.10", 1000010}, {L"1.2", 1020000},
-        {L"1.2.0.0", 1020000},       {L"", 0},               {L"x", 0},
-        {L"3.4.5.6.7", 3040506},     {L"1.2a.3", 1020000},   {L" 2.1", 2010000},
+        {L"1.0.1.0", 1000100},
+        {L"1.0.0.10", 1000010},
+        {L"1.2", 1020000},
+        {L"1.2.0.0", 1020000},
+        {L"", 0},
+        {L"x", 0},
+        {L"3.4.5.6.7", 3040506},
+        {L"1.2a.3", 1020000},
+        {L" 2.1", 2010000},
         // Large numbers must not overflow: the newer version stays newer.
-        {L"99999.0.0.0", 99999000000}, {L"99999999999", int64_t(2147483647) * 1000000},
+        {L"99999.0.0.0", 99999000000},
+        {L"99999999999", int64_t(2147483647) * 1000000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.number, CCommonUtil::ParseVersionNumber(XpString(c.text))) << XpString(c.text);
 }
 
-class CCommonUtilTest : public TemplateStoreTest {};
+class CCommonUtilTest : public TemplateStoreTest
+{
+};
 
 TEST_F(CCommonUtilTest, StoreFoldersAreMadeOnceAndWritableByTheOwnerOnly)
 {
@@ -38,7 +49,8 @@ TEST_F(CCommonUtilTest, StoreFoldersAreMadeOnceAndWritableByTheOwnerOnly)
     WriteFile(Templates() / "kept.html", "kept");
     ASSERT_TRUE(CCommonUtil::GetTemplateDirPath(&path));
     EXPECT_EQ("kept", ReadFile(Templates() / "kept.html"));
-    for (const fs::path& folder : {Base(), Templates()}) {
+    for (const fs::path& folder : {Base(), Templates()})
+    {
         struct stat info;
         ASSERT_EQ(0, stat(folder.c_str(), &info));
         EXPECT_EQ(0u, info.st_mode & 0022u) << folder;

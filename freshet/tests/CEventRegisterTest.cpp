@@ -4,12 +4,14 @@
 #include "freshet/UpdateCodes.h"
 #include "support/UpdateFixture.h"
 
-namespace {
+namespace
+{
 
 TEST(CEventRegisterTest, ErrorCategoryDependsOnCodeAndPhase)
 {
-    struct Case {
-        int32_t phase;  // 0: none reported yet
+    struct Case
+    {
+        int32_t phase; // 0: none reported yet
         int32_t code;
         int32_t category;
     };
@@ -17,7 +19,8 @@ TEST(CEventRegisterTest, ErrorCategoryDependsOnCodeAndPhase)
         {0, 35, 35}, {18, 68, 35}, {16, 50, 50}, {18, 66, 38}, {18, 69, 38}, {19, 71, 38},
         {0, 12, 0},  {16, 12, 39}, {17, 40, 39}, {18, 12, 41}, {19, 72, 41}, {20, 42, 41},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CEventRegister events;
         EventRecorder recorder;
         events.AddListener(&recorder);
@@ -30,7 +33,8 @@ TEST(CEventRegisterTest, ErrorCategoryDependsOnCodeAndPhase)
     }
 }
 
-class CancellingListener : public EventRecorder {
+class CancellingListener : public EventRecorder
+{
 public:
     void OnUpdateProgress(int32_t phase, int32_t value, bool* cancelFlag) override
     {

@@ -11,7 +11,8 @@
 #include "wirelane/IConnector.h"
 #include "wirelane/WirelaneMgr.h"
 
-namespace {
+namespace
+{
 
 using Events = std::vector<std::string>;
 
@@ -28,7 +29,8 @@ std::string ListXml(const std::string& version, const std::vector<std::string>& 
     return xml + "</dict></plist>\n";
 }
 
-class CFreshetTest : public TemplateStoreTest {
+class CFreshetTest : public TemplateStoreTest
+{
 protected:
     void SetUp() override
     {
@@ -63,7 +65,9 @@ protected:
 
     FolderSnapshot NewTemplates(const std::string& version = "1.0.1.0")
     {
-        return {{"cartela.html", "<html>new page</html>"}, {"js/cartela.js", "// new script"}, {"Version.txt", version}};
+        return {{"cartela.html", "<html>new page</html>"},
+                {"js/cartela.js", "// new script"},
+                {"Version.txt", version}};
     }
 
     int32_t Run() { return engine_->StartUpdate(Url(), connector_); }
@@ -120,11 +124,14 @@ TEST_F(CFreshetTest, ReplacesOlderTemplatesWhole)
 
 TEST_F(CFreshetTest, VersionNotNewerEndsUpToDateAfterTheListOnly)
 {
-    struct Case {
+    struct Case
+    {
         const char* local;
         const char* remote;
     };
-    for (const Case& c : {Case{"1.0.0.2", "1.0.0.2"}, Case{"1.2", "1.2.0.0"}, Case{"2.0.0.0", "1.9.99.99"}}) {
+    for (const Case& c :
+         {Case{"1.0.0.2", "1.0.0.2"}, Case{"1.2", "1.2.0.0"}, Case{"2.0.0.0", "1.9.99.99"}})
+    {
         InstallTemplates(c.local);
         const FolderSnapshot before = Snapshot(Templates());
         ServeNewTemplates(c.remote);
@@ -133,7 +140,8 @@ TEST_F(CFreshetTest, VersionNotNewerEndsUpToDateAfterTheListOnly)
         engine.AddListener(&recorder);
         const size_t requestsBefore = server_.Requests().size();
         EXPECT_EQ(0, engine.StartUpdate(Url(), connector_));
-        EXPECT_EQ((Events{"start", "phase 16", "phase 17", "end 33"}), recorder.Events()) << c.local;
+        EXPECT_EQ((Events{"start", "phase 16", "phase 17", "end 33"}), recorder.Events())
+            << c.local;
         EXPECT_EQ(requestsBefore + 1, server_.Requests().size()) << c.local;
         EXPECT_EQ(before, Snapshot(Templates())) << c.local;
         ExpectWorkFoldersCleared();
@@ -147,14 +155,16 @@ TEST_F(CFreshetTest, RunAfterAnUpToDateRunReportsUpdated)
     EXPECT_EQ(0, Run());
     ServeNewTemplates("1.0.2.0");
     EXPECT_EQ(0, Run());
-    EXPECT_EQ((std::vector<int32_t>{UPDATE_RESULT_UP_TO_DATE, UPDATE_RESULT_UPDATED}), recorder_.Ends());
+    EXPECT_EQ((std::vector<int32_t>{UPDATE_RESULT_UP_TO_DATE, UPDATE_RESULT_UPDATED}),
+              recorder_.Ends());
     EXPECT_EQ(NewTemplates("1.0.2.0"), Snapshot(Templates()));
 }
 
 // A download that fails leaves the installed templates byte for byte as they were.
 TEST_F(CFreshetTest, FailedDownloadsKeepTheTemplates)
 {
-    struct Case {
+    struct Case
+    {
         const char* why;
         const char* path;
         LoopbackRoute route;
@@ -162,12 +172,14 @@ TEST_F(CFreshetTest, FailedDownloadsKeepTheTemplates)
     const Case cases[] = {
         {"list missing", "/templates/TemplateFileList.xml", LoopbackRoute{404, "no"}},
         {"second file missing", "/templates/js/cartela.js", LoopbackRoute{404, "no"}},
-        {"server closes early", "/templates/js/cartela.js", LoopbackRoute{200, std::string(5000, 'x'), -1, 100}},
+        {"server closes early", "/templates/js/cartela.js",
+         LoopbackRoute{200, std::string(5000, 'x'), -1, 100}},
         {"huge file", "/templates/cartela.html", LoopbackRoute{200, "x", int64_t(1) << 40}},
     };
     InstallTemplates();
     const FolderSnapshot before = Snapshot(Templates());
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         ServeNewTemplates();
         server_.SetRoute(c.path, c.route);
         CFreshet engine;
@@ -179,7 +191,8 @@ TEST_F(CFreshetTest, FailedDownloadsKeepTheTemplates)
 // templates and the disk stay as they were.
 TEST_F(CFreshetTest, ARunPastItsLimitsFailsAndKeepsTheTemplates)
 {
-    struct Case {
+    struct Case
+    {
         const char* why;
         size_t maxFiles;
         int64_t maxBytes;
@@ -190,7 +203,8 @@ TEST_F(CFreshetTest, ARunPastItsLimitsFailsAndKeepsTheTemplates)
     };
     InstallTemplates();
     const FolderSnapshot before = Snapshot(Templates());
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         ServeNewTemplates();
         CFreshet engine;
         engine.SetRunLimits(c.maxFiles, c.maxBytes);
@@ -201,7 +215,8 @@ TEST_F(CFreshetTest, ARunPastItsLimitsFailsAndKeepsTheTemplates)
 // Lists that cannot be trusted or read end the run before any template is fetched.
 TEST_F(CFreshetTest, UnusableListsEndWithoutTouchingAnything)
 {
-    struct Case {
+    struct Case
+    {
         const char* why;
         std::string list;
     };
@@ -218,14 +233,17 @@ TEST_F(CFreshetTest, UnusableListsEndWithoutTouchingAnything)
     };
     InstallTemplates();
     const FolderSnapshot before = Snapshot(root_);
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         server_.SetRoute("/templates/TemplateFileList.xml", LoopbackRoute{200, c.list});
         CFreshet engine;
         EventRecorder recorder;
         engine.AddListener(&recorder);
         const size_t requestsBefore = server_.Requests().size();
         EXPECT_EQ(0, engine.StartUpdate(Url(), connector_)) << c.why;
-        EXPECT_EQ((Events{"start", "phase 16", "phase 17", "error 39", "end 40"}), recorder.Events()) << c.why;
+        EXPECT_EQ((Events{"start", "phase 16", "phase 17", "error 39", "end 40"}),
+                  recorder.Events())
+            << c.why;
         EXPECT_EQ(requestsBefore + 1, server_.Requests().size()) << c.why;
         EXPECT_EQ(before, Snapshot(root_)) << c.why;
     }
@@ -236,7 +254,8 @@ TEST_F(CFreshetTest, CancelDuringTheDownloadsKeepsTheTemplates)
     InstallTemplates();
     const FolderSnapshot before = Snapshot(Templates());
     ServeNewTemplates();
-    server_.SetRoute("/templates/js/cartela.js", LoopbackRoute{200, std::string(1 << 20, 's'), -1, -1, true});
+    server_.SetRoute("/templates/js/cartela.js",
+                     LoopbackRoute{200, std::string(1 << 20, 's'), -1, -1, true});
     std::thread run([this] { Run(); });
     ASSERT_TRUE(server_.WaitUntilHeld());
     engine_->Cancel();
@@ -249,7 +268,8 @@ TEST_F(CFreshetTest, CancelDuringTheDownloadsKeepsTheTemplates)
 }
 
 // A listener that cancels as the replacement begins (the program closing at that moment).
-class CancelOnReplace : public EventRecorder {
+class CancelOnReplace : public EventRecorder
+{
 public:
     void OnUpdateProgress(int32_t phase, int32_t value, bool* cancelFlag) override
     {
@@ -280,8 +300,9 @@ TEST_F(CFreshetTest, FailedBackupStillInstallsTheNewSet)
         XpFileFault noBackup(XpFileCall::Rename, EIO, L"Trailkit/Backup");
         EXPECT_EQ(0, Run());
     }
-    EXPECT_EQ((Events{"start", "phase 16", "phase 17", "phase 18", "phase 20", "error 41", "end 42"}),
-              recorder_.Events());
+    EXPECT_EQ(
+        (Events{"start", "phase 16", "phase 17", "phase 18", "phase 20", "error 41", "end 42"}),
+        recorder_.Events());
     EXPECT_EQ(NewTemplates(), Snapshot(Templates()));
     ExpectWorkFoldersCleared();
 }
@@ -338,7 +359,8 @@ TEST_F(CFreshetTest, FailedRestoreKeepsTheBackupForTheNextRun)
 
 TEST_F(CFreshetTest, UnusableAddressOrServerEndsTheRunAtOnce)
 {
-    struct Case {
+    struct Case
+    {
         std::wstring url;
         Events events;
     };
@@ -351,7 +373,8 @@ TEST_F(CFreshetTest, UnusableAddressOrServerEndsTheRunAtOnce)
     };
     InstallTemplates();
     const FolderSnapshot before = Snapshot(Templates());
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CFreshet engine;
         EventRecorder recorder;
         engine.AddListener(&recorder);

@@ -3,13 +3,17 @@
 #include "freshet/CSettingParser.h"
 #include "support/UpdateFixture.h"
 
-namespace {
+namespace
+{
 
-class CSettingParserTest : public TemplateStoreTest {};
+class CSettingParserTest : public TemplateStoreTest
+{
+};
 
 TEST_F(CSettingParserTest, SplitsTheServerAddress)
 {
-    struct Case {
+    struct Case
+    {
         const wchar_t* url;
         const wchar_t* scheme;
         const wchar_t* host;
@@ -21,13 +25,16 @@ TEST_F(CSettingParserTest, SplitsTheServerAddress)
         {L"http://127.0.0.1:8080/templates/", L"http", L"127.0.0.1", 8080, L"/templates/",
          L"/templates/TemplateFileList.xml"},
         // Joined as they stand: without the final '/' the names run together.
-        {L"http://S/templates", L"http", L"S", 80, L"/templates", L"/templatesTemplateFileList.xml"},
-        {L"HTTPS://update.example", L"https", L"update.example", 443, L"/", L"/TemplateFileList.xml"},
+        {L"http://S/templates", L"http", L"S", 80, L"/templates",
+         L"/templatesTemplateFileList.xml"},
+        {L"HTTPS://update.example", L"https", L"update.example", 443, L"/",
+         L"/TemplateFileList.xml"},
         {L"https://user@update.example:8443/t/", L"https", L"update.example", 8443, L"/t/",
          L"/t/TemplateFileList.xml"},
         {L"http://[::1]:9000/t/", L"http", L"[::1]", 9000, L"/t/", L"/t/TemplateFileList.xml"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         XpString url(c.url);
         ConnectSettings settings;
         DownloadItem item;
@@ -44,8 +51,10 @@ TEST_F(CSettingParserTest, SplitsTheServerAddress)
 
 TEST_F(CSettingParserTest, RefusesUnusableAddresses)
 {
-    for (const wchar_t* text : {L"", L"update.example/t/", L"ftp://h/t/", L"http:///t/", L"http://h:0/",
-                                L"http://h:65536/", L"http://h:x/", L"http://[::1/"}) {
+    for (const wchar_t* text :
+         {L"", L"update.example/t/", L"ftp://h/t/", L"http:///t/", L"http://h:0/",
+          L"http://h:65536/", L"http://h:x/", L"http://[::1/"})
+    {
         XpString url(text);
         ConnectSettings settings;
         DownloadItem item;

@@ -3,9 +3,11 @@
 #include "freshet/CXmlReader.h"
 #include "support/UpdateFixture.h"
 
-namespace {
+namespace
+{
 
-class CXmlReaderTest : public TemplateStoreTest {
+class CXmlReaderTest : public TemplateStoreTest
+{
 protected:
     bool Parse(const std::string& xml, int32_t mode = CXmlReader::MODE_UPDATE_LIST)
     {
@@ -29,24 +31,29 @@ protected:
 // Keys pair with the element that ends right after them, whatever the element names.
 TEST_F(CXmlReaderTest, PairsKeysWithTheNextElement)
 {
-    struct Case {
+    struct Case
+    {
         const char* why;
         std::string xml;
         const wchar_t* version;
     };
     const Case cases[] = {
-        {"plist form", "<plist><dict><key>version</key><string>1.0.0.2</string></dict></plist>", L"1.0.0.2"},
+        {"plist form", "<plist><dict><key>version</key><string>1.0.0.2</string></dict></plist>",
+         L"1.0.0.2"},
         {"upper-case key", "<r><KEY>version</KEY><v>1.0.0.3</v></r>", L"1.0.0.3"},
         {"keyword is a key", "<r><keyword>version</keyword><v>1.0.0.4</v></r>", L"1.0.0.4"},
         {"key text by prefix", "<r><key>versionInfo</key><v>1.0.0.5</v></r>", L"1.0.0.5"},
         {"key case", "<r><key>VERSION</key><v>1.0.0.6</v></r>", L"1.0.0.6"},
         {"split by a comment", "<r><key>version</key><v>1.0<!-- c -->.0.2</v></r>", L"1.0.0.2"},
-        {"line break only chunk dropped", "<r><key>version</key><v>\n<![CDATA[1.0.0.7]]>\n</v></r>", L"1.0.0.7"},
-        {"namespace prefix", "<p:r xmlns:p=\"urn:x\"><p:key>version</p:key><p:v>1.0.0.8</p:v></p:r>", L"1.0.0.8"},
+        {"line break only chunk dropped", "<r><key>version</key><v>\n<![CDATA[1.0.0.7]]>\n</v></r>",
+         L"1.0.0.7"},
+        {"namespace prefix",
+         "<p:r xmlns:p=\"urn:x\"><p:key>version</p:key><p:v>1.0.0.8</p:v></p:r>", L"1.0.0.8"},
         {"unpaired value", "<r><string>1.0.0.9</string></r>", L""},
         {"element between", "<r><key>version</key><x/><v>1.0.0.9</v></r>", L""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_TRUE(Parse(c.xml)) << c.why;
         EXPECT_EQ(XpString(c.version), reader_->GetVersion()) << c.why;
     }
@@ -58,7 +65,9 @@ TEST_F(CXmlReaderTest, FileEntriesLandInsideTheWorkFolder)
                       "<key>downloadurl</key><s>/cartela.html</s>"
                       "<key>downloadurl</key><s>/js/a b.js</s></r>"));
     EXPECT_EQ(XpString(L"Maps"), reader_->GetTitle());
-    EXPECT_EQ((std::vector<std::wstring>{L"/store/Update/cartela.html", L"/store/Update/js/a b.js"}), LocalPaths());
+    EXPECT_EQ(
+        (std::vector<std::wstring>{L"/store/Update/cartela.html", L"/store/Update/js/a b.js"}),
+        LocalPaths());
     EXPECT_EQ(L"/js/a b.js", items_[1].remotePath);
 }
 
@@ -71,7 +80,7 @@ TEST_F(CXmlReaderTest, RefusesDocumentsItCannotTrust)
         "<r><key>downloadurl</key><s>C:/evil</s></r>",
         "<r><key>downloadurl</key><s>/a/</s></r>",
         "<r><key>downloadurl</key><s>/a\tb</s></r>",
-        "<r><key>version</key><s>1.0</s><key>downloadurl</key><s>/a</s>",  // cut off
+        "<r><key>version</key><s>1.0</s><key>downloadurl</key><s>/a</s>", // cut off
         "",
     };
     for (const std::string& xml : cases)

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 
 #include "freshet/FreshetMgr.h"
 #include "freshet/IFreshet.h"
@@ -8,9 +8,12 @@
 #include "wirelane/IConnector.h"
 #include "wirelane/WirelaneMgr.h"
 
-namespace {
+namespace
+{
 
-class FreshetExportTest : public TemplateStoreTest {};
+class FreshetExportTest : public TemplateStoreTest
+{
+};
 
 TEST_F(FreshetExportTest, FactoryMakesAnEngineThatRunsThroughTheInterface)
 {
@@ -32,7 +35,8 @@ TEST_F(FreshetExportTest, OnlyTheFactoryIsExported)
     void* self = dlopen(nullptr, RTLD_NOW);
     ASSERT_NE(nullptr, self);
     EXPECT_NE(nullptr, dlsym(self, "_ZN10FreshetMgr13CreateFreshetEv"));
-    EXPECT_EQ(nullptr, dlsym(self, "_ZN8CFreshet11StartUpdateERKNSt7__cxx1112basic_stringIwSt11char_traitsIwESaIwEEEP10IConnector"));
+    EXPECT_EQ(nullptr, dlsym(self, "_ZN8CFreshet11StartUpdateERKNSt7__cxx1112basic_"
+                                   "stringIwSt11char_traitsIwESaIwEEEP10IConnector"));
     dlclose(self);
 }
 

@@ -23,7 +23,8 @@
 #include "media/tests/support/BrowserKey.h"
 #include "media/tests/support/JpegTestData.h"
 
-namespace {
+namespace
+{
 
 XpString Wide(const std::string& text)
 {
@@ -51,7 +52,8 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
-class BrowserUpdateListTest : public testing::Test {
+class BrowserUpdateListTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -65,10 +67,11 @@ protected:
     {
         ASSERT_EQ(mkdir(browserFolder_.c_str(), 0700), 0);
         const std::string exe = browserFolder_ + "/Fake Browser";
-        WriteBytes(exe, "#!/bin/sh\n"
-                        "out=\"$(dirname \"$0\")/record\"\n"
-                        "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.tmp\"\n"
-                        "mv \"$out.tmp\" \"$out.txt\"\n");
+        WriteBytes(exe,
+                   "#!/bin/sh\n"
+                   "out=\"$(dirname \"$0\")/record\"\n"
+                   "{ pwd -P; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > \"$out.tmp\"\n"
+                   "mv \"$out.tmp\" \"$out.txt\"\n");
         ASSERT_EQ(chmod(exe.c_str(), 0755), 0);
         NameBrowserInMachineHive(browserFolder_, L"Fake Browser");
     }
@@ -77,7 +80,9 @@ protected:
     std::vector<std::string> WaitForBrowser()
     {
         const std::string record = browserFolder_ + "/record.txt";
-        struct stat info {};
+        struct stat info
+        {
+        };
         for (int i = 0; i < 3000 && stat(record.c_str(), &info) != 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::vector<std::string> lines = Lines(ReadBytes(record));
@@ -129,7 +134,8 @@ TEST_F(BrowserUpdateListTest, ChangeHandOffListsEveryFileWithItsCaptureTime)
     ASSERT_EQ(KfContentInfoXML::GetContentsCount(group), 2);
     XpString path;
     double days = 0;
-    ASSERT_EQ(KfContentInfoXML::GetFile(KfContentInfoXML::GetContents(group, 1), 0, &path), XP_S_OK);
+    ASSERT_EQ(KfContentInfoXML::GetFile(KfContentInfoXML::GetContents(group, 1), 0, &path),
+              XP_S_OK);
     EXPECT_EQ(path, XpString(L"/photos/b c.jpg"));
     KfContentInfoXML::GetContents(group, 0)->GetElement(L"DateTimeOriginal")->GetReal(&days);
     EXPECT_EQ(days, 39569.5);
@@ -193,7 +199,9 @@ TEST_F(BrowserUpdateListTest, WithoutABrowserNothingIsWrittenOrForgotten)
     list.NotifyGPSUpdate();
     EXPECT_EQ(list.GetDatedCount(), 1u);
     EXPECT_EQ(list.GetPathCount(), 1u);
-    struct stat info {};
+    struct stat info
+    {
+    };
     EXPECT_NE(stat(importFolder_.c_str(), &info), 0);
 }
 
@@ -204,7 +212,9 @@ TEST_F(BrowserUpdateListTest, AChangeHandOffWithoutFilesDoesNothing)
     list.AddPath(L"/photos/b.jpg");
     list.NotifyUpdate();
     EXPECT_EQ(list.GetPathCount(), 1u);
-    struct stat info {};
+    struct stat info
+    {
+    };
     EXPECT_NE(stat(importFolder_.c_str(), &info), 0);
     EXPECT_NE(stat((browserFolder_ + "/record.txt").c_str(), &info), 0);
 }
@@ -234,8 +244,9 @@ TEST_F(BrowserUpdateListTest, ABrowserNamedOnlyByARelativePathIsNotStarted)
     // A program found through the current folder could be anyone's: even with one lying
     // there, nothing is written and nothing is started.
     InstallBrowser();
-    XpRegistry* version = XpRegistry::OpenKey(L"Software/Vemo Corporation/Lumenade/Browser/3.1",
-                                              XP_REG_ROOT_MACHINE, XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
+    XpRegistry* version =
+        XpRegistry::OpenKey(L"Software/Vemo Corporation/Lumenade/Browser/3.1", XP_REG_ROOT_MACHINE,
+                            XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
     ASSERT_NE(version, nullptr);
     version->SetString(L"InstalledLocation", L"browser");
     XpRegistry::Release(version);
@@ -250,7 +261,9 @@ TEST_F(BrowserUpdateListTest, ABrowserNamedOnlyByARelativePathIsNotStarted)
     ASSERT_EQ(chdir(previous), 0);
     free(previous);
     EXPECT_EQ(list.GetDatedCount(), 1u);
-    struct stat info {};
+    struct stat info
+    {
+    };
     EXPECT_NE(stat(importFolder_.c_str(), &info), 0);
 }
 

@@ -8,14 +8,17 @@
 #include "support/IccTestData.h"
 #include "support/TiffTestData.h"
 
-namespace {
+namespace
+{
 
-int ReadProfile(const std::vector<uint8_t>& bytes, icc_profile& profile) {
+int ReadProfile(const std::vector<uint8_t>& bytes, icc_profile& profile)
+{
     TiffMemoryFile memory(bytes);
     return profile.Read(memory.file);
 }
 
-TEST(IccProfile, HeaderFieldsInFileOrder) {
+TEST(IccProfile, HeaderFieldsInFileOrder)
+{
     icc_profile profile;
     ASSERT_EQ(ReadProfile(MakeIccProfile({"Adobe RGB 1998 (Vemo Corporation)"}), profile), XP_S_OK);
     const icc_profile_header& header = profile.GetHeader();
@@ -29,8 +32,10 @@ TEST(IccProfile, HeaderFieldsInFileOrder) {
                  "Adobe RGB 1998 (Vemo Corporation)");
 }
 
-TEST(IccProfile, DescriptionCases) {
-    struct Case {
+TEST(IccProfile, DescriptionCases)
+{
+    struct Case
+    {
         const char* name;
         IccDescription description;
         bool withDescription;
@@ -48,34 +53,43 @@ TEST(IccProfile, DescriptionCases) {
         {"count beyond the tag", {"abc", "desc", 1000}, true, 0, XP_E_ICC_TYPE, ""},
         {"tag beyond the file", {"abc", "desc", 3, 2000}, true, 0, XP_E_ICC_TYPE, ""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         icc_profile profile;
-        EXPECT_EQ(ReadProfile(MakeIccProfile(c.description, c.withDescription, c.otherTags), profile), c.result)
+        EXPECT_EQ(
+            ReadProfile(MakeIccProfile(c.description, c.withDescription, c.otherTags), profile),
+            c.result)
             << c.name;
-        if (c.result == XP_S_OK) {
-            EXPECT_STREQ(profile.GetTag("desc").GetTextDescription().GetText().GetString(), c.text) << c.name;
+        if (c.result == XP_S_OK)
+        {
+            EXPECT_STREQ(profile.GetTag("desc").GetTextDescription().GetText().GetString(), c.text)
+                << c.name;
         }
     }
 }
 
-TEST(IccProfile, TruncatedProfilesReportTheFileError) {
+TEST(IccProfile, TruncatedProfilesReportTheFileError)
+{
     const std::vector<uint8_t> full = MakeIccProfile({"a description"});
-    for (size_t length : {size_t(0), size_t(60), size_t(128), size_t(140), full.size() - 3}) {
+    for (size_t length : {size_t(0), size_t(60), size_t(128), size_t(140), full.size() - 3})
+    {
         icc_profile profile;
         const std::vector<uint8_t> cut(full.begin(), full.begin() + std::ptrdiff_t(length));
         EXPECT_EQ(ReadProfile(cut, profile), XP_E_END_OF_DATA) << length;
     }
 }
 
-TEST(IccProfile, DescriptionPastTheEndFailsWithTheFileError) {
+TEST(IccProfile, DescriptionPastTheEndFailsWithTheFileError)
+{
     std::vector<uint8_t> bytes = MakeIccProfile({"abc"});
-    bytes[128 + 4 + 4 + 3] = 0xF0;  // the desc offset's low byte: far beyond the end
+    bytes[128 + 4 + 4 + 3] = 0xF0; // the desc offset's low byte: far beyond the end
     bytes[128 + 4 + 4 + 2] = 0x7F;
     icc_profile profile;
     EXPECT_EQ(ReadProfile(bytes, profile), XP_E_END_OF_DATA);
 }
 
-TEST(IccProfile, SignaturesAndDefaults) {
+TEST(IccProfile, SignaturesAndDefaults)
+{
     EXPECT_EQ(IccSignatureToInt(XpStringA("desc")), 0x64657363u);
     EXPECT_EQ(IccSignatureToInt(XpStringA("abc")), 0xFFFFFFFFu);
     EXPECT_EQ(IccIntToSignature(0x58595A20), XpStringA("XYZ "));
@@ -86,9 +100,11 @@ TEST(IccProfile, SignaturesAndDefaults) {
     EXPECT_EQ(empty.GetTag("desc").tagSignature, 0u);
 }
 
-TEST(IccProfile, OtherTagTypesReadWithinTheirSize) {
+TEST(IccProfile, OtherTagTypesReadWithinTheirSize)
+{
     // curv with 2 entries; a curv claiming more entries than its size holds.
-    const std::vector<uint8_t> curve = {'c', 'u', 'r', 'v', 0, 0, 0, 0, 0, 0, 0, 2, 0x01, 0x00, 0x02, 0x00};
+    const std::vector<uint8_t> curve = {'c', 'u', 'r', 'v', 0,    0,    0,    0,
+                                        0,   0,   0,   2,   0x01, 0x00, 0x02, 0x00};
     TiffMemoryFile memory(curve);
     curveType read;
     ASSERT_EQ(read.Read(memory.file, uint32_t(curve.size())), XP_S_OK);
@@ -102,4 +118,4 @@ TEST(IccProfile, OtherTagTypesReadWithinTheirSize) {
     EXPECT_EQ(xyz.Read(wrongType.file, uint32_t(curve.size())), XP_E_ICC_TYPE);
 }
 
-}  // namespace
+} // namespace

@@ -11,13 +11,14 @@
 #include "media/XpImageIoTiff.h"
 #include "media/tests/support/ImageFuzzOne.h"
 
-namespace {
+namespace
+{
 
 // Mutations of seeds that do not decode would test nothing but the first check.
-template <class Reader>
-void ExpectSeedsDecode(const std::vector<std::vector<uint8_t>>& seeds)
+template <class Reader> void ExpectSeedsDecode(const std::vector<std::vector<uint8_t>>& seeds)
 {
-    for (const std::vector<uint8_t>& seed : seeds) {
+    for (const std::vector<uint8_t>& seed : seeds)
+    {
         std::vector<char> copy(seed.begin(), seed.end());
         XpMemoryFile file(copy.data(), copy.size(), false);
         Reader reader;

@@ -10,7 +10,8 @@
 #include "media/KfContentInfoXML.h"
 #include "media/tests/support/JpegTestData.h"
 
-namespace {
+namespace
+{
 
 XpString Wide(const std::string& text)
 {
@@ -21,12 +22,15 @@ XpString Wide(const std::string& text)
 std::vector<XpString> SelectedFiles(KfContentInfoXML& list)
 {
     std::vector<XpString> files;
-    for (int g = 0; g < list.GetGroupCount(); ++g) {
+    for (int g = 0; g < list.GetGroupCount(); ++g)
+    {
         XpIniElement* group = list.GetGroup(g);
-        for (int c = 0; c < KfContentInfoXML::GetContentsCount(group); ++c) {
+        for (int c = 0; c < KfContentInfoXML::GetContentsCount(group); ++c)
+        {
             XpIniElement* contents = KfContentInfoXML::GetContents(group, c);
             XpString path;
-            if (KfContentInfoXML::IsSelected(contents) && KfContentInfoXML::GetFile(contents, 0, &path) == XP_S_OK)
+            if (KfContentInfoXML::IsSelected(contents) &&
+                KfContentInfoXML::GetFile(contents, 0, &path) == XP_S_OK)
                 files.push_back(path);
         }
     }
@@ -90,7 +94,8 @@ TEST(KfContentInfoXML, GroupsEntriesAndFilesSurviveASave)
     ASSERT_EQ(list.SaveFile(Wide(file)), XP_S_OK);
     KfContentInfoXML loaded;
     ASSERT_EQ(loaded.LoadFile(Wide(file)), XP_S_OK);
-    const std::vector<XpString> expected{XpString(L"/cards/DSC1.JPG"), XpString(L"/cards/MOV4.MPG")};
+    const std::vector<XpString> expected{XpString(L"/cards/DSC1.JPG"),
+                                         XpString(L"/cards/MOV4.MPG")};
     EXPECT_EQ(SelectedFiles(loaded), expected);
 
     XpIniElement* entry = KfContentInfoXML::GetContents(loaded.GetGroup(0), 0);
@@ -99,8 +104,9 @@ TEST(KfContentInfoXML, GroupsEntriesAndFilesSurviveASave)
     EXPECT_EQ(path, XpString(L"/cards/DSC1.VR2"));
     EXPECT_EQ(KfContentInfoXML::GetFile(entry, 2, &path), XP_E_VALUE_MISSING);
     EXPECT_EQ(KfContentInfoXML::GetFile(entry, -1, &path), XP_E_VALUE_MISSING);
-    EXPECT_EQ(KfContentInfoXML::GetFile(KfContentInfoXML::GetContents(loaded.GetGroup(1), 1), 1, &path),
-              XP_E_VALUE_MISSING);
+    EXPECT_EQ(
+        KfContentInfoXML::GetFile(KfContentInfoXML::GetContents(loaded.GetGroup(1), 1), 1, &path),
+        XP_E_VALUE_MISSING);
     EXPECT_EQ(loaded.GetGroup(2), nullptr);
 }
 
@@ -108,31 +114,38 @@ TEST(KfContentInfoXML, GroupsEntriesAndFilesSurviveASave)
 // their shape, reading gives counts, nulls and codes, never a crash.
 TEST(KfContentInfoXML, ListsOfAnUnexpectedShapeReadAsMissingStructure)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         const char* body;
         int groups;
-        int contents;  // of group 0, when it exists
+        int contents; // of group 0, when it exists
         size_t selected;
     };
     const Case cases[] = {
         {"group list is a text", "<key>ContentsGroupList</key><string>x</string>", -1, -1, 0},
-        {"group list is a dict", "<key>ContentsGroupList</key><dict><key>a</key><dict/></dict>", -1, -1, 0},
-        {"group is a text", "<key>ContentsGroupList</key><array><string>g</string></array>", 1, -1, 0},
+        {"group list is a dict", "<key>ContentsGroupList</key><dict><key>a</key><dict/></dict>", -1,
+         -1, 0},
+        {"group is a text", "<key>ContentsGroupList</key><array><string>g</string></array>", 1, -1,
+         0},
         {"group without entries", "<key>ContentsGroupList</key><array><dict/></array>", 1, -1, 0},
-        {"entries are a dict", "<key>ContentsGroupList</key><array><dict><key>ContentsList</key><dict/></dict></array>",
+        {"entries are a dict",
+         "<key>ContentsGroupList</key><array><dict><key>ContentsList</key><dict/></dict></array>",
          1, -1, 0},
         {"entry is an integer",
-         "<key>ContentsGroupList</key><array><dict><key>ContentsList</key><array><integer>5</integer></array>"
+         "<key>ContentsGroupList</key><array><dict><key>ContentsList</key><array><integer>5</"
+         "integer></array>"
          "</dict></array>",
          1, 1, 0},
         {"files are a text",
          "<key>ContentsGroupList</key><array><dict><key>ContentsList</key><array><dict>"
-         "<key>Selected</key><true/><key>Files</key><string>/a.jpg</string></dict></array></dict></array>",
+         "<key>Selected</key><true/><key>Files</key><string>/a.jpg</string></dict></array></dict></"
+         "array>",
          1, 1, 0},
         {"selected is a text",
          "<key>ContentsGroupList</key><array><dict><key>ContentsList</key><array><dict>"
-         "<key>Selected</key><string>yes</string><key>Files</key><array><string>/a.jpg</string></array>"
+         "<key>Selected</key><string>yes</string><key>Files</key><array><string>/a.jpg</string></"
+         "array>"
          "</dict></array></dict></array>",
          1, 1, 0},
         {"selected without files",
@@ -145,9 +158,11 @@ TEST(KfContentInfoXML, ListsOfAnUnexpectedShapeReadAsMissingStructure)
          "</dict></array></dict></array>",
          1, 1, 1},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         KfContentInfoXML list;
-        const std::string text = std::string("<plist version=\"1.0\"><dict>") + c.body + "</dict></plist>";
+        const std::string text =
+            std::string("<plist version=\"1.0\"><dict>") + c.body + "</dict></plist>";
         ASSERT_EQ(list.LoadText(Wide(text)), XP_S_OK) << c.what;
         EXPECT_EQ(list.GetGroupCount(), c.groups) << c.what;
         EXPECT_EQ(KfContentInfoXML::GetContentsCount(list.GetGroup(0)), c.contents) << c.what;
@@ -160,12 +175,15 @@ TEST(KfContentInfoXML, ListsOfAnUnexpectedShapeReadAsMissingStructure)
 TEST(KfContentInfoXML, AFileThatIsNotATextLeavesTheOutputAlone)
 {
     KfContentInfoXML list;
-    ASSERT_EQ(list.LoadText(Wide("<plist version=\"1.0\"><dict><key>ContentsGroupList</key><array><dict>"
-                                 "<key>ContentsList</key><array><dict><key>Files</key><array><integer>7</integer>"
-                                 "</array></dict></array></dict></array></dict></plist>")),
+    ASSERT_EQ(list.LoadText(Wide(
+                  "<plist version=\"1.0\"><dict><key>ContentsGroupList</key><array><dict>"
+                  "<key>ContentsList</key><array><dict><key>Files</key><array><integer>7</integer>"
+                  "</array></dict></array></dict></array></dict></plist>")),
               XP_S_OK);
     XpString path(L"before");
-    EXPECT_EQ(KfContentInfoXML::GetFile(KfContentInfoXML::GetContents(list.GetGroup(0), 0), 0, &path), XP_S_OK);
+    EXPECT_EQ(
+        KfContentInfoXML::GetFile(KfContentInfoXML::GetContents(list.GetGroup(0), 0), 0, &path),
+        XP_S_OK);
     EXPECT_EQ(path, XpString(L"before"));
 }
 

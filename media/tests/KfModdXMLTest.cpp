@@ -13,7 +13,8 @@
 #include "media/KfModdXML.h"
 #include "media/tests/support/JpegTestData.h"
 
-namespace {
+namespace
+{
 
 XpString Wide(const std::string& text)
 {
@@ -22,13 +23,15 @@ XpString Wide(const std::string& text)
 
 std::string Plist(const std::string& body)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body + "</dict></plist>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + body +
+           "</dict></plist>\n";
 }
 
 const char kMinimal[] = "<key>XMLFileType</key><string>ModdXML</string>"
                         "<key>MetaDataList</key><array><dict/></array>";
 
-class KfModdXMLTest : public testing::Test {
+class KfModdXMLTest : public testing::Test
+{
 protected:
     XpString Write(const std::string& name, const std::string& bytes)
     {
@@ -40,32 +43,38 @@ protected:
 
 TEST_F(KfModdXMLTest, LoadRefusesDocumentsOfAnotherForm)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string text;
         XpError expected;
     };
     const Case cases[] = {
-        {"type in other letter case", Plist("<key>XMLFileType</key><string>moddxml</string>"
-                                            "<key>MetaDataList</key><array><dict/></array>"),
+        {"type in other letter case",
+         Plist("<key>XMLFileType</key><string>moddxml</string>"
+               "<key>MetaDataList</key><array><dict/></array>"),
          XP_E_GENERIC},
-        {"type not a text", Plist("<key>XMLFileType</key><integer>1</integer>"
-                                  "<key>MetaDataList</key><array><dict/></array>"),
+        {"type not a text",
+         Plist("<key>XMLFileType</key><integer>1</integer>"
+               "<key>MetaDataList</key><array><dict/></array>"),
          XP_E_GENERIC},
         {"no type", Plist("<key>MetaDataList</key><array><dict/></array>"), XP_E_GENERIC},
         {"no metadata list", Plist("<key>XMLFileType</key><string>ModdXML</string>"), XP_E_GENERIC},
-        {"empty metadata list", Plist("<key>XMLFileType</key><string>ModdXML</string>"
-                                      "<key>MetaDataList</key><array/>"),
+        {"empty metadata list",
+         Plist("<key>XMLFileType</key><string>ModdXML</string>"
+               "<key>MetaDataList</key><array/>"),
          XP_E_GENERIC},
         {"not XML", "MOFF\x01\x02", XP_E_PLIST_LOAD},
         {"well formed", Plist(kMinimal), XP_S_OK},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         KfModdXML doc;
         EXPECT_EQ(doc.Load(Write("doc.modd", c.text)), c.expected) << c.what;
         EXPECT_EQ(doc.GetMetaData() != nullptr, c.expected == XP_S_OK) << c.what;
         // Without a metadata dictionary every operation refuses alike.
-        if (c.expected != XP_S_OK) {
+        if (c.expected != XP_S_OK)
+        {
             GpsTagValues values;
             EXPECT_EQ(doc.SetDateTimeOriginal(XpDateTime(39569.5), true), XP_E_GENERIC) << c.what;
             EXPECT_EQ(doc.SetGeolocation(values), XP_E_GENERIC) << c.what;
@@ -91,7 +100,8 @@ TEST_F(KfModdXMLTest, LoadingAnotherDocumentForgetsTheEarlierMetaData)
 {
     KfModdXML doc;
     ASSERT_EQ(doc.Load(Write("good.modd", Plist(kMinimal))), XP_S_OK);
-    EXPECT_EQ(doc.Load(Write("bad.modd", Plist("<key>XMLFileType</key><string>Other</string>"))), XP_E_GENERIC);
+    EXPECT_EQ(doc.Load(Write("bad.modd", Plist("<key>XMLFileType</key><string>Other</string>"))),
+              XP_E_GENERIC);
     EXPECT_EQ(doc.GetMetaData(), nullptr);
     EXPECT_EQ(doc.SetDateTimeOriginal(XpDateTime(1.0), true), XP_E_GENERIC);
 }
@@ -253,11 +263,12 @@ TEST_F(KfModdXMLTest, ReadingKeepsFieldsWhoseKeyIsMissingOrOfAnotherKind)
 
 TEST_F(KfModdXMLTest, SavingKeepsUnknownKeysAndReplacesAReadOnlyFile)
 {
-    const XpString path = Write("clip.modd", Plist("<key>XMLFileType</key><string>ModdXML</string>"
-                                                   "<key>Maker</key><string>Vemo</string>"
-                                                   "<key>MetaDataList</key><array>"
-                                                   "<dict><key>Duration</key><integer>42</integer></dict>"
-                                                   "<dict><key>Second</key><true/></dict></array>"));
+    const XpString path =
+        Write("clip.modd", Plist("<key>XMLFileType</key><string>ModdXML</string>"
+                                 "<key>Maker</key><string>Vemo</string>"
+                                 "<key>MetaDataList</key><array>"
+                                 "<dict><key>Duration</key><integer>42</integer></dict>"
+                                 "<dict><key>Second</key><true/></dict></array>"));
     ASSERT_EQ(chmod((folder_ + "/clip.modd").c_str(), 0444), 0);
     KfModdXML doc;
     ASSERT_EQ(doc.Load(path), XP_S_OK);

@@ -14,7 +14,8 @@
 #include "media/tests/support/JpegTestData.h"
 #include "media/tests/support/MoffTestData.h"
 
-namespace {
+namespace
+{
 
 XpString Wide(const std::string& text)
 {
@@ -26,7 +27,8 @@ std::string Jpeg(int width, int height, int orientation = 0)
     JpegSpec picture;
     picture.width = width;
     picture.height = height;
-    if (orientation != 0) {
+    if (orientation != 0)
+    {
         ExifSpec exif;
         exif.orientation = orientation;
         picture.markers.push_back({0xE1, ExifSegment(exif)});
@@ -34,10 +36,12 @@ std::string Jpeg(int width, int height, int orientation = 0)
     return EncodeJpeg(picture);
 }
 
-class KfMoffStoreTest : public testing::Test {
+class KfMoffStoreTest : public testing::Test
+{
 protected:
     // Writes "clip.moff" and, unless movieBytes is negative, the movie "clip.MPG".
-    XpString Prepare(const MoffLayout& layout, long movieBytes = 1000, const std::string& movieName = "clip.MPG")
+    XpString Prepare(const MoffLayout& layout, long movieBytes = 1000,
+                     const std::string& movieName = "clip.MPG")
     {
         WriteBytes(folder_ + "/clip.moff", BuildMoffFile(layout));
         if (movieBytes >= 0)
@@ -57,7 +61,8 @@ protected:
 
 TEST_F(KfMoffStoreTest, OpensOnlyBesideTheMovieItBelongsTo)
 {
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::u16string storedName;
         long movieBytes;
@@ -75,7 +80,8 @@ TEST_F(KfMoffStoreTest, OpensOnlyBesideTheMovieItBelongsTo)
         {"climbing name", u"../../etc/x.MPG", 1000, "clip.MPG", XP_S_OK},
         {"name ending in a separator", u"D:\\DCIM.X\\", 1000, "clip", XP_S_OK},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         const std::string sub = folder_;
         folder_ = MakeTempFolder();
         MoffLayout layout;
@@ -83,8 +89,11 @@ TEST_F(KfMoffStoreTest, OpensOnlyBesideTheMovieItBelongsTo)
         const XpString path = Prepare(layout, c.movieBytes, c.movieName);
         KfMoffStore store;
         EXPECT_EQ(store.Open(path), c.expected) << c.what;
-        EXPECT_EQ(store.GetState(), c.expected == XP_S_OK ? KfMoffStore::kOpen : KfMoffStore::kClosed) << c.what;
-        if (c.expected == XP_S_OK) {
+        EXPECT_EQ(store.GetState(),
+                  c.expected == XP_S_OK ? KfMoffStore::kOpen : KfMoffStore::kClosed)
+            << c.what;
+        if (c.expected == XP_S_OK)
+        {
             EXPECT_EQ(store.GetMoviePath(), Wide(folder_ + "/" + c.movieName)) << c.what;
             EXPECT_EQ(store.GetGroupFilePath(), path) << c.what;
         }
@@ -127,7 +136,8 @@ TEST_F(KfMoffStoreTest, TheFirstGroupIsDescribedButTheLastOneDecoded)
 TEST_F(KfMoffStoreTest, PicturesAreFoundByPositionOrByIdAndTurnedUpright)
 {
     MoffLayout layout;
-    MoffGroupLayout byPosition{3, {}, {{0, true, "JPEG", Jpeg(24, 8)}, {0, true, "JPEG", Jpeg(40, 16, 6)}}};
+    MoffGroupLayout byPosition{
+        3, {}, {{0, true, "JPEG", Jpeg(24, 8)}, {0, true, "JPEG", Jpeg(40, 16, 6)}}};
     MoffGroupLayout byId{6, {}, {{5, true, "JPEG", Jpeg(8, 8)}, {9, true, "JPEG", Jpeg(48, 16)}}};
     layout.groups = {byPosition, byId};
     KfMoffStore store;
@@ -147,8 +157,12 @@ TEST_F(KfMoffStoreTest, BodiesThatAreNoPictureGiveNothing)
     MoffLayout layout;
     std::string broken = Jpeg(16, 16);
     broken.resize(broken.size() / 3);
-    MoffGroupLayout group{3, {}, {{0, true, "PNG ", Jpeg(16, 16)}, {0, true, "JPEG", broken},
-                                {0, true, "JPEG", "not a picture"}, {0, true, "JPEG", Jpeg(16, 16)}}};
+    MoffGroupLayout group{3,
+                          {},
+                          {{0, true, "PNG ", Jpeg(16, 16)},
+                           {0, true, "JPEG", broken},
+                           {0, true, "JPEG", "not a picture"},
+                           {0, true, "JPEG", Jpeg(16, 16)}}};
     layout.groups = {group};
     std::string file = BuildMoffFile(layout);
     // The last entry's body offset points far past the end of the file.
@@ -201,7 +215,7 @@ TEST_F(KfMoffStoreTest, AFailedSaveLeavesTheGroupFileAndNoTemporaryFile)
     const XpString path = Prepare(layout);
     const std::string before = ReadBytes(folder_ + "/clip.moff");
     KfMoffStore store;
-    EXPECT_EQ(store.Save(), XP_E_CANNOT_READ);  // closed: no temporary name
+    EXPECT_EQ(store.Save(), XP_E_CANNOT_READ); // closed: no temporary name
     ASSERT_EQ(store.Open(path), XP_S_OK);
     {
         XpFileFault renameFails(XpFileCall::Rename, EIO);

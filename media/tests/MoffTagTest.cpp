@@ -13,7 +13,8 @@
 
 using namespace KfMoff;
 
-namespace {
+namespace
+{
 
 MoffLayout TwoGroups()
 {
@@ -21,7 +22,8 @@ MoffLayout TwoGroups()
     MoffGroupLayout pictures;
     pictures.kind = 3;
     pictures.values = {1, 2, 3, 4};
-    pictures.entries = {{10, true, "JPEG", "abc"}, {11, false, "", ""}, {12, true, "JPEG", std::string(300, 'x')}};
+    pictures.entries = {
+        {10, true, "JPEG", "abc"}, {11, false, "", ""}, {12, true, "JPEG", std::string(300, 'x')}};
     MoffGroupLayout empty;
     empty.kind = 6;
     empty.values = {9, 8, 7, 6};
@@ -36,16 +38,19 @@ XpSharedPtr<FileHeaderNode> TreeOf(const MoffLayout& layout)
     const std::wstring name(layout.movieName.begin(), layout.movieName.end());
     tree->data.SetMovieName(XpString(name.c_str()));
     tree->data.SetMovieSize(layout.movieSize);
-    for (const MoffGroupLayout& g : layout.groups) {
+    for (const MoffGroupLayout& g : layout.groups)
+    {
         XpSharedPtr<GroupNode> group(new GroupNode());
         group->data.kind = g.kind;
         group->data.values = g.values;
         group->child = XpSharedPtr<IndexList>(new IndexList());
-        for (const MoffEntryLayout& e : g.entries) {
+        for (const MoffEntryLayout& e : g.entries)
+        {
             XpSharedPtr<IndexNode> entry(new IndexNode());
             entry->data.id = e.id;
             if (e.hasBody)
-                entry->body = FileBody::Make(MoffGet32(e.type, 0), e.data.data(), uint32_t(e.data.size()));
+                entry->body =
+                    FileBody::Make(MoffGet32(e.type, 0), e.data.data(), uint32_t(e.data.size()));
             group->child->Add(entry);
         }
         tree->child->Add(group);
@@ -75,10 +80,13 @@ XpError Read(std::string bytes, XpSharedPtr<FileHeaderNode>* out = nullptr)
     XpSharedPtr<FileHeaderNode> tree = MakeEmptyTree();
     if (out)
         *out = tree;
-    try {
+    try
+    {
         ReadHeaderVisitor reader(file);
         tree->Accept(reader);
-    } catch (XpError code) {
+    }
+    catch (XpError code)
+    {
         return code;
     }
     return XP_S_OK;
@@ -90,7 +98,7 @@ TEST(MoffTag, WritingGivesTheDocumentedLayout)
     XpSharedPtr<FileHeaderNode> tree = TreeOf(layout);
     HeaderSizeCounter counter;
     tree->Accept(counter);
-    EXPECT_EQ(counter.GetTotal(), 976u);  // 824 + 16 + 2 * 28 + (16 + 3 * 16) + 16
+    EXPECT_EQ(counter.GetTotal(), 976u); // 824 + 16 + 2 * 28 + (16 + 3 * 16) + 16
 
     const std::string written = Write(*tree);
     EXPECT_EQ(written, BuildMoffFile(layout));
@@ -151,12 +159,14 @@ TEST(MoffTag, ChunksLongerOrShorterThanKnownAreReadAsFarAsTheySay)
 TEST(MoffTag, DamagedFilesFailWithTheirCode)
 {
     const std::string plain = BuildMoffFile(TwoGroups());
-    auto with = [&](size_t at, uint32_t value) {
+    auto with = [&](size_t at, uint32_t value)
+    {
         std::string bytes = plain;
         MoffPut32(bytes, at, value);
         return bytes;
     };
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::string bytes;
         XpError expected;
@@ -182,7 +192,8 @@ TEST(MoffTag, MovieNamesAreBoundedUtf16)
 {
     FileHeader header;
     std::u16string units(270, u'A');
-    for (size_t i = 0; i < units.size(); ++i) {
+    for (size_t i = 0; i < units.size(); ++i)
+    {
         header.payload[FileHeader::kNameOffset + 2 * i] = uint8_t(units[i]);
         header.payload[FileHeader::kNameOffset + 2 * i + 1] = 0;
     }

@@ -13,11 +13,14 @@
 #include "support/TiffFuzzOne.h"
 #include "support/TiffTestData.h"
 
-namespace {
+namespace
+{
 
-std::vector<std::vector<uint8_t>> Seeds() {
+std::vector<std::vector<uint8_t>> Seeds()
+{
     std::vector<std::vector<uint8_t>> seeds;
-    for (bool big : {false, true}) {
+    for (bool big : {false, true})
+    {
         XpTiffTagManager manager;
         BuildCameraTree(manager, big);
         seeds.push_back(StoreTree(manager).bytes);
@@ -29,9 +32,10 @@ std::vector<std::vector<uint8_t>> Seeds() {
     return seeds;
 }
 
-TEST(TiffFuzzReplay, SeedsAndMutationsKeepTheInvariants) {
+TEST(TiffFuzzReplay, SeedsAndMutationsKeepTheInvariants)
+{
     fuzzreplay::Replay(Seeds(), 1500, 0x5EED5EED1234ull, TiffFuzzOne);
-    SUCCEED();  // any broken invariant or memory error aborts the program
+    SUCCEED(); // any broken invariant or memory error aborts the program
 }
 
-}  // namespace
+} // namespace

@@ -24,7 +24,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr int kAny = 0x01000000;
 
@@ -67,7 +68,8 @@ std::string MakerNoteExif(bool variantEntry, uint8_t firstByte)
     makerPointer->AddChild(maker);
     maker->hasMakerHeader = true;
     maker->SetLong(8194, 77);
-    if (variantEntry) {
+    if (variantEntry)
+    {
         const uint8_t value[4] = {firstByte, 0, 0, 0};
         maker->SetUndefined(4096, value, sizeof value);
     }
@@ -92,13 +94,71 @@ std::string JpegWith(const std::string& exif)
 std::string RawWithVersion(uint8_t major, uint8_t minor)
 {
     const uint8_t bytes[] = {
-        'I', 'I', 0x2A, 0, 8, 0, 0, 0,
+        'I',
+        'I',
+        0x2A,
+        0,
+        8,
+        0,
+        0,
+        0,
         // IFD0: the Exif IFD at 26.
-        1, 0, 0x69, 0x87, 4, 0, 1, 0, 0, 0, 26, 0, 0, 0, 0, 0, 0, 0,
+        1,
+        0,
+        0x69,
+        0x87,
+        4,
+        0,
+        1,
+        0,
+        0,
+        0,
+        26,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
         // Exif IFD: an 18-byte maker note at 44.
-        1, 0, 0x7C, 0x92, 7, 0, 18, 0, 0, 0, 44, 0, 0, 0, 0, 0, 0, 0,
+        1,
+        0,
+        0x7C,
+        0x92,
+        7,
+        0,
+        18,
+        0,
+        0,
+        0,
+        44,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
         // Maker note: 0xB000 BYTE x 2.
-        1, 0, 0x00, 0xB0, 1, 0, 2, 0, 0, 0, major, minor, 0, 0, 0, 0, 0, 0,
+        1,
+        0,
+        0x00,
+        0xB0,
+        1,
+        0,
+        2,
+        0,
+        0,
+        0,
+        major,
+        minor,
+        0,
+        0,
+        0,
+        0,
+        0,
+        0,
     };
     return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
@@ -108,7 +168,8 @@ TEST(XpFormatDetection, StillsByExtensionAndContent)
     MovieTestFolder folder;
     const std::string plain = JpegWith(std::string());
     const std::string variant = JpegWith(MakerNoteExif(true, 1));
-    const struct {
+    const struct
+    {
         const char* name;
         std::string bytes;
         int id;
@@ -137,7 +198,8 @@ TEST(XpFormatDetection, StillsByExtensionAndContent)
         {"text.tiff", "x", 0x10000201},
         {"jpeg.gif", plain, kAny},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         const std::string path = folder / c.name;
         WriteFileBytes(path, c.bytes);
         EXPECT_EQ(Hex(Check(path)), Hex(c.id)) << c.name;
@@ -151,7 +213,8 @@ TEST(XpFormatDetection, PathsWithoutAFileOrWithoutAKnownExtension)
     ASSERT_EQ(mkdir(movieFolder.c_str(), 0700), 0);
     WriteFileBytes(folder / "README", "text");
     WriteFileBytes(folder / "notes.txt", "text");
-    const struct {
+    const struct
+    {
         std::string path;
         int id;
     } cases[] = {
@@ -184,7 +247,8 @@ TEST(XpFormatDetection, PathsWithoutAFileOrWithoutAKnownExtension)
 TEST(XpFormatDetection, ProgramStreamsByTheirPackHeader)
 {
     MovieTestFolder folder;
-    const struct {
+    const struct
+    {
         const char* name;
         std::string bytes;
         int id;
@@ -197,7 +261,8 @@ TEST(XpFormatDetection, ProgramStreamsByTheirPackHeader)
         {"short.mpg", std::string("\0\0\1\xBA", 4), kAny},
         {"empty.mpg", std::string(), kAny},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         WriteFileBytes(folder / c.name, c.bytes);
         EXPECT_EQ(Hex(Check(folder / c.name)), Hex(c.id)) << c.name;
     }
@@ -224,7 +289,8 @@ std::string MapSection(const std::string& descriptors, int tableId = 2)
     std::string section;
     section += char(0); // pointer field
     section += char(tableId);
-    section += std::string("\xB0\x20\x00\x01\xC1\x00\x00\xE1\x00", 9); // length, program, version, PCR PID
+    section +=
+        std::string("\xB0\x20\x00\x01\xC1\x00\x00\xE1\x00", 9); // length, program, version, PCR PID
     section += char(0xF0 | (descriptors.size() >> 8));
     section += char(descriptors.size() & 0xFF);
     return section + descriptors;
@@ -266,7 +332,8 @@ TEST(XpFormatDetection, TransportStreamsByTheirRegistrationDescriptor)
     descriptorsPastTheEnd[4 + 11] = char(0xFF); // program information "longer" than the packet
     descriptorsPastTheEnd[4 + 12] = char(0xFF);
 
-    const struct {
+    const struct
+    {
         const char* name;
         std::string bytes;
         int id;
@@ -275,21 +342,26 @@ TEST(XpFormatDetection, TransportStreamsByTheirRegistrationDescriptor)
         {"hdmv81.MTS", Stream(true, 4000, Packet(0x81, hdmv, true)), 0x20021104},
         {"tshv.m2t", Stream(false, 4000, Packet(0x100, tshv, false)), 0x20021102},
         // Registration ids with the other length, another PID, no unit start, not a map.
-        {"hdmv-long.m2ts", Stream(true, 0, Packet(0x100, MapSection(Registration("HDMV", 11)), true)), kAny},
-        {"tshv-short.m2t", Stream(false, 0, Packet(0x100, MapSection(Registration("TSHV", 4)), false)), kAny},
+        {"hdmv-long.m2ts",
+         Stream(true, 0, Packet(0x100, MapSection(Registration("HDMV", 11)), true)), kAny},
+        {"tshv-short.m2t",
+         Stream(false, 0, Packet(0x100, MapSection(Registration("TSHV", 4)), false)), kAny},
         {"other-pid.m2ts", Stream(true, 0, Packet(0x1000, hdmv, true)), kAny},
         {"no-start.m2ts", Stream(true, 0, Packet(0x100, hdmv, true, false)), kAny},
-        {"not-a-map.m2ts", Stream(true, 0, Packet(0x100, MapSection(Registration("HDMV", 4), 3), true)), kAny},
+        {"not-a-map.m2ts",
+         Stream(true, 0, Packet(0x100, MapSection(Registration("HDMV", 4), 3), true)), kAny},
         // The first map beyond 400 KiB is not read.
         {"late.m2ts", Stream(true, 420 * 1024, Packet(0x100, hdmv, true)), kAny},
         {"early.m2ts", Stream(true, 390 * 1024, Packet(0x100, hdmv, true)), 0x20021104},
-        {"no-sync.m2ts", std::string(4000, '\x47').replace(100, 3900, std::string(3900, 'x')), kAny},
+        {"no-sync.m2ts", std::string(4000, '\x47').replace(100, 3900, std::string(3900, 'x')),
+         kAny},
         {"short.m2ts", Packet(0x100, hdmv, true), kAny},
         {"adaptation.m2ts", Stream(true, 0, longAdaptation), kAny},
         {"pointer.m2t", Stream(false, 0, farPointer), kAny},
         {"descriptors.m2t", Stream(false, 0, descriptorsPastTheEnd), kAny},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         WriteFileBytes(folder / c.name, c.bytes);
         EXPECT_EQ(Hex(Check(folder / c.name)), Hex(c.id)) << c.name;
     }
@@ -308,7 +380,8 @@ std::string StreamList(const std::string& type, const std::string& handler, bool
 
 std::string Avi(const std::string& hdrlBody, const std::string& before = std::string())
 {
-    const std::string body = "AVI " + before + List("hdrl", Chunk("avih", std::string(56, '\0')) + hdrlBody) +
+    const std::string body = "AVI " + before +
+                             List("hdrl", Chunk("avih", std::string(56, '\0')) + hdrlBody) +
                              List("movi", Chunk("00dc", "frame"));
     return "RIFF" + Le32(uint32_t(body.size())) + body;
 }
@@ -318,7 +391,8 @@ TEST(XpFormatDetection, AviByItsFirstVideoStreamHeader)
     MovieTestFolder folder;
     std::string zeroSized = Avi(StreamList("vids", "MJPG"));
     zeroSized.replace(12 + 4, 4, Le32(0)); // the "hdrl" list claims no bytes
-    const struct {
+    const struct
+    {
         const char* name;
         std::string bytes;
         int id;
@@ -327,21 +401,27 @@ TEST(XpFormatDetection, AviByItsFirstVideoStreamHeader)
         {"lower.AVI", Avi(StreamList("vids", "mjpg")), 0x20001203},
         {"dv.avi", Avi(StreamList("vids", "dvsd")), 0x20001202},
         {"interleaved.avi", Avi(StreamList("iavs", "dvsd")), 0x20001202},
-        {"audio-then-video.avi", Avi(StreamList("auds", "\1\0\0\0") + StreamList("vids", "MJPG")), 0x20001203},
-        {"odd-chunk.avi", Avi(List("strl", Chunk("JUNK", "odd") + Chunk("strh", "vidsMJPG" + std::string(48, '\0')))),
+        {"audio-then-video.avi", Avi(StreamList("auds", "\1\0\0\0") + StreamList("vids", "MJPG")),
          0x20001203},
-        {"list-before.avi", Avi(StreamList("vids", "dvsd"), List("INFO", Chunk("ISFT", "maker"))), 0x20001202},
+        {"odd-chunk.avi",
+         Avi(List("strl",
+                  Chunk("JUNK", "odd") + Chunk("strh", "vidsMJPG" + std::string(48, '\0')))),
+         0x20001203},
+        {"list-before.avi", Avi(StreamList("vids", "dvsd"), List("INFO", Chunk("ISFT", "maker"))),
+         0x20001202},
         {"xvid.avi", Avi(StreamList("vids", "XVID")), kAny},
         {"audio-only.avi", Avi(StreamList("auds", "\1\0\0\0")), kAny},
         {"no-streams.avi", Avi(std::string()), kAny},
         {"wave.avi", "RIFF" + Le32(4) + "WAVE", kAny},
         {"zero.avi", zeroSized, kAny},
         {"truncated.avi", Avi(StreamList("vids", "MJPG")).substr(0, 100), kAny},
-        {"huge-sizes.avi", "RIFF" + Le32(0xFFFFFFFF) + "AVI " + "LIST" + Le32(0xFFFFFFF0) + "hdrl" + "LIST" +
-                               Le32(0xFFFFFFFF) + "strl" + "strh" + Le32(0xFFFFFFFF),
+        {"huge-sizes.avi",
+         "RIFF" + Le32(0xFFFFFFFF) + "AVI " + "LIST" + Le32(0xFFFFFFF0) + "hdrl" + "LIST" +
+             Le32(0xFFFFFFFF) + "strl" + "strh" + Le32(0xFFFFFFFF),
          kAny},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         WriteFileBytes(folder / c.name, c.bytes);
         EXPECT_EQ(Hex(Check(folder / c.name)), Hex(c.id)) << c.name;
     }
@@ -352,7 +432,8 @@ TEST(XpFormatDetection, AviByItsFirstVideoStreamHeader)
 const std::string kFixtures = std::string(TRAILMARK_SOURCE_DIR) + "/atomline/tests/fixtures/";
 const std::string kParser = std::string(TRAILMARK_BIN_DIR) + "/libatomline.so";
 
-class XpFormatDetectionMp4 : public ::testing::Test {
+class XpFormatDetectionMp4 : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -374,7 +455,8 @@ protected:
 TEST_F(XpFormatDetectionMp4, TypedByTheirVideoCoding)
 {
     XpMp4SetParserLibraryPath(Wide(kParser));
-    const struct {
+    const struct
+    {
         const char* fixture;
         const char* name;
         int id;
@@ -437,7 +519,8 @@ TEST_F(XpFormatDetectionMp4, ALibraryThatCannotServeTypesNothing)
     const fs::path plugin = fs::path(TRAILMARK_BIN_DIR) / ".." / "test-plugins" / "MPfake.so";
     if (fs::exists(plugin))
         libraries.push_back(plugin.string());
-    for (const std::string& library : libraries) {
+    for (const std::string& library : libraries)
+    {
         XpMp4SetParserLibraryPath(Wide(library));
         EXPECT_EQ(Check(movie), kAny) << library;
     }
@@ -454,30 +537,42 @@ TEST(XpFormatDetection, MoviesMadeByFfmpeg)
     MovieTestFolder folder;
     const std::vector<std::string> color = {"-f", "lavfi", "-i", "color=c=red:s=32x32:d=0.4:r=25"};
     const std::vector<std::string> pal = {"-f", "lavfi", "-i", "color=c=red:s=720x576:d=0.2:r=25"};
-    const struct {
+    const struct
+    {
         const char* name;
         std::vector<std::string> arguments;
         int id;
         bool needsParser;
     } cases[] = {
-        {"avc.mp4", With(color, {"-c:v", "libx264", "-profile:v", "main", "-pix_fmt", "yuv420p"}), 0x20031102, true},
+        {"avc.mp4", With(color, {"-c:v", "libx264", "-profile:v", "main", "-pix_fmt", "yuv420p"}),
+         0x20031102, true},
         {"visual.mp4", With(color, {"-c:v", "mpeg4"}), 0x20031101, true},
-        {"mjpeg.avi", With(color, {"-c:v", "mjpeg", "-vtag", "MJPG", "-pix_fmt", "yuvj420p"}), 0x20001203, false},
+        {"mjpeg.avi", With(color, {"-c:v", "mjpeg", "-vtag", "MJPG", "-pix_fmt", "yuvj420p"}),
+         0x20001203, false},
         {"dv.avi", With(pal, {"-c:v", "dvvideo", "-pix_fmt", "yuv420p"}), 0x20001202, false},
         {"mpeg4.avi", With(color, {"-c:v", "mpeg4"}), kAny, false},
         {"system.mpg", With(color, {"-c:v", "mpeg1video", "-f", "mpeg"}), 0x20011101, false},
         {"program.mpg", With(color, {"-c:v", "mpeg2video", "-f", "vob"}), 0x20021101, false},
-        {"stream.m2ts", With(color, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mpegts", "-mpegts_m2ts_mode", "1"}),
+        {"stream.m2ts",
+         With(color,
+              {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mpegts", "-mpegts_m2ts_mode", "1"}),
          0x20021104, false},
-        {"plain.ts.mts", With(color, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mpegts"}), kAny, false},
-        {"still.gif", {"-f", "lavfi", "-i", "color=c=red:s=16x16:d=0.04:r=25", "-frames:v", "1"}, 0x10000301, false},
+        {"plain.ts.mts", With(color, {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-f", "mpegts"}),
+         kAny, false},
+        {"still.gif",
+         {"-f", "lavfi", "-i", "color=c=red:s=16x16:d=0.04:r=25", "-frames:v", "1"},
+         0x10000301,
+         false},
         {"animated.gif", With(color, {"-f", "gif"}), 0x20000301, false},
         // Right content, wrong extension: the extension decides what is looked at.
-        {"avi-as.mpg", With(color, {"-c:v", "mjpeg", "-vtag", "MJPG", "-pix_fmt", "yuvj420p", "-f", "avi"}), kAny, false},
+        {"avi-as.mpg",
+         With(color, {"-c:v", "mjpeg", "-vtag", "MJPG", "-pix_fmt", "yuvj420p", "-f", "avi"}), kAny,
+         false},
         {"mpeg-as.avi", With(color, {"-c:v", "mpeg2video", "-f", "vob"}), kAny, false},
         {"gif-as.jpg", With(color, {"-f", "gif"}), 0x10000101, false},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         if (c.needsParser && !fs::exists(kParser))
             continue;
         const std::string path = folder / c.name;
@@ -488,10 +583,12 @@ TEST(XpFormatDetection, MoviesMadeByFfmpeg)
 
 // ---- supported ids --------------------------------------------------------------------------
 
-const std::vector<int> kStills = {0x10000101, 0x10000102, 0x10000103, 0x10000104, 0x10000201, 0x10010401,
-                                  0x10010402, 0x10030401, 0x10030402, 0x10030403, 0x10000301};
-const std::vector<int> kMovies = {0x20011101, 0x20021101, 0x20021102, 0x20021103, 0x20021104, 0x20031101,
-                                  0x20031102, 0x20001202, 0x20001203, 0x20001301, 0x20000301};
+const std::vector<int> kStills = {0x10000101, 0x10000102, 0x10000103, 0x10000104,
+                                  0x10000201, 0x10010401, 0x10010402, 0x10030401,
+                                  0x10030402, 0x10030403, 0x10000301};
+const std::vector<int> kMovies = {0x20011101, 0x20021101, 0x20021102, 0x20021103,
+                                  0x20021104, 0x20031101, 0x20031102, 0x20001202,
+                                  0x20001203, 0x20001301, 0x20000301};
 
 TEST(XpFormatDetection, WithoutPluginsOnlyStillsAreSupported)
 {
@@ -519,7 +616,8 @@ TEST(XpFormatDetection, PluginsDecideWhichMoviesAreSupported)
     // Asked once for every movie candidate, in table order, and never for a still.
     std::vector<std::string> asked;
     std::ifstream in(log);
-    for (std::string line; std::getline(in, line);) {
+    for (std::string line; std::getline(in, line);)
+    {
         if (line.find("IsSupportedType") != std::string::npos)
             asked.push_back(line.substr(line.rfind(' ') + 1));
     }
@@ -536,8 +634,8 @@ TEST(XpFormatDetection, PluginsDecideWhichMoviesAreSupported)
     all.insert(all.end(), kMovies.begin(), kMovies.end());
     XpFormatChecker::GetSupportedTypes(&ids, Wide(shared.string()));
     EXPECT_EQ(ids, all);
-    XpFormatChecker::FilterByPlugins(Wide(shared.string()), {0x10020401, 0x20031102, 0x10000105, 0x01000000, 0x10000101},
-                                     &ids);
+    XpFormatChecker::FilterByPlugins(
+        Wide(shared.string()), {0x10020401, 0x20031102, 0x10000105, 0x01000000, 0x10000101}, &ids);
     EXPECT_EQ(ids, (std::vector<int>{0x20031102, 0x10000101}));
 }
 

@@ -13,9 +13,11 @@
 #include "media/XpTiffTagManager.h"
 #include "support/TiffTestData.h"
 
-namespace {
+namespace
+{
 
-void FillAll(XpGPSInfo& gps) {
+void FillAll(XpGPSInfo& gps)
+{
     gps.GPSVersionID.Set(2, 2, 0, 0);
     gps.GPSLatitudeRef.Set('S');
     gps.GPSLatitude.Set(33, 1, 51, 1, 3542, 100);
@@ -52,35 +54,40 @@ void FillAll(XpGPSInfo& gps) {
 }
 
 // Every value compared through the public getters.
-void ExpectSame(const XpGPSInfo& a, const XpGPSInfo& b) {
+void ExpectSame(const XpGPSInfo& a, const XpGPSInfo& b)
+{
     uint8_t va[4] = {}, vb[4] = {};
     ASSERT_EQ(a.GPSVersionID.Get(va), b.GPSVersionID.Get(vb));
     EXPECT_EQ(std::memcmp(va, vb, 4), 0);
-    const XpGPSRef XpGPSInfo::*refs[] = {&XpGPSInfo::GPSLatitudeRef,     &XpGPSInfo::GPSLongitudeRef,
-                                         &XpGPSInfo::GPSAltitudeRef,     &XpGPSInfo::GPSStatus,
-                                         &XpGPSInfo::GPSMeasureMode,     &XpGPSInfo::GPSSpeedRef,
-                                         &XpGPSInfo::GPSTrackRef,        &XpGPSInfo::GPSImgDirectionRef,
-                                         &XpGPSInfo::GPSDestLatitudeRef, &XpGPSInfo::GPSDestLongitudeRef,
-                                         &XpGPSInfo::GPSDestBearingRef,  &XpGPSInfo::GPSDestDistanceRef};
-    for (auto member : refs) {
+    const XpGPSRef XpGPSInfo::*refs[] = {
+        &XpGPSInfo::GPSLatitudeRef,     &XpGPSInfo::GPSLongitudeRef,
+        &XpGPSInfo::GPSAltitudeRef,     &XpGPSInfo::GPSStatus,
+        &XpGPSInfo::GPSMeasureMode,     &XpGPSInfo::GPSSpeedRef,
+        &XpGPSInfo::GPSTrackRef,        &XpGPSInfo::GPSImgDirectionRef,
+        &XpGPSInfo::GPSDestLatitudeRef, &XpGPSInfo::GPSDestLongitudeRef,
+        &XpGPSInfo::GPSDestBearingRef,  &XpGPSInfo::GPSDestDistanceRef};
+    for (auto member : refs)
+    {
         uint16_t x = 0xFFFF, y = 0xFFFF;
         ASSERT_EQ((a.*member).Get(&x), (b.*member).Get(&y));
         EXPECT_EQ(x, y);
     }
-    const XpGPSRational XpGPSInfo::*rationals[] = {&XpGPSInfo::GPSAltitude,     &XpGPSInfo::GPSDOP,
-                                                   &XpGPSInfo::GPSSpeed,        &XpGPSInfo::GPSTrack,
-                                                   &XpGPSInfo::GPSImgDirection, &XpGPSInfo::GPSDestBearing,
-                                                   &XpGPSInfo::GPSDestDistance};
-    for (auto member : rationals) {
+    const XpGPSRational XpGPSInfo::*rationals[] = {
+        &XpGPSInfo::GPSAltitude,    &XpGPSInfo::GPSDOP,          &XpGPSInfo::GPSSpeed,
+        &XpGPSInfo::GPSTrack,       &XpGPSInfo::GPSImgDirection, &XpGPSInfo::GPSDestBearing,
+        &XpGPSInfo::GPSDestDistance};
+    for (auto member : rationals)
+    {
         uint32_t n1 = 0, d1 = 0, n2 = 0, d2 = 0;
         ASSERT_EQ((a.*member).Get(&n1, &d1), (b.*member).Get(&n2, &d2));
         EXPECT_EQ(n1, n2);
         EXPECT_EQ(d1, d2);
     }
-    const XpGPSRational3 XpGPSInfo::*triples[] = {&XpGPSInfo::GPSLatitude, &XpGPSInfo::GPSLongitude,
-                                                  &XpGPSInfo::GPSTimeStamp, &XpGPSInfo::GPSDestLatitude,
-                                                  &XpGPSInfo::GPSDestLongitude};
-    for (auto member : triples) {
+    const XpGPSRational3 XpGPSInfo::*triples[] = {
+        &XpGPSInfo::GPSLatitude, &XpGPSInfo::GPSLongitude, &XpGPSInfo::GPSTimeStamp,
+        &XpGPSInfo::GPSDestLatitude, &XpGPSInfo::GPSDestLongitude};
+    for (auto member : triples)
+    {
         uint32_t x[6] = {}, y[6] = {};
         ASSERT_EQ((a.*member).Get(&x[0], &x[1], &x[2], &x[3], &x[4], &x[5]),
                   (b.*member).Get(&y[0], &y[1], &y[2], &y[3], &y[4], &y[5]));
@@ -93,11 +100,15 @@ void ExpectSame(const XpGPSInfo& a, const XpGPSInfo& b) {
     EXPECT_EQ(sa, sb);
     ASSERT_EQ(a.GPSDateStamp.Get(&sa), b.GPSDateStamp.Get(&sb));
     EXPECT_EQ(sa, sb);
-    for (auto member : {&XpGPSInfo::GPSProcessingMethod, &XpGPSInfo::GPSAreaInformation}) {
+    for (auto member : {&XpGPSInfo::GPSProcessingMethod, &XpGPSInfo::GPSAreaInformation})
+    {
         ASSERT_EQ((a.*member).IsSet(), (b.*member).IsSet());
         ASSERT_EQ((a.*member).GetByteCount(), (b.*member).GetByteCount());
-        if ((a.*member).GetByteCount() > 0) {
-            EXPECT_EQ(std::memcmp((a.*member).GetBytes(), (b.*member).GetBytes(), (a.*member).GetByteCount()), 0);
+        if ((a.*member).GetByteCount() > 0)
+        {
+            EXPECT_EQ(std::memcmp((a.*member).GetBytes(), (b.*member).GetBytes(),
+                                  (a.*member).GetByteCount()),
+                      0);
         }
     }
     uint16_t x = 0, y = 0;
@@ -105,8 +116,10 @@ void ExpectSame(const XpGPSInfo& a, const XpGPSInfo& b) {
     EXPECT_EQ(x, y);
 }
 
-TEST(XpGPSInfo, AllValuesRoundTripThroughAStoredBlock) {
-    for (bool big : {false, true}) {
+TEST(XpGPSInfo, AllValuesRoundTripThroughAStoredBlock)
+{
+    for (bool big : {false, true})
+    {
         XpGPSInfo written;
         FillAll(written);
         XpTiffTagManager manager;
@@ -132,20 +145,23 @@ TEST(XpGPSInfo, AllValuesRoundTripThroughAStoredBlock) {
     }
 }
 
-TEST(XpGPSInfo, WrittenFormsFollowTheTable) {
+TEST(XpGPSInfo, WrittenFormsFollowTheTable)
+{
     XpGPSInfo gps;
     FillAll(gps);
     XpTiffTagIFD ifd;
     ASSERT_EQ(gps.WriteToIFD(ifd), XP_S_OK);
-    struct Form {
+    struct Form
+    {
         uint16_t tag;
         uint16_t type;
         uint32_t count;
     };
-    const Form forms[] = {{0, 1, 4},  {1, 2, 2},  {2, 5, 3},  {5, 1, 1},  {6, 5, 1},  {7, 5, 3},  {8, 2, 9},
-                          {9, 2, 2},  {11, 5, 1}, {18, 2, 7}, {22, 5, 3}, {27, 7, 11}, {28, 7, 12}, {29, 2, 11},
-                          {30, 3, 1}};
-    for (const Form& f : forms) {
+    const Form forms[] = {{0, 1, 4},  {1, 2, 2},   {2, 5, 3},   {5, 1, 1},   {6, 5, 1},
+                          {7, 5, 3},  {8, 2, 9},   {9, 2, 2},   {11, 5, 1},  {18, 2, 7},
+                          {22, 5, 3}, {27, 7, 11}, {28, 7, 12}, {29, 2, 11}, {30, 3, 1}};
+    for (const Form& f : forms)
+    {
         const XpTiffTagDataBase* entry = ifd.FindTag(f.tag, false);
         ASSERT_NE(entry, nullptr) << f.tag;
         EXPECT_EQ(entry->GetType(), f.type) << f.tag;
@@ -155,22 +171,34 @@ TEST(XpGPSInfo, WrittenFormsFollowTheTable) {
     EXPECT_EQ(ifd.FindTag(5, false)->GetBytes()[0], 0);
 }
 
-TEST(XpGPSInfo, ProcessingMethodCodeAndData) {
-    struct Case {
+TEST(XpGPSInfo, ProcessingMethodCodeAndData)
+{
+    struct Case
+    {
         const char* name;
         std::vector<uint8_t> bytes;
         const wchar_t* code;
         std::vector<uint8_t> data;
     };
     const Case cases[] = {
-        {"ascii code", {'A', 'S', 'C', 'I', 'I', 0, 0, 0, 'G', 'P', 'S'}, L"ASCII", {'G', 'P', 'S'}},
-        {"unicode code", {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 'G', 0, 'P', 0}, L"UNICODE", {'G', 0, 'P', 0}},
+        {"ascii code",
+         {'A', 'S', 'C', 'I', 'I', 0, 0, 0, 'G', 'P', 'S'},
+         L"ASCII",
+         {'G', 'P', 'S'}},
+        {"unicode code",
+         {'U', 'N', 'I', 'C', 'O', 'D', 'E', 0, 'G', 0, 'P', 0},
+         L"UNICODE",
+         {'G', 0, 'P', 0}},
         {"undefined code", {0, 0, 0, 0, 0, 0, 0, 0, 'x'}, L"", {'x'}},
         {"code without data", {'A', 'S', 'C', 'I', 'I', 0, 0, 0}, L"ASCII", {}},
         {"shorter than a code", {'G', 'P'}, L"GP", {}},
-        {"camera text, not UTF-8", {'J', 'I', 'S', 0, 0, 0, 0, 0, 0x82, 0xA0}, L"JIS", {0x82, 0xA0}},
+        {"camera text, not UTF-8",
+         {'J', 'I', 'S', 0, 0, 0, 0, 0, 0x82, 0xA0},
+         L"JIS",
+         {0x82, 0xA0}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         XpTiffTagIFD ifd;
         ifd.SetUndefined(27, c.bytes.data(), uint32_t(c.bytes.size()));
         XpGPSInfo gps;
@@ -193,23 +221,24 @@ TEST(XpGPSInfo, ProcessingMethodCodeAndData) {
     }
 }
 
-TEST(XpGPSInfo, ReadingShortAndMistypedEntries) {
+TEST(XpGPSInfo, ReadingShortAndMistypedEntries)
+{
     XpTiffTagIFD ifd;
-    auto* latitude = new XpTiffTagRational(2, 2);  // two values are not enough
+    auto* latitude = new XpTiffTagRational(2, 2); // two values are not enough
     ifd.InsertOrReplace(latitude);
     auto* longitude = new XpTiffTagRational(4, 3);
     longitude->Values()[0] = {139, 1};
     longitude->Values()[1] = {44, 1};
     longitude->Values()[2] = {2886, 100};
     ifd.InsertOrReplace(longitude);
-    ifd.SetShort(5, 1);                              // altitude reference as SHORT reads 0
-    auto* version = new XpTiffTagByte(0, 2);         // shorter than 4 bytes: the rest reads 0
+    ifd.SetShort(5, 1);                      // altitude reference as SHORT reads 0
+    auto* version = new XpTiffTagByte(0, 2); // shorter than 4 bytes: the rest reads 0
     version->Values()[0] = 2;
     version->Values()[1] = 3;
     ifd.InsertOrReplace(version);
     ifd.SetAscii(29, "2009:03:07 and more");
-    ifd.SetAscii(1, "", 0);                          // count 0: not set
-    ifd.SetByte(30, 1);                              // a 1-byte entry: the second byte reads 0
+    ifd.SetAscii(1, "", 0); // count 0: not set
+    ifd.SetByte(30, 1);     // a 1-byte entry: the second byte reads 0
 
     XpGPSInfo gps;
     FillAll(gps);
@@ -232,7 +261,7 @@ TEST(XpGPSInfo, ReadingShortAndMistypedEntries) {
     uint16_t differential = 0;
     ASSERT_TRUE(gps.GPSDifferential.Get(&differential));
     EXPECT_EQ(differential, 1);
-    EXPECT_FALSE(gps.GPSSatellites.IsSet());  // values the IFD lacks are cleared
+    EXPECT_FALSE(gps.GPSSatellites.IsSet()); // values the IFD lacks are cleared
     EXPECT_FALSE(gps.GPSProcessingMethod.IsSet());
     EXPECT_FALSE(gps.GPSDestBearing.IsSet());
 
@@ -243,7 +272,8 @@ TEST(XpGPSInfo, ReadingShortAndMistypedEntries) {
     EXPECT_EQ(nothingWritten.GetEntryCount(), 0u);
 }
 
-TEST(XpGPSInfo, WritingReplacesOnlyWhatIsSet) {
+TEST(XpGPSInfo, WritingReplacesOnlyWhatIsSet)
+{
     XpTiffTagIFD ifd;
     ifd.SetRational(2, 1, 1);
     ifd.SetRational(6, 100, 1);
@@ -267,4 +297,4 @@ TEST(XpGPSInfo, WritingReplacesOnlyWhatIsSet) {
     EXPECT_EQ(fresh.GetEntry(3)->GetTag(), 4);
 }
 
-}  // namespace
+} // namespace

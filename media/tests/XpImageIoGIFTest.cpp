@@ -30,8 +30,8 @@ struct GifFrame
 {
     int left = 0, top = 0, width = 0, height = 0;
     bool interlace = false;
-    int delay = -1;       // no graphic control block when negative
-    int transparent = -1; // no transparent index when negative
+    int delay = -1;              // no graphic control block when negative
+    int transparent = -1;        // no transparent index when negative
     std::vector<uint8_t> pixels; // row by row, top to bottom
 };
 
@@ -45,8 +45,8 @@ struct GifSpec
 
 int Collect(GifFileType* gif, const GifByteType* bytes, int count)
 {
-    static_cast<std::string*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes),
-                                                     size_t(count));
+    static_cast<std::string*>(gif->UserData)
+        ->append(reinterpret_cast<const char*>(bytes), size_t(count));
     return count;
 }
 
@@ -311,14 +311,15 @@ TEST(XpImageIoGIFTest, AHugeScreenCostsOnlyWhatThePictureDataCover)
             auto pixmap = Decode(*bytes, nullptr, &error);
             getrusage(RUSAGE_SELF, &after);
             const bool small = after.ru_maxrss - before.ru_maxrss < 64 * 1024; // KB
-            const bool expected = bytes == &tiny ? pixmap && pixmap->GetWidth() == 2 &&
-                                                       pixmap->GetHeight() == 3
-                                                 : !pixmap && error == XP_E_IMAGE_DATA;
+            const bool expected =
+                bytes == &tiny ? pixmap && pixmap->GetWidth() == 2 && pixmap->GetHeight() == 3
+                               : !pixmap && error == XP_E_IMAGE_DATA;
             _exit(small && expected ? 0 : 1);
         }
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (bytes == &tiny ? "tiny" : "none");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (bytes == &tiny ? "tiny" : "none");
     }
     // The picture is kept whole where it lies on the cut canvas.
     auto pixmap = Decode(tiny);
@@ -347,7 +348,8 @@ TEST(XpImageIoGIFTest, FitsToTheBoxBothWaysAndHasNoThumbnail)
     }
     XpImageIoGIF reader;
     int rotation = -1;
-    std::unique_ptr<XpPixmap24NoHandle> full(reader.LoadImage(wide, 4, nullptr, true, true, &rotation));
+    std::unique_ptr<XpPixmap24NoHandle> full(
+        reader.LoadImage(wide, 4, nullptr, true, true, &rotation));
     ASSERT_TRUE(full);
     EXPECT_EQ(full->GetWidth(), 40);
     EXPECT_EQ(rotation, 0);

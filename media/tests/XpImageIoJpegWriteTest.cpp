@@ -219,7 +219,8 @@ TEST_F(JpegWriteTest, ThumbnailIsCarriedAndRepointed)
     ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
     EXPECT_EQ(RunExiftool("-b -ThumbnailImage '" + path + "'"), exif.thumbnail);
     EXPECT_EQ(RunExiftool("-n -s -s -s -IFD1:Compression -IFD1:XResolution -IFD1:YResolution "
-                          "-IFD1:ResolutionUnit '" + path + "'"),
+                          "-IFD1:ResolutionUnit '" +
+                          path + "'"),
               "6\n72\n72\n2\n");
     const int offset =
         std::atoi(RunExiftool("-n -s -s -s -ThumbnailOffset '" + path + "'").c_str());
@@ -306,7 +307,8 @@ TEST_F(JpegWriteTest, ExifVersionIsRaisedButNeverLowered)
         spec.markers = {{0xE1, ExifSegment(exif)}};
         const std::string path = Put("pic.jpg", EncodeJpeg(spec));
         ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
-        EXPECT_EQ(RunExiftool("-s -s -s -ExifVersion '" + path + "'"), std::string(c.written) + "\n");
+        EXPECT_EQ(RunExiftool("-s -s -s -ExifVersion '" + path + "'"),
+                  std::string(c.written) + "\n");
     }
 }
 
@@ -359,9 +361,11 @@ TEST_F(JpegWriteTest, AnotherMakersNoteStaysWhereItsOffsetsPoint)
         if (c.thumbnail)
             exif.thumbnail = ThumbnailJpeg();
         JpegSpec spec;
-        spec.markers = {{0xE1, c.farNote != 0 ? ExifWithForeignNoteAt(c.farNote) : ExifSegment(exif)}};
-        const std::string source =
-            c.multiPicture ? BuildMpFile(spec, {dep1, dep2}, {0x00010001u, 0x40020002u}) : EncodeJpeg(spec);
+        spec.markers = {
+            {0xE1, c.farNote != 0 ? ExifWithForeignNoteAt(c.farNote) : ExifSegment(exif)}};
+        const std::string source = c.multiPicture
+                                       ? BuildMpFile(spec, {dep1, dep2}, {0x00010001u, 0x40020002u})
+                                       : EncodeJpeg(spec);
         const std::string path = Put("pic.jpg", source);
         const std::string reference = Put("reference.jpg", source);
         const uint32_t noteAt = ForeignMakerNoteOffset(source, 12);

@@ -37,7 +37,8 @@
 // (never answers), exit (ends without answering), okexit (answers, then ends). "noquit"
 // makes the child stay after "<Q>" and after the end of its input. A movie whose name
 // holds "stall" is never answered, whatever the script says.
-namespace fake {
+namespace fake
+{
 
 constexpr const char* kScriptVariable = "TRAILMARK_FAKE_CHILD_SCRIPT";
 constexpr const char* kLogVariable = "TRAILMARK_FAKE_CHILD_LOG";
@@ -67,7 +68,8 @@ void Log(const std::string& line)
 bool ReadAll(void* buffer, size_t count)
 {
     auto* bytes = static_cast<uint8_t*>(buffer);
-    while (count > 0) {
+    while (count > 0)
+    {
         const ssize_t got = read(STDIN_FILENO, bytes, count);
         if (got < 0 && errno == EINTR)
             continue;
@@ -82,7 +84,8 @@ bool ReadAll(void* buffer, size_t count)
 void WriteAll(const std::string& bytes)
 {
     size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < bytes.size())
+    {
         const ssize_t put = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR)
             continue;
@@ -105,7 +108,8 @@ std::string Tag(char letter)
 
 uint32_t U32(const uint8_t* bytes)
 {
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
+           uint32_t(bytes[3]) << 24;
 }
 
 std::string Le64(uint64_t value)
@@ -124,14 +128,22 @@ void AnswerFrame(const std::string& reply, int n)
     const uint32_t rowBytes = (kFrameWidth * 3 + 3) & ~3u;
     const uint32_t size = rowBytes * kFrameHeight;
     const std::string pixels(size, char(n * 16));
-    if (reply == "ok" || reply == "okexit") {
+    if (reply == "ok" || reply == "okexit")
+    {
         WriteAll(Tag('L') + FrameHeader(kFrameWidth, kFrameHeight, size) + pixels);
-    } else if (reply == "die") {
-        WriteAll(Tag('L') + FrameHeader(kFrameWidth, kFrameHeight, size) + pixels.substr(0, size / 2));
+    }
+    else if (reply == "die")
+    {
+        WriteAll(Tag('L') + FrameHeader(kFrameWidth, kFrameHeight, size) +
+                 pixels.substr(0, size / 2));
         _exit(0);
-    } else if (reply == "badcount") {
+    }
+    else if (reply == "badcount")
+    {
         WriteAll(Tag('L') + FrameHeader(kFrameWidth, kFrameHeight, size + 4) + pixels + "1234");
-    } else if (reply == "huge") {
+    }
+    else if (reply == "huge")
+    {
         WriteAll(Tag('L') + FrameHeader(70000, 70000, 0x7FFFFFFF));
     }
 }
@@ -142,8 +154,10 @@ void AnswerProperties(const std::string& reply)
     std::string block(168, '\0');
     const uint32_t streams = reply == "one" ? 1 : 2;
     block.replace(0, 4, Le32(streams));
-    const size_t statuses[] = {4, 12, 24, 32, 40, 48, 56, 64, 72, 80, 96, 104, 112, 120, 128, 136, 144, 152, 160};
-    for (size_t status : statuses) {
+    const size_t statuses[] = {4,  12,  24,  32,  40,  48,  56,  64,  72, 80,
+                               96, 104, 112, 120, 128, 136, 144, 152, 160};
+    for (size_t status : statuses)
+    {
         const size_t value = status == 12 ? 16 : status == 80 ? 88 : status + 4;
         if (status == 12 || status == 80)
             block.replace(value, 8, Le64((uint64_t(1) << 32) + value));
@@ -152,7 +166,8 @@ void AnswerProperties(const std::string& reply)
     }
     if (reply == "nowidth")
         block.replace(32, 4, Le32(0x80004005));
-    if (reply == "die") {
+    if (reply == "die")
+    {
         WriteAll(Tag('P') + block.substr(0, 100));
         _exit(0);
     }
@@ -161,7 +176,8 @@ void AnswerProperties(const std::string& reply)
 
 void Answer(char request, const std::string& reply, int frameNumber)
 {
-    if (reply == "E" || reply == "B" || reply == "X") {
+    if (reply == "E" || reply == "B" || reply == "X")
+    {
         WriteAll(Tag(reply[0]));
         return;
     }
@@ -173,7 +189,8 @@ void Answer(char request, const std::string& reply, int frameNumber)
         AnswerFrame(reply, frameNumber);
     else
         AnswerProperties(reply);
-    if (reply == "okexit") {
+    if (reply == "okexit")
+    {
         Log("end");
         _exit(0);
     }
@@ -209,9 +226,11 @@ int CountStarts()
     size_t next = 0;
     int frames = 0;
     bool stalling = false;
-    for (;;) {
+    for (;;)
+    {
         uint8_t tag[6];
-        if (!ReadAll(tag, sizeof tag)) {
+        if (!ReadAll(tag, sizeof tag))
+        {
             Log("eof");
             if (!quits)
                 StayForever();
@@ -219,7 +238,8 @@ int CountStarts()
         }
         const char letter = char(tag[2]);
         char line[200];
-        if (letter == 'O') {
+        if (letter == 'O')
+        {
             uint8_t head[8];
             std::string path;
             if (!ReadAll(head, sizeof head))
@@ -230,33 +250,48 @@ int CountStarts()
             stalling = path.find(std::string("s\0t\0a\0l\0l\0", 10)) != std::string::npos;
             std::snprintf(line, sizeof line, "O %08x %u", U32(head), U32(head + 4));
             Log(line);
-        } else if (letter == 'L') {
+        }
+        else if (letter == 'L')
+        {
             uint8_t body[24];
             if (!ReadAll(body, sizeof body))
                 _exit(1);
             std::snprintf(line, sizeof line, "L %llu %d %d %d %d %02x%02x%02x%02x%02x%02x",
-                          (unsigned long long)U32(body) | (unsigned long long)U32(body + 4) << 32, int(U32(body + 8)),
-                          int(U32(body + 12)), body[16], body[17], body[18], body[19], body[20], body[21], body[22],
-                          body[23]);
+                          (unsigned long long)U32(body) | (unsigned long long)U32(body + 4) << 32,
+                          int(U32(body + 8)), int(U32(body + 12)), body[16], body[17], body[18],
+                          body[19], body[20], body[21], body[22], body[23]);
             Log(line);
-            Answer('L', stalling ? "stall" : next < replies.size() ? replies[next++] : "ok", ++frames);
-        } else if (letter == 'P') {
+            Answer('L',
+                   stalling                ? "stall"
+                   : next < replies.size() ? replies[next++]
+                                           : "ok",
+                   ++frames);
+        }
+        else if (letter == 'P')
+        {
             Log("P");
             Answer('P', stalling ? "stall" : next < replies.size() ? replies[next++] : "ok", 0);
-        } else if (letter == 'C') {
+        }
+        else if (letter == 'C')
+        {
             Log("C");
-        } else if (letter == 'Q') {
+        }
+        else if (letter == 'Q')
+        {
             Log("Q");
             if (quits)
                 _exit(0);
-        } else {
+        }
+        else
+        {
             Log("?");
             _exit(1);
         }
     }
 }
 
-const bool kServedAsChild = [] {
+const bool kServedAsChild = []
+{
     if (std::getenv(kScriptVariable) != nullptr && std::getenv(kLogVariable) != nullptr)
         Serve();
     return false;
@@ -264,7 +299,8 @@ const bool kServedAsChild = [] {
 
 } // namespace fake
 
-namespace {
+namespace
+{
 
 XpString Wide(const std::string& path)
 {
@@ -284,7 +320,8 @@ char ProcessState(pid_t pid)
     return close == std::string::npos || close + 2 >= stat.size() ? '\0' : stat[close + 2];
 }
 
-struct Seen {
+struct Seen
+{
     int index;
     int count;
     bool empty;
@@ -292,7 +329,8 @@ struct Seen {
     bool operator==(const Seen&) const = default;
 };
 
-class RecordingObserver : public IXpMovieFrameObserver {
+class RecordingObserver : public IXpMovieFrameObserver
+{
 public:
     explicit RecordingObserver(int cancelAt = 0) : cancelAt_(cancelAt) {}
     int OnFrame(int index, int count, XpSharedPtr<XpPixmap24NoHandle> frame) override
@@ -308,7 +346,8 @@ private:
 
 // ---- against the scripted fake child -----------------------------------------------------
 
-class MovieReaderWithFakeChild : public ::testing::Test {
+class MovieReaderWithFakeChild : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -343,7 +382,8 @@ protected:
     std::vector<pid_t> Children() const
     {
         std::vector<pid_t> pids;
-        for (const std::string& line : Log()) {
+        for (const std::string& line : Log())
+        {
             if (line.rfind("start ", 0) == 0)
                 pids.push_back(pid_t(std::stol(line.substr(6))));
         }
@@ -364,8 +404,8 @@ TEST_F(MovieReaderWithFakeChild, RequestsFollowTheWireFormat)
     {
         auto reader = Reader();
         int32_t aspect[2] = {};
-        std::unique_ptr<XpPixmap24NoHandle> frame(
-            reader->LoadFrameWithOption(Wide(movie_), 0x20031102, 0x123456789, XpSize{40, 30}, false, aspect));
+        std::unique_ptr<XpPixmap24NoHandle> frame(reader->LoadFrameWithOption(
+            Wide(movie_), 0x20031102, 0x123456789, XpSize{40, 30}, false, aspect));
         ASSERT_NE(frame, nullptr);
         EXPECT_EQ(reader->GetLastError(), XP_S_OK);
         EXPECT_EQ(frame->GetWidth(), fake::kFrameWidth);
@@ -373,7 +413,8 @@ TEST_F(MovieReaderWithFakeChild, RequestsFollowTheWireFormat)
         EXPECT_EQ(frame->GetBits()[0], 16);
         EXPECT_EQ(aspect[0], 16);
         EXPECT_EQ(aspect[1], 9);
-        std::unique_ptr<XpPixmap24NoHandle> fitted(reader->LoadImageFit(Wide(movie_), 20, 10, nullptr, false, false, nullptr));
+        std::unique_ptr<XpPixmap24NoHandle> fitted(
+            reader->LoadImageFit(Wide(movie_), 20, 10, nullptr, false, false, nullptr));
         ASSERT_NE(fitted, nullptr);
         ASSERT_TRUE(reader->GetProperties(Wide(movie_)));
     }
@@ -403,14 +444,16 @@ TEST_F(MovieReaderWithFakeChild, LowPriorityAndPluginFolderReachTheCommandLine)
     reader->SetPluginFolder(Wide(folder_.Path() + "/plug ins"));
     std::unique_ptr<XpPixmap24NoHandle> frame(Frame(*reader));
     ASSERT_NE(frame, nullptr);
-    EXPECT_NE(Log()[0].find(" /extract /lowpri " + folder_.Path() + "/plug ins"), std::string::npos) << Log()[0];
+    EXPECT_NE(Log()[0].find(" /extract /lowpri " + folder_.Path() + "/plug ins"), std::string::npos)
+        << Log()[0];
 }
 
 TEST_F(MovieReaderWithFakeChild, PathsAreCheckedBeforeAnythingIsSent)
 {
     // 259 UTF-16 units are sent, 260 are not; a character beyond U+FFFF takes two units.
     std::string folder = folder_.Path();
-    while (folder.size() < 200) {
+    while (folder.size() < 200)
+    {
         folder += "/deep";
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     }
@@ -422,10 +465,12 @@ TEST_F(MovieReaderWithFakeChild, PathsAreCheckedBeforeAnythingIsSent)
     WriteFileBytes(tooLong, "x");
 
     auto reader = Reader();
-    std::unique_ptr<XpPixmap24NoHandle> frame(reader->LoadFrame(Wide(longest), 0x20031102, 0, XpSize(), true, nullptr));
+    std::unique_ptr<XpPixmap24NoHandle> frame(
+        reader->LoadFrame(Wide(longest), 0x20031102, 0, XpSize(), true, nullptr));
     EXPECT_NE(frame, nullptr);
 
-    const struct {
+    const struct
+    {
         std::string path;
         XpError frameError;
         XpError framesError;
@@ -434,16 +479,19 @@ TEST_F(MovieReaderWithFakeChild, PathsAreCheckedBeforeAnythingIsSent)
         {folder_ / "missing.mp4", XP_E_IMAGE_NOT_READY, XP_E_IMAGE_REQUEST},
         {folder, XP_E_IMAGE_NOT_READY, XP_E_IMAGE_REQUEST},
     };
-    for (const auto& c : refused) {
+    for (const auto& c : refused)
+    {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(reader->LoadFrame(Wide(c.path), 0x20031102, 0, XpSize(), true, nullptr), nullptr);
         EXPECT_EQ(reader->GetLastError(), c.frameError);
-        EXPECT_EQ(reader->LoadFrames(Wide(c.path), 0x20031102, 8, 8, {0}, nullptr, nullptr), c.framesError);
+        EXPECT_EQ(reader->LoadFrames(Wide(c.path), 0x20031102, 8, 8, {0}, nullptr, nullptr),
+                  c.framesError);
         EXPECT_FALSE(reader->GetProperties(Wide(c.path)));
         EXPECT_EQ(reader->GetLastError(), XP_E_IMAGE_NOT_READY);
     }
     reader.reset();
-    const std::vector<std::string> expected = {"start", "O 20031102 259", "L 0 0 0 1 0 000000000000", "C", "Q"};
+    const std::vector<std::string> expected = {"start", "O 20031102 259",
+                                               "L 0 0 0 1 0 000000000000", "C", "Q"};
     EXPECT_EQ(Requests(), expected);
 }
 
@@ -453,7 +501,8 @@ TEST_F(MovieReaderWithFakeChild, FramesGoOnAfterAFailureAndStopWhenCancelled)
     auto reader = Reader();
     std::vector<XpSharedPtr<XpPixmap24NoHandle>> frames;
     RecordingObserver observer;
-    EXPECT_EQ(reader->LoadFrames(Wide(movie_), 0x20001203, 16, 12, {0, 10000000, 20000000}, &frames, &observer),
+    EXPECT_EQ(reader->LoadFrames(Wide(movie_), 0x20001203, 16, 12, {0, 10000000, 20000000}, &frames,
+                                 &observer),
               XP_S_OK);
     const std::vector<Seen> expected = {{1, 3, false, 16}, {2, 3, true, -1}, {3, 3, false, 48}};
     EXPECT_EQ(observer.seen, expected);
@@ -467,10 +516,17 @@ TEST_F(MovieReaderWithFakeChild, FramesGoOnAfterAFailureAndStopWhenCancelled)
     EXPECT_EQ(cancelling.seen, untilCancel);
     reader.reset();
     const std::vector<std::string> expectedRequests = {
-        "start", "O 20001203 " + std::to_string(movie_.size()), "L 0 16 12 1 0 000000000000",
-        "L 10000000 16 12 1 0 000000000000", "L 20000000 16 12 1 0 000000000000", "C",
-        "O 20001203 " + std::to_string(movie_.size()), "L 0 16 12 1 0 000000000000",
-        "L 1 16 12 1 0 000000000000", "C", "Q"};
+        "start",
+        "O 20001203 " + std::to_string(movie_.size()),
+        "L 0 16 12 1 0 000000000000",
+        "L 10000000 16 12 1 0 000000000000",
+        "L 20000000 16 12 1 0 000000000000",
+        "C",
+        "O 20001203 " + std::to_string(movie_.size()),
+        "L 0 16 12 1 0 000000000000",
+        "L 1 16 12 1 0 000000000000",
+        "C",
+        "Q"};
     EXPECT_EQ(Requests(), expectedRequests);
 }
 
@@ -520,7 +576,8 @@ TEST_F(MovieReaderWithFakeChild, SizeComesFromTheReportedWidthAndHeight)
 {
     Script("ok,nowidth,E,B");
     auto reader = Reader();
-    const struct {
+    const struct
+    {
         XpError result;
         XpSize size;
     } cases[] = {
@@ -529,7 +586,8 @@ TEST_F(MovieReaderWithFakeChild, SizeComesFromTheReportedWidthAndHeight)
         {XP_E_IMAGE_NOT_READY, {}},
         {XP_E_IMAGE_NOT_READY, {}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         XpSize size;
         EXPECT_EQ(reader->GetImageSize(Wide(movie_), &size), c.result);
         EXPECT_EQ(size, c.size);
@@ -558,7 +616,8 @@ TEST_F(MovieReaderWithFakeChild, ProtocolErrorsDropTheChild)
     // Each child breaks the protocol once; the next request gets a new child.
     Script("X;badcount;huge;ok");
     auto reader = Reader();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         SCOPED_TRACE(i);
         int32_t aspect[2] = {};
         EXPECT_EQ(Frame(*reader, aspect), nullptr);
@@ -652,7 +711,8 @@ TEST_F(MovieReaderWithFakeChild, AChildThatCannotStartIsNeverTriedAgain)
     reader->SetChildProgram(Wide(SelfPath()));
     EXPECT_EQ(Frame(*reader), nullptr);
     EXPECT_EQ(reader->GetLastError(), XP_E_IMAGE_FAILED);
-    EXPECT_EQ(reader->LoadFrames(Wide(movie_), 0x20031102, 8, 8, {0}, nullptr, nullptr), XP_E_IMAGE_FAILED);
+    EXPECT_EQ(reader->LoadFrames(Wide(movie_), 0x20031102, 8, 8, {0}, nullptr, nullptr),
+              XP_E_IMAGE_FAILED);
     EXPECT_FALSE(reader->GetProperties(Wide(movie_)));
     XpSize size;
     EXPECT_EQ(reader->GetImageSize(Wide(movie_), &size), XP_E_IMAGE_FAILED);
@@ -670,11 +730,13 @@ bool IsBlue(const uint8_t* bgr)
     return bgr[0] > 180 && bgr[1] < 80 && bgr[2] < 80;
 }
 
-class MovieReaderWithVignetto : public ::testing::Test {
+class MovieReaderWithVignetto : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
-        if (!std::filesystem::exists(Bin() + "/vignetto") || !std::filesystem::exists(Plugins() + "/MPffmpeg.so"))
+        if (!std::filesystem::exists(Bin() + "/vignetto") ||
+            !std::filesystem::exists(Plugins() + "/MPffmpeg.so"))
             GTEST_SKIP() << "the thumbnail child or its plug-in is not built";
         if (!HaveFfmpeg())
             GTEST_SKIP() << "no ffmpeg to make movies with";
@@ -700,23 +762,27 @@ protected:
 
 TEST_F(MovieReaderWithVignetto, FramesSizesAndPropertiesOfRealMovies)
 {
-    const struct {
+    const struct
+    {
         const char* name;
         int formatId;
         std::vector<std::string> arguments;
     } cases[] = {
-        {"avc.mp4", 0x20031102, With(RedOverBlue(64, 48), {"-c:v", "libx264", "-pix_fmt", "yuv420p"})},
+        {"avc.mp4", 0x20031102,
+         With(RedOverBlue(64, 48), {"-c:v", "libx264", "-pix_fmt", "yuv420p"})},
         {"mjpeg.avi", 0x20001203,
          With(RedOverBlue(64, 48), {"-c:v", "mjpeg", "-vtag", "MJPG", "-pix_fmt", "yuvj420p"})},
         {"program.mpg", 0x20021101, With(RedOverBlue(64, 48), {"-c:v", "mpeg2video", "-f", "vob"})},
     };
     auto reader = Reader();
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
         const XpString path = Wide(Make(c.name, c.arguments));
 
         int32_t aspect[2] = {};
-        std::unique_ptr<XpPixmap24NoHandle> frame(reader->LoadFrame(path, c.formatId, 0, XpSize(), true, aspect));
+        std::unique_ptr<XpPixmap24NoHandle> frame(
+            reader->LoadFrame(path, c.formatId, 0, XpSize(), true, aspect));
         ASSERT_NE(frame, nullptr) << std::hex << reader->GetLastError();
         EXPECT_EQ(frame->GetWidth(), 64);
         EXPECT_EQ(frame->GetHeight(), 48);
@@ -724,7 +790,8 @@ TEST_F(MovieReaderWithVignetto, FramesSizesAndPropertiesOfRealMovies)
         EXPECT_TRUE(IsRed(frame->GetRowAt(0) + 32 * 3));
         EXPECT_TRUE(IsBlue(frame->GetRowAt(47) + 32 * 3));
 
-        std::unique_ptr<XpPixmap24NoHandle> fitted(reader->LoadImageFit(path, 32, 32, nullptr, false, false, nullptr));
+        std::unique_ptr<XpPixmap24NoHandle> fitted(
+            reader->LoadImageFit(path, 32, 32, nullptr, false, false, nullptr));
         ASSERT_NE(fitted, nullptr);
         EXPECT_EQ(fitted->GetWidth(), 32);
         EXPECT_EQ(fitted->GetHeight(), 24);
@@ -740,9 +807,12 @@ TEST_F(MovieReaderWithVignetto, FramesSizesAndPropertiesOfRealMovies)
         EXPECT_EQ(height, 48u);
 
         std::vector<XpSharedPtr<XpPixmap24NoHandle>> frames;
-        EXPECT_EQ(reader->LoadFrames(path, c.formatId, 16, 16, {0, 1000000, 2000000}, &frames, nullptr), XP_S_OK);
+        EXPECT_EQ(
+            reader->LoadFrames(path, c.formatId, 16, 16, {0, 1000000, 2000000}, &frames, nullptr),
+            XP_S_OK);
         ASSERT_EQ(frames.size(), 3u);
-        for (const auto& each : frames) {
+        for (const auto& each : frames)
+        {
             ASSERT_TRUE(each);
             EXPECT_EQ(each->GetWidth(), 16);
             EXPECT_EQ(each->GetHeight(), 12);
@@ -752,24 +822,33 @@ TEST_F(MovieReaderWithVignetto, FramesSizesAndPropertiesOfRealMovies)
 
 TEST_F(MovieReaderWithVignetto, BadFilesAreRefusedAndTheChildGoesOn)
 {
-    const std::string good = Make("good.mp4", With(RedOverBlue(32, 32), {"-c:v", "libx264", "-pix_fmt", "yuv420p"}));
-    const std::string audioOnly = Make("audio.mp4", {"-f", "lavfi", "-i", "sine=d=0.5", "-c:a", "aac"});
+    const std::string good =
+        Make("good.mp4", With(RedOverBlue(32, 32), {"-c:v", "libx264", "-pix_fmt", "yuv420p"}));
+    const std::string audioOnly =
+        Make("audio.mp4", {"-f", "lavfi", "-i", "sine=d=0.5", "-c:a", "aac"});
     const std::string garbage = folder_ / "garbage.mp4";
     WriteFileBytes(garbage, std::string(5000, 'x'));
     const std::string cut = folder_ / "cut.mp4";
     WriteFileBytes(cut, ReadFileBytes(good).substr(0, 300));
 
-    const struct {
+    const struct
+    {
         std::string path;
         XpError error;
     } cases[] = {
-        {garbage, XP_E_IMAGE_NOT_READY}, {audioOnly, XP_E_IMAGE_DATA}, {cut, XP_E_IMAGE_NOT_READY},
-        {folder_ / "missing.mp4", XP_E_IMAGE_NOT_READY}, {folder_.Path(), XP_E_IMAGE_NOT_READY}, {good, XP_S_OK},
+        {garbage, XP_E_IMAGE_NOT_READY},
+        {audioOnly, XP_E_IMAGE_DATA},
+        {cut, XP_E_IMAGE_NOT_READY},
+        {folder_ / "missing.mp4", XP_E_IMAGE_NOT_READY},
+        {folder_.Path(), XP_E_IMAGE_NOT_READY},
+        {good, XP_S_OK},
     };
     auto reader = Reader();
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.path);
-        std::unique_ptr<XpPixmap24NoHandle> frame(reader->LoadFrame(Wide(c.path), 0x20031102, 0, XpSize{16, 16}, true, nullptr));
+        std::unique_ptr<XpPixmap24NoHandle> frame(
+            reader->LoadFrame(Wide(c.path), 0x20031102, 0, XpSize{16, 16}, true, nullptr));
         EXPECT_EQ(reader->GetLastError(), c.error);
         EXPECT_EQ(frame != nullptr, c.error == XP_S_OK);
     }

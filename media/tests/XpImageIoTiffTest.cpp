@@ -108,23 +108,41 @@ Picture StoredFor(const Picture& v, int orientation)
         {
             switch (orientation)
             {
-            case 2: s.pixels.push_back(v.At(W - 1 - x, y)); break;
-            case 3: s.pixels.push_back(v.At(W - 1 - x, H - 1 - y)); break;
-            case 4: s.pixels.push_back(v.At(x, H - 1 - y)); break;
-            case 5: s.pixels.push_back(v.At(y, x)); break;
-            case 6: s.pixels.push_back(v.At(W - 1 - y, x)); break;
-            case 7: s.pixels.push_back(v.At(W - 1 - y, H - 1 - x)); break;
-            case 8: s.pixels.push_back(v.At(y, H - 1 - x)); break;
-            default: s.pixels.push_back(v.At(x, y)); break;
+            case 2:
+                s.pixels.push_back(v.At(W - 1 - x, y));
+                break;
+            case 3:
+                s.pixels.push_back(v.At(W - 1 - x, H - 1 - y));
+                break;
+            case 4:
+                s.pixels.push_back(v.At(x, H - 1 - y));
+                break;
+            case 5:
+                s.pixels.push_back(v.At(y, x));
+                break;
+            case 6:
+                s.pixels.push_back(v.At(W - 1 - y, x));
+                break;
+            case 7:
+                s.pixels.push_back(v.At(W - 1 - y, H - 1 - x));
+                break;
+            case 8:
+                s.pixels.push_back(v.At(y, H - 1 - x));
+                break;
+            default:
+                s.pixels.push_back(v.At(x, y));
+                break;
             }
         }
     return s;
 }
 
-::testing::AssertionResult Shows(const XpPixmapBase& pixmap, const Picture& expected, int tolerance = 0)
+::testing::AssertionResult Shows(const XpPixmapBase& pixmap, const Picture& expected,
+                                 int tolerance = 0)
 {
     if (pixmap.GetWidth() != expected.width || pixmap.GetHeight() != expected.height)
-        return ::testing::AssertionFailure() << "size " << pixmap.GetWidth() << "x" << pixmap.GetHeight();
+        return ::testing::AssertionFailure()
+               << "size " << pixmap.GetWidth() << "x" << pixmap.GetHeight();
     for (int y = 0; y < expected.height; ++y)
         for (int x = 0; x < expected.width; ++x)
         {
@@ -188,9 +206,9 @@ TEST(XpImageIoTiffTest, DecodesEveryCompressionInBlueGreenRedOrder)
         const char* name;
         int compression, tolerance;
     };
-    for (const Case& c : {Case{"none", COMPRESSION_NONE, 0}, Case{"LZW", COMPRESSION_LZW, 0},
-                          Case{"deflate", COMPRESSION_ADOBE_DEFLATE, 0},
-                          Case{"JPEG", COMPRESSION_JPEG, 24}})
+    for (const Case& c :
+         {Case{"none", COMPRESSION_NONE, 0}, Case{"LZW", COMPRESSION_LZW, 0},
+          Case{"deflate", COMPRESSION_ADOBE_DEFLATE, 0}, Case{"JPEG", COMPRESSION_JPEG, 24}})
     {
         SCOPED_TRACE(c.name);
         TempTiff file({halves, 1, c.compression});
@@ -273,8 +291,9 @@ TEST(XpImageIoTiffTest, DamagedFilesGiveNoPicture)
         const std::string path = file.native + ".cut.tif";
         WriteBytes(path, c.bytes);
         XpImageIoTiff reader;
-        EXPECT_EQ(reader.LoadImage(XpFileSys::FromNative(path.c_str()), 1, nullptr, true, true, nullptr),
-                  nullptr);
+        EXPECT_EQ(
+            reader.LoadImage(XpFileSys::FromNative(path.c_str()), 1, nullptr, true, true, nullptr),
+            nullptr);
         EXPECT_EQ(reader.GetLastError(), c.error);
     }
 }
@@ -292,8 +311,9 @@ TEST(XpImageIoTiffTest, RefusesARasterBeyondTwoGigabytesBeforeAllocating)
     const std::string native = MakeTempFolder() + "/huge.tif";
     WriteBytes(native, std::string(bytes.Bytes().begin(), bytes.Bytes().end()));
     XpImageIoTiff reader;
-    EXPECT_EQ(reader.LoadImage(XpFileSys::FromNative(native.c_str()), 1, nullptr, true, true, nullptr),
-              nullptr);
+    EXPECT_EQ(
+        reader.LoadImage(XpFileSys::FromNative(native.c_str()), 1, nullptr, true, true, nullptr),
+        nullptr);
     EXPECT_EQ(reader.GetLastError(), XP_E_OUT_OF_MEMORY);
 }
 
@@ -371,7 +391,8 @@ TEST(XpImageIoTiffTest, StoresTheMakerNoteValueInPlaceOrInANewIfd0)
     }
     XpImageIoTiff reader;
     const std::string missing = MakeTempFolder() + "/missing.tif";
-    EXPECT_EQ(reader.SetMakerNoteValue(XpFileSys::FromNative(missing.c_str()), 1), XP_E_FILE_NOT_FOUND);
+    EXPECT_EQ(reader.SetMakerNoteValue(XpFileSys::FromNative(missing.c_str()), 1),
+              XP_E_FILE_NOT_FOUND);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ struct RawSpec
     int width = 3008, height = 2000; // IFD0's raw size; 0 leaves the tags out
     int orientation = 1;             // 0: no Orientation entry
     bool previewInIfd1 = false;
-    std::string preview;             // the embedded JPEG
+    std::string preview;                   // the embedded JPEG
     int subIfdWidth = 0, subIfdHeight = 0; // a single sub-IFD when non-zero
     std::vector<uint32_t> makerRawSize;    // maker note 45099 (height, width)
     std::vector<uint8_t> makerVersion;     // maker note 0xB000
@@ -195,10 +195,10 @@ TEST(XpImageIoVRFTest, TurnsScalesAndFitsThePreview)
         XpImageIoVRF reader;
         int rotation = -1;
         std::unique_ptr<XpPixmap24NoHandle> pixmap(
-            c.boxWidth ? reader.LoadImageFit(raw.path, c.boxWidth, c.boxHeight, nullptr, true,
-                                             c.rotate, &rotation)
-                       : reader.LoadImage(raw.path, c.denominator, nullptr, true, c.rotate,
-                                          &rotation));
+            c.boxWidth
+                ? reader.LoadImageFit(raw.path, c.boxWidth, c.boxHeight, nullptr, true, c.rotate,
+                                      &rotation)
+                : reader.LoadImage(raw.path, c.denominator, nullptr, true, c.rotate, &rotation));
         ASSERT_TRUE(pixmap) << std::hex << reader.GetLastError();
         EXPECT_EQ(pixmap->GetWidth(), c.width);
         EXPECT_EQ(pixmap->GetHeight(), c.height);

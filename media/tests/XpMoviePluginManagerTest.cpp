@@ -17,14 +17,16 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr int32_t kAvc = 0x20031102;
 constexpr int32_t kMjpegAvi = 0x20001203;
 
 const fs::path kTestPlugins = fs::path(TRAILMARK_BIN_DIR) / ".." / "test-plugins";
 
-class XpMoviePluginManagerTest : public ::testing::Test {
+class XpMoviePluginManagerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -37,10 +39,12 @@ protected:
 
     // A copy of a test plug-in under `name` with its settings; every copy logs its calls
     // to one file.
-    void AddPlugin(const std::string& name, const std::string& settings, const char* library = "MPfake.so")
+    void AddPlugin(const std::string& name, const std::string& settings,
+                   const char* library = "MPfake.so")
     {
         fs::copy_file(kTestPlugins / library, folder_ / name);
-        std::ofstream(folder_ / (name + ".cfg")) << settings << "\nlog=" << (root_ / "calls.log").string() << "\n";
+        std::ofstream(folder_ / (name + ".cfg"))
+            << settings << "\nlog=" << (root_ / "calls.log").string() << "\n";
     }
 
     std::vector<std::string> Calls() const
@@ -120,7 +124,8 @@ TEST_F(XpMoviePluginManagerTest, EmptyOrMissingFolderHoldsNoPlugins)
 
 TEST_F(XpMoviePluginManagerTest, OpenPicksTheFirstPluginThatOpensInMeritOrder)
 {
-    const struct {
+    const struct
+    {
         const char* high;
         const char* low;
         int32_t type;
@@ -136,7 +141,8 @@ TEST_F(XpMoviePluginManagerTest, OpenPicksTheFirstPluginThatOpensInMeritOrder)
         {"open=0\nsupports=123", "open=4097\nsupports=456", kMjpegAvi, 0, 0},
     };
     int round = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(round);
         const fs::path caseFolder = folder_ / std::to_string(round++);
         fs::create_directory(caseFolder);
@@ -180,7 +186,8 @@ TEST_F(XpMoviePluginManagerTest, ReadersAreMadeOnceAndReleasedWithTheManager)
         EXPECT_FALSE(Called("MPa.so Release"));
     }
     int created = 0, released = 0;
-    for (const std::string& call : Calls()) {
+    for (const std::string& call : Calls())
+    {
         created += call.find("CreatePropertyReaderInstance") != std::string::npos;
         released += call.find("Release") != std::string::npos;
     }
@@ -188,17 +195,20 @@ TEST_F(XpMoviePluginManagerTest, ReadersAreMadeOnceAndReleasedWithTheManager)
     EXPECT_EQ(released, 2);
 }
 
-TEST_F(XpMoviePluginManagerTest, SharedComponentFolderComesFromTheMachineValueOrBesideTheProgramFolder)
+TEST_F(XpMoviePluginManagerTest,
+       SharedComponentFolderComesFromTheMachineValueOrBesideTheProgramFolder)
 {
     const fs::path hive = root_ / "machine.reg";
     setenv("TRAILMARK_REG_MACHINE", hive.c_str(), 1);
 
     const XpString program = XpGetModulePath();
-    const fs::path grandparent = fs::path(program.ToNarrow().GetString()).parent_path().parent_path();
+    const fs::path grandparent =
+        fs::path(program.ToNarrow().GetString()).parent_path().parent_path();
     EXPECT_EQ(GetSharedComponentFolder(), XpString((grandparent / "Shared4").wstring().c_str()));
 
-    XpRegistry* key = XpRegistry::OpenKey(XpString(L"Software/Vemo Corporation/Lumenade"), XP_REG_ROOT_MACHINE,
-                                          XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
+    XpRegistry* key =
+        XpRegistry::OpenKey(XpString(L"Software/Vemo Corporation/Lumenade"), XP_REG_ROOT_MACHINE,
+                            XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
     ASSERT_NE(key, nullptr);
     ASSERT_EQ(key->SetString(XpString(L"InstalledLocation"), XpString(L"/opt/family/")), XP_S_OK);
     XpRegistry::Release(key);

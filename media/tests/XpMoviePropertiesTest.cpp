@@ -3,7 +3,8 @@
 
 #include "media/XpMovieProperties.h"
 
-namespace {
+namespace
+{
 
 TEST(XpMoviePropertiesTest, GettersAnswerByKindAndKey)
 {

@@ -137,9 +137,9 @@ TEST(XpMrwTest, FindsTheThumbnailEveryWayAndCropsItToThePictureShape)
         ThumbPlace place;
         bool bigEndian;
     };
-    for (const Case& c : {Case{"offset tags", ThumbPlace::OffsetTags, true},
-                          Case{"tag 2", ThumbPlace::Tag2, false},
-                          Case{"tag 128", ThumbPlace::Tag128, true}})
+    for (const Case& c :
+         {Case{"offset tags", ThumbPlace::OffsetTags, true}, Case{"tag 2", ThumbPlace::Tag2, false},
+          Case{"tag 128", ThumbPlace::Tag128, true}})
     {
         SCOPED_TRACE(c.name);
         MrwSpec spec;

@@ -2,8 +2,8 @@
 // picture name fits, and the temporary files of killed writes do not stay.
 #include "media/XpPictureReplace.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,7 +24,10 @@
 namespace
 {
 
-XpString Wide(const std::string& path) { return XpFileSys::FromNative(path.c_str()); }
+XpString Wide(const std::string& path)
+{
+    return XpFileSys::FromNative(path.c_str());
+}
 
 // Copies the source and adds a mark, as a real writer copies the picture with a change.
 XpError CopyWithMark(XpAbstractFile& source, XpAbstractFile& target)
@@ -61,8 +64,8 @@ public:
     ~WhileWriting() override { XpRemoveFileFaultHook(this); }
     int ErrnoFor(XpFileCall call, const char* path) override
     {
-        if (call == XpFileCall::Sync && std::string(path).find(kXpTemporaryPrefix) != std::string::npos &&
-            action_)
+        if (call == XpFileCall::Sync &&
+            std::string(path).find(kXpTemporaryPrefix) != std::string::npos && action_)
         {
             auto action = std::move(action_);
             action_ = nullptr;
@@ -100,7 +103,9 @@ TEST_F(PictureReplaceTest, AChangeMadeMeanwhileIsKeptAndReported)
         {"bytes appended", [](const std::string& p) { WriteBytes(p, "original+appended"); },
          "original+appended"},
         {"another picture renamed onto it",
-         [this](const std::string& p) { std::rename(Put("other.jpg", "other").c_str(), p.c_str()); }, "other"},
+         [this](const std::string& p)
+         { std::rename(Put("other.jpg", "other").c_str(), p.c_str()); },
+         "other"},
         {"deleted", [](const std::string& p) { unlink(p.c_str()); }, ""},
     };
     for (const Case& c : cases)
@@ -162,7 +167,8 @@ TEST_F(PictureReplaceTest, LeftoversOfKilledWritesGoButHeldOnesStay)
     ASSERT_EQ(byte, 'y');
 
     EXPECT_EQ(XpPictureReplace(Wide(path), CopyWithMark), XP_S_OK);
-    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{".trailmark-running", "pic.jpg", "pic.jpg-0"}));
+    EXPECT_EQ(FolderNames(folder),
+              (std::vector<std::string>{".trailmark-running", "pic.jpg", "pic.jpg-0"}));
 
     (void)!write(release[1], &byte, 1);
     int status = 0;

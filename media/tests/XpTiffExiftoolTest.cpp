@@ -16,13 +16,16 @@
 #include "media/XpTiffTagManager.h"
 #include "support/TiffTestData.h"
 
-namespace {
+namespace
+{
 
 // A tiny baseline JPEG stand-in for the thumbnail: exiftool only copies its bytes.
-const std::vector<uint8_t> kThumbnail = {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x06, 'T', 'H', 'U', 'M', 0xFF, 0xD9};
+const std::vector<uint8_t> kThumbnail = {0xFF, 0xD8, 0xFF, 0xFE, 0x00, 0x06,
+                                         'T',  'H',  'U',  'M',  0xFF, 0xD9};
 
 // SOI, the Exif APP1 segment holding the block and the thumbnail behind it, EOI.
-std::vector<uint8_t> CameraJpeg(bool big) {
+std::vector<uint8_t> CameraJpeg(bool big)
+{
     XpTiffTagManager manager;
     BuildCameraTree(manager, big);
     const size_t blockSize = StoreTree(manager).bytes.size();
@@ -34,27 +37,34 @@ std::vector<uint8_t> CameraJpeg(bool big) {
     return ExifBlockInJpeg(block);
 }
 
-class Exiftool : public ::testing::TestWithParam<bool> {
+class Exiftool : public ::testing::TestWithParam<bool>
+{
 protected:
-    void SetUp() override {
-        ASSERT_EQ(std::system("exiftool -ver > /dev/null 2>&1"), 0) << "exiftool is missing: run scripts/setup.sh";
+    void SetUp() override
+    {
+        ASSERT_EQ(std::system("exiftool -ver > /dev/null 2>&1"), 0)
+            << "exiftool is missing: run scripts/setup.sh";
         folder = temp.Native();
     }
 
-    std::string Write(const std::vector<uint8_t>& bytes) {
+    std::string Write(const std::vector<uint8_t>& bytes)
+    {
         const std::string path = folder + "/camera.jpg";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return path;
     }
 
     // "Group:Tag" -> value, numbers unformatted.
-    static std::map<std::string, std::string> Read(const std::string& path) {
+    static std::map<std::string, std::string> Read(const std::string& path)
+    {
         std::map<std::string, std::string> tags;
         FILE* pipe = popen(("exiftool -n -args -G1 -a '" + path + "' 2>&1").c_str(), "r");
         if (!pipe)
             return tags;
         char line[4096];
-        while (fgets(line, sizeof line, pipe)) {
+        while (fgets(line, sizeof line, pipe))
+        {
             std::string text(line);
             while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
                 text.pop_back();
@@ -66,7 +76,8 @@ protected:
         return tags;
     }
 
-    static void ExpectUntouched(std::map<std::string, std::string>& tags) {
+    static void ExpectUntouched(std::map<std::string, std::string>& tags)
+    {
         EXPECT_EQ(tags["IFD0:Make"], "VEMO");
         EXPECT_EQ(tags["IFD0:Model"], "Trailcam X100");
         EXPECT_EQ(tags["IFD0:Orientation"], "6");
@@ -81,7 +92,8 @@ protected:
         EXPECT_EQ(tags["IFD1:ThumbnailLength"], std::to_string(kThumbnail.size()));
         // The container holds no image data, which exiftool notes; nothing else may be
         // wrong with the file.
-        if (tags.count("ExifTool:Warning") != 0) {
+        if (tags.count("ExifTool:Warning") != 0)
+        {
             EXPECT_EQ(tags["ExifTool:Warning"], "JPEG format error");
         }
         EXPECT_EQ(tags.count("ExifTool:Error"), 0u) << tags["ExifTool:Error"];
@@ -91,7 +103,8 @@ protected:
     std::string folder;
 };
 
-TEST_P(Exiftool, ReadsTheGpsValuesAndTheCameraTags) {
+TEST_P(Exiftool, ReadsTheGpsValuesAndTheCameraTags)
+{
     const std::string path = Write(CameraJpeg(GetParam()));
     auto tags = Read(path);
     ExpectUntouched(tags);
@@ -108,7 +121,8 @@ TEST_P(Exiftool, ReadsTheGpsValuesAndTheCameraTags) {
     EXPECT_EQ(tags["GPS:GPSProcessingMethod"], "GPS");
 }
 
-TEST_P(Exiftool, GpsRemovedInPlaceIsGoneAndTheRestStays) {
+TEST_P(Exiftool, GpsRemovedInPlaceIsGoneAndTheRestStays)
+{
     const std::string path = Write(CameraJpeg(GetParam()));
     {
         TiffMemoryFile memory(CameraJpeg(GetParam()));
@@ -123,4 +137,4 @@ TEST_P(Exiftool, GpsRemovedInPlaceIsGoneAndTheRestStays) {
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, Exiftool, ::testing::Values(false, true));
 
-}  // namespace
+} // namespace

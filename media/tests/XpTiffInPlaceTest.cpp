@@ -21,59 +21,73 @@
 #include "media/XpTiffTagManager.h"
 #include "support/TiffTestData.h"
 
-namespace {
+namespace
+{
 
 const XpDateTime kNewDate(2010, 12, 24, 18, 30, 5);
 const char kNewText[] = "2010:12:24 18:30:05";
 
-
-std::vector<uint8_t> CameraBlock(bool big) {
+std::vector<uint8_t> CameraBlock(bool big)
+{
     XpTiffTagManager manager;
     BuildCameraTree(manager, big);
     return StoreTree(manager).bytes;
 }
 
-std::unique_ptr<XpTiffTagManager> LoadAt(XpMemoryFile& file, int64_t headerPos) {
+std::unique_ptr<XpTiffTagManager> LoadAt(XpMemoryFile& file, int64_t headerPos)
+{
     auto manager = std::make_unique<XpTiffTagManager>();
     file.Seek(headerPos, XP_SEEK_BEGIN);
     EXPECT_TRUE(manager->Load(file, XP_TIFF_LOAD_NORMAL));
     return manager;
 }
 
-bool Contains(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& needle) {
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
+bool Contains(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& needle)
+{
+    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) !=
+           haystack.end();
 }
 
 // IFD0 with an Orientation entry, IFD1 with another.
-std::vector<uint8_t> OrientationBlock(bool big, uint16_t value0, uint16_t value1) {
+std::vector<uint8_t> OrientationBlock(bool big, uint16_t value0, uint16_t value1)
+{
     TiffBytes b(big);
-    b.Header().U16(1).InlineEntry(274, 3, 1, big ? std::vector<uint8_t>{0, uint8_t(value0)}
-                                                 : std::vector<uint8_t>{uint8_t(value0), 0});
-    b.U32(26).U16(1).InlineEntry(274, 3, 1, big ? std::vector<uint8_t>{0, uint8_t(value1)}
-                                                : std::vector<uint8_t>{uint8_t(value1), 0});
+    b.Header().U16(1).InlineEntry(274, 3, 1,
+                                  big ? std::vector<uint8_t>{0, uint8_t(value0)}
+                                      : std::vector<uint8_t>{uint8_t(value0), 0});
+    b.U32(26).U16(1).InlineEntry(274, 3, 1,
+                                 big ? std::vector<uint8_t>{0, uint8_t(value1)}
+                                     : std::vector<uint8_t>{uint8_t(value1), 0});
     return b.U32(0).Bytes();
 }
 
-TEST(XpTiffInPlace, RotateOrientation) {
-    struct Case {
+TEST(XpTiffInPlace, RotateOrientation)
+{
+    struct Case
+    {
         uint16_t before;
         int turns;
         uint16_t after;
     };
     const Case cases[] = {{6, 1, 1}, {1, 3, 6}, {5, 2, 3}, {8, -1, 1}, {3, 4, 3}, {1, 1, 8}};
-    for (bool big : {false, true}) {
-        for (const Case& c : cases) {
+    for (bool big : {false, true})
+    {
+        for (const Case& c : cases)
+        {
             TiffMemoryFile memory(OrientationBlock(big, c.before, c.before));
             ASSERT_EQ(XpTiffInPlaceRotateOrientation(memory.file, 0, c.turns), XP_S_OK);
             auto manager = LoadAt(memory.file, 0);
-            EXPECT_EQ(TExifTag::FindShort(*manager->GetIFD(0), 274), c.after) << c.before << "+" << c.turns;
+            EXPECT_EQ(TExifTag::FindShort(*manager->GetIFD(0), 274), c.after)
+                << c.before << "+" << c.turns;
             EXPECT_EQ(TExifTag::FindShort(*manager->GetIFD(1), 274), c.after);
         }
     }
 }
 
-TEST(XpTiffInPlace, SetDateTimeInBothIfdsAndTheMakerCopy) {
-    for (bool big : {false, true}) {
+TEST(XpTiffInPlace, SetDateTimeInBothIfdsAndTheMakerCopy)
+{
+    for (bool big : {false, true})
+    {
         TiffMemoryFile memory(ExifBlockInJpeg(CameraBlock(big)));
         const int64_t size = memory.file.GetSize();
         // IFD1 of the camera tree has no DateTime: not an error for the second IFD.
@@ -83,7 +97,7 @@ TEST(XpTiffInPlace, SetDateTimeInBothIfdsAndTheMakerCopy) {
         EXPECT_STREQ(TExifTag::FindAscii(*manager->GetIFD(0), 306).GetString(), kNewText);
         bool matches = false;
         ASSERT_TRUE(manager->CheckMakerNoteDate(&matches));
-        EXPECT_TRUE(matches);  // the maker's copy followed
+        EXPECT_TRUE(matches); // the maker's copy followed
 
         ASSERT_EQ(XpTiffInPlaceSetDateTimeOriginal(memory.file, 12, kNewDate), XP_S_OK);
         manager = LoadAt(memory.file, 12);
@@ -91,17 +105,20 @@ TEST(XpTiffInPlace, SetDateTimeInBothIfdsAndTheMakerCopy) {
     }
 }
 
-TEST(XpTiffInPlace, DateEntriesThatDoNotQualifyAreLeftAlone) {
-    TiffBytes onlyIfd1;  // IFD0 without DateTime, IFD1 with one
+TEST(XpTiffInPlace, DateEntriesThatDoNotQualifyAreLeftAlone)
+{
+    TiffBytes onlyIfd1; // IFD0 without DateTime, IFD1 with one
     onlyIfd1.Header().U16(1).Entry(274, 3, 1, 1).U32(26);
     onlyIfd1.U16(1).Entry(306, 2, 20, 44).U32(0).Text("2000:01:01 00:00:00").U8(0);
     TiffBytes count19;
     count19.Header().U16(1).Entry(306, 2, 19, 26).U32(0).Text("2000:01:01 00:00:0").U8(0);
-    TiffBytes pastTheEnd;  // the value starts inside the file but would end outside it
+    TiffBytes pastTheEnd; // the value starts inside the file but would end outside it
     pastTheEnd.Header().U16(1).Entry(306, 2, 20, 26).U32(0).Text("2000:01:01");
-    for (const TiffBytes* block : {&onlyIfd1, &count19, &pastTheEnd}) {
+    for (const TiffBytes* block : {&onlyIfd1, &count19, &pastTheEnd})
+    {
         TiffMemoryFile memory(block->Bytes());
-        EXPECT_EQ(XpTiffInPlaceSetDateTime(memory.file, 0, kNewDate, false), XP_E_IMAGE_ITEM_MISSING);
+        EXPECT_EQ(XpTiffInPlaceSetDateTime(memory.file, 0, kNewDate, false),
+                  XP_E_IMAGE_ITEM_MISSING);
         EXPECT_EQ(TiffFileBytes(memory.file), block->Bytes());
     }
     TiffBytes bad;
@@ -112,19 +129,23 @@ TEST(XpTiffInPlace, DateEntriesThatDoNotQualifyAreLeftAlone) {
     EXPECT_EQ(XpTiffInPlaceRemoveGPSPointer(memory.file, 0), XP_E_IMAGE_DATA);
 }
 
-class TempFolder : public ::testing::Test {
+class TempFolder : public ::testing::Test
+{
 protected:
-    void SetUp() override {
-        folder = temp.Native();
-    }
+    void SetUp() override { folder = temp.Native(); }
 
-    std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
         const std::string path = folder + "/" + name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         return path;
     }
-    static time_t ModificationTime(const std::string& path) {
-        struct stat info {};
+    static time_t ModificationTime(const std::string& path)
+    {
+        struct stat info
+        {
+        };
         stat(path.c_str(), &info);
         return info.st_mtime;
     }
@@ -133,7 +154,8 @@ protected:
     std::string folder;
 };
 
-TEST_F(TempFolder, TouchFileSetsTheModificationTimeOnlyAfterAWrite) {
+TEST_F(TempFolder, TouchFileSetsTheModificationTimeOnlyAfterAWrite)
+{
     const std::string with = WriteFile("with.jpg", ExifBlockInJpeg(CameraBlock(false)));
     TiffBytes noDate;
     noDate.Header().U16(1).Entry(274, 3, 1, 1).U32(0);
@@ -155,8 +177,10 @@ TEST_F(TempFolder, TouchFileSetsTheModificationTimeOnlyAfterAWrite) {
     EXPECT_EQ(ModificationTime(without), before);
 }
 
-TEST(XpTiffInPlace, RemovingTheGpsPointerLeavesNoPosition) {
-    for (bool big : {false, true}) {
+TEST(XpTiffInPlace, RemovingTheGpsPointerLeavesNoPosition)
+{
+    for (bool big : {false, true})
+    {
         const std::vector<uint8_t> original = ExifBlockInJpeg(CameraBlock(big));
         const std::vector<uint8_t> datum = {'W', 'G', 'S', '-', '8', '4', 0};
         ASSERT_TRUE(Contains(original, datum));
@@ -166,8 +190,9 @@ TEST(XpTiffInPlace, RemovingTheGpsPointerLeavesNoPosition) {
         ASSERT_EQ(after.size(), original.size());
         EXPECT_FALSE(Contains(after, datum));
         // The latitude's seconds (2916/100) are gone as well.
-        const std::vector<uint8_t> seconds = big ? std::vector<uint8_t>{0, 0, 0x0B, 0x64, 0, 0, 0, 100}
-                                                 : std::vector<uint8_t>{0x64, 0x0B, 0, 0, 100, 0, 0, 0};
+        const std::vector<uint8_t> seconds =
+            big ? std::vector<uint8_t>{0, 0, 0x0B, 0x64, 0, 0, 0, 100}
+                : std::vector<uint8_t>{0x64, 0x0B, 0, 0, 100, 0, 0, 0};
         EXPECT_TRUE(Contains(original, seconds));
         EXPECT_FALSE(Contains(after, seconds));
 
@@ -175,16 +200,21 @@ TEST(XpTiffInPlace, RemovingTheGpsPointerLeavesNoPosition) {
         EXPECT_TRUE(manager->IsComplete());
         EXPECT_EQ(manager->GetGPSIFD(), nullptr);
         EXPECT_FALSE(manager->GetIFD(0)->HasTag(XP_TAG_GPS_IFD, false));
-        ASSERT_NE(manager->GetMakerNoteIFD(), nullptr);  // everything else untouched
+        ASSERT_NE(manager->GetMakerNoteIFD(), nullptr); // everything else untouched
         EXPECT_STREQ(TExifTag::FindAscii(*manager->GetIFD(0), 272).GetString(), "Trailcam X100");
         EXPECT_EQ(TExifTag::FindShort(*manager->GetIFD(1), 259), 6);
         EXPECT_EQ(manager->GetRootEntry()->GetChildCount(), 2u);
     }
 }
 
-TEST(XpTiffInPlace, RemovingGpsPointersEdgeCases) {
-    TiffBytes two;  // two GPS pointers; the second GPS IFD offset points past the end
-    two.Header().U16(3).Entry(XP_TAG_GPS_IFD, 4, 1, 50).Entry(274, 3, 1, 1).Entry(XP_TAG_GPS_IFD, 4, 1, 0x7FFFFF00);
+TEST(XpTiffInPlace, RemovingGpsPointersEdgeCases)
+{
+    TiffBytes two; // two GPS pointers; the second GPS IFD offset points past the end
+    two.Header()
+        .U16(3)
+        .Entry(XP_TAG_GPS_IFD, 4, 1, 50)
+        .Entry(274, 3, 1, 1)
+        .Entry(XP_TAG_GPS_IFD, 4, 1, 0x7FFFFF00);
     two.U32(0).U16(1).InlineEntry(1, 2, 2, {'N', 0}).U32(0);
     TiffMemoryFile memory(two.Bytes());
     ASSERT_EQ(XpTiffInPlaceRemoveGPSPointer(memory.file, 0), XP_S_OK);
@@ -195,7 +225,7 @@ TEST(XpTiffInPlace, RemovingGpsPointersEdgeCases) {
     const std::vector<uint8_t> after = TiffFileBytes(memory.file);
     EXPECT_TRUE(std::all_of(after.begin() + 50, after.end(), [](uint8_t b) { return b == 0; }));
 
-    TiffBytes pointingAtIfd0;  // a GPS pointer to IFD0 itself must not wipe IFD0
+    TiffBytes pointingAtIfd0; // a GPS pointer to IFD0 itself must not wipe IFD0
     pointingAtIfd0.Header().U16(2).Entry(XP_TAG_GPS_IFD, 4, 1, 8).Entry(274, 3, 1, 1).U32(0);
     TiffMemoryFile self(pointingAtIfd0.Bytes());
     ASSERT_EQ(XpTiffInPlaceRemoveGPSPointer(self.file, 0), XP_S_OK);
@@ -210,14 +240,15 @@ TEST(XpTiffInPlace, RemovingGpsPointersEdgeCases) {
     EXPECT_EQ(XpTiffInPlaceRemoveGPSPointer(big.file, 0), XP_E_IMAGE_DATA);
     EXPECT_EQ(TiffFileBytes(big.file), many.Bytes());
 
-    TiffBytes truncated;  // 20 entries announced, the file ends after one
+    TiffBytes truncated; // 20 entries announced, the file ends after one
     truncated.Header().U16(20).Entry(XP_TAG_GPS_IFD, 4, 1, 50);
     TiffMemoryFile cut(truncated.Bytes());
     EXPECT_EQ(XpTiffInPlaceRemoveGPSPointer(cut.file, 0), XP_E_END_OF_DATA);
     EXPECT_EQ(TiffFileBytes(cut.file), truncated.Bytes());
 }
 
-TEST(XpTiffInPlace, MakerNoteValues) {
+TEST(XpTiffInPlace, MakerNoteValues)
+{
     XpTiffTagManager manager;
     BuildCameraTree(manager, false);
     static const uint8_t preview[4] = {};
@@ -241,7 +272,8 @@ TEST(XpTiffInPlace, MakerNoteValues) {
     EXPECT_FALSE(matches);
 }
 
-TEST(XpTiffInPlace, ForeignMakerNotes) {
+TEST(XpTiffInPlace, ForeignMakerNotes)
+{
     // Exif IFD at 26 with a MakerNote at 44: another maker's name, then an IFD with 8194.
     TiffBytes foreign;
     foreign.Header().U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, 26).U32(0);
@@ -274,4 +306,4 @@ TEST(XpTiffInPlace, ForeignMakerNotes) {
     EXPECT_EQ(TiffFileBytes(small.file), tiny.Bytes());
 }
 
-}  // namespace
+} // namespace

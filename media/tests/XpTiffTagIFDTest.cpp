@@ -11,9 +11,11 @@
 #include "media/XpTiffTagDataIFD.h"
 #include "media/XpTiffTagIFD.h"
 
-namespace {
+namespace
+{
 
-XpTiffTagIFD* AddChildIfd(XpTiffTagIFD& parent, uint16_t tag) {
+XpTiffTagIFD* AddChildIfd(XpTiffTagIFD& parent, uint16_t tag)
+{
     auto* pointer = new XpTiffTagDataIFD(tag);
     auto* child = new XpTiffTagIFD;
     pointer->AddChild(child);
@@ -21,11 +23,13 @@ XpTiffTagIFD* AddChildIfd(XpTiffTagIFD& parent, uint16_t tag) {
     return child;
 }
 
-TEST(XpTiffTagIFD, RecursiveSearchSkipsMakerNotes) {
+TEST(XpTiffTagIFD, RecursiveSearchSkipsMakerNotes)
+{
     XpTiffTagIFD ifd0;
     ifd0.SetShort(274, 1);
     AddChildIfd(ifd0, XP_TAG_EXIF_IFD)->SetShort(34855, 100);
-    XpTiffTagIFD* exif = static_cast<XpTiffTagDataIFD*>(ifd0.FindTag(XP_TAG_EXIF_IFD, false))->GetChild(0);
+    XpTiffTagIFD* exif =
+        static_cast<XpTiffTagDataIFD*>(ifd0.FindTag(XP_TAG_EXIF_IFD, false))->GetChild(0);
     XpTiffTagIFD* maker = AddChildIfd(*exif, XP_TAG_MAKER_NOTE);
     maker->SetShort(4000, 1);
     AddChildIfd(*maker, XP_TAG_MAKER_SUB_IFD)->SetShort(4001, 1);
@@ -39,11 +43,12 @@ TEST(XpTiffTagIFD, RecursiveSearchSkipsMakerNotes) {
     EXPECT_TRUE(maker->HasTag(4000, false));
 }
 
-TEST(XpTiffTagIFD, SizesFollowTheWriterLayout) {
+TEST(XpTiffTagIFD, SizesFollowTheWriterLayout)
+{
     XpTiffTagIFD plain;
     plain.SetShort(274, 1);
     plain.SetAscii(271, "ABCD");
-    EXPECT_EQ(plain.GetSize(false), 36u);  // 2 + 24 + 4 + 6 (5 bytes padded)
+    EXPECT_EQ(plain.GetSize(false), 36u); // 2 + 24 + 4 + 6 (5 bytes padded)
 
     XpTiffTagIFD maker;
     maker.hasMakerHeader = true;
@@ -58,7 +63,8 @@ TEST(XpTiffTagIFD, SizesFollowTheWriterLayout) {
     EXPECT_EQ(parent.GetSize(true), 30u + 18u + 20u);
 }
 
-TEST(XpTiffTagIFD, InsertOrReplaceKeepsPlaceAndCount) {
+TEST(XpTiffTagIFD, InsertOrReplaceKeepsPlaceAndCount)
+{
     XpTiffTagIFD ifd;
     ifd.SetAscii(306, "first");
     ifd.SetShort(274, 1);
@@ -69,11 +75,12 @@ TEST(XpTiffTagIFD, InsertOrReplaceKeepsPlaceAndCount) {
     EXPECT_EQ(ifd.InsertOrReplace(nullptr), -1);
 }
 
-TEST(XpTiffTagIFD, NormalizeSortsAndSyncsPointerCounts) {
+TEST(XpTiffTagIFD, NormalizeSortsAndSyncsPointerCounts)
+{
     XpTiffTagIFD ifd;
     AddChildIfd(ifd, XP_TAG_GPS_IFD);
     ifd.SetShort(272, 1);
-    auto* exif = new XpTiffTagDataIFD(XP_TAG_EXIF_IFD, 3);  // as parsed: 3 offsets, 1 child
+    auto* exif = new XpTiffTagDataIFD(XP_TAG_EXIF_IFD, 3); // as parsed: 3 offsets, 1 child
     exif->Values()[0] = 1234;
     exif->AddChild(new XpTiffTagIFD);
     ifd.InsertOrReplace(exif);
@@ -86,7 +93,8 @@ TEST(XpTiffTagIFD, NormalizeSortsAndSyncsPointerCounts) {
     EXPECT_EQ(exif->Values()[0], 0u);
 }
 
-TEST(XpTiffTagIFD, CloneSharesNothing) {
+TEST(XpTiffTagIFD, CloneSharesNothing)
+{
     XpTiffTagIFD ifd;
     ifd.hasMakerHeader = true;
     ifd.makerHeaderKind = 1;
@@ -104,7 +112,8 @@ TEST(XpTiffTagIFD, CloneSharesNothing) {
     EXPECT_EQ(TExifTag::FindShort(*copy, 34855, true), 100);
 }
 
-TEST(XpTiffTagIFD, SetAsciiCountsAndTerminates) {
+TEST(XpTiffTagIFD, SetAsciiCountsAndTerminates)
+{
     XpTiffTagIFD ifd;
     ifd.SetAscii(1, "N", 2);
     ifd.SetAscii(18, "WGS-84");
@@ -116,7 +125,8 @@ TEST(XpTiffTagIFD, SetAsciiCountsAndTerminates) {
     EXPECT_EQ(std::memcmp(ifd.FindTag(19, false)->GetBytes(), "TOO\0", 4), 0);
 }
 
-TEST(XpTiffTagIFD, FindersCheckTypeCountAndIndex) {
+TEST(XpTiffTagIFD, FindersCheckTypeCountAndIndex)
+{
     XpTiffTagIFD ifd;
     static const uint8_t version[] = {2, 3, 0, 0};
     auto* bytes = new XpTiffTagByte(0, 4);
@@ -130,12 +140,12 @@ TEST(XpTiffTagIFD, FindersCheckTypeCountAndIndex) {
     EXPECT_EQ(TExifTag::FindByte(ifd, 0, 1), 3);
     EXPECT_EQ(TExifTag::FindByte(ifd, 0, 4), 0);
     EXPECT_EQ(TExifTag::FindShort(ifd, 274), 6);
-    EXPECT_EQ(TExifTag::FindShort(ifd, 513), 0);  // a LONG is not a SHORT
+    EXPECT_EQ(TExifTag::FindShort(ifd, 513), 0); // a LONG is not a SHORT
     EXPECT_EQ(TExifTag::FindLong(ifd, 513, 0), 4000u);
     EXPECT_EQ(TExifTag::FindLong(ifd, 513, 1), 0u);
-    EXPECT_EQ(TExifTag::FindLong(ifd, XP_TAG_EXIF_IFD, 0), 0u);  // pointers never match
+    EXPECT_EQ(TExifTag::FindLong(ifd, XP_TAG_EXIF_IFD, 0), 0u); // pointers never match
     EXPECT_STREQ(TExifTag::FindAsciiString(ifd, 271).GetString(), L"VEMO");
     EXPECT_STREQ(TExifTag::FindAscii(ifd, 274).GetString(), "");
 }
 
-}  // namespace
+} // namespace

@@ -17,27 +17,33 @@
 #include "support/IccTestData.h"
 #include "support/TiffTestData.h"
 
-namespace {
+namespace
+{
 
-uint16_t Get16(const std::vector<uint8_t>& b, size_t at, bool big) {
+uint16_t Get16(const std::vector<uint8_t>& b, size_t at, bool big)
+{
     return big ? uint16_t(b[at] << 8 | b[at + 1]) : uint16_t(b[at + 1] << 8 | b[at]);
 }
 
-uint32_t Get32(const std::vector<uint8_t>& b, size_t at, bool big) {
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at, bool big)
+{
     return big ? uint32_t(Get16(b, at, true)) << 16 | Get16(b, at + 2, true)
                : uint32_t(Get16(b, at + 2, false)) << 16 | Get16(b, at, false);
 }
 
 // The raw entry of `tag` in the IFD at `ifd` of stored bytes: {type, count, field}.
-struct RawEntry {
+struct RawEntry
+{
     uint16_t type = 0;
     uint32_t count = 0;
     uint32_t field = 0;
     bool found = false;
 };
-RawEntry FindRaw(const std::vector<uint8_t>& b, uint32_t ifd, uint16_t tag, bool big) {
+RawEntry FindRaw(const std::vector<uint8_t>& b, uint32_t ifd, uint16_t tag, bool big)
+{
     const uint16_t n = Get16(b, ifd, big);
-    for (uint16_t i = 0; i < n; ++i) {
+    for (uint16_t i = 0; i < n; ++i)
+    {
         const size_t at = ifd + 2 + 12 * i;
         if (Get16(b, at, big) == tag)
             return {Get16(b, at + 2, big), Get32(b, at + 4, big), Get32(b, at + 8, big), true};
@@ -45,8 +51,9 @@ RawEntry FindRaw(const std::vector<uint8_t>& b, uint32_t ifd, uint16_t tag, bool
     return {};
 }
 
-std::unique_ptr<XpTiffTagManager> LoadBytes(const std::vector<uint8_t>& bytes, int mode = XP_TIFF_LOAD_NORMAL,
-                                            bool* loaded = nullptr) {
+std::unique_ptr<XpTiffTagManager> LoadBytes(const std::vector<uint8_t>& bytes,
+                                            int mode = XP_TIFF_LOAD_NORMAL, bool* loaded = nullptr)
+{
     TiffMemoryFile memory(bytes);
     auto manager = std::make_unique<XpTiffTagManager>();
     const bool ok = manager->Load(memory.file, mode);
@@ -55,9 +62,10 @@ std::unique_ptr<XpTiffTagManager> LoadBytes(const std::vector<uint8_t>& bytes, i
     return manager;
 }
 
-TEST(XpTiffTagManager, BigEndianBlockRoundTripsByteForByte) {
-    const std::vector<uint8_t> block = {'M', 'M', 0, 0x2A, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
-                                        0,   0,   0, 1,    0, 6, 0, 0, 0, 0, 0,    0};
+TEST(XpTiffTagManager, BigEndianBlockRoundTripsByteForByte)
+{
+    const std::vector<uint8_t> block = {'M', 'M', 0, 0x2A, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0,
+                                        3,   0,   0, 0,    1, 0, 6, 0, 0, 0, 0,    0,    0};
     bool loaded = false;
     auto manager = LoadBytes(block, XP_TIFF_LOAD_NORMAL, &loaded);
     ASSERT_TRUE(loaded);
@@ -69,9 +77,10 @@ TEST(XpTiffTagManager, BigEndianBlockRoundTripsByteForByte) {
     EXPECT_EQ(stored.reported, block.size());
 }
 
-TEST(XpTiffTagManager, EmptyTreeStoresOnlyTheHeader) {
+TEST(XpTiffTagManager, EmptyTreeStoresOnlyTheHeader)
+{
     XpTiffTagManager manager;
-    EXPECT_EQ(StoreTree(manager).reported, 0u);  // no tree: nothing written
+    EXPECT_EQ(StoreTree(manager).reported, 0u); // no tree: nothing written
     EXPECT_EQ(manager.CanStore(), XP_E_IMAGE_ITEM_MISSING);
     ASSERT_TRUE(manager.Create());
     const StoredBlock stored = StoreTree(manager);
@@ -79,15 +88,17 @@ TEST(XpTiffTagManager, EmptyTreeStoresOnlyTheHeader) {
     EXPECT_FALSE(manager.HasIFD());
 }
 
-TEST(XpTiffTagManager, UnusableHeadersFailToLoad) {
+TEST(XpTiffTagManager, UnusableHeadersFailToLoad)
+{
     const std::vector<std::vector<uint8_t>> blocks = {
-        {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0},           // magic 43
-        {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0},           // mixed signature
-        {'I', 'I', 42, 0, 8, 0},                       // shorter than the header
-        {'I', 'I', 42, 0, 0x40, 0, 0, 0, 0, 0, 0, 0},  // IFD0 beyond the file
+        {'I', 'I', 43, 0, 8, 0, 0, 0, 0, 0},          // magic 43
+        {'I', 'M', 42, 0, 8, 0, 0, 0, 0, 0},          // mixed signature
+        {'I', 'I', 42, 0, 8, 0},                      // shorter than the header
+        {'I', 'I', 42, 0, 0x40, 0, 0, 0, 0, 0, 0, 0}, // IFD0 beyond the file
         {},
     };
-    for (const auto& block : blocks) {
+    for (const auto& block : blocks)
+    {
         bool loaded = true;
         auto manager = LoadBytes(block, XP_TIFF_LOAD_NORMAL, &loaded);
         EXPECT_FALSE(loaded);
@@ -96,9 +107,12 @@ TEST(XpTiffTagManager, UnusableHeadersFailToLoad) {
     }
 }
 
-class CameraTree : public ::testing::TestWithParam<bool> {};
+class CameraTree : public ::testing::TestWithParam<bool>
+{
+};
 
-TEST_P(CameraTree, StoresWithExactSizesAndReadsBack) {
+TEST_P(CameraTree, StoresWithExactSizesAndReadsBack)
+{
     const bool big = GetParam();
     XpTiffTagManager manager;
     BuildCameraTree(manager, big);
@@ -112,7 +126,8 @@ TEST_P(CameraTree, StoresWithExactSizesAndReadsBack) {
     // all of IFD0's sub-IFDs.
     const std::vector<uint8_t>& b = first.bytes;
     uint16_t previous = 0;
-    for (uint16_t i = 0; i < Get16(b, 8, big); ++i) {
+    for (uint16_t i = 0; i < Get16(b, 8, big); ++i)
+    {
         const uint16_t tag = Get16(b, 8 + 2 + 12 * i, big);
         EXPECT_LT(previous, tag);
         previous = tag;
@@ -143,7 +158,8 @@ TEST_P(CameraTree, StoresWithExactSizesAndReadsBack) {
     EXPECT_TRUE(loaded->CheckMakerNoteDate(&matches));
     EXPECT_TRUE(matches);
     EXPECT_STREQ(TExifTag::FindAscii(*loaded->GetIFD(0), 272).GetString(), "Trailcam X100");
-    EXPECT_STREQ(TExifTag::FindAscii(*loaded->GetIFD(0), 1, true).GetString(), "R98");  // interoperability IFD
+    EXPECT_STREQ(TExifTag::FindAscii(*loaded->GetIFD(0), 1, true).GetString(),
+                 "R98"); // interoperability IFD
     EXPECT_STREQ(TExifTag::FindAscii(*loaded->GetMakerSubIFD(), 2).GetString(), "serial 0042");
     EXPECT_STREQ(loaded->GetExifIFD()->FindTag(37380, false)->ToString(0).GetString(), L"-1/3");
     EXPECT_EQ(TExifTag::FindShort(*loaded->GetIFD(1), 259), 6);
@@ -163,13 +179,14 @@ TEST_P(CameraTree, StoresWithExactSizesAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(ByteOrders, CameraTree, ::testing::Values(false, true));
 
-TEST(XpTiffTagManager, OutOfLineValuesArePaddedToEvenOffsets) {
+TEST(XpTiffTagManager, OutOfLineValuesArePaddedToEvenOffsets)
+{
     XpTiffTagManager manager;
     manager.Create();
     auto* ifd0 = new XpTiffTagIFD;
     manager.GetRootEntry()->AddChild(ifd0);
-    ifd0->SetAscii(270, "SIXCHR");  // 7 bytes
-    ifd0->SetAscii(271, "VEMO!");   // 6 bytes
+    ifd0->SetAscii(270, "SIXCHR"); // 7 bytes
+    ifd0->SetAscii(271, "VEMO!");  // 6 bytes
     const StoredBlock stored = StoreTree(manager);
     const RawEntry a = FindRaw(stored.bytes, 8, 270, false);
     const RawEntry b = FindRaw(stored.bytes, 8, 271, false);
@@ -178,7 +195,8 @@ TEST(XpTiffTagManager, OutOfLineValuesArePaddedToEvenOffsets) {
     EXPECT_EQ(stored.bytes.size(), 8u + 30 + 8 + 6);
 }
 
-TEST(XpTiffTagManager, IfdChainsThatLoopEnd) {
+TEST(XpTiffTagManager, IfdChainsThatLoopEnd)
+{
     // IFD0 at 8 points at itself; in the second block IFD0 -> IFD1 -> IFD0.
     TiffBytes self;
     self.Header().U16(1).Entry(274, 3, 1, 1).U32(8);
@@ -194,13 +212,16 @@ TEST(XpTiffTagManager, IfdChainsThatLoopEnd) {
     EXPECT_EQ(TExifTag::FindShort(*manager->GetIFD(1), 259), 6);
 }
 
-struct DamagedCase {
+struct DamagedCase
+{
     const char* name;
     TiffBytes block;
-    size_t ifd0Entries;  // entries IFD0 keeps
+    size_t ifd0Entries; // entries IFD0 keeps
 };
 
-TiffBytes WithExifAt(uint32_t exifOffset, uint16_t exifCount, std::initializer_list<std::vector<uint32_t>> entries) {
+TiffBytes WithExifAt(uint32_t exifOffset, uint16_t exifCount,
+                     std::initializer_list<std::vector<uint32_t>> entries)
+{
     TiffBytes b;
     b.Header().U16(2).Entry(274, 3, 1, 1).Entry(XP_TAG_EXIF_IFD, 4, 1, exifOffset).U32(0);
     b.U16(exifCount);
@@ -209,7 +230,8 @@ TiffBytes WithExifAt(uint32_t exifOffset, uint16_t exifCount, std::initializer_l
     return b.U32(0);
 }
 
-TEST(XpTiffTagManager, DamagedBlocksLoadPartlyAndRefuseStoring) {
+TEST(XpTiffTagManager, DamagedBlocksLoadPartlyAndRefuseStoring)
+{
     const uint32_t exif = 8 + 2 + 24 + 4;
     TiffBytes truncatedIfd0;
     truncatedIfd0.Header().U16(5).Entry(274, 3, 1, 1).Entry(296, 3, 1, 2);
@@ -219,14 +241,15 @@ TEST(XpTiffTagManager, DamagedBlocksLoadPartlyAndRefuseStoring) {
     for (int level = 0; level < 40; ++level)
         deep.U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, uint32_t(deep.Size() + 18)).U32(0);
     deep.U16(0).U32(0);
-    TiffBytes fanOut;  // SubIFDs with 2000 offsets to one IFD
+    TiffBytes fanOut; // SubIFDs with 2000 offsets to one IFD
     fanOut.Header().U16(1).Entry(XP_TAG_SUB_IFDS, 4, 2000, 8 + 18).U32(0);
     for (int i = 0; i < 2000; ++i)
         fanOut.U32(8 + 18 + 8000);
     fanOut.U16(1).Entry(XP_TAG_SUB_IFDS, 4, 1, 8 + 18 + 8000).U32(0);
 
     DamagedCase cases[] = {
-        {"unknown type in the Exif IFD", WithExifAt(exif, 2, {{33434, 5, 1, 60}, {9999, 0, 1, 0}}), 2},
+        {"unknown type in the Exif IFD", WithExifAt(exif, 2, {{33434, 5, 1, 60}, {9999, 0, 1, 0}}),
+         2},
         {"Exif entries cut off by the end", WithExifAt(exif, 30, {{33434, 3, 1, 1}}), 2},
         {"Exif pointer out of range", WithExifAt(0x7FFFFFF0, 0, {}), 2},
         {"Exif IFD pointing at IFD0", WithExifAt(8, 0, {}), 2},
@@ -236,7 +259,8 @@ TEST(XpTiffTagManager, DamagedBlocksLoadPartlyAndRefuseStoring) {
         {"nesting without end", deep, 1},
         {"one IFD reached from many offsets", fanOut, 1},
     };
-    for (DamagedCase& c : cases) {
+    for (DamagedCase& c : cases)
+    {
         bool loaded = false;
         auto manager = LoadBytes(c.block.Bytes(), XP_TIFF_LOAD_NORMAL, &loaded);
         EXPECT_TRUE(loaded) << c.name;
@@ -252,7 +276,8 @@ TEST(XpTiffTagManager, DamagedBlocksLoadPartlyAndRefuseStoring) {
     }
 }
 
-TEST(XpTiffTagManager, Utf8EntriesAreKeptLikeAscii) {
+TEST(XpTiffTagManager, Utf8EntriesAreKeptLikeAscii)
+{
     TiffBytes b;
     b.Header().U16(1).Entry(270, XP_TIFF_UTF8, 7, 26).U32(0).Text("Caf\xC3\xA9!").U8(0);
     auto manager = LoadBytes(b.Bytes());
@@ -260,12 +285,13 @@ TEST(XpTiffTagManager, Utf8EntriesAreKeptLikeAscii) {
     EXPECT_STREQ(TExifTag::FindAsciiString(*manager->GetIFD(0), 270).GetString(), L"Caf\u00e9!");
     const StoredBlock stored = StoreTree(*manager);
     std::vector<uint8_t> expected = b.Bytes();
-    expected.push_back(0);  // the 7-byte value is padded to 8
+    expected.push_back(0); // the 7-byte value is padded to 8
     EXPECT_EQ(stored.bytes, expected);
 }
 
 // An Exif IFD holding only a MakerNote whose bytes follow at offset 52.
-TiffBytes MakerBlock(const std::vector<uint8_t>& note) {
+TiffBytes MakerBlock(const std::vector<uint8_t>& note)
+{
     TiffBytes b;
     b.Header().U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, 26).U32(0);
     b.U16(1).Entry(XP_TAG_MAKER_NOTE, 7, uint32_t(note.size()), 44).U32(0);
@@ -273,20 +299,22 @@ TiffBytes MakerBlock(const std::vector<uint8_t>& note) {
 }
 
 // A maker note whose IFD holds only values that fit their entries.
-std::vector<uint8_t> MakerNoteBytes(const char* header) {
+std::vector<uint8_t> MakerNoteBytes(const char* header)
+{
     TiffBytes note;
     note.Text(std::string(header, 12));
     note.U16(2).InlineEntry(4096, 7, 4, {1, 0, 0, 0}).Entry(8194, 4, 1, 77).U32(0);
     return note.Bytes();
 }
 
-TEST(XpTiffTagManager, MakerNotes) {
+TEST(XpTiffTagManager, MakerNotes)
+{
     const std::vector<uint8_t> own = MakerNoteBytes("VEMO DSC \0\0\0");
     const std::vector<uint8_t> cam = MakerNoteBytes("VEMO CAM \0\0\0");
     const std::vector<uint8_t> other = MakerNoteBytes("OTHERMAKER\0\0");
     const std::vector<uint8_t> nearly = MakerNoteBytes("VEMO DSC \0\0\1");
 
-    {  // recognised: parsed as an IFD 12 bytes on, written back as one UNDEFINED block
+    { // recognised: parsed as an IFD 12 bytes on, written back as one UNDEFINED block
         auto manager = LoadBytes(MakerBlock(own).Bytes());
         ASSERT_NE(manager->GetMakerNoteIFD(), nullptr);
         EXPECT_TRUE(manager->IsMakerTag4096Set());
@@ -303,7 +331,8 @@ TEST(XpTiffTagManager, MakerNotes) {
         EXPECT_EQ(manager->GetMakerNoteIFD()->makerHeaderKind, 1);
         EXPECT_EQ(StoreTree(*manager).bytes, MakerBlock(cam).Bytes());
     }
-    for (const auto* bytes : {&other, &nearly}) {  // unrecognised: copied unchanged
+    for (const auto* bytes : {&other, &nearly})
+    { // unrecognised: copied unchanged
         auto manager = LoadBytes(MakerBlock(*bytes).Bytes());
         EXPECT_EQ(manager->GetMakerNoteIFD(), nullptr);
         const XpTiffTagDataBase* entry = manager->GetExifIFD()->FindTag(XP_TAG_MAKER_NOTE, false);
@@ -311,12 +340,13 @@ TEST(XpTiffTagManager, MakerNotes) {
         EXPECT_EQ(entry->GetType(), XP_TIFF_UNDEFINED);
         EXPECT_EQ(StoreTree(*manager).bytes, MakerBlock(*bytes).Bytes());
     }
-    {  // mode 1 keeps even the maker's own note as bytes
+    { // mode 1 keeps even the maker's own note as bytes
         auto manager = LoadBytes(MakerBlock(own).Bytes(), XP_TIFF_LOAD_KEEP_MAKER);
         EXPECT_EQ(manager->GetMakerNoteIFD(), nullptr);
-        EXPECT_EQ(manager->GetExifIFD()->FindTag(XP_TAG_MAKER_NOTE, false)->GetType(), XP_TIFF_UNDEFINED);
+        EXPECT_EQ(manager->GetExifIFD()->FindTag(XP_TAG_MAKER_NOTE, false)->GetType(),
+                  XP_TIFF_UNDEFINED);
     }
-    {  // mode 2 parses any note as an IFD at its offset; a failed parse leaves no child
+    { // mode 2 parses any note as an IFD at its offset; a failed parse leaves no child
         TiffBytes bare;
         bare.U16(1).Entry(8194, 4, 1, 5).U32(0);
         auto manager = LoadBytes(MakerBlock(bare.Bytes()).Bytes(), XP_TIFF_LOAD_ANY_MAKER);
@@ -326,7 +356,7 @@ TEST(XpTiffTagManager, MakerNotes) {
         EXPECT_EQ(failed->GetMakerNoteIFD(), nullptr);
         EXPECT_FALSE(failed->IsComplete());
     }
-    {  // a MakerNote of count 0 disappears
+    { // a MakerNote of count 0 disappears
         auto manager = LoadBytes(MakerBlock({}).Bytes());
         EXPECT_FALSE(manager->GetExifIFD()->HasTag(XP_TAG_MAKER_NOTE, false));
         EXPECT_TRUE(manager->IsComplete());
@@ -337,30 +367,38 @@ TEST(XpTiffTagManager, MakerNotes) {
 // block's first byte; the camera left room before it and put a UserComment behind it.
 constexpr uint32_t kForeignNoteAt = 200;
 
-std::vector<uint8_t> ForeignNote(bool big) {
+std::vector<uint8_t> ForeignNote(bool big)
+{
     TiffBytes note(big);
     note.U16(2).Entry(1, 2, 12, kForeignNoteAt + 30).Entry(2, 3, 4, kForeignNoteAt + 42).U32(0);
     note.Text("note value A").U16(1).U16(2).U16(3).U16(4);
     return note.Bytes();
 }
 
-TiffBytes ForeignNoteBlock(bool big, uint32_t noteAt = kForeignNoteAt) {
+TiffBytes ForeignNoteBlock(bool big, uint32_t noteAt = kForeignNoteAt)
+{
     const std::vector<uint8_t> note = ForeignNote(big);
     TiffBytes b(big);
     b.Header().U16(2).Entry(306, 2, 20, 38).Entry(XP_TAG_EXIF_IFD, 4, 1, 58).U32(0);
     b.Text(std::string("2009:03:07 14:05:09", 20));
-    b.U16(2).Entry(XP_TAG_MAKER_NOTE, 7, uint32_t(note.size()), noteAt).Entry(37510, 7, 16, 250).U32(0);
+    b.U16(2)
+        .Entry(XP_TAG_MAKER_NOTE, 7, uint32_t(note.size()), noteAt)
+        .Entry(37510, 7, 16, 250)
+        .U32(0);
     return b.PadTo(kForeignNoteAt).Raw(note).Text("comment behind!!");
 }
 
-TEST(XpTiffTagManager, AnotherMakersNoteKeepsItsOffsetWhateverChangesAroundIt) {
-    const struct {
+TEST(XpTiffTagManager, AnotherMakersNoteKeepsItsOffsetWhateverChangesAroundIt)
+{
+    const struct
+    {
         const char* name;
         void (*edit)(XpTiffTagManager&);
     } edits[] = {
         {"unchanged", [](XpTiffTagManager&) {}},
         {"grown before the note",
-         [](XpTiffTagManager& m) {
+         [](XpTiffTagManager& m)
+         {
              const std::string big(300, 'b');
              m.GetIFD(0)->SetUndefined(50000, big.data(), uint32_t(big.size()));
              auto* gps = new XpTiffTagDataIFD(XP_TAG_GPS_IFD);
@@ -370,10 +408,12 @@ TEST(XpTiffTagManager, AnotherMakersNoteKeepsItsOffsetWhateverChangesAroundIt) {
          }},
         {"shrunk before the note", [](XpTiffTagManager& m) { m.GetIFD(0)->RemoveEntryAt(0); }},
     };
-    for (const bool big : {false, true}) {
+    for (const bool big : {false, true})
+    {
         const std::vector<uint8_t> source = ForeignNoteBlock(big).Bytes();
         const std::vector<uint8_t> note = ForeignNote(big);
-        for (const auto& e : edits) {
+        for (const auto& e : edits)
+        {
             SCOPED_TRACE(std::string(e.name) + (big ? " big-endian" : " little-endian"));
             auto manager = LoadBytes(source);
             ASSERT_EQ(manager->GetForeignMakerNoteOffset(), kForeignNoteAt);
@@ -383,9 +423,12 @@ TEST(XpTiffTagManager, AnotherMakersNoteKeepsItsOffsetWhateverChangesAroundIt) {
             ASSERT_EQ(stored.bytes.size(), planned);
             EXPECT_EQ(stored.reported, planned);
             ASSERT_GE(stored.bytes.size(), kForeignNoteAt + note.size());
-            EXPECT_TRUE(std::equal(note.begin(), note.end(), stored.bytes.begin() + kForeignNoteAt));
-            EXPECT_EQ(std::string(stored.bytes.begin() + 230, stored.bytes.begin() + 242), "note value A");
-            if (std::string(e.name) == "unchanged") {
+            EXPECT_TRUE(
+                std::equal(note.begin(), note.end(), stored.bytes.begin() + kForeignNoteAt));
+            EXPECT_EQ(std::string(stored.bytes.begin() + 230, stored.bytes.begin() + 242),
+                      "note value A");
+            if (std::string(e.name) == "unchanged")
+            {
                 EXPECT_EQ(stored.bytes, source);
             }
             // Everything else reads back as it was stored, and stores to the same bytes.
@@ -397,7 +440,8 @@ TEST(XpTiffTagManager, AnotherMakersNoteKeepsItsOffsetWhateverChangesAroundIt) {
             ASSERT_NE(comment, nullptr);
             EXPECT_EQ(std::memcmp(comment->GetBytes(), "comment behind!!", 16), 0);
             EXPECT_EQ(reloaded->GetIFD(0)->GetEntryCount(), manager->GetIFD(0)->GetEntryCount());
-            if (const XpTiffTagDataBase* grown = reloaded->GetIFD(0)->FindTag(50000, false)) {
+            if (const XpTiffTagDataBase* grown = reloaded->GetIFD(0)->FindTag(50000, false))
+            {
                 EXPECT_EQ(grown->GetDataSize(), 300u);
             }
         }
@@ -408,18 +452,20 @@ TEST(XpTiffTagManager, AnotherMakersNoteKeepsItsOffsetWhateverChangesAroundIt) {
     EXPECT_EQ(StoreTree(*manager).bytes.size(), 0u);
 }
 
-TEST(XpTiffTagManager, MakerPreviewEntryIsRemembered) {
+TEST(XpTiffTagManager, MakerPreviewEntryIsRemembered)
+{
     TiffBytes note;
     note.Text(std::string("VEMO DSC \0\0\0", 12)).U16(1).Entry(8193, 7, 5000, 1234).U32(0);
     TiffBytes block = MakerBlock(note.Bytes());
-    block.PadTo(1234 + 5000);  // the preview lies inside the file
+    block.PadTo(1234 + 5000); // the preview lies inside the file
     auto manager = LoadBytes(block.Bytes());
     ASSERT_NE(manager->GetMakerNoteIFD(), nullptr);
     EXPECT_EQ(manager->GetMakerPreviewOffset(), 1234u);
     EXPECT_EQ(manager->GetMakerPreviewLength(), 5000u);
 }
 
-TEST(XpTiffTagManager, MakerDateEntryTooShortMatchesNothing) {
+TEST(XpTiffTagManager, MakerDateEntryTooShortMatchesNothing)
+{
     XpTiffTagManager manager;
     BuildCameraTree(manager, false);
     static const uint8_t shortDate[] = {1, 2, 3};
@@ -433,8 +479,10 @@ TEST(XpTiffTagManager, MakerDateEntryTooShortMatchesNothing) {
     EXPECT_FALSE(empty.IsMakerTag4096Set());
 }
 
-TEST(XpTiffTagManager, AdobeRgbDecision) {
-    struct Case {
+TEST(XpTiffTagManager, AdobeRgbDecision)
+{
+    struct Case
+    {
         const char* name;
         uint16_t colorSpace;
         bool withProfile;
@@ -444,14 +492,17 @@ TEST(XpTiffTagManager, AdobeRgbDecision) {
     const Case cases[] = {
         {"sRGB", 1, false, "", false},
         {"uncalibrated, no profile", 0xFFFF, false, "", true},
-        {"uncalibrated, the Adobe profile", 0xFFFF, true, "adobe rgb 1998 (VEMO Corporation)", true},
+        {"uncalibrated, the Adobe profile", 0xFFFF, true, "adobe rgb 1998 (VEMO Corporation)",
+         true},
         {"uncalibrated, another profile", 0xFFFF, true, "sRGB IEC61966-2.1", false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         XpTiffTagManager manager;
         BuildCameraTree(manager, false);
         manager.GetExifIFD()->SetShort(40961, c.colorSpace);
-        if (c.withProfile) {
+        if (c.withProfile)
+        {
             const std::vector<uint8_t> profile = MakeIccProfile({c.description});
             manager.GetIFD(0)->SetUndefined(34675, profile.data(), uint32_t(profile.size()));
         }
@@ -459,9 +510,11 @@ TEST(XpTiffTagManager, AdobeRgbDecision) {
     }
 }
 
-TEST(XpTiffTagManager, ExifDateText) {
-    EXPECT_STREQ(XpTiffFormatDateTime(XpDateTime(2009, 3, 7, 14, 5, 9)).GetString(), "2009:03:07 14:05:09");
+TEST(XpTiffTagManager, ExifDateText)
+{
+    EXPECT_STREQ(XpTiffFormatDateTime(XpDateTime(2009, 3, 7, 14, 5, 9)).GetString(),
+                 "2009:03:07 14:05:09");
     EXPECT_EQ(XpTiffCurrentDateTime().GetLength(), 19);
 }
 
-}  // namespace
+} // namespace

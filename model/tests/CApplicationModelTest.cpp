@@ -14,7 +14,8 @@
 using contenttest::Day;
 using contenttest::FakeFileSpec;
 
-namespace {
+namespace
+{
 
 // What the fakes were asked, in order.
 std::string journal;
@@ -25,7 +26,8 @@ void Note(const std::string& what)
     journal += (journal.empty() ? "" : ", ") + what;
 }
 
-class FakeEngine : public Cartela::Map::IMapEngine {
+class FakeEngine : public Cartela::Map::IMapEngine
+{
 public:
     void Release() override
     {
@@ -44,7 +46,8 @@ private:
     int managers_[3] = {};
 };
 
-class FakeConnector : public IConnector {
+class FakeConnector : public IConnector
+{
 public:
     void AddListener(IConnectEvent*) override {}
     void RemoveListener(IConnectEvent*) override {}
@@ -63,7 +66,8 @@ public:
     void StopMonitor() override {}
 };
 
-class FakeFreshet : public IFreshet {
+class FakeFreshet : public IFreshet
+{
 public:
     int32_t StartUpdate(const std::wstring&, IConnector*) override { return 0; }
     void AddListener(IUpdateEvent*) override {}
@@ -80,16 +84,18 @@ public:
 CApplicationModel::EngineFactories Fakes()
 {
     CApplicationModel::EngineFactories factories;
-    factories.createMapEngine = [] () -> Cartela::Map::IMapEngine* {
+    factories.createMapEngine = []() -> Cartela::Map::IMapEngine*
+    {
         Note("engine created");
         return new FakeEngine;
     };
-    factories.createConnector = [] () -> IConnector* { return new FakeConnector; };
-    factories.createFreshet = [] () -> IFreshet* { return new FakeFreshet; };
+    factories.createConnector = []() -> IConnector* { return new FakeConnector; };
+    factories.createFreshet = []() -> IFreshet* { return new FakeFreshet; };
     return factories;
 }
 
-class OpenGate : public IFCommand {
+class OpenGate : public IFCommand
+{
 public:
     explicit OpenGate(Gate* gate) : gate_(gate) {}
     int Execute() override
@@ -102,7 +108,8 @@ private:
     Gate* gate_;
 };
 
-class ApplicationModelTest : public ::testing::Test {
+class ApplicationModelTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -117,7 +124,8 @@ protected:
 
     static void ExpectCommandsRun(CApplicationModel* model)
     {
-        for (bool toPool : {false, true}) {
+        for (bool toPool : {false, true})
+        {
             Gate ran;
             ASSERT_TRUE(model->GetEventHandler()->Post(new OpenGate(&ran), toPool));
             ran.Wait();
@@ -193,7 +201,8 @@ TEST_F(ApplicationModelTest, AWholeRunWithTheRealLibrariesEndsClean)
     FakeFileSpec spec;
     spec.captureTime = Day(2008, 3, 5, 10, 0, 0);
     files.Add(L"/p/a.jpg", spec);
-    contents->SetContentFileMaker([&](const XpString& path, int kind) { return files.Make(path, kind); });
+    contents->SetContentFileMaker([&](const XpString& path, int kind)
+                                  { return files.Make(path, kind); });
     contents->AddFiles({L"/p/a.jpg"});
     ASSERT_EQ(1, contents->GetCount());
     contents->OnTimeFinetune(1, 1, 0);

@@ -21,11 +21,15 @@ using contenttest::ContentTestBench;
 using contenttest::Day;
 using contenttest::FakeFileSpec;
 
-namespace {
+namespace
+{
 
 using Strings = std::vector<std::string>;
 
-constexpr double kLatitudeAt(int minute) { return 3500.0 + minute; }
+constexpr double kLatitudeAt(int minute)
+{
+    return 3500.0 + minute;
+}
 
 FakeFileSpec At(int hour, int minute, int second, int day = 5)
 {
@@ -34,7 +38,8 @@ FakeFileSpec At(int hour, int minute, int second, int day = 5)
     return spec;
 }
 
-class ContentManagerTest : public ::testing::Test {
+class ContentManagerTest : public ::testing::Test
+{
 protected:
     ContentTestBench bench;
 };
@@ -50,8 +55,8 @@ TEST_F(ContentManagerTest, AddFilesMatchesEachFileAtOnceAndReportsEveryOutcome)
     unreadable.readResult = kContentReadNoCaptureTime;
     bench.files.Add(L"/p/broken.jpg", unreadable);
 
-    bench.contents->AddFiles({L"/p/exact.jpg", L"/p/before.jpg", L"/p/far.jpg", L"/p/broken.jpg", L"/p/none.txt",
-                              L"/p/exact.jpg", L""});
+    bench.contents->AddFiles({L"/p/exact.jpg", L"/p/before.jpg", L"/p/far.jpg", L"/p/broken.jpg",
+                              L"/p/none.txt", L"/p/exact.jpg", L""});
 
     ASSERT_EQ(3, bench.contents->GetCount());
     EXPECT_EQ("/p/before.jpg /p/exact.jpg /p/far.jpg", bench.Paths());
@@ -63,18 +68,21 @@ TEST_F(ContentManagerTest, AddFilesMatchesEachFileAtOnceAndReportsEveryOutcome)
     EXPECT_EQ("Added 2 " + std::to_string(bench.contents->GetId(2)), calls[3]);
     EXPECT_EQ("AddEnd " + std::to_string(0x01 | 0x02 | 0x04 | 0x08 | 0x10), calls[4]);
 
-    const struct {
+    const struct
+    {
         int position;
         int status;
         double latitude;
     } expected[] = {{0, ContentData::kLogFirstPoint, kLatitudeAt(0)},
                     {1, ContentData::kExactPoint, kLatitudeAt(2)},
                     {2, ContentData::kNoPosition, 0.0}};
-    for (const auto& c : expected) {
+    for (const auto& c : expected)
+    {
         ContentData* data = bench.DataOf(c.position);
         EXPECT_EQ(c.status, data->status) << c.position;
         EXPECT_DOUBLE_EQ(c.latitude, data->matchedPoint->position.latitude) << c.position;
-        EXPECT_EQ(c.status == ContentData::kNoPosition, data->GetMatchedLogPath().IsEmpty()) << c.position;
+        EXPECT_EQ(c.status == ContentData::kNoPosition, data->GetMatchedLogPath().IsEmpty())
+            << c.position;
     }
     // The marker of a content without a position is not placed at 0 N 0 E.
     GeoPosition assigned;
@@ -102,33 +110,38 @@ TEST_F(ContentManagerTest, TheSameFileIsListedOnceWhateverNameReachesIt)
     fs::create_symlink(root / "a" / "IMG.JPG", root / "b" / "link.JPG");
     fs::create_directory_symlink(root / "a", root / "c");
 
-    const struct {
+    const struct
+    {
         fs::path path;
         bool listed;
     } cases[] = {
-        {root / "a" / "IMG.JPG", true},
-        {root / "a" / "IMG.JPG", false},   // the same path again
-        {root / "a" / "img.jpg", true},    // another file whose name differs in case
-        {root / "b" / "hard.JPG", false},  // a hard link
-        {root / "b" / "link.JPG", false},  // a symbolic link to the file
-        {root / "c" / "IMG.JPG", false},   // through a linked folder
-        {root / "b" / "IMG.JPG", true},    // another file of the same name elsewhere
+        {root / "a" / "IMG.JPG", true},   {root / "a" / "IMG.JPG", false}, // the same path again
+        {root / "a" / "img.jpg", true},   // another file whose name differs in case
+        {root / "b" / "hard.JPG", false}, // a hard link
+        {root / "b" / "link.JPG", false}, // a symbolic link to the file
+        {root / "c" / "IMG.JPG", false},  // through a linked folder
+        {root / "b" / "IMG.JPG", true},   // another file of the same name elsewhere
     };
     std::vector<XpString> paths;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         bench.files.Add(c.path.wstring(), At(10, 0, 0));
         paths.emplace_back(c.path.wstring().c_str());
     }
     bench.contents->AddFiles(paths);
     std::string expected;
-    for (const auto& c : cases) {
-        if (c.listed) {
+    for (const auto& c : cases)
+    {
+        if (c.listed)
+        {
             expected += (expected.empty() ? "" : " ") + c.path.string();
         }
     }
     std::string listed;
-    for (int i = 0; i < bench.contents->GetCount(); ++i) {
-        listed += (listed.empty() ? "" : " ") + std::string(bench.DataOf(i)->GetPath().ToNarrow().GetString());
+    for (int i = 0; i < bench.contents->GetCount(); ++i)
+    {
+        listed += (listed.empty() ? "" : " ") +
+                  std::string(bench.DataOf(i)->GetPath().ToNarrow().GetString());
     }
     // Equal times: ordered by path ignoring case, the first added of equals first.
     EXPECT_EQ(expected, listed);
@@ -149,14 +162,18 @@ TEST_F(ContentManagerTest, TheSameFileIsListedOnceWhateverNameReachesIt)
 TEST_F(ContentManagerTest, ALargeAddReportsEachFileAsIfListedAlone)
 {
     std::mt19937 random(4711);
-    const auto addBatch = [&](const std::string& prefix, int count) {
+    const auto addBatch = [&](const std::string& prefix, int count)
+    {
         std::vector<XpString> paths;
-        for (int i = 0; i < count; ++i) {
-            const std::wstring path = L"/p/" + std::wstring(prefix.begin(), prefix.end()) + std::to_wstring(i) + L".jpg";
+        for (int i = 0; i < count; ++i)
+        {
+            const std::wstring path =
+                L"/p/" + std::wstring(prefix.begin(), prefix.end()) + std::to_wstring(i) + L".jpg";
             // Few distinct times, so many files tie and are ordered by path.
             bench.files.Add(path, At(10, static_cast<int>(random() % 30), 0));
             paths.emplace_back(path.c_str());
-            if (i % 50 == 7) {
+            if (i % 50 == 7)
+            {
                 paths.emplace_back(path.c_str());
             }
         }
@@ -167,13 +184,15 @@ TEST_F(ContentManagerTest, ALargeAddReportsEachFileAsIfListedAlone)
 
     std::vector<int> replayed;
     int added = 0;
-    for (const std::string& call : bench.listener.Calls()) {
+    for (const std::string& call : bench.listener.Calls())
+    {
         std::istringstream words(call);
         std::string what;
         int position = -1;
         int id = -1;
         words >> what >> position >> id;
-        if (what == "Added") {
+        if (what == "Added")
+        {
             ASSERT_GE(position, 0);
             ASSERT_LE(position, static_cast<int>(replayed.size()));
             replayed.insert(replayed.begin() + position, id);
@@ -182,15 +201,16 @@ TEST_F(ContentManagerTest, ALargeAddReportsEachFileAsIfListedAlone)
     }
     ASSERT_EQ(1140, bench.contents->GetCount());
     EXPECT_EQ(1140, added);
-    for (int i = 0; i < bench.contents->GetCount(); ++i) {
+    for (int i = 0; i < bench.contents->GetCount(); ++i)
+    {
         ASSERT_EQ(bench.contents->GetId(i), replayed[static_cast<std::size_t>(i)]) << i;
         EXPECT_EQ(i, bench.contents->GetIndex(replayed[static_cast<std::size_t>(i)]));
-        if (i > 0) {
+        if (i > 0)
+        {
             const ContentData* before = bench.DataOf(i - 1);
             const ContentData* after = bench.DataOf(i);
             ASSERT_TRUE(before->captureTime < after->captureTime ||
-                        (before->captureTime == after->captureTime &&
-                         before->path < after->path))
+                        (before->captureTime == after->captureTime && before->path < after->path))
                 << i;
         }
     }
@@ -204,12 +224,15 @@ TEST_F(ContentManagerTest, ALogAddedWhileFilesWaitToBeListedStillPlacesThem)
     bench.files.Add(L"/p/a.jpg", At(10, 1, 0));
     bench.files.Add(L"/p/b.jpg", At(10, 2, 0));
     const XpString log = bench.WriteLog("a.log", 10, 0, 5);
-    bench.contents->SetContentFileMaker([this, &log](const XpString& path, int kind) {
-        if (path == XpString(L"/p/b.jpg") && bench.logs.GetCount() == 0) {
-            bench.AddLog(log);
-        }
-        return bench.files.Make(path, kind);
-    });
+    bench.contents->SetContentFileMaker(
+        [this, &log](const XpString& path, int kind)
+        {
+            if (path == XpString(L"/p/b.jpg") && bench.logs.GetCount() == 0)
+            {
+                bench.AddLog(log);
+            }
+            return bench.files.Make(path, kind);
+        });
     bench.contents->AddFiles({L"/p/a.jpg", L"/p/b.jpg"});
     ASSERT_EQ(2, bench.contents->GetCount());
     EXPECT_EQ(ContentData::kExactPoint, bench.DataOf(0)->status);
@@ -219,7 +242,8 @@ TEST_F(ContentManagerTest, ALogAddedWhileFilesWaitToBeListedStillPlacesThem)
 // A monitor that stops the add: what was read so far stays listed, the end is reported.
 TEST_F(ContentManagerTest, AnAddStoppedByItsMonitorKeepsWhatWasListed)
 {
-    class StopAfter : public IContentAddMonitor {
+    class StopAfter : public IContentAddMonitor
+    {
     public:
         bool OnContentFileDone(int done, int total) override
         {
@@ -229,7 +253,8 @@ TEST_F(ContentManagerTest, AnAddStoppedByItsMonitorKeepsWhatWasListed)
         std::vector<std::string> seen;
     } monitor;
     std::vector<XpString> paths;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 6; ++i)
+    {
         const std::wstring path = L"/p/" + std::to_wstring(i) + L".jpg";
         bench.files.Add(path, At(10, 5 - i, 0));
         paths.emplace_back(path.c_str());
@@ -243,7 +268,8 @@ TEST_F(ContentManagerTest, AnAddStoppedByItsMonitorKeepsWhatWasListed)
 
 TEST_F(ContentManagerTest, EqualCaptureTimesAreOrderedByPathIgnoringCase)
 {
-    for (const wchar_t* path : {L"/p/b.jpg", L"/p/C.jpg", L"/p/A.jpg", L"/p/early.jpg"}) {
+    for (const wchar_t* path : {L"/p/b.jpg", L"/p/C.jpg", L"/p/A.jpg", L"/p/early.jpg"})
+    {
         bench.files.Add(path, At(12, 0, 0));
     }
     bench.files.Add(L"/p/early.jpg", At(11, 0, 0));
@@ -282,10 +308,12 @@ TEST_F(ContentManagerTest, WithoutTheMapLibraryLogsAndFilesAreStillListedAndMatc
     EXPECT_EQ("AddEnd 0", bench.Calls().back());
     EXPECT_NE(-1, bench.contents->GetId(0));
     EXPECT_NE(bench.contents->GetId(0), bench.contents->GetId(1));
-    for (int position : {0, 1}) {
+    for (int position : {0, 1})
+    {
         ContentData* data = bench.DataOf(position);
         EXPECT_EQ(ContentData::kExactPoint, data->status) << position;
-        EXPECT_DOUBLE_EQ(kLatitudeAt(2 + position), data->matchedPoint->position.latitude) << position;
+        EXPECT_DOUBLE_EQ(kLatitudeAt(2 + position), data->matchedPoint->position.latitude)
+            << position;
         EXPECT_EQ(log, data->GetMatchedLogPath()) << position;
     }
 
@@ -300,7 +328,8 @@ TEST_F(ContentManagerTest, WithoutTheMapLibraryLogsAndFilesAreStillListedAndMatc
 // No stored format limits a picture's path: only the system's own limit counts.
 TEST_F(ContentManagerTest, PicturesOnLongPathsAreListed)
 {
-    const std::wstring longPath = L"/p/" + std::wstring(250, L'a') + L"/" + std::wstring(250, L'b') + L".jpg";
+    const std::wstring longPath =
+        L"/p/" + std::wstring(250, L'a') + L"/" + std::wstring(250, L'b') + L".jpg";
     const std::wstring tooLong = L"/p/" + std::wstring(ContentData::kPathCapacity, L'c') + L".jpg";
     bench.files.Add(longPath.c_str(), At(10, 0, 0));
     bench.files.Add(tooLong.c_str(), At(10, 0, 0));
@@ -359,13 +388,15 @@ TEST_F(ContentManagerTest, ALogThatCannotBeReadIsReportedOnceAndTheContentsGetNo
     bench.logs.AddLogFromRecord(&record, false, nullptr);
     ASSERT_EQ(1, bench.logs.GetCount());
     ASSERT_EQ(0, std::remove(log.ToNarrow().GetString()));
-    for (const wchar_t* path : {L"/p/a.jpg", L"/p/b.jpg", L"/p/c.jpg"}) {
+    for (const wchar_t* path : {L"/p/a.jpg", L"/p/b.jpg", L"/p/c.jpg"})
+    {
         bench.files.Add(path, At(10, 1, 0));
     }
     bench.contents->AddFiles({L"/p/a.jpg", L"/p/b.jpg", L"/p/c.jpg"});
 
     ASSERT_EQ(3, bench.contents->GetCount());
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         EXPECT_EQ(ContentData::kNoPosition, bench.DataOf(i)->status) << i;
     }
     // The first file met the failure; the others find no readable log any more.
@@ -418,28 +449,29 @@ TEST_F(ContentManagerTest, APositionSetByHandSurvivesAPassWhileTheMarkerShowsThe
 
 TEST_F(ContentManagerTest, SelectNextAndPreviousStepThroughTheListAndStopAtTheEnds)
 {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
+    {
         bench.files.Add(L"/p/" + std::to_wstring(i) + L".jpg", At(10, i, 0));
     }
     bench.contents->AddFiles({L"/p/0.jpg", L"/p/1.jpg", L"/p/2.jpg"});
-    const struct {
+    const struct
+    {
         bool forward;
         int returned;
         bool another;
         int selected;
     } steps[] = {
-        {true, 0, true, 0},   // nothing selected: the first
-        {true, 0, true, 1},   // returns the current one, selects the next
-        {true, 1, false, 2},  // the new one is the last
-        {true, 2, false, 2},  // at the end: stays
-        {false, 2, true, 1},
-        {false, 1, false, 0},
-        {false, 0, false, 0},
+        {true, 0, true, 0},  // nothing selected: the first
+        {true, 0, true, 1},  // returns the current one, selects the next
+        {true, 1, false, 2}, // the new one is the last
+        {true, 2, false, 2}, // at the end: stays
+        {false, 2, true, 1}, {false, 1, false, 0}, {false, 0, false, 0},
     };
-    for (const auto& s : steps) {
+    for (const auto& s : steps)
+    {
         bool another = !s.another;
-        IContentFile* returned =
-            s.forward ? bench.contents->SelectNext(&another) : bench.contents->SelectPrevious(&another);
+        IContentFile* returned = s.forward ? bench.contents->SelectNext(&another)
+                                           : bench.contents->SelectPrevious(&another);
         EXPECT_EQ(bench.contents->GetContentAt(s.returned), returned);
         EXPECT_EQ(s.another, another);
         EXPECT_EQ(bench.contents->GetContentAt(s.selected), bench.contents->GetSelectedContent());
@@ -492,17 +524,19 @@ TEST_F(ContentManagerTest, RemovalsTakeTheRightContentsAndEmptyingResetsTheList)
 
 TEST(ContentManagerStatic, GpsTagsBecomeSignedArcMinutes)
 {
-    const struct {
+    const struct
+    {
         uint32_t values[6];
         char reference;
         double expected;
     } cases[] = {
         {{35, 1, 30, 1, 30000, 1000}, 'N', 35 * 60 + 30 + 0.5},
         {{35, 1, 30, 1, 30000, 1000}, 'S', -(35 * 60 + 30 + 0.5)},
-        {{139, 1, 45, 1, 7, 0}, 'W', -(139 * 60 + 45)},  // a seconds denominator of 0 counts nothing
+        {{139, 1, 45, 1, 7, 0}, 'W', -(139 * 60 + 45)}, // a seconds denominator of 0 counts nothing
         {{4000000000u, 1, 0, 1, 0, 1}, 'E', 4000000000.0 * 60},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         XpGPSRational3 value;
         value.Set(c.values[0], c.values[1], c.values[2], c.values[3], c.values[4], c.values[5]);
         XpGPSRef reference;
@@ -518,7 +552,8 @@ TEST(ContentManagerStatic, GpsTagsBecomeSignedArcMinutes)
 
 TEST(ContentManagerStatic, AddingMinutesAndSecondsCarriesIntoTheNextYear)
 {
-    const struct {
+    const struct
+    {
         int from[6];
         int minutes;
         int seconds;
@@ -528,10 +563,12 @@ TEST(ContentManagerStatic, AddingMinutesAndSecondsCarriesIntoTheNextYear)
         {{2008, 2, 29, 23, 30, 0}, 59, 59, {2008, 3, 1, 0, 29, 59}},
         {{2008, 3, 5, 10, 0, 0}, 5, 0, {2008, 3, 5, 10, 5, 0}},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         XpDateTime time(c.from[0], c.from[1], c.from[2], c.from[3], c.from[4], c.from[5]);
         CContentManager::AddMinutesSeconds(&time, c.minutes, c.seconds);
-        EXPECT_EQ(XpDateTime(c.to[0], c.to[1], c.to[2], c.to[3], c.to[4], c.to[5]).GetDays(), time.GetDays())
+        EXPECT_EQ(XpDateTime(c.to[0], c.to[1], c.to[2], c.to[3], c.to[4], c.to[5]).GetDays(),
+                  time.GetDays())
             << c.from[0] << "-" << c.from[1] << "-" << c.from[2];
     }
 }
@@ -541,7 +578,8 @@ TEST_F(ContentManagerTest, TheTimeFineTuneShiftsFromTheTimeAsReadAndRematches)
     bench.AddLog(bench.WriteLog("a.log", 10, 0, 5));
     bench.files.Add(L"/p/a.jpg", At(10, 1, 0));
     bench.contents->AddFiles({L"/p/a.jpg"});
-    const struct {
+    const struct
+    {
         int direction;
         int minutes;
         int seconds;
@@ -549,14 +587,16 @@ TEST_F(ContentManagerTest, TheTimeFineTuneShiftsFromTheTimeAsReadAndRematches)
         int status;
     } shifts[] = {
         {1, 2, 0, Day(2008, 3, 5, 10, 3, 0), ContentData::kExactPoint},
-        {1, 0, 30, Day(2008, 3, 5, 10, 1, 30), ContentData::kInterpolated},  // not 10:03:30
+        {1, 0, 30, Day(2008, 3, 5, 10, 1, 30), ContentData::kInterpolated}, // not 10:03:30
         {-1, 1, 0, Day(2008, 3, 5, 10, 0, 0), ContentData::kExactPoint},
         {0, 9, 9, Day(2008, 3, 5, 10, 1, 0), ContentData::kExactPoint},
     };
-    for (const auto& s : shifts) {
+    for (const auto& s : shifts)
+    {
         bench.contents->OnTimeFinetune(s.direction, s.minutes, s.seconds);
         EXPECT_EQ(s.direction, bench.contents->GetFinetuneMode());
-        EXPECT_NEAR(s.expected, bench.DataOf(0)->captureTime, 1e-9) << s.direction << " " << s.minutes;
+        EXPECT_NEAR(s.expected, bench.DataOf(0)->captureTime, 1e-9)
+            << s.direction << " " << s.minutes;
         EXPECT_EQ(s.status, bench.DataOf(0)->status) << s.direction << " " << s.minutes;
         EXPECT_EQ("MatchingEnd 4", bench.Calls().back());
     }

@@ -17,23 +17,29 @@ using contenttest::ContentTestBench;
 using contenttest::Day;
 using contenttest::FakeFileSpec;
 
-namespace {
+namespace
+{
 
 // The first choice after it is armed holds the pass: until the pass is cancelled when
 // it listens, else until the test opens the gate.
-class HoldingStrategy : public CMachingStrategy {
+class HoldingStrategy : public CMachingStrategy
+{
 public:
-    ILogContent* ChooseLog(const std::vector<ILogContent*>& logs, double captureTime, IMatchingMonitor* monitor,
-                           bool* cancelled) override
+    ILogContent* ChooseLog(const std::vector<ILogContent*>& logs, double captureTime,
+                           IMatchingMonitor* monitor, bool* cancelled) override
     {
-        if (armed.exchange(false)) {
+        if (armed.exchange(false))
+        {
             entered.Open();
-            while (!release.IsOpen()) {
+            while (!release.IsOpen())
+            {
                 bool stop = false;
-                if (listens) {
+                if (listens)
+                {
                     monitor->ReportProgress(0, &stop);
                 }
-                if (stop) {
+                if (stop)
+                {
                     *cancelled = true;
                     return nullptr;
                 }
@@ -49,7 +55,8 @@ public:
     Gate release;
 };
 
-class OpenGate : public IFCommand {
+class OpenGate : public IFCommand
+{
 public:
     explicit OpenGate(Gate* gate) : gate_(gate) {}
     int Execute() override
@@ -62,7 +69,8 @@ private:
     Gate* gate_;
 };
 
-class MatchingPassTest : public ::testing::Test {
+class MatchingPassTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -72,7 +80,8 @@ protected:
         // The log list's news of the added log must find the content list still empty,
         // or it would start a pass of its own at any moment of the test.
         DrainSerialHandler();
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 3; ++i)
+        {
             FakeFileSpec spec;
             spec.captureTime = Day(2008, 3, 5, 10, i, 0);
             bench->files.Add(L"/p/" + std::to_wstring(i) + L".jpg", spec);
@@ -100,7 +109,8 @@ protected:
     // The passes the log list's own events asked for have ended.
     void WaitUntilIdle()
     {
-        for (int i = 0; i < 60000 && bench->contents->IsMatching(); ++i) {
+        for (int i = 0; i < 60000 && bench->contents->IsMatching(); ++i)
+        {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         ASSERT_FALSE(bench->contents->IsMatching());
@@ -109,14 +119,18 @@ protected:
     int Count(const std::string& call)
     {
         std::vector<std::string> calls = bench->Calls();
-        return static_cast<int>(std::count(calls.begin() + static_cast<long>(first), calls.end(), call));
+        return static_cast<int>(
+            std::count(calls.begin() + static_cast<long>(first), calls.end(), call));
     }
 
     // Pool events arrive in any order; waits until the given calls have all arrived.
     bool WaitForCalls(const std::vector<std::pair<std::string, int>>& wanted)
     {
-        for (int i = 0; i < 60000; ++i) {
-            if (std::all_of(wanted.begin(), wanted.end(), [&](const auto& w) { return Count(w.first) >= w.second; })) {
+        for (int i = 0; i < 60000; ++i)
+        {
+            if (std::all_of(wanted.begin(), wanted.end(),
+                            [&](const auto& w) { return Count(w.first) >= w.second; }))
+            {
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -189,32 +203,42 @@ TEST_F(MatchingPassTest, ContentsRemovedDuringAPassAreSkipped)
 TEST_F(MatchingPassTest, AddsRemovalsDragsAndPassesAtOnceKeepTheListWhole)
 {
     constexpr int kFiles = 30;
-    for (int i = 0; i < kFiles; ++i) {
+    for (int i = 0; i < kFiles; ++i)
+    {
         FakeFileSpec spec;
         spec.captureTime = Day(2008, 3, 5, 10, i % 5, i);
         bench->files.Add(L"/q/" + std::to_wstring(i) + L".jpg", spec);
     }
     std::atomic<bool> adding{true};
-    std::thread adder([&] {
-        for (int i = 0; i < kFiles; ++i) {
-            bench->contents->AddFiles({XpString((L"/q/" + std::to_wstring(i) + L".jpg").c_str())});
-        }
-        adding = false;
-    });
-    std::thread tuner([&] {
-        for (int i = 0; i < 10; ++i) {
-            bench->contents->OnTimeFinetune(1, 0, i % 2);
-        }
-    });
+    std::thread adder(
+        [&]
+        {
+            for (int i = 0; i < kFiles; ++i)
+            {
+                bench->contents->AddFiles(
+                    {XpString((L"/q/" + std::to_wstring(i) + L".jpg").c_str())});
+            }
+            adding = false;
+        });
+    std::thread tuner(
+        [&]
+        {
+            for (int i = 0; i < 10; ++i)
+            {
+                bench->contents->OnTimeFinetune(1, 0, i % 2);
+            }
+        });
     int removed = 0;
     const int page = 0;
-    while (adding || removed < 10) {
+    while (adding || removed < 10)
+    {
         MarkerPositionEvent drag;
         drag.markerId = bench->contents->GetId(0);
         drag.position = GeoPosition(1.0, 2.0);
         drag.positionKind = 2;
         bench->contents->OnPositionChanged(&page, &drag);
-        if (bench->contents->GetCount() > 3) {
+        if (bench->contents->GetCount() > 3)
+        {
             bench->contents->RemoveContents(0, 1);
             ++removed;
         }

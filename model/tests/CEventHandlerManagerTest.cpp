@@ -12,11 +12,13 @@
 #include "model/tests/support/CountingCommand.h"
 #include "model/tests/support/Gate.h"
 
-namespace {
+namespace
+{
 
 void WaitUntil(const std::function<bool()>& condition)
 {
-    while (!condition()) {
+    while (!condition())
+    {
         XpThread::Sleep(1);
     }
 }
@@ -24,8 +26,10 @@ void WaitUntil(const std::function<bool()>& condition)
 // Which pool handler a thread id belongs to; -1 for none.
 int PoolIndexOf(const CEventHandlerManager& manager, XpThreadId thread)
 {
-    for (int i = 0; i < CEventHandlerManager::kPoolSize; ++i) {
-        if (manager.GetPoolSlot(i).GetHandler().GetThreadId() == thread) {
+    for (int i = 0; i < CEventHandlerManager::kPoolSize; ++i)
+    {
+        if (manager.GetPoolSlot(i).GetHandler().GetThreadId() == thread)
+        {
             return i;
         }
     }
@@ -34,8 +38,10 @@ int PoolIndexOf(const CEventHandlerManager& manager, XpThreadId thread)
 
 bool WholePoolIdle(const CEventHandlerManager& manager)
 {
-    for (int i = 0; i < CEventHandlerManager::kPoolSize; ++i) {
-        if (!manager.GetPoolSlot(i).IsIdle()) {
+    for (int i = 0; i < CEventHandlerManager::kPoolSize; ++i)
+    {
+        if (!manager.GetPoolSlot(i).IsIdle())
+        {
             return false;
         }
     }
@@ -48,21 +54,25 @@ TEST(CEventHandlerManagerTest, SerialCommandsRunOneAtATimeInPostingOrder)
     CEventHandlerManager manager;
     manager.Start();
 
-    std::vector<int> order;  // only the serial handler touches it until the stop
+    std::vector<int> order; // only the serial handler touches it until the stop
     std::atomic<int> running{0};
     std::atomic<int> overlaps{0};
     std::atomic<int> offThread{0};
     XpThreadId serialThread = manager.GetSerialHandler().GetThreadId();
     const int count = 300;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         // Pool commands in between must neither delay the order nor share the thread.
         ASSERT_TRUE(manager.Post(new CountingCommand(counters), true));
         ASSERT_TRUE(manager.Post(new CountingCommand(counters,
-                                                     [&, i] {
-                                                         if (++running > 1) {
+                                                     [&, i]
+                                                     {
+                                                         if (++running > 1)
+                                                         {
                                                              ++overlaps;
                                                          }
-                                                         if (XpGetCurrentThreadId() != serialThread) {
+                                                         if (XpGetCurrentThreadId() != serialThread)
+                                                         {
                                                              ++offThread;
                                                          }
                                                          order.push_back(i);
@@ -71,12 +81,14 @@ TEST(CEventHandlerManagerTest, SerialCommandsRunOneAtATimeInPostingOrder)
                                  false));
     }
     Gate serialDone;
-    ASSERT_TRUE(manager.Post(new CountingCommand(counters, [&serialDone] { serialDone.Open(); }), false));
+    ASSERT_TRUE(
+        manager.Post(new CountingCommand(counters, [&serialDone] { serialDone.Open(); }), false));
     serialDone.Wait();
     manager.Stop();
 
     ASSERT_EQ(order.size(), static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         ASSERT_EQ(order[static_cast<size_t>(i)], i);
     }
     EXPECT_EQ(overlaps, 0);
@@ -89,11 +101,14 @@ TEST(CEventHandlerManagerTest, IdlePoolSendsEveryCommandToTheFirstHandler)
     CommandCounters counters;
     CEventHandlerManager manager;
     manager.Start();
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i)
+    {
         WaitUntil([&manager] { return WholePoolIdle(manager); });
         std::atomic<XpThreadId> ranOn{0};
         Gate done;
-        ASSERT_TRUE(manager.Post(new CountingCommand(counters, [&done] { done.Open(); }, &ranOn), true));
+        ASSERT_TRUE(manager.Post(new CountingCommand(
+                                     counters, [&done] { done.Open(); }, &ranOn),
+                                 true));
         done.Wait();
         EXPECT_EQ(PoolIndexOf(manager, ranOn), 0) << "command " << i;
     }
@@ -109,15 +124,18 @@ TEST(CEventHandlerManagerTest, BusyPoolTakesTurns)
 
     // Occupy the handlers one by one: each new command finds the next one idle.
     Gate release;
-    for (int i = 0; i < CEventHandlerManager::kPoolSize; ++i) {
+    for (int i = 0; i < CEventHandlerManager::kPoolSize; ++i)
+    {
         std::atomic<XpThreadId> ranOn{0};
         Gate started;
-        ASSERT_TRUE(manager.Post(new CountingCommand(counters,
-                                                     [&started, &release] {
-                                                         started.Open();
-                                                         release.Wait();
-                                                     },
-                                                     &ranOn),
+        ASSERT_TRUE(manager.Post(new CountingCommand(
+                                     counters,
+                                     [&started, &release]
+                                     {
+                                         started.Open();
+                                         release.Wait();
+                                     },
+                                     &ranOn),
                                  true));
         started.Wait();
         EXPECT_EQ(PoolIndexOf(manager, ranOn), i);
@@ -125,15 +143,19 @@ TEST(CEventHandlerManagerTest, BusyPoolTakesTurns)
 
     const int queued = 4;
     std::array<std::atomic<XpThreadId>, queued> ranOn{};
-    for (int i = 0; i < queued; ++i) {
-        ASSERT_TRUE(manager.Post(new CountingCommand(counters, {}, &ranOn[static_cast<size_t>(i)]), true));
+    for (int i = 0; i < queued; ++i)
+    {
+        ASSERT_TRUE(
+            manager.Post(new CountingCommand(counters, {}, &ranOn[static_cast<size_t>(i)]), true));
     }
     // Let the dispatcher hand all four on while every handler is still busy.
     Gate dispatched;
-    ASSERT_TRUE(manager.Post(new CountingCommand(counters, [&dispatched] { dispatched.Open(); }), false));
+    ASSERT_TRUE(
+        manager.Post(new CountingCommand(counters, [&dispatched] { dispatched.Open(); }), false));
     dispatched.Wait();
     std::array<XpThreadId, CEventHandlerManager::kPoolSize> poolThreads{};
-    for (int i = 0; i < CEventHandlerManager::kPoolSize; ++i) {
+    for (int i = 0; i < CEventHandlerManager::kPoolSize; ++i)
+    {
         poolThreads[static_cast<size_t>(i)] = manager.GetPoolSlot(i).GetHandler().GetThreadId();
     }
     release.Open();
@@ -143,18 +165,23 @@ TEST(CEventHandlerManagerTest, BusyPoolTakesTurns)
     // The turn is kept for the whole process, so only the rotation is certain here; in
     // a fresh process the first busy command goes to handler 1.
     std::vector<int> indexes;
-    for (auto& thread : ranOn) {
+    for (auto& thread : ranOn)
+    {
         int index = -1;
-        for (int i = 0; i < CEventHandlerManager::kPoolSize; ++i) {
-            if (poolThreads[static_cast<size_t>(i)] == thread.load()) {
+        for (int i = 0; i < CEventHandlerManager::kPoolSize; ++i)
+        {
+            if (poolThreads[static_cast<size_t>(i)] == thread.load())
+            {
                 index = i;
             }
         }
         indexes.push_back(index);
     }
     ASSERT_NE(indexes[0], -1);
-    for (int i = 1; i < queued; ++i) {
-        EXPECT_EQ(indexes[static_cast<size_t>(i)], (indexes[0] + i) % CEventHandlerManager::kPoolSize)
+    for (int i = 1; i < queued; ++i)
+    {
+        EXPECT_EQ(indexes[static_cast<size_t>(i)],
+                  (indexes[0] + i) % CEventHandlerManager::kPoolSize)
             << "command " << i;
     }
     EXPECT_EQ(counters.destroyed, counters.created);
@@ -170,7 +197,8 @@ TEST(CEventHandlerManagerTest, StopWhilePostingDeletesEveryCommandExactlyOnce)
     std::atomic<bool> blockedFinished{false};
     Gate blockedStarted;
     ASSERT_TRUE(manager.Post(new CountingCommand(counters,
-                                                 [&] {
+                                                 [&]
+                                                 {
                                                      blockedStarted.Open();
                                                      release.Wait();
                                                      blockedFinished = true;
@@ -181,21 +209,27 @@ TEST(CEventHandlerManagerTest, StopWhilePostingDeletesEveryCommandExactlyOnce)
     std::atomic<bool> go{false};
     std::atomic<int> refused{0};
     std::vector<std::thread> posters;
-    for (int t = 0; t < 4; ++t) {
-        posters.emplace_back([&, t] {
-            WaitUntil([&go] { return go.load(); });
-            for (int i = 0; i < 500; ++i) {
-                std::function<void()> work;
-                if (i % 7 == 0) {
-                    work = Throwing();
+    for (int t = 0; t < 4; ++t)
+    {
+        posters.emplace_back(
+            [&, t]
+            {
+                WaitUntil([&go] { return go.load(); });
+                for (int i = 0; i < 500; ++i)
+                {
+                    std::function<void()> work;
+                    if (i % 7 == 0)
+                    {
+                        work = Throwing();
+                    }
+                    auto* command = new CountingCommand(counters, work);
+                    if (!manager.Post(command, (i + t) % 2 == 0))
+                    {
+                        ++refused;
+                        delete command;
+                    }
                 }
-                auto* command = new CountingCommand(counters, work);
-                if (!manager.Post(command, (i + t) % 2 == 0)) {
-                    ++refused;
-                    delete command;
-                }
-            }
-        });
+            });
     }
     go = true;
     WaitUntil([&counters] { return counters.created > 200; });
@@ -203,7 +237,8 @@ TEST(CEventHandlerManagerTest, StopWhilePostingDeletesEveryCommandExactlyOnce)
     WaitUntil([&manager] { return manager.IsStopping(); });
     release.Open();
     stopper.join();
-    for (auto& poster : posters) {
+    for (auto& poster : posters)
+    {
         poster.join();
     }
 
@@ -213,4 +248,4 @@ TEST(CEventHandlerManagerTest, StopWhilePostingDeletesEveryCommandExactlyOnce)
     EXPECT_EQ(counters.destroyed, counters.created);
 }
 
-}  // namespace
+} // namespace

@@ -12,22 +12,26 @@
 #include "model/tests/support/CountingCommand.h"
 #include "model/tests/support/Gate.h"
 
-namespace {
+namespace
+{
 
 void WaitUntil(const std::function<bool()>& condition)
 {
-    while (!condition()) {
+    while (!condition())
+    {
         XpThread::Sleep(1);
     }
 }
 
 // Holds a handler inside a command while the test stops it.
-struct BlockedHandler {
+struct BlockedHandler
+{
     BlockedHandler(CEventHandler& handler, CommandCounters& counters)
     {
         handler.Start();
         EXPECT_TRUE(handler.Post(new CountingCommand(counters,
-                                                     [this] {
+                                                     [this]
+                                                     {
                                                          started.Open();
                                                          release.Wait();
                                                          finished = true;
@@ -45,19 +49,19 @@ TEST(CEventHandlerTest, RefusesCommandsUnlessRunning)
 {
     CommandCounters counters;
     CEventHandler handler;
-    handler.Stop();  // before Start: nothing to do
+    handler.Stop(); // before Start: nothing to do
 
     auto* early = new CountingCommand(counters);
     EXPECT_FALSE(handler.Post(early, false));
-    delete early;  // refused: still the caller's
+    delete early; // refused: still the caller's
 
     handler.Start();
     EXPECT_NE(handler.GetThreadId(), 0u);
     handler.Stop();
-    handler.Stop();  // a second stop returns at once
+    handler.Stop(); // a second stop returns at once
     EXPECT_EQ(handler.GetThreadId(), 0u);
 
-    handler.Start();  // a stopped handler is not started again
+    handler.Start(); // a stopped handler is not started again
     auto* late = new CountingCommand(counters);
     EXPECT_FALSE(handler.Post(late, true));
     delete late;
@@ -92,10 +96,13 @@ TEST(CEventHandlerTest, RunsCommandsInPostingOrderOnItsOwnThread)
     CEventHandler handler;
     handler.Start();
 
-    std::vector<int> order;  // touched only by the handler thread until it has stopped
+    std::vector<int> order; // touched only by the handler thread until it has stopped
     std::atomic<XpThreadId> ranOn{0};
-    for (int i = 0; i < 200; ++i) {
-        ASSERT_TRUE(handler.Post(new CountingCommand(counters, [&order, i] { order.push_back(i); }, &ranOn), false));
+    for (int i = 0; i < 200; ++i)
+    {
+        ASSERT_TRUE(handler.Post(new CountingCommand(
+                                     counters, [&order, i] { order.push_back(i); }, &ranOn),
+                                 false));
     }
     Gate allDone;
     ASSERT_TRUE(handler.Post(new CountingCommand(counters, [&allDone] { allDone.Open(); }), false));
@@ -103,7 +110,8 @@ TEST(CEventHandlerTest, RunsCommandsInPostingOrderOnItsOwnThread)
     handler.Stop();
 
     ASSERT_EQ(order.size(), 200u);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 200; ++i)
+    {
         EXPECT_EQ(order[static_cast<size_t>(i)], i);
     }
     EXPECT_NE(ranOn.load(), XpGetCurrentThreadId());
@@ -131,7 +139,8 @@ TEST(CEventHandlerTest, StopLetsTheRunningCommandFinishAndDeletesTheQueuedOnesUn
     CommandCounters counters;
     CEventHandler handler;
     BlockedHandler blocked(handler, counters);
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 5; ++i)
+    {
         ASSERT_TRUE(handler.Post(new CountingCommand(counters), false));
     }
 
@@ -159,7 +168,8 @@ TEST(CEventHandlerTest, CommandThatSlipsInBehindTheQuitIsDeletedUnrun)
     WaitUntil([&handler] { return handler.IsStopping(); });
     // What a Post that passed its checks just before the stop would have queued.
     ASSERT_TRUE(XpMessageQueue::Post(handler.GetThreadId(), CEventHandlerImp::kCommandMessage,
-                                     reinterpret_cast<uintptr_t>(new CountingCommand(counters)), 0));
+                                     reinterpret_cast<uintptr_t>(new CountingCommand(counters)),
+                                     0));
     blocked.release.Open();
     stopper.join();
 
@@ -171,7 +181,8 @@ std::atomic<int> g_pumpCalls{0};
 
 void PumpThatThrowsFirst()
 {
-    if (++g_pumpCalls == 1) {
+    if (++g_pumpCalls == 1)
+    {
         throw std::runtime_error("a window handler failed");
     }
 }
@@ -186,7 +197,8 @@ TEST(CEventHandlerTest, StopServesTheCallerAndWaitsForTheThreadEvenWhenServingTh
     // The command can only finish once the stopping thread has served its own messages
     // a few times, as a command blocked on the UI thread would.
     ASSERT_TRUE(handler.Post(new CountingCommand(counters,
-                                                 [&] {
+                                                 [&]
+                                                 {
                                                      started.Open();
                                                      WaitUntil([] { return g_pumpCalls >= 3; });
                                                      finished = true;
@@ -204,4 +216,4 @@ TEST(CEventHandlerTest, StopServesTheCallerAndWaitsForTheThreadEvenWhenServingTh
     EXPECT_EQ(counters.destroyed, counters.created);
 }
 
-}  // namespace
+} // namespace

@@ -17,9 +17,11 @@ using Cartela::Map::LogTrack::ILogTrack;
 using Cartela::Map::LogTrack::ILogTrackEvent;
 using Cartela::Map::LogTrack::ILogTrackPointSet;
 
-namespace {
+namespace
+{
 
-class RecordingPointSet : public ILogTrackPointSet {
+class RecordingPointSet : public ILogTrackPointSet
+{
 public:
     int32_t AddPoint(double time, const GeoPosition* position, bool notify) override
     {
@@ -35,7 +37,8 @@ public:
     bool lastNotified = false;
 };
 
-class FakeTrack : public ILogTrack {
+class FakeTrack : public ILogTrack
+{
 public:
     int32_t AddListener(ILogTrackEvent*) override { return 0; }
     int32_t RemoveListener(ILogTrackEvent*) override { return 0; }
@@ -57,13 +60,18 @@ public:
 };
 
 // Counts how often the log file is opened, failing nothing.
-class OpenCounter : public IXpFileFaultHook {
+class OpenCounter : public IXpFileFaultHook
+{
 public:
-    explicit OpenCounter(std::string part) : part_(std::move(part)) { XpInstallFileFaultHook(this); }
+    explicit OpenCounter(std::string part) : part_(std::move(part))
+    {
+        XpInstallFileFaultHook(this);
+    }
     ~OpenCounter() override { XpRemoveFileFaultHook(this); }
     int ErrnoFor(XpFileCall call, const char* path) override
     {
-        if (call == XpFileCall::Open && std::strstr(path, part_.c_str()) != nullptr) {
+        if (call == XpFileCall::Open && std::strstr(path, part_.c_str()) != nullptr)
+        {
             ++opens;
         }
         return 0;
@@ -82,7 +90,8 @@ double At(int hour, int minute, int second)
 std::string ThreeFixes()
 {
     std::string content = std::string(logtest::kHeaderTq3) + "\n";
-    for (int second : {0, 10, 20}) {
+    for (int second : {0, 10, 20})
+    {
         logtest::Fix fix;
         fix.hour = 1;
         fix.minute = 0;
@@ -94,7 +103,8 @@ std::string ThreeFixes()
     return content;
 }
 
-class LogContentTest : public testing::Test {
+class LogContentTest : public testing::Test
+{
 protected:
     void SetUp() override { CLogContent::EnablePointCache(); }
 
@@ -156,10 +166,12 @@ TEST_F(LogContentTest, VanishedFileFailsOnceAndForAll)
     GPSLogPoint point;
     int status = -1;
     bool cancelled = false;
-    EXPECT_EQ(log->LocatePosition(At(10, 0, 0), &point, &status, nullptr, &cancelled), kLogReadNoFile);
+    EXPECT_EQ(log->LocatePosition(At(10, 0, 0), &point, &status, nullptr, &cancelled),
+              kLogReadNoFile);
     EXPECT_EQ(status, -1);
     folder.Write("vanished.log", ThreeFixes()); // back again: the log stays failed
-    EXPECT_EQ(log->LocatePosition(At(10, 0, 0), &point, &status, nullptr, &cancelled), kLogReadNoFile);
+    EXPECT_EQ(log->LocatePosition(At(10, 0, 0), &point, &status, nullptr, &cancelled),
+              kLogReadNoFile);
     bool ok = true;
     log->LoadAndShowPoints(&ok);
     EXPECT_FALSE(ok);
@@ -182,7 +194,8 @@ TEST_F(LogContentTest, BrokenLogDropsItsPoints)
     EXPECT_TRUE(track.pointSet.positions.empty());
     int status = -1;
     GPSLogPoint point;
-    EXPECT_EQ(log->LocatePosition(At(10, 0, 0), &point, &status, nullptr, nullptr), kLogReadNotALog);
+    EXPECT_EQ(log->LocatePosition(At(10, 0, 0), &point, &status, nullptr, nullptr),
+              kLogReadNotALog);
     EXPECT_EQ(status, -1);
 }
 
@@ -209,8 +222,10 @@ TEST_F(LogContentTest, LogWithoutReader)
     EXPECT_EQ(log->GetFormatVersion(), 0);
     int status = -1;
     GPSLogPoint point;
-    EXPECT_EQ(log->LocatePosition(At(10, 0, 0), &point, &status, nullptr, nullptr), kLogReadNotALog);
-    EXPECT_EQ(log->LocatePosition(At(10, 0, 0), &point, &status, nullptr, nullptr), kLogReadNotALog);
+    EXPECT_EQ(log->LocatePosition(At(10, 0, 0), &point, &status, nullptr, nullptr),
+              kLogReadNotALog);
+    EXPECT_EQ(log->LocatePosition(At(10, 0, 0), &point, &status, nullptr, nullptr),
+              kLogReadNotALog);
     EXPECT_EQ(status, -1);
 }
 
@@ -222,16 +237,22 @@ TEST_F(LogContentTest, ConcurrentLocatesReadTheFileOnce)
     std::vector<int> results(kThreads, -1);
     std::vector<int> statuses(kThreads, -1);
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] {
-            GPSLogPoint point;
-            results[i] = log->LocatePosition(At(10, 0, 10), &point, &statuses[i], nullptr, nullptr);
-        });
+    for (int i = 0; i < kThreads; ++i)
+    {
+        threads.emplace_back(
+            [&, i]
+            {
+                GPSLogPoint point;
+                results[i] =
+                    log->LocatePosition(At(10, 0, 10), &point, &statuses[i], nullptr, nullptr);
+            });
     }
-    for (std::thread& thread : threads) {
+    for (std::thread& thread : threads)
+    {
         thread.join();
     }
-    for (int i = 0; i < kThreads; ++i) {
+    for (int i = 0; i < kThreads; ++i)
+    {
         EXPECT_EQ(results[i], kLogReadOk);
         EXPECT_EQ(statuses[i], kMatchExact);
     }

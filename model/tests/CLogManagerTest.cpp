@@ -22,7 +22,8 @@ using logtest::Fix;
 using logtest::TempFolder;
 using logtest::Wide;
 
-namespace {
+namespace
+{
 
 // Track ids as the map hands them out: 2 << 16 | n.
 int Id(int n)
@@ -33,7 +34,8 @@ int Id(int n)
 std::string Ids(std::initializer_list<int> numbers)
 {
     std::string text;
-    for (int n : numbers) {
+    for (int n : numbers)
+    {
         text += " " + std::to_string(Id(n));
     }
     return text;
@@ -42,7 +44,8 @@ std::string Ids(std::initializer_list<int> numbers)
 std::string LogText(int hour, int firstMinute, int fixes)
 {
     std::string text = std::string(logtest::kHeaderTq3) + "\n";
-    for (int i = 0; i < fixes; ++i) {
+    for (int i = 0; i < fixes; ++i)
+    {
         Fix fix;
         fix.hour = hour;
         fix.minute = firstMinute + i;
@@ -61,13 +64,15 @@ std::string ReadBytes(const std::string& path)
 }
 
 // Notes the logs the strategy was offered.
-class RecordingStrategy : public CMachingStrategy {
+class RecordingStrategy : public CMachingStrategy
+{
 public:
-    ILogContent* ChooseLog(const std::vector<ILogContent*>& logs, double captureTime, IMatchingMonitor* monitor,
-                           bool* cancelled) override
+    ILogContent* ChooseLog(const std::vector<ILogContent*>& logs, double captureTime,
+                           IMatchingMonitor* monitor, bool* cancelled) override
     {
         offered.clear();
-        for (ILogContent* log : logs) {
+        for (ILogContent* log : logs)
+        {
             offered.push_back(log->GetId());
         }
         return CMachingStrategy::ChooseLog(logs, captureTime, monitor, cancelled);
@@ -75,7 +80,8 @@ public:
     std::vector<int> offered;
 };
 
-class LogManagerTest : public ::testing::Test {
+class LogManagerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -108,7 +114,8 @@ protected:
     // Adds each file on its own, so ids follow the order of the arguments.
     void AddEach(std::initializer_list<XpString> paths, int bias = 0)
     {
-        for (const XpString& path : paths) {
+        for (const XpString& path : paths)
+        {
             ASSERT_EQ(S_OK, manager.AddLogs({path}, bias, 0x0A));
         }
     }
@@ -116,18 +123,23 @@ protected:
     std::vector<std::string> CallsSince(std::size_t first)
     {
         std::vector<std::string> calls = listener.Calls();
-        return std::vector<std::string>(calls.begin() + static_cast<long>(std::min(first, calls.size())), calls.end());
+        return std::vector<std::string>(
+            calls.begin() + static_cast<long>(std::min(first, calls.size())), calls.end());
     }
 
     std::vector<std::string> ShowCallsSince(std::size_t first)
     {
-        return std::vector<std::string>(tracks.showCalls.begin() + static_cast<long>(first), tracks.showCalls.end());
+        return std::vector<std::string>(tracks.showCalls.begin() + static_cast<long>(first),
+                                        tracks.showCalls.end());
     }
 
     std::string PathAt(int position)
     {
         ILogContent* log = manager.GetLogAt(position, nullptr, false, nullptr);
-        return log == nullptr ? "" : std::filesystem::path(log->GetHeader()->GetPath().ToNarrow().GetString()).filename();
+        return log == nullptr
+                   ? ""
+                   : std::filesystem::path(log->GetHeader()->GetPath().ToNarrow().GetString())
+                         .filename();
     }
 
     TempFolder folder;
@@ -148,8 +160,8 @@ TEST_F(LogManagerTest, LogsTakeTheirPlaceByStartTime)
     const XpString sameStart = WriteLog("same-start.log", 10);
     ASSERT_EQ(S_OK, manager.AddLogs({late, early, middle, sameStart}, -540, 0x0A));
 
-    EXPECT_EQ((std::vector<std::string>{"ValidateCount 1",
-                                        "SetUpdate 1 ids" + Ids({1, 2, 3, 4}) + " positions 0 0 1 2 flags 0"}),
+    EXPECT_EQ((std::vector<std::string>{"ValidateCount 1", "SetUpdate 1 ids" + Ids({1, 2, 3, 4}) +
+                                                               " positions 0 0 1 2 flags 0"}),
               listener.Calls());
     EXPECT_EQ("early.log", PathAt(0));
     EXPECT_EQ("middle.log", PathAt(1));
@@ -170,7 +182,8 @@ TEST_F(LogManagerTest, AddingTheSameFileAgainReplacesTheLog)
 
     EXPECT_EQ(1, manager.GetCount());
     EXPECT_EQ(Id(2), manager.GetLogAt(0, nullptr, false, nullptr)->GetId());
-    EXPECT_EQ(std::vector<std::string>{"SetUpdate 1 ids" + Ids({2}) + " positions 0 flags 0"}, CallsSince(before));
+    EXPECT_EQ(std::vector<std::string>{"SetUpdate 1 ids" + Ids({2}) + " positions 0 flags 0"},
+              CallsSince(before));
     EXPECT_EQ(std::vector<int>{Id(1)}, tracks.removedIds);
     EXPECT_EQ(1, manager.GetValidLogCount());
 }
@@ -179,7 +192,8 @@ TEST_F(LogManagerTest, AddingNothingUsableFailsWithoutAChange)
 {
     const XpString notALog = folder.Write("notes.log", "shopping list\n");
     const XpString tooLong = Wide(folder.Path(std::string(270, 'x') + ".log"));
-    EXPECT_EQ(E_FAIL, manager.AddLogs({notALog, Wide(folder.Path("missing.log")), tooLong}, 0, 0x0A));
+    EXPECT_EQ(E_FAIL,
+              manager.AddLogs({notALog, Wide(folder.Path("missing.log")), tooLong}, 0, 0x0A));
     EXPECT_EQ(0, manager.GetCount());
     EXPECT_EQ(std::vector<std::string>{"ValidateCount 0"}, listener.Calls());
     EXPECT_EQ(std::vector<std::string>{"LogsAdded 1"}, sink.Calls());
@@ -192,8 +206,9 @@ TEST_F(LogManagerTest, RemovingTheLastLogEmptiesTheList)
     const std::size_t before = listener.Calls().size();
     EXPECT_EQ(0, manager.RemoveLogAt(0, false));
 
-    EXPECT_EQ((std::vector<std::string>{"SetUpdate 2 ids" + Ids({1}) + " positions 0 flags 0", "ValidateCount 0",
-                                        "SetUpdate 4 ids" + Ids({1}) + " positions 0 flags 0", "SetEmpty"}),
+    EXPECT_EQ((std::vector<std::string>{
+                  "SetUpdate 2 ids" + Ids({1}) + " positions 0 flags 0", "ValidateCount 0",
+                  "SetUpdate 4 ids" + Ids({1}) + " positions 0 flags 0", "SetEmpty"}),
               CallsSince(before));
     EXPECT_EQ(-1, manager.GetSelectedId());
     EXPECT_EQ(nullptr, tracks.Track(Id(1)));
@@ -232,16 +247,19 @@ TEST_F(LogManagerTest, ALogWhoseFileCannotBeRecycledStaysAndNothingIsAnnounced)
 TEST_F(LogManagerTest, SteppingTheSelectionStopsAtBothEnds)
 {
     AddEach({WriteLog("a.log", 8), WriteLog("b.log", 9), WriteLog("c.log", 10)});
-    struct Step {
+    struct Step
+    {
         bool next;
         int position;
         bool moved;
     };
-    const Step steps[] = {{true, 0, true}, {true, 1, true}, {true, 2, true}, {true, 2, false},
+    const Step steps[] = {{true, 0, true},  {true, 1, true},  {true, 2, true},  {true, 2, false},
                           {false, 1, true}, {false, 0, true}, {false, 0, false}};
-    for (const Step& step : steps) {
+    for (const Step& step : steps)
+    {
         bool moved = !step.moved;
-        ILogContent* log = step.next ? manager.SelectNextLog(&moved) : manager.SelectPreviousLog(&moved);
+        ILogContent* log =
+            step.next ? manager.SelectNextLog(&moved) : manager.SelectPreviousLog(&moved);
         ASSERT_NE(nullptr, log);
         EXPECT_EQ(step.position, manager.GetSelectedIndex());
         EXPECT_EQ(step.moved, moved);
@@ -260,7 +278,8 @@ TEST_F(LogManagerTest, TheUsersSelectionOnTheMapSelectsTheLog)
     EXPECT_EQ(Id(2), manager.GetSelectedId());
     tracks.Track(Id(2))->UserSelects(false);
     EXPECT_EQ(-1, manager.GetSelectedId());
-    EXPECT_EQ((std::vector<std::string>{"Selected " + std::to_string(Id(2)) + "@1 1", "Selected -1@-1 1"}),
+    EXPECT_EQ((std::vector<std::string>{"Selected " + std::to_string(Id(2)) + "@1 1",
+                                        "Selected -1@-1 1"}),
               CallsSince(before));
 }
 
@@ -287,7 +306,8 @@ TEST_F(LogManagerTest, TheStrategyGetsLogsByLocalStartThenIdAndNoBrokenOnes)
 
 TEST_F(LogManagerTest, WithoutPicturesTheLastFiveLogsWithPointsAreShown)
 {
-    for (int hour = 1; hour <= 7; ++hour) {
+    for (int hour = 1; hour <= 7; ++hour)
+    {
         AddEach({WriteLog("log" + std::to_string(hour) + ".log", hour)});
     }
     std::size_t before = tracks.showCalls.size();
@@ -303,7 +323,8 @@ TEST_F(LogManagerTest, WithoutPicturesTheLastFiveLogsWithPointsAreShown)
     manager.AddLogFromRecord(&record, false, nullptr);
     before = tracks.showCalls.size();
     manager.RefreshTracks(0);
-    EXPECT_EQ((std::vector<std::string>{"show 7,6,5,4,3 fit", "hide 8,2,1"}), ShowCallsSince(before));
+    EXPECT_EQ((std::vector<std::string>{"show 7,6,5,4,3 fit", "hide 8,2,1"}),
+              ShowCallsSince(before));
 }
 
 TEST_F(LogManagerTest, AMatchingPassShowsTheMatchedTrackAndTellsTheFirstMatchedPosition)
@@ -319,8 +340,9 @@ TEST_F(LogManagerTest, AMatchingPassShowsTheMatchedTrackAndTellsTheFirstMatchedP
     before = tracks.showCalls.size();
     manager.OnContentMatchingEnd(0);
     EXPECT_EQ((std::vector<std::string>{"show 2 fit", "hide 1", "show 3"}), ShowCallsSince(before));
-    EXPECT_EQ((std::vector<std::string>{"Matched " + std::to_string(Id(2)) + "@1 1", "MatchingEnd 1 1"}),
-              CallsSince(heard));
+    EXPECT_EQ(
+        (std::vector<std::string>{"Matched " + std::to_string(Id(2)) + "@1 1", "MatchingEnd 1 1"}),
+        CallsSince(heard));
 
     const std::size_t later = listener.Calls().size();
     manager.OnContentMatchingEnd(1);
@@ -337,7 +359,8 @@ TEST_F(LogManagerTest, ATimeZoneFineTuneChangesOnlyMatchedLogsThatDiffer)
     const std::size_t heard = listener.Calls().size();
     handler.postedToPool.clear();
     manager.OnTimeZoneFinetune(0, -540);
-    EXPECT_EQ((std::vector<std::string>{"DataChanged " + std::to_string(Id(1)) + " 0 0", "DataChanged -1 -1 1"}),
+    EXPECT_EQ((std::vector<std::string>{"DataChanged " + std::to_string(Id(1)) + " 0 0",
+                                        "DataChanged -1 -1 1"}),
               CallsSince(heard));
     EXPECT_EQ((std::vector<bool>{false, true}), handler.postedToPool);
     EXPECT_EQ(-540, manager.GetLog(Id(1), nullptr, false, nullptr)->GetHeader()->bias);
@@ -444,7 +467,8 @@ TEST_F(LogManagerTest, ALoadReportsMissingFilesAndAnEmptyDatabase)
     Wire(next, heard);
     ASSERT_EQ(S_OK, next.OpenLogDB(database.GetString()));
     EXPECT_EQ(1, next.LoadLogDB(nullptr));
-    EXPECT_EQ((std::vector<std::string>{"SetUpdate 7 ids positions flags 3", "ValidateCount 0"}), heard.Calls());
+    EXPECT_EQ((std::vector<std::string>{"SetUpdate 7 ids positions flags 3", "ValidateCount 0"}),
+              heard.Calls());
     ASSERT_EQ(0, next.SaveLogDB());
     EXPECT_EQ("", ReadBytes(folder.Path("logdb")));
     next.SetLogTrackManager(nullptr);
@@ -492,13 +516,14 @@ TEST_F(LogManagerTest, AFailedSaveKeepsTheStoredListAndSaysSo)
     EXPECT_EQ(stored, ReadBytes(folder.Path("logdb")));
 }
 
-class LogMergeTest : public LogManagerTest {
+class LogMergeTest : public LogManagerTest
+{
 protected:
     void SetUp() override
     {
         LogManagerTest::SetUp();
         textA = LogText(8, 0, 3);
-        textA.pop_back();  // no final line break
+        textA.pop_back(); // no final line break
         textB = LogText(9, 0, 2);
         pathA = folder.Write("a.log", textA);
         pathB = folder.Write("b.log", textB);
@@ -516,7 +541,8 @@ protected:
         details.flags = 0x02;
         details.bias = -540;
         manager.SetLogData(picked, &details, false);
-        const double startOfA = manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->startTime;
+        const double startOfA =
+            manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader()->startTime;
         const double endOfB = manager.GetLogAt(1, nullptr, false, nullptr)->GetHeader()->endTime;
         const int other = 1 - picked;
         const int pickedId = picked + 1;
@@ -537,8 +563,8 @@ protected:
         EXPECT_DOUBLE_EQ(endOfB, merged->endTime);
         const std::vector<std::string> calls = CallsSince(before);
         ASSERT_EQ(2u, calls.size());
-        EXPECT_EQ("SetUpdate 5 ids" + Ids({pickedId, 3 - pickedId}) + " positions " + std::to_string(picked) + " " +
-                      std::to_string(other) + " flags 0",
+        EXPECT_EQ("SetUpdate 5 ids" + Ids({pickedId, 3 - pickedId}) + " positions " +
+                      std::to_string(picked) + " " + std::to_string(other) + " flags 0",
                   calls[0]);
         EXPECT_EQ(1, manager.GetValidLogCount());
     }
@@ -581,7 +607,8 @@ TEST_F(LogMergeTest, AFailedJoinLeavesBothFilesAndNoTemporaryFile)
     EXPECT_EQ(textA, ReadBytes(folder.Path("a.log")));
     EXPECT_EQ(textB, ReadBytes(folder.Path("b.log")));
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path(""))) {
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.Path("")))
+    {
         ++entries;
     }
     EXPECT_EQ(2, entries);

@@ -8,7 +8,8 @@ using logtest::Fix;
 using logtest::FixGroup;
 using logtest::Sentence;
 
-namespace {
+namespace
+{
 
 double Utc(int year, int month, int day, int hour, int minute, int second)
 {
@@ -28,7 +29,8 @@ Fix FixAt(int second, long long latitudeUnits)
     return fix;
 }
 
-class ParserTest : public testing::Test {
+class ParserTest : public testing::Test
+{
 protected:
     int Read(const std::string& content)
     {
@@ -58,19 +60,22 @@ TEST_F(ParserTest, ExampleFixGroupGivesOnePointWithEveryField)
     EXPECT_FLOAT_EQ(point.speed, 10.2f);
     EXPECT_FLOAT_EQ(point.course, 54.7f);
     EXPECT_EQ(point.differential, 0);
-    EXPECT_TRUE(point.satellites == L"11,1,11,101,31,2,12,102,32,3,13,103,33,4,14,104,34,5,15,105,35,6,16,106,36,"
-                                    L"7,17,107,37,8,18,108,38,9,19,109,39,10,20,110,40,11,21,111,41");
+    EXPECT_TRUE(point.satellites ==
+                L"11,1,11,101,31,2,12,102,32,3,13,103,33,4,14,104,34,5,15,105,35,6,16,106,36,"
+                L"7,17,107,37,8,18,108,38,9,19,109,39,10,20,110,40,11,21,111,41");
 }
 
 TEST_F(ParserTest, CrLfLogReadsLikeLfLog)
 {
     const std::string lf = Header() + FixGroup(FixAt(1, 100)) + FixGroup(FixAt(2, 200));
-    const std::string crlf = Header("\r\n") + FixGroup(FixAt(1, 100), "\r\n") + FixGroup(FixAt(2, 200), "\r\n");
+    const std::string crlf =
+        Header("\r\n") + FixGroup(FixAt(1, 100), "\r\n") + FixGroup(FixAt(2, 200), "\r\n");
     ASSERT_EQ(Read(lf), kLogReadOk);
     const std::vector<GPSLogPoint> fromLf = points;
     ASSERT_EQ(Read(crlf), kLogReadOk);
     ASSERT_EQ(points.size(), 2u);
-    for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t i = 0; i < points.size(); ++i)
+    {
         EXPECT_EQ(points[i].position.time, fromLf[i].position.time);
         EXPECT_EQ(points[i].position.latitude, fromLf[i].position.latitude);
         EXPECT_TRUE(points[i].satellites == fromLf[i].satellites);
@@ -92,14 +97,17 @@ TEST_F(ParserTest, SouthAndWestSetTheirFlags)
 }
 
 // Each stop reason, with the result and what stays in the list.
-struct StopCase {
+struct StopCase
+{
     const char* name;
     std::string content;
     int result;
     std::size_t pointsKept;
 };
 
-class StopReasonTest : public ParserTest, public testing::WithParamInterface<StopCase> {};
+class StopReasonTest : public ParserTest, public testing::WithParamInterface<StopCase>
+{
+};
 
 TEST_P(StopReasonTest, ResultAndPointsKept)
 {
@@ -121,25 +129,32 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"BlankLineKeepsPointsSoFar", Header() + kTwoFixes + "\n" + FixGroup(FixAt(3, 300)),
                  kLogReadNotALog, 2},
         StopCase{"OtherSentenceKeepsPointsSoFar",
-                 Header() + kTwoFixes + Sentence("GPZDA,101532.00,05,03,2008,00,00") + "\n", kLogReadNotALog, 2},
-        StopCase{"LowerCaseRmcIsNoSentence", Header() + "$gprmc,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A\n",
+                 Header() + kTwoFixes + Sentence("GPZDA,101532.00,05,03,2008,00,00") + "\n",
+                 kLogReadNotALog, 2},
+        StopCase{"LowerCaseRmcIsNoSentence",
+                 Header() + "$gprmc,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A\n",
                  kLogReadNotALog, 0},
         StopCase{"UnconvertibleFieldClearsList",
-                 Header() + kTwoFixes + Sentence("GPRMC,101533.000,V,,,,,,,050308,,,N") + "\n", kLogReadNotALog, 0},
-        StopCase{"EmptySpeedClearsList", Header() + kTwoFixes + Sentence("GPVTG,54.7,T,,M,5.5,N,,K,A") + "\n",
+                 Header() + kTwoFixes + Sentence("GPRMC,101533.000,V,,,,,,,050308,,,N") + "\n",
+                 kLogReadNotALog, 0},
+        StopCase{"EmptySpeedClearsList",
+                 Header() + kTwoFixes + Sentence("GPVTG,54.7,T,,M,5.5,N,,K,A") + "\n",
                  kLogReadNotALog, 0},
         StopCase{"TwentyCharacterFieldClearsList",
-                 Header() + kTwoFixes + Sentence("GPVTG,54.7,T,,M,5.5,N,1234567890.123456789,K,A") + "\n",
+                 Header() + kTwoFixes + Sentence("GPVTG,54.7,T,,M,5.5,N,1234567890.123456789,K,A") +
+                     "\n",
                  kLogReadNotALog, 0},
         StopCase{"NoFinalVtgLosesLastFix",
-                 Header() + kTwoFixes + Sentence("GPRMC,101503.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A")
-                     + "\n",
+                 Header() + kTwoFixes +
+                     Sentence("GPRMC,101503.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") +
+                     "\n",
                  kLogReadOk, 2},
         // A line is read with at most 99 characters counting its line break; the rest
         // of a longer one comes back as a line that is no sentence.
         StopCase{"OverlongLineSplits",
-                 Header() + kTwoFixes + "$GPGGA,101503.000,3539.1234,N,13945.6789,E,1,08,1.2,45.2,M,39.5,M,,0000"
-                     + std::string(40, ',') + "*00\n",
+                 Header() + kTwoFixes +
+                     "$GPGGA,101503.000,3539.1234,N,13945.6789,E,1,08,1.2,45.2,M,39.5,M,,0000" +
+                     std::string(40, ',') + "*00\n",
                  kLogReadNotALog, 2}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
@@ -161,43 +176,49 @@ TEST_F(ParserTest, LineOfNinetyEightCharactersStillFits)
 
 // Date and time fields: the date as ddmmyy in this century, leap seconds as 59, and a
 // date that does not exist as time 0.
-struct TimeCase {
+struct TimeCase
+{
     const char* name;
     const char* time;
     const char* date;
     double expected;
 };
 
-class PointTimeTest : public ParserTest, public testing::WithParamInterface<TimeCase> {};
+class PointTimeTest : public ParserTest, public testing::WithParamInterface<TimeCase>
+{
+};
 
 TEST_P(PointTimeTest, RmcTimeAndDate)
 {
     const TimeCase& c = GetParam();
-    const std::string rmc = Sentence(std::string("GPRMC,") + c.time + ",A,3539.1234,N,13945.6789,E,5.5,54.7," + c.date
-                                     + ",,,A");
-    ASSERT_EQ(Read(Header() + rmc + "\n" + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n"), kLogReadOk);
+    const std::string rmc = Sentence(std::string("GPRMC,") + c.time +
+                                     ",A,3539.1234,N,13945.6789,E,5.5,54.7," + c.date + ",,,A");
+    ASSERT_EQ(Read(Header() + rmc + "\n" + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n"),
+              kLogReadOk);
     ASSERT_EQ(points.size(), 1u);
     EXPECT_EQ(points[0].position.time, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Times, PointTimeTest,
-    testing::Values(TimeCase{"Example", "101532.000", "050308", Utc(2008, 3, 5, 10, 15, 32)},
-                    TimeCase{"FractionDropped", "101532.999", "050308", Utc(2008, 3, 5, 10, 15, 32)},
-                    TimeCase{"LeapSecondIs59", "235960.000", "311208", Utc(2008, 12, 31, 23, 59, 59)},
-                    TimeCase{"Midnight", "000000.000", "010100", Utc(2000, 1, 1, 0, 0, 0)},
-                    TimeCase{"LeapDay", "120000.000", "290208", Utc(2008, 2, 29, 12, 0, 0)},
-                    TimeCase{"NoLeapDay", "120000.000", "290209", 0.0},
-                    TimeCase{"ThirteenthMonth", "101532.000", "311308", 0.0},
-                    TimeCase{"Hour24", "240000.000", "050308", 0.0},
-                    TimeCase{"EmptyDate", "101532.000", "", 0.0}),
+    testing::Values(
+        TimeCase{"Example", "101532.000", "050308", Utc(2008, 3, 5, 10, 15, 32)},
+        TimeCase{"FractionDropped", "101532.999", "050308", Utc(2008, 3, 5, 10, 15, 32)},
+        TimeCase{"LeapSecondIs59", "235960.000", "311208", Utc(2008, 12, 31, 23, 59, 59)},
+        TimeCase{"Midnight", "000000.000", "010100", Utc(2000, 1, 1, 0, 0, 0)},
+        TimeCase{"LeapDay", "120000.000", "290208", Utc(2008, 2, 29, 12, 0, 0)},
+        TimeCase{"NoLeapDay", "120000.000", "290209", 0.0},
+        TimeCase{"ThirteenthMonth", "101532.000", "311308", 0.0},
+        TimeCase{"Hour24", "240000.000", "050308", 0.0},
+        TimeCase{"EmptyDate", "101532.000", "", 0.0}),
     [](const testing::TestParamInfo<TimeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ParserTest, WorkingPointCarriesFieldsOfEarlierSentences)
 {
     // The second group has no GGA, GSA or GSV: altitude, fix and satellites carry over.
-    const std::string second = Sentence("GPRMC,101533.000,A,3539.2234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n"
-        + Sentence("GPVTG,,T,,M,5.5,N,11.0,K,A") + "\n";
+    const std::string second =
+        Sentence("GPRMC,101533.000,A,3539.2234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n" +
+        Sentence("GPVTG,,T,,M,5.5,N,11.0,K,A") + "\n";
     ASSERT_EQ(Read(Header() + FixGroup(Fix()) + second), kLogReadOk);
     ASSERT_EQ(points.size(), 2u);
     EXPECT_DOUBLE_EQ(points[1].altitude, 45.2);
@@ -209,21 +230,25 @@ TEST_F(ParserTest, WorkingPointCarriesFieldsOfEarlierSentences)
 
 TEST_F(ParserTest, GgaWithoutFixShiftsTheAltitudeField)
 {
-    const std::string rmcVtg = Sentence("GPRMC,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n"
-        + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
+    const std::string rmcVtg =
+        Sentence("GPRMC,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n" +
+        Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
     // Empty position fields move the ninth non-empty field onto the age of the DGPS data.
-    ASSERT_EQ(Read(Header() + Sentence("GPGGA,101532.000,,,,,0,00,99.9,12.5,M,39.5,M,1.0,0000") + "\n" + rmcVtg),
+    ASSERT_EQ(Read(Header() + Sentence("GPGGA,101532.000,,,,,0,00,99.9,12.5,M,39.5,M,1.0,0000") +
+                   "\n" + rmcVtg),
               kLogReadOk);
     EXPECT_DOUBLE_EQ(points.at(0).altitude, 1.0);
     // With too few fields left there is no ninth one to read.
-    EXPECT_EQ(Read(Header() + Sentence("GPGGA,101532.000,,,,,0,00,,,M,,M,,0000") + "\n" + rmcVtg), kLogReadNotALog);
+    EXPECT_EQ(Read(Header() + Sentence("GPGGA,101532.000,,,,,0,00,,,M,,M,,0000") + "\n" + rmcVtg),
+              kLogReadNotALog);
     EXPECT_TRUE(points.empty());
 }
 
 TEST_F(ParserTest, GsaFixDecidesModeAndDop)
 {
-    const std::string rmcVtg = Sentence("GPRMC,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n"
-        + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
+    const std::string rmcVtg =
+        Sentence("GPRMC,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n" +
+        Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
     const std::string gsa3 = Sentence("GPGSA,A,3,04,05,09,12,,,,,,,,,2.1,1.2,1.7") + "\n";
     const std::string gsa2 = Sentence("GPGSA,A,2,04,05,09,,,,,,,,,,3.5,2.5,9.9") + "\n";
     const std::string gsa1 = Sentence("GPGSA,A,1,,,,,,,,,,,,,9.9,9.9,9.9") + "\n";
@@ -242,28 +267,37 @@ TEST_F(ParserTest, GsaFixDecidesModeAndDop)
 
 TEST_F(ParserTest, GsvSets)
 {
-    const std::string rmcVtg = Sentence("GPRMC,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n"
-        + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
-    const std::string gsvFirst = Sentence("GPGSV,2,1,05,01,40,083,46,02,17,308,,03,07,344,,04,77,106,22") + "\n";
+    const std::string rmcVtg =
+        Sentence("GPRMC,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n" +
+        Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
+    const std::string gsvFirst =
+        Sentence("GPGSV,2,1,05,01,40,083,46,02,17,308,,03,07,344,,04,77,106,22") + "\n";
 
     // Complete over two lines; an empty signal field reads as 0, leading zeros go.
-    ASSERT_EQ(Read(Header() + gsvFirst + Sentence("GPGSV,2,2,05,05,01,002,09") + "\n" + rmcVtg), kLogReadOk);
-    EXPECT_TRUE(points.at(0).satellites == L"5,1,40,83,46,2,17,308,0,3,7,344,0,4,77,106,22,5,1,2,9");
+    ASSERT_EQ(Read(Header() + gsvFirst + Sentence("GPGSV,2,2,05,05,01,002,09") + "\n" + rmcVtg),
+              kLogReadOk);
+    EXPECT_TRUE(points.at(0).satellites ==
+                L"5,1,40,83,46,2,17,308,0,3,7,344,0,4,77,106,22,5,1,2,9");
 
     // Announced lines used up before the announced count: the text stays empty and the
     // RMC after the set is still read.
-    const std::string gsvSix = Sentence("GPGSV,2,1,06,01,40,083,46,02,17,308,,03,07,344,,04,77,106,22") + "\n";
-    ASSERT_EQ(Read(Header() + gsvSix + Sentence("GPGSV,2,2,06,05,01,002,09") + "\n" + rmcVtg), kLogReadOk);
+    const std::string gsvSix =
+        Sentence("GPGSV,2,1,06,01,40,083,46,02,17,308,,03,07,344,,04,77,106,22") + "\n";
+    ASSERT_EQ(Read(Header() + gsvSix + Sentence("GPGSV,2,2,06,05,01,002,09") + "\n" + rmcVtg),
+              kLogReadOk);
     ASSERT_EQ(points.size(), 1u);
     EXPECT_TRUE(points[0].satellites.IsEmpty());
     EXPECT_EQ(points[0].position.time, Utc(2008, 3, 5, 10, 15, 32));
 
     // A set cut short by another sentence keeps the previous fix's text; the sentence
     // that cut it is read as usual.
-    const std::string cut = Sentence("GPGSV,3,1,09,01,40,083,46,02,17,308,,03,07,344,,04,77,106,22") + "\n";
-    const std::string secondFix = Sentence("GPRMC,101533.000,A,3539.2234,N,13945.6789,E,5.5,54.7,050308,,,A")
-        + "\n" + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
-    ASSERT_EQ(Read(Header() + gsvFirst + Sentence("GPGSV,2,2,05,05,01,002,09") + "\n" + rmcVtg + cut + secondFix),
+    const std::string cut =
+        Sentence("GPGSV,3,1,09,01,40,083,46,02,17,308,,03,07,344,,04,77,106,22") + "\n";
+    const std::string secondFix =
+        Sentence("GPRMC,101533.000,A,3539.2234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n" +
+        Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
+    ASSERT_EQ(Read(Header() + gsvFirst + Sentence("GPGSV,2,2,05,05,01,002,09") + "\n" + rmcVtg +
+                   cut + secondFix),
               kLogReadOk);
     ASSERT_EQ(points.size(), 2u);
     EXPECT_TRUE(points[1].satellites == points[0].satellites);
@@ -273,9 +307,10 @@ TEST_F(ParserTest, GsvSets)
 
 TEST_F(ParserTest, CoordinateWithUnknownHemisphereReadsAsZero)
 {
-    const std::string content = Header() + FixGroup(Fix())
-        + Sentence("GPRMC,101533.000,A,3539.1234,X,13945.6789,E,5.5,54.7,050308,,,A") + "\n"
-        + Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
+    const std::string content =
+        Header() + FixGroup(Fix()) +
+        Sentence("GPRMC,101533.000,A,3539.1234,X,13945.6789,E,5.5,54.7,050308,,,A") + "\n" +
+        Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A") + "\n";
     ASSERT_EQ(Read(content), kLogReadOk);
     ASSERT_EQ(points.size(), 2u);
     EXPECT_EQ(points[1].position.latitude, 0.0);

@@ -5,7 +5,8 @@
 #include "model/ILogContent.h"
 #include "model/IMatchingMonitor.h"
 
-namespace {
+namespace
+{
 
 constexpr double kSecond = 1.0 / 86400.0;
 
@@ -26,14 +27,16 @@ GPSLogPoint PointAt(double time, double signedLongitude, double signedLatitude)
     return point;
 }
 
-class CancellingMonitor : public IMatchingMonitor {
+class CancellingMonitor : public IMatchingMonitor
+{
 public:
     void IsCancelled(bool* cancelled) override { *cancelled = true; }
     void OnMatchingEnd(int) override {}
     void ReportProgress(int, bool* cancelled) override { *cancelled = true; }
 };
 
-struct Located {
+struct Located
+{
     int status = -1;
     GPSLogPoint point;
 };
@@ -44,21 +47,25 @@ Located Locate(const std::vector<GPSLogPoint>& points, int bias, double captureT
     Located result;
     result.point.altitude = -1.0; // derived points leave it alone
     bool cancelled = true;
-    strategy.LocatePosition(points, bias, captureTime, &result.point, &result.status, nullptr, &cancelled);
+    strategy.LocatePosition(points, bias, captureTime, &result.point, &result.status, nullptr,
+                            &cancelled);
     EXPECT_FALSE(cancelled);
     return result;
 }
 
 // A log in UTC+9 (bias -540): first point 01:00:00 UTC (10:00:00 local), a point ten
 // seconds later, last point 02:00:00 UTC (11:00:00 local).
-class WindowTest : public testing::Test {
+class WindowTest : public testing::Test
+{
 protected:
     static constexpr int kBias = -540;
-    const std::vector<GPSLogPoint> points{PointAt(At(5, 1, 0, 0), 8000, 2000), PointAt(At(5, 1, 0, 10), 8010, 2010),
+    const std::vector<GPSLogPoint> points{PointAt(At(5, 1, 0, 0), 8000, 2000),
+                                          PointAt(At(5, 1, 0, 10), 8010, 2010),
                                           PointAt(At(5, 2, 0, 0), 8100, 2100)};
 };
 
-struct WindowCase {
+struct WindowCase
+{
     const char* name;
     double localTime;
     int status;
@@ -66,14 +73,17 @@ struct WindowCase {
     int kind;
 };
 
-class WindowCaseTest : public WindowTest, public testing::WithParamInterface<WindowCase> {};
+class WindowCaseTest : public WindowTest, public testing::WithParamInterface<WindowCase>
+{
+};
 
 TEST_P(WindowCaseTest, StatusPointAndKind)
 {
     const WindowCase& c = GetParam();
     const Located found = Locate(points, kBias, c.localTime);
     EXPECT_EQ(found.status, c.status);
-    if (c.status == kMatchNone) {
+    if (c.status == kMatchNone)
+    {
         EXPECT_EQ(found.point.altitude, -1.0); // nothing written
         return;
     }
@@ -85,20 +95,27 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, WindowCaseTest,
     testing::Values(
         WindowCase{"AtFirstPoint", At(5, 10, 0, 0), kMatchExact, 8000, GPSLogPoint::kExact},
-        WindowCase{"OneSecondBefore", At(5, 9, 59, 59), kMatchBeforeLog, 8000, GPSLogPoint::kDerived},
-        WindowCase{"WindowBeforeOpens", At(4, 21, 55, 0), kMatchBeforeLog, 8000, GPSLogPoint::kDerived},
-        WindowCase{"JustOutsideBefore", At(4, 21, 54, 59), kMatchNone, 0, 0},
-        WindowCase{"HalfSecondRoundsIntoWindow", At(4, 21, 55, 0) - 0.4 * kSecond, kMatchBeforeLog, 8000,
+        WindowCase{"OneSecondBefore", At(5, 9, 59, 59), kMatchBeforeLog, 8000,
                    GPSLogPoint::kDerived},
-        WindowCase{"HalfSecondRoundsOutOfWindow", At(4, 21, 55, 0) - 0.6 * kSecond, kMatchNone, 0, 0},
+        WindowCase{"WindowBeforeOpens", At(4, 21, 55, 0), kMatchBeforeLog, 8000,
+                   GPSLogPoint::kDerived},
+        WindowCase{"JustOutsideBefore", At(4, 21, 54, 59), kMatchNone, 0, 0},
+        WindowCase{"HalfSecondRoundsIntoWindow", At(4, 21, 55, 0) - 0.4 * kSecond, kMatchBeforeLog,
+                   8000, GPSLogPoint::kDerived},
+        WindowCase{"HalfSecondRoundsOutOfWindow", At(4, 21, 55, 0) - 0.6 * kSecond, kMatchNone, 0,
+                   0},
         WindowCase{"AtLastPoint", At(5, 11, 0, 0), kMatchExact, 8100, GPSLogPoint::kExact},
         WindowCase{"OneSecondAfter", At(5, 11, 0, 1), kMatchAfterLog, 8100, GPSLogPoint::kDerived},
-        WindowCase{"WindowAfterCloses", At(6, 0, 5, 0), kMatchAfterLog, 8100, GPSLogPoint::kDerived},
+        WindowCase{"WindowAfterCloses", At(6, 0, 5, 0), kMatchAfterLog, 8100,
+                   GPSLogPoint::kDerived},
         WindowCase{"JustOutsideAfter", At(6, 0, 5, 1), kMatchNone, 0, 0},
-        WindowCase{"PointFourTenthsLate", At(5, 10, 0, 0) + 0.4 * kSecond, kMatchExact, 8000, GPSLogPoint::kExact},
-        WindowCase{"PointFourTenthsEarly", At(5, 10, 0, 10) - 0.4 * kSecond, kMatchExact, 8010, GPSLogPoint::kExact},
+        WindowCase{"PointFourTenthsLate", At(5, 10, 0, 0) + 0.4 * kSecond, kMatchExact, 8000,
+                   GPSLogPoint::kExact},
+        WindowCase{"PointFourTenthsEarly", At(5, 10, 0, 10) - 0.4 * kSecond, kMatchExact, 8010,
+                   GPSLogPoint::kExact},
         // 0.6 s rounds to one second after the point: between it and the next, weighted 1 : 9.
-        WindowCase{"PointSixTenthsLate", At(5, 10, 0, 0) + 0.6 * kSecond, kMatchBetween, 8001, GPSLogPoint::kDerived},
+        WindowCase{"PointSixTenthsLate", At(5, 10, 0, 0) + 0.6 * kSecond, kMatchBetween, 8001,
+                   GPSLogPoint::kDerived},
         WindowCase{"Between", At(5, 10, 0, 5), kMatchBetween, 8005, GPSLogPoint::kDerived}),
     [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
@@ -126,18 +143,22 @@ TEST(LocatePositionTest, SinglePointAndNoPoints)
 }
 
 // A at 179 deg 50 min E, B at 179 deg 50 min W, four seconds apart.
-struct AntimeridianCase {
+struct AntimeridianCase
+{
     int secondsAfterA;
     double longitude;
     int west;
 };
 
-class AntimeridianTest : public testing::TestWithParam<AntimeridianCase> {};
+class AntimeridianTest : public testing::TestWithParam<AntimeridianCase>
+{
+};
 
 TEST_P(AntimeridianTest, InterpolatesTheShortWay)
 {
     const AntimeridianCase& c = GetParam();
-    const std::vector<GPSLogPoint> points{PointAt(At(5, 12, 0, 0), 10790, 100), PointAt(At(5, 12, 0, 4), -10790, 100)};
+    const std::vector<GPSLogPoint> points{PointAt(At(5, 12, 0, 0), 10790, 100),
+                                          PointAt(At(5, 12, 0, 4), -10790, 100)};
     const Located found = Locate(points, 0, At(5, 12, 0, c.secondsAfterA));
     ASSERT_EQ(found.status, kMatchBetween);
     EXPECT_NEAR(found.point.position.longitude, c.longitude, 1e-9);
@@ -145,12 +166,14 @@ TEST_P(AntimeridianTest, InterpolatesTheShortWay)
 }
 
 INSTANTIATE_TEST_SUITE_P(Crossing, AntimeridianTest,
-                         testing::Values(AntimeridianCase{1, 10795, 0}, AntimeridianCase{2, 10800, 0},
+                         testing::Values(AntimeridianCase{1, 10795, 0},
+                                         AntimeridianCase{2, 10800, 0},
                                          AntimeridianCase{3, 10795, 1}));
 
 TEST(LocatePositionTest, NearGreenwichNoShift)
 {
-    const std::vector<GPSLogPoint> points{PointAt(At(5, 12, 0, 0), -100, -30), PointAt(At(5, 12, 0, 4), 300, 10)};
+    const std::vector<GPSLogPoint> points{PointAt(At(5, 12, 0, 0), -100, -30),
+                                          PointAt(At(5, 12, 0, 4), 300, 10)};
     const Located found = Locate(points, 0, At(5, 12, 0, 1));
     ASSERT_EQ(found.status, kMatchBetween);
     EXPECT_NEAR(found.point.position.SignedLongitude(), 0.0, 1e-9);
@@ -172,7 +195,8 @@ TEST(LocatePositionTest, PoleRuleZeroesLongitude)
     EXPECT_EQ(found.point.position.longitude, 0.0);
     EXPECT_EQ(north[1].position.longitude, 2000); // the log keeps its point
 
-    const std::vector<GPSLogPoint> south{PointAt(At(5, 12, 0, 0), 1000, -5400), PointAt(At(5, 12, 0, 2), 2000, -5400)};
+    const std::vector<GPSLogPoint> south{PointAt(At(5, 12, 0, 0), 1000, -5400),
+                                         PointAt(At(5, 12, 0, 2), 2000, -5400)};
     found = Locate(south, 0, At(5, 12, 0, 1));
     EXPECT_EQ(found.point.position.longitude, 0.0);
     EXPECT_EQ(found.point.position.south, 1);
@@ -199,7 +223,8 @@ TEST(LocatePositionTest, CancelLeavesOutputsAlone)
 }
 
 // A log as ChooseLog sees it: only its header.
-class HeaderOnlyLog : public ILogContent {
+class HeaderOnlyLog : public ILogContent
+{
 public:
     HeaderOnlyLog(double utcStart, double utcEnd, int bias)
     {

@@ -3,22 +3,24 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "media/tests/support/JpegTestData.h"
 #include "foundation/XpIniElement.h"
 #include "media/KfModdXML.h"
 #include "media/XpGPSInfo.h"
+#include "media/tests/support/JpegTestData.h"
 #include "model/CRawContentParser.h"
 #include "model/ContentData.h"
 #include "support/ContentExifBuilder.h"
 
-namespace {
+namespace
+{
 
 XpString Wide(const std::string& path)
 {
     return XpString(XpStringA(path.c_str()));
 }
 
-class RawParserTest : public ::testing::Test {
+class RawParserTest : public ::testing::Test
+{
 protected:
     void SetUp() override { folder_ = MakeTempFolder(); }
 
@@ -35,10 +37,12 @@ protected:
         KfModdXML document;
         ASSERT_EQ(document.CreateNew(), 0);
         ASSERT_EQ(document.GetMetaData()->AddElement(L"Rating", XP_INI_INT), 0);
-        if (captureTime != 0.0) {
+        if (captureTime != 0.0)
+        {
             ASSERT_EQ(document.SetDateTimeOriginal(XpDateTime(captureTime), true), 0);
         }
-        if (values != nullptr) {
+        if (values != nullptr)
+        {
             ASSERT_EQ(document.SetGeolocation(*values), 0);
         }
         ASSERT_EQ(document.SaveFile(Wide(Path(name))), 0);
@@ -95,7 +99,8 @@ TEST_F(RawParserTest, ReadFailures)
     WriteRaw("nodate.vrf", noDate);
     WriteBytes(Path("junk.vrf"), "not a tiff file");
     WriteRodd("zero.rodd", 0.0, nullptr);
-    struct Case {
+    struct Case
+    {
         const char* raw;
         const char* rodd;
         int result;
@@ -103,10 +108,11 @@ TEST_F(RawParserTest, ReadFailures)
     const Case cases[] = {
         {"nodate.vrf", "none.rodd", 2},
         {"junk.vrf", "none.rodd", 8},
-        {"junk.vrf", "zero.rodd", 8},  // a document without capture time falls through
+        {"junk.vrf", "zero.rodd", 8}, // a document without capture time falls through
         {"missing.vrf", "none.rodd", 8},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.raw);
         ContentData data;
         EXPECT_EQ(parser_.ReadInfo(&data, Wide(Path(c.raw)), Wide(Path(c.rodd))), c.result);
@@ -156,8 +162,11 @@ TEST_F(RawParserTest, CopyOntoItselfIsRefused)
     ContentData data;
     Match(&data);
     EXPECT_NE(parser_.WritePosition(Wide(Path("r.vrf")), Wide(Path("./r.vrf")), true, &data), 0);
-    EXPECT_NE(parser_.WritePosition(Wide(Path("r.vrf")), Wide(folder_ + "/../" +
-                                    folder_.substr(folder_.rfind('/') + 1) + "/r.vrf"), true, &data), 0);
+    EXPECT_NE(parser_.WritePosition(
+                  Wide(Path("r.vrf")),
+                  Wide(folder_ + "/../" + folder_.substr(folder_.rfind('/') + 1) + "/r.vrf"), true,
+                  &data),
+              0);
     EXPECT_EQ(ReadBytes(Path("r.vrf")), before);
 }
 

@@ -2,15 +2,17 @@
 
 #include <sys/stat.h>
 
-#include "media/tests/support/JpegTestData.h"
 #include "media/XpGPSInfo.h"
+#include "media/tests/support/JpegTestData.h"
 #include "model/CStillContentParser.h"
 #include "model/ContentData.h"
 #include "support/ContentExifBuilder.h"
 
-namespace {
+namespace
+{
 
-class StillParserTest : public ::testing::Test {
+class StillParserTest : public ::testing::Test
+{
 protected:
     void SetUp() override { folder_ = MakeTempFolder(); }
 
@@ -39,7 +41,8 @@ protected:
 
 TEST_F(StillParserTest, ReadResultsByExifContent)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         ContentExifSpec exif;
         bool throughThm;
@@ -68,13 +71,15 @@ TEST_F(StillParserTest, ReadResultsByExifContent)
         {"no Exif IFD", noExifIfd, false, 8},
         {"no Exif IFD in a movie thumbnail", noExifIfd, true, 32},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         const std::string jpeg = MakeJpeg(c.throughThm ? "m.THM" : "p.jpg", c.exif);
         const std::string file = c.throughThm ? folder_ + "/m.mp4" : jpeg;
         ContentData data;
         EXPECT_EQ(Read(file, jpeg, &data), c.result);
-        if (c.result == 0) {
+        if (c.result == 0)
+        {
             EXPECT_EQ(data.GetPath(), Wide(file));
         }
     }
@@ -103,19 +108,18 @@ TEST_F(StillParserTest, ReadsCaptureTimeAndExistingGps)
 
 TEST_F(StillParserTest, WritingGuaranteedOnlyWithoutForeignMakerNote)
 {
-    struct Case {
+    struct Case
+    {
         const char* make;
         bool makerNote;
         uint8_t notGuaranteed;
     };
     const Case cases[] = {
-        {"VEMO CORP", true, 0},
-        {"vemo", true, 0},
-        {"OTHER MAKER", true, 1},
-        {"", true, 1},
-        {"OTHER MAKER", false, 0},
+        {"VEMO CORP", true, 0}, {"vemo", true, 0},         {"OTHER MAKER", true, 1},
+        {"", true, 1},          {"OTHER MAKER", false, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.make);
         ContentExifSpec exif;
         exif.make = c.make;
@@ -131,7 +135,8 @@ TEST_F(StillParserTest, BrokenOrMissingFilesAreRefused)
 {
     WriteBytes(folder_ + "/cut.jpg", EncodeJpeg(JpegSpec()).substr(0, 40));
     WriteBytes(folder_ + "/text.jpg", "not a picture at all");
-    for (const char* name : {"cut.jpg", "text.jpg", "missing.jpg"}) {
+    for (const char* name : {"cut.jpg", "text.jpg", "missing.jpg"})
+    {
         SCOPED_TRACE(name);
         const std::string path = folder_ + "/" + name;
         ContentData data;
@@ -142,7 +147,8 @@ TEST_F(StillParserTest, BrokenOrMissingFilesAreRefused)
 TEST_F(StillParserTest, TooLongPathIsRefusedNotCut)
 {
     const std::string jpeg = MakeJpeg("p.jpg", ContentExifSpec());
-    const std::string longName = folder_ + "/" + std::string(ContentData::kPathCapacity, 'x') + ".mp4";
+    const std::string longName =
+        folder_ + "/" + std::string(ContentData::kPathCapacity, 'x') + ".mp4";
     ContentData data;
     EXPECT_EQ(Read(longName, jpeg, &data), 2);
     EXPECT_EQ(data.path[0], L'\0');
@@ -158,7 +164,8 @@ TEST_F(StillParserTest, THMFolderDoesNotMakeAPictureAMovie)
     EXPECT_EQ(Read(jpeg, jpeg, &data), 2);
 }
 
-namespace {
+namespace
+{
 
 void MatchSouthPoint(ContentData* data, double captureTime)
 {
@@ -190,9 +197,11 @@ TEST_F(StillParserTest, WriteInPlaceStoresPositionAndShiftedTime)
     ASSERT_EQ(Read(jpeg, jpeg, &back), 0);
     EXPECT_DOUBLE_EQ(back.captureTime, data.captureTime);
     ASSERT_NE(back.fileGpsInfo, nullptr);
-    if (HaveExiftool()) {
+    if (HaveExiftool())
+    {
         const std::string out = RunExiftool("-n -s3 -GPSLatitude -GPSLatitudeRef -GPSAltitude "
-                                            "-DateTimeOriginal " + jpeg);
+                                            "-DateTimeOriginal " +
+                                            jpeg);
         EXPECT_EQ(out, "-35.5083333333333\nS\n42\n2024:05:06 08:18:09\n");
     }
 }

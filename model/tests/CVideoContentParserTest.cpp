@@ -12,9 +12,11 @@
 #include "model/CVideoContentParser.h"
 #include "model/ContentData.h"
 
-namespace {
+namespace
+{
 
-class VideoParserTest : public ::testing::Test {
+class VideoParserTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -31,7 +33,8 @@ protected:
         KfModdXML document;
         ASSERT_EQ(document.CreateNew(), 0);
         ASSERT_EQ(document.SetGeolocation(values), 0);
-        if (captureTime != 0.0) {
+        if (captureTime != 0.0)
+        {
             ASSERT_EQ(document.SetDateTimeOriginal(XpDateTime(captureTime), true), 0);
         }
         ASSERT_EQ(document.SaveFile(Wide(modd_)), 0);

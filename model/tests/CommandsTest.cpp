@@ -19,15 +19,18 @@ using contenttest::ContentTestBench;
 using contenttest::Day;
 using contenttest::FakeFileSpec;
 
-namespace {
+namespace
+{
 
-class HeardThumbnails : public IThumbnailMonitor {
+class HeardThumbnails : public IThumbnailMonitor
+{
 public:
     void OnThumbnailLoaded(int contentId) override { ids.push_back(contentId); }
     std::vector<int> ids;
 };
 
-class CountingUpdate : public ITemplateUpdate {
+class CountingUpdate : public ITemplateUpdate
+{
 public:
     void StartTemplateUpdate() override
     {
@@ -38,15 +41,18 @@ public:
     Gate ran;
 };
 
-class CommandsTest : public ::testing::Test {
+class CommandsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         monitors.Add(&heard);
         FakeFileSpec spec;
         spec.captureTime = Day(2008, 3, 5, 10, 0, 0);
-        spec.duringLoad = [this] {
-            if (holdLoad) {
+        spec.duringLoad = [this]
+        {
+            if (holdLoad)
+            {
                 loading.Open();
                 release.Wait();
             }
@@ -76,18 +82,25 @@ TEST_F(CommandsTest, LoadThumbnailLoadsListedContentsAndAlwaysTellsTheMonitors)
     const int id = bench.contents->GetId(0);
     const ThumbnailRequest request{0, 0, 160, 120};
     EXPECT_EQ(0, Run(CCommand_LoadThumbnail::Create(&monitors, bench.contents.get(), id, request)));
-    EXPECT_EQ(0, Run(CCommand_LoadThumbnail::Create(&monitors, bench.contents.get(), id + 1000, request)));
+    EXPECT_EQ(0, Run(CCommand_LoadThumbnail::Create(&monitors, bench.contents.get(), id + 1000,
+                                                    request)));
     EXPECT_EQ((std::vector<int>{id, id + 1000}), heard.ids);
     EXPECT_EQ(kThumbnailFailed, bench.contents->GetContentAt(0)->GetLoadState());
 }
 
 TEST(LoadThumbnailRouting, MoviesReadThroughTheThumbnailChildGoToTheSerialHandler)
 {
-    const struct {
+    const struct
+    {
         int formatId;
         bool pool;
-    } cases[] = {{0x20021104, false}, {0x20031102, false}, {0x20021101, true}, {0x10000101, true}, {0, true}};
-    for (const auto& c : cases) {
+    } cases[] = {{0x20021104, false},
+                 {0x20031102, false},
+                 {0x20021101, true},
+                 {0x10000101, true},
+                 {0, true}};
+    for (const auto& c : cases)
+    {
         EXPECT_EQ(c.pool, CCommand_LoadThumbnail::GoesToPool(c.formatId)) << std::hex << c.formatId;
     }
 }
@@ -97,7 +110,8 @@ TEST_F(CommandsTest, AContentRemovedDuringItsThumbnailLoadOutlivesTheLoad)
 {
     const int id = bench.contents->GetId(0);
     holdLoad = true;
-    IFCommand* command = CCommand_LoadThumbnail::Create(&monitors, bench.contents.get(), id, ThumbnailRequest{});
+    IFCommand* command =
+        CCommand_LoadThumbnail::Create(&monitors, bench.contents.get(), id, ThumbnailRequest{});
     std::thread worker([&] { Run(command); });
     loading.Wait();
     bench.contents->RemoveContents(0, 0);
@@ -139,7 +153,8 @@ TEST_F(CommandsTest, PostedCommandsRunOnceAndAreDeletedByTheDispatcher)
     dispatcher.Start();
     ASSERT_TRUE(dispatcher.Post(CCommand_UpdateTemplate::Create(&update), true));
     update.ran.Wait();
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 20; ++i)
+    {
         dispatcher.Post(CCommand_SelectLog::Create(&bench.logs, -1), false);
     }
     dispatcher.Stop();

@@ -2,9 +2,9 @@
 
 #include <unistd.h>
 
-#include "media/tests/support/JpegTestData.h"
 #include "media/KfContentInfoXML.h"
 #include "media/XpFormatChecker.h"
+#include "media/tests/support/JpegTestData.h"
 #include "model/CRawContent.h"
 #include "model/CStillContentFile.h"
 #include "model/CVideoContentFile.h"
@@ -12,7 +12,8 @@
 #include "model/ContentFileFactory.h"
 #include "support/ContentExifBuilder.h"
 
-namespace {
+namespace
+{
 
 XpString Wide(const std::string& path)
 {
@@ -21,15 +22,19 @@ XpString Wide(const std::string& path)
 
 std::vector<int> AllContentIds()
 {
-    return {XP_FORMAT_JPEG,        XP_FORMAT_JPEG_MAKER_VARIANT, XP_FORMAT_JPEG_VARIANT3,
-            XP_FORMAT_JPEG_VARIANT4, XP_FORMAT_VRF,            XP_FORMAT_VR2,
-            XP_FORMAT_QRW_0100,    XP_FORMAT_QRW_0300,         XP_FORMAT_QRW_0301,
-            XP_FORMAT_AVI_DV,      XP_FORMAT_AVI_MJPEG,        XP_FORMAT_MPEG1_SYSTEM,
-            XP_FORMAT_MPEG2_PROGRAM, XP_FORMAT_MPEG2_TS_TSHV,  XP_FORMAT_MPEG2_TS_HDMV,
-            XP_FORMAT_MP4_VISUAL,  XP_FORMAT_MP4_AVC};
+    return {XP_FORMAT_JPEG,          XP_FORMAT_JPEG_MAKER_VARIANT,
+            XP_FORMAT_JPEG_VARIANT3, XP_FORMAT_JPEG_VARIANT4,
+            XP_FORMAT_VRF,           XP_FORMAT_VR2,
+            XP_FORMAT_QRW_0100,      XP_FORMAT_QRW_0300,
+            XP_FORMAT_QRW_0301,      XP_FORMAT_AVI_DV,
+            XP_FORMAT_AVI_MJPEG,     XP_FORMAT_MPEG1_SYSTEM,
+            XP_FORMAT_MPEG2_PROGRAM, XP_FORMAT_MPEG2_TS_TSHV,
+            XP_FORMAT_MPEG2_TS_HDMV, XP_FORMAT_MP4_VISUAL,
+            XP_FORMAT_MP4_AVC};
 }
 
-class FactoryTest : public ::testing::Test {
+class FactoryTest : public ::testing::Test
+{
 protected:
     void SetUp() override { folder_ = MakeTempFolder(); }
 
@@ -52,7 +57,8 @@ protected:
 
 TEST_F(FactoryTest, CompanionPathsByKind)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int kind;
         const char* companion;
@@ -63,7 +69,8 @@ TEST_F(FactoryTest, CompanionPathsByKind)
         {"r.vrf", ContentFileFactory::kRaw, "r.rodd"},
         {"two.dots.mts", ContentFileFactory::kMovie, "two.dots.modd"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         std::unique_ptr<IContentFile> file(factory_.CreateContentFile(Wide(Path(c.name)), c.kind));
         ASSERT_NE(file, nullptr);
@@ -119,7 +126,8 @@ TEST(ContentInfoSelection, ReadsFirstFileOfSelectedEntries)
 {
     KfContentInfoXML document;
     ASSERT_EQ(document.SetHeader(L"Browser", nullptr, nullptr), 0);
-    struct Entry {
+    struct Entry
+    {
         const wchar_t* group;
         const wchar_t* file;
         bool selected;
@@ -131,8 +139,10 @@ TEST(ContentInfoSelection, ReadsFirstFileOfSelectedEntries)
     };
     XpIniElement* group = nullptr;
     const wchar_t* groupName = L"";
-    for (const Entry& e : entries) {
-        if (XpString(e.group) != XpString(groupName)) {
+    for (const Entry& e : entries)
+    {
+        if (XpString(e.group) != XpString(groupName))
+        {
             group = document.AddGroup(e.group);
             groupName = e.group;
         }
@@ -160,11 +170,13 @@ TEST(ContentInfoSelection, ReadsFirstFileOfSelectedEntries)
 
     std::vector<XpString> none;
     EXPECT_FALSE(ContentFileFactory::ReadSelectedFromContentInfoXmlText(L"<plist><broken", &none));
-    EXPECT_FALSE(ContentFileFactory::ReadSelectedFromContentInfoXml(Wide(folder + "/missing.xml"), &none));
+    EXPECT_FALSE(
+        ContentFileFactory::ReadSelectedFromContentInfoXml(Wide(folder + "/missing.xml"), &none));
     EXPECT_TRUE(none.empty());
 }
 
-namespace {
+namespace
+{
 
 void WriteMpeg1(const std::string& path)
 {

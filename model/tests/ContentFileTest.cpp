@@ -5,9 +5,9 @@
 
 #include <thread>
 
+#include "media/KfModdXML.h"
 #include "media/tests/support/JpegTestData.h"
 #include "media/tests/support/MoffTestData.h"
-#include "media/KfModdXML.h"
 #include "model/CRawContent.h"
 #include "model/CRawContentParser.h"
 #include "model/CStillContentFile.h"
@@ -18,7 +18,8 @@
 #include "model/IContentWriter.h"
 #include "support/ContentExifBuilder.h"
 
-namespace {
+namespace
+{
 
 XpString Wide(const std::string& path)
 {
@@ -47,7 +48,8 @@ double ModdLatitude(const std::string& path)
     return values.latitude;
 }
 
-class ContentFileTest : public ::testing::Test {
+class ContentFileTest : public ::testing::Test
+{
 protected:
     void SetUp() override { folder_ = MakeTempFolder(); }
 
@@ -71,24 +73,23 @@ protected:
 
 TEST(ContentFileReduction, PicksOneEighthToOne)
 {
-    struct Case {
+    struct Case
+    {
         int width, height;
         ThumbnailRequest request;
         int reduction;
     };
     const Case cases[] = {
-        {3264, 2448, {0, 0, 160, 120}, 8},
-        {640, 480, {0, 0, 160, 120}, 4},
-        {640, 480, {0, 0, 213, 120}, 2},    // the smaller quotient decides
-        {320, 240, {0, 0, 160, 120}, 2},
-        {200, 150, {0, 0, 160, 120}, 1},
-        {100, 100, {10, 10, 170, 130}, 1},
-        {3264, 2448, {0, 0, 0, 120}, 0},   // no width: no decode
-        {3264, 2448, {50, 50, 10, 10}, 0},  // negative size
+        {3264, 2448, {0, 0, 160, 120}, 8}, {640, 480, {0, 0, 160, 120}, 4},
+        {640, 480, {0, 0, 213, 120}, 2}, // the smaller quotient decides
+        {320, 240, {0, 0, 160, 120}, 2},   {200, 150, {0, 0, 160, 120}, 1},
+        {100, 100, {10, 10, 170, 130}, 1}, {3264, 2448, {0, 0, 0, 120}, 0}, // no width: no decode
+        {3264, 2448, {50, 50, 10, 10}, 0},                                  // negative size
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to "
-                                        << c.request.right - c.request.left);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " to " << c.request.right - c.request.left);
         EXPECT_EQ(IContentFileImp::PickReduction(c.width, c.height, c.request), c.reduction);
     }
 }
@@ -123,7 +124,8 @@ TEST_F(ContentFileTest, StillThumbnailFailures)
     spec.markers.push_back({0xE1, BuildContentExif(ContentExifSpec())});
     WriteBytes(Path("small.jpg"), EncodeJpeg(spec));
     const ThumbnailRequest empty{0, 0, 0, 0};
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string path;
         const ThumbnailRequest* request;
@@ -133,7 +135,8 @@ TEST_F(ContentFileTest, StillThumbnailFailures)
         {"request without size", Path("small.jpg"), &empty},
         {"missing file", Path("none.jpg"), nullptr},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         auto file = MakeStill(c.path);
         EXPECT_EQ(file->LoadThumbnail(c.request), nullptr);
@@ -179,23 +182,27 @@ TEST_F(ContentFileTest, WritersRefuseARecordWithoutAPosition)
     spec.markers.push_back({0xE1, BuildContentExif(ContentExifSpec())});
     WriteBytes(Path("p.jpg"), EncodeJpeg(spec));
     WriteBytes(Path("r.vrf"), "raw");
-    const struct {
+    const struct
+    {
         const char* name;
         IContentWriter* writer;
         std::string source;
-        bool writesByHand;  // a hand-set record of this kind is written here
+        bool writesByHand; // a hand-set record of this kind is written here
     } writers[] = {{"still", &still_, Path("p.jpg"), true},
                    {"movie", &video_, Path("m.modd"), true},
                    {"raw", &raw_, Path("r.vrf"), false}};
-    const struct {
+    const struct
+    {
         int32_t status;
         uint8_t byHand;
         bool refused;
     } records[] = {{ContentData::kNoPosition, 0, true},
                    {ContentData::kNotMatched, 0, true},
                    {ContentData::kNoPosition, 1, false}};
-    for (const auto& w : writers) {
-        for (const auto& r : records) {
+    for (const auto& w : writers)
+    {
+        for (const auto& r : records)
+        {
             SCOPED_TRACE(std::string(w.name) + " status " + std::to_string(r.status) + " by hand " +
                          std::to_string(r.byHand));
             ContentData data;
@@ -204,12 +211,16 @@ TEST_F(ContentFileTest, WritersRefuseARecordWithoutAPosition)
             data.setByHand = r.byHand;
             const std::string before = ReadBytes(Path("p.jpg"));
             const std::vector<std::string> names = FolderNames(folder_);
-            const XpError result = w.writer->WritePosition(Wide(w.source), XpString(), false, &data);
-            if (r.refused) {
+            const XpError result =
+                w.writer->WritePosition(Wide(w.source), XpString(), false, &data);
+            if (r.refused)
+            {
                 EXPECT_EQ(XP_E_VALUE_MISSING, result);
                 EXPECT_EQ(before, ReadBytes(Path("p.jpg")));
                 EXPECT_EQ(names, FolderNames(folder_));
-            } else if (w.writesByHand) {
+            }
+            else if (w.writesByHand)
+            {
                 EXPECT_EQ(XP_S_OK, result);
             }
         }
@@ -290,7 +301,8 @@ TEST_F(ContentFileTest, ConcurrentLoadsShareOneThumbnail)
     XpPixmap24NoHandle* results[4] = {};
     std::vector<std::thread> threads;
     for (auto& result : results)
-        threads.emplace_back([&file, &request, &result] { result = file->LoadThumbnail(&request); });
+        threads.emplace_back([&file, &request, &result]
+                             { result = file->LoadThumbnail(&request); });
     for (std::thread& t : threads)
         t.join();
     ASSERT_NE(results[0], nullptr);

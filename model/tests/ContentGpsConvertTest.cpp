@@ -4,7 +4,8 @@
 #include "model/ContentGpsConvert.h"
 #include "model/GPSLogPoint.h"
 
-namespace {
+namespace
+{
 
 GPSLogPoint ExactSouthPoint()
 {
@@ -13,7 +14,7 @@ GPSLogPoint ExactSouthPoint()
     point.position.south = 1;
     point.position.latitude = 2130.5;
     point.position.west = 0;
-    point.position.longitude = 8364.25;  // 139 24 15 E
+    point.position.longitude = 8364.25; // 139 24 15 E
     point.position.time = XpDateTime(2024, 5, 6, 7, 8, 9).GetDays();
     point.position.status = 1;
     point.fixMode = GPSLogPoint::kFix3D;
@@ -26,7 +27,8 @@ GPSLogPoint ExactSouthPoint()
     return point;
 }
 
-struct Rational3 {
+struct Rational3
+{
     uint32_t v[6] = {};
 };
 
@@ -84,7 +86,7 @@ TEST(ContentGpsConvert, ExactPointGivesFullRecord)
     EXPECT_EQ(n, 123u);
     EXPECT_EQ(d, 10u);
     ASSERT_TRUE(info.GPSDOP.Get(&n, &d));
-    EXPECT_EQ(n, 13u);  // 1.25 rounds up at the tenth
+    EXPECT_EQ(n, 13u); // 1.25 rounds up at the tenth
     ASSERT_TRUE(info.GPSSpeed.Get(&n, &d));
     EXPECT_EQ(n, 35u);
     EXPECT_EQ(RefOf(info.GPSSpeedRef), 'K');
@@ -104,19 +106,22 @@ TEST(ContentGpsConvert, ExactPointGivesFullRecord)
 // rational's own rounding.
 TEST(ContentGpsConvert, SecondsAreRoundedToThousandthsHalfUp)
 {
-    const struct {
-        double seconds;  // within 1 deg 15 min
+    const struct
+    {
+        double seconds; // within 1 deg 15 min
         uint32_t milli;
     } cases[] = {{12.3454, 12345}, {12.34549, 12345}, {12.34551, 12346}, {12.3456, 12346},
-                 {0.0004, 0}, {0.0006, 1}, {59.9994, 59999}};
-    for (const auto& c : cases) {
+                 {0.0004, 0},      {0.0006, 1},       {59.9994, 59999}};
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.seconds);
         GPSLogPoint point = ExactSouthPoint();
         point.position.latitude = 75.0 + c.seconds / 60.0;
         point.position.longitude = 75.0 + c.seconds / 60.0;
         XpGPSInfo info;
         FillGpsInfoFromPoint(point, false, &info);
-        for (const Rational3& r : {Get3(info.GPSLatitude), Get3(info.GPSLongitude)}) {
+        for (const Rational3& r : {Get3(info.GPSLatitude), Get3(info.GPSLongitude)})
+        {
             EXPECT_EQ(1u, r.v[0]);
             EXPECT_EQ(15u, r.v[2]);
             EXPECT_EQ(c.milli, r.v[4]);
@@ -127,7 +132,8 @@ TEST(ContentGpsConvert, SecondsAreRoundedToThousandthsHalfUp)
 
 TEST(ContentGpsConvert, WhatEachPointKindWrites)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         int32_t kind;
         int32_t fixMode;
@@ -135,13 +141,17 @@ TEST(ContentGpsConvert, WhatEachPointKindWrites)
         bool version, measure, altitude;
     };
     const Case cases[] = {
-        {"read point: position only", GPSLogPoint::kRead, GPSLogPoint::kFix3D, false, false, false, false},
-        {"derived point: no measures", GPSLogPoint::kDerived, GPSLogPoint::kFix3D, false, true, false, false},
+        {"read point: position only", GPSLogPoint::kRead, GPSLogPoint::kFix3D, false, false, false,
+         false},
+        {"derived point: no measures", GPSLogPoint::kDerived, GPSLogPoint::kFix3D, false, true,
+         false, false},
         {"exact 3D point", GPSLogPoint::kExact, GPSLogPoint::kFix3D, false, true, true, true},
-        {"exact 3D point set by hand", GPSLogPoint::kExact, GPSLogPoint::kFix3D, true, true, true, false},
+        {"exact 3D point set by hand", GPSLogPoint::kExact, GPSLogPoint::kFix3D, true, true, true,
+         false},
         {"exact 2D point", GPSLogPoint::kExact, GPSLogPoint::kFix2D, false, true, true, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.name);
         GPSLogPoint point = ExactSouthPoint();
         point.kind = c.kind;

@@ -17,9 +17,11 @@
 using logtest::TempFolder;
 using logtest::Wide;
 
-namespace {
+namespace
+{
 
-LogHeader Header(int flags, const wchar_t* path, const wchar_t* name, double start, double end, int bias)
+LogHeader Header(int flags, const wchar_t* path, const wchar_t* name, double start, double end,
+                 int bias)
 {
     LogHeader header;
     header.flags = static_cast<int8_t>(flags);
@@ -39,7 +41,8 @@ std::string ReadBytes(const std::string& path)
     return text.str();
 }
 
-struct LineCase {
+struct LineCase
+{
     LogHeader record;
     std::string line;
 };
@@ -54,7 +57,8 @@ TEST(DBManagerFormat, WritesSixQuotedFieldsByteForByte)
         {Header(-1, L"/l/\u00e9t\u00e9.log", L"", 0.0, 0.0, 0),
          "\"-1\",\"/l/\xc3\xa9t\xc3\xa9.log\",\"\",\"0\",\"0\",\"0\"\n"},
     };
-    for (const LineCase& c : cases) {
+    for (const LineCase& c : cases)
+    {
         std::string line;
         ASSERT_TRUE(DBManager::FormatRecord(c.record, &line));
         EXPECT_EQ(c.line, line);
@@ -67,7 +71,8 @@ TEST(DBManagerFormat, TimesKeepNineteenCharacters)
     EXPECT_EQ("39511.5", DBManager::FormatTime(39511.5));
     // Cutting must never drop integer digits or an exponent: the stored time would be
     // another one by powers of ten.
-    for (double days : {3.9512745374537037e18, 1.2345678901234567e19, -4.5e-300, 6.02214076e23}) {
+    for (double days : {3.9512745374537037e18, 1.2345678901234567e19, -4.5e-300, 6.02214076e23})
+    {
         const std::string text = DBManager::FormatTime(days);
         EXPECT_LE(text.size(), 19u) << text;
         EXPECT_NEAR(std::stod(text) / days, 1.0, 1e-12) << text;
@@ -77,7 +82,8 @@ TEST(DBManagerFormat, TimesKeepNineteenCharacters)
 TEST(DBManagerFormat, TextsReadBackUnchanged)
 {
     const wchar_t* texts[] = {L"a,b\"c\n", L"C:\\Logs\\a.log", L"\\,\"\"\r\n", L"plain", L""};
-    for (const wchar_t* text : texts) {
+    for (const wchar_t* text : texts)
+    {
         EXPECT_EQ(std::wstring(text), DBManager::ReadField(DBManager::EscapeText(text)));
     }
     // An unknown escape ends the text.
@@ -102,25 +108,29 @@ TEST(DBManagerFormat, LongNamesAreShortenedSoTheLineReadsBack)
 TEST(DBManagerParse, BrokenLinesChangeNothing)
 {
     const wchar_t* lines[] = {
-        L"10,\"/a.log\",\"n\",\"1\",\"2\",\"0\"",          // no opening quote
-        L"\"10\",\"/a.log\",\"n\",\"1\",\"2\",\"0",          // no closing quote
-        L"\"x\",\"/a.log\",\"n\",\"1\",\"2\",\"0\"",         // flags not a number
-        L"\"300\",\"/a.log\",\"n\",\"1\",\"2\",\"0\"",       // flags out of range
-        L"\"10\",\"/a.log\",\"n\",\"1e\",\"2\",\"0\"",       // time not a number
-        L"\"10\",\"/a.log\",\"n\",\"1\",\"2\",\"-5x\"",      // bias not a number
-        L"\"\"",                                            // one empty field
+        L"10,\"/a.log\",\"n\",\"1\",\"2\",\"0\"",       // no opening quote
+        L"\"10\",\"/a.log\",\"n\",\"1\",\"2\",\"0",     // no closing quote
+        L"\"x\",\"/a.log\",\"n\",\"1\",\"2\",\"0\"",    // flags not a number
+        L"\"300\",\"/a.log\",\"n\",\"1\",\"2\",\"0\"",  // flags out of range
+        L"\"10\",\"/a.log\",\"n\",\"1e\",\"2\",\"0\"",  // time not a number
+        L"\"10\",\"/a.log\",\"n\",\"1\",\"2\",\"-5x\"", // bias not a number
+        L"\"\"",                                        // one empty field
     };
-    for (const wchar_t* line : lines) {
+    for (const wchar_t* line : lines)
+    {
         LogHeader record = Header(7, L"/kept.log", L"kept", 5.0, 6.0, 9);
         EXPECT_FALSE(DBManager::ParseRecord(line, &record)) << std::wstring(line).size();
         EXPECT_STREQ(L"/kept.log", record.path);
         EXPECT_EQ(9, record.bias);
     }
     LogHeader record;
-    const std::wstring tooLong = L"\"1\",\"/" + std::wstring(DBManager::kMaxEscapedPath, L'p') + L"\",\"n\",\"1\",\"2\",\"0\"";
+    const std::wstring tooLong = L"\"1\",\"/" + std::wstring(DBManager::kMaxEscapedPath, L'p') +
+                                 L"\",\"n\",\"1\",\"2\",\"0\"";
     EXPECT_FALSE(DBManager::ParseRecord(tooLong, &record));
     // The whole width the file stores reads back.
-    const std::wstring longPath = L"\"1\",\"/" + std::wstring(DBManager::kMaxEscapedPath - 1, L'p') + L"\",\"n\",\"1\",\"2\",\"0\"";
+    const std::wstring longPath = L"\"1\",\"/" +
+                                  std::wstring(DBManager::kMaxEscapedPath - 1, L'p') +
+                                  L"\",\"n\",\"1\",\"2\",\"0\"";
     EXPECT_TRUE(DBManager::ParseRecord(longPath, &record));
     EXPECT_EQ(size_t(DBManager::kMaxEscapedPath), std::wcslen(record.path));
 }
@@ -128,7 +138,8 @@ TEST(DBManagerParse, BrokenLinesChangeNothing)
 TEST(DBManagerParse, MissingLastFieldsKeepTheRecordsValues)
 {
     LogHeader record = Header(0, L"", L"", 0, 0, -540);
-    ASSERT_TRUE(DBManager::ParseRecord(L"\"10\",\"/a\\\\b.log\",\"W\\,x\",\"39511.5\",\"39511.75\"", &record));
+    ASSERT_TRUE(DBManager::ParseRecord(L"\"10\",\"/a\\\\b.log\",\"W\\,x\",\"39511.5\",\"39511.75\"",
+                                       &record));
     EXPECT_EQ(10, record.flags);
     EXPECT_STREQ(L"/a\\b.log", record.path);
     EXPECT_STREQ(L"W,x", record.name);
@@ -136,12 +147,16 @@ TEST(DBManagerParse, MissingLastFieldsKeepTheRecordsValues)
     EXPECT_EQ(-540, record.bias);
 }
 
-class DBManagerFile : public ::testing::Test {
+class DBManagerFile : public ::testing::Test
+{
 protected:
     void SetUp() override { DBManager::ResetLoadFlags(); }
     void TearDown() override { DBManager::ResetLoadFlags(); }
 
-    XpString WriteLog(const std::string& name) { return folder.Write(name, "@Dodidor/ver1.0/wgs-84\n"); }
+    XpString WriteLog(const std::string& name)
+    {
+        return folder.Write(name, "@Dodidor/ver1.0/wgs-84\n");
+    }
     std::string Line(const XpString& path, int bias)
     {
         LogHeader record = Header(10, path.GetString(), L"n", 39511.5, 39511.75, bias);
@@ -173,7 +188,8 @@ TEST_F(DBManagerFile, OpenFailsWhereNoFileCanBeMade)
     EXPECT_EQ(E_FAIL, database.Open(Wide(folder.Path("no/such/folder/logdb")).GetString()));
     // The interface says only that it failed; the diagnostic output says why.
     char why[80];
-    std::snprintf(why, sizeof why, "cannot be opened (error 0x%X)", static_cast<unsigned>(XP_E_CANNOT_WRITE));
+    std::snprintf(why, sizeof why, "cannot be opened (error 0x%X)",
+                  static_cast<unsigned>(XP_E_CANNOT_WRITE));
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find(why), std::string::npos) << said;
     unsigned count = 0;
@@ -188,7 +204,8 @@ TEST_F(DBManagerFile, LoadSkipsMissingFilesAndBrokenLines)
     text += "\"10\",\"" + folder.Path("gone.log") + "\",\"n\",\"1\",\"2\",\"0\"\n";
     text += "\"10\",broken\n";
     text += std::string(1200, 'x') + "\n";
-    text += "\"2\",\"" + folder.Path("b.log") + "\",\"n\",\"1\",\"2\"\r\n";  // no bias: the one before
+    text +=
+        "\"2\",\"" + folder.Path("b.log") + "\",\"n\",\"1\",\"2\"\r\n"; // no bias: the one before
     const XpString path = folder.Write("logdb", text);
 
     DBManager database;

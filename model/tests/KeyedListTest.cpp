@@ -6,14 +6,17 @@
 #include <random>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // An entry that knows its sort key and counts how often it was destroyed.
-struct Entry {
+struct Entry
+{
     Entry(int key, int* deaths) : key(key), deaths(deaths) {}
     virtual ~Entry()
     {
-        if (deaths != nullptr) {
+        if (deaths != nullptr)
+        {
             ++*deaths;
         }
     }
@@ -21,14 +24,18 @@ struct Entry {
     int* deaths;
 };
 
-bool StartsLater(const Entry* added, const Entry* existing) { return existing->key > added->key; }
+bool StartsLater(const Entry* added, const Entry* existing)
+{
+    return existing->key > added->key;
+}
 
 // Every id must be found at the position the id vector gives it, and the id vector
 // must match the expected order exactly.
 void ExpectConsistent(const KeyedList<Entry>& list, const std::vector<int>& expectedIds)
 {
     ASSERT_EQ(list.GetCount(), static_cast<int>(expectedIds.size()));
-    for (int i = 0; i < list.GetCount(); ++i) {
+    for (int i = 0; i < list.GetCount(); ++i)
+    {
         int id = expectedIds[static_cast<std::size_t>(i)];
         EXPECT_EQ(list.GetIdAt(i), id) << "position " << i;
         EXPECT_EQ(list.GetIndex(id), i) << "id " << id;
@@ -48,12 +55,14 @@ TEST(KeyedListTest, OutOfRangeAndNoneGiveNone)
     ASSERT_TRUE(list.InsertAt(0, 10, &a));
     ASSERT_TRUE(list.InsertAt(1, 20, &b));
 
-    struct Case {
+    struct Case
+    {
         int position;
         int id;
     };
     const Case outside[] = {{-1, -1}, {2, 30}, {100, 12345}, {-7, -7}};
-    for (const Case& c : outside) {
+    for (const Case& c : outside)
+    {
         Entry* object = &a;
         EXPECT_EQ(list.GetIdAt(c.position), -1) << c.position;
         EXPECT_EQ(list.GetIndex(c.id), -1) << c.id;
@@ -68,20 +77,23 @@ TEST(KeyedListTest, InsertSortedKeepsEqualKeysInInsertionOrder)
     KeyedList<Entry> list(true);
     EXPECT_EQ(list.InsertSorted(100, new Entry(5, nullptr), StartsLater), 0);
 
-    struct Step {
+    struct Step
+    {
         int id;
         int key;
         int expectedPosition;
     };
     const Step steps[] = {
-        {101, 9, 1},  // later than all: appended
-        {102, 1, 0},  // earlier than all: first
-        {103, 5, 2},  // equal to 100: after it
-        {104, 5, 3},  // equal again: after 103
-        {105, 7, 4},  // between the fives and the nine
+        {101, 9, 1}, // later than all: appended
+        {102, 1, 0}, // earlier than all: first
+        {103, 5, 2}, // equal to 100: after it
+        {104, 5, 3}, // equal again: after 103
+        {105, 7, 4}, // between the fives and the nine
     };
-    for (const Step& s : steps) {
-        EXPECT_EQ(list.InsertSorted(s.id, new Entry(s.key, nullptr), StartsLater), s.expectedPosition)
+    for (const Step& s : steps)
+    {
+        EXPECT_EQ(list.InsertSorted(s.id, new Entry(s.key, nullptr), StartsLater),
+                  s.expectedPosition)
             << "id " << s.id;
     }
     ExpectConsistent(list, {102, 100, 103, 104, 105, 101});
@@ -94,13 +106,15 @@ TEST(KeyedListTest, InsertSortedKeepsEqualKeysInInsertionOrder)
 TEST(KeyedListTest, InsertRunEqualsOneInsertPerEntry)
 {
     std::mt19937 random(20261218);
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 40; ++round)
+    {
         SCOPED_TRACE(round);
         KeyedList<Entry> merged(true);
         KeyedList<Entry> oneByOne(true);
         int nextId = 1;
         const int listed = static_cast<int>(random() % 30);
-        for (int i = 0; i < listed; ++i, ++nextId) {
+        for (int i = 0; i < listed; ++i, ++nextId)
+        {
             const int key = static_cast<int>(random() % 8);
             merged.InsertSorted(nextId, new Entry(key, nullptr), StartsLater);
             oneByOne.InsertSorted(nextId, new Entry(key, nullptr), StartsLater);
@@ -108,21 +122,28 @@ TEST(KeyedListTest, InsertRunEqualsOneInsertPerEntry)
         std::vector<std::pair<int, Entry*>> run;
         std::vector<int> expected;
         const int added = 1 + static_cast<int>(random() % 30);
-        for (int i = 0; i < added; ++i) {
+        for (int i = 0; i < added; ++i)
+        {
             int id = nextId++;
             const unsigned pick = random() % 10;
-            if (pick == 0 && listed > 0) {
+            if (pick == 0 && listed > 0)
+            {
                 id = 1 + static_cast<int>(random() % static_cast<unsigned>(listed));
-            } else if (pick == 1 && !run.empty()) {
+            }
+            else if (pick == 1 && !run.empty())
+            {
                 id = run.front().first;
-            } else if (pick == 2) {
+            }
+            else if (pick == 2)
+            {
                 id = -1;
             }
             const int key = static_cast<int>(random() % 8);
             run.emplace_back(id, new Entry(key, nullptr));
             Entry* copy = new Entry(key, nullptr);
             const int position = oneByOne.InsertSorted(id, copy, StartsLater);
-            if (position == -1) {
+            if (position == -1)
+            {
                 delete copy;
             }
             expected.push_back(position);
@@ -131,8 +152,10 @@ TEST(KeyedListTest, InsertRunEqualsOneInsertPerEntry)
         merged.InsertRun(run, StartsLater, &positions);
         EXPECT_EQ(positions, expected);
         ExpectConsistent(merged, oneByOne.GetIds());
-        for (std::size_t i = 0; i < run.size(); ++i) {
-            if (positions[i] == -1) {
+        for (std::size_t i = 0; i < run.size(); ++i)
+        {
+            if (positions[i] == -1)
+            {
                 delete run[i].second;
             }
         }
@@ -141,21 +164,20 @@ TEST(KeyedListTest, InsertRunEqualsOneInsertPerEntry)
 
 TEST(KeyedListTest, RemovingRenumbersTheRest)
 {
-    struct Case {
+    struct Case
+    {
         int removedId;
         std::vector<int> remaining;
     };
     const Case cases[] = {
-        {1, {2, 3}},
-        {2, {1, 3}},
-        {3, {1, 2}},
-        {99, {1, 2, 3}},
-        {-1, {1, 2, 3}},
+        {1, {2, 3}}, {2, {1, 3}}, {3, {1, 2}}, {99, {1, 2, 3}}, {-1, {1, 2, 3}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         SCOPED_TRACE(c.removedId);
         KeyedList<Entry> list(true);
-        for (int id = 1; id <= 3; ++id) {
+        for (int id = 1; id <= 3; ++id)
+        {
             ASSERT_TRUE(list.InsertAt(id - 1, id, new Entry(id, nullptr)));
         }
         list.Remove(c.removedId);
@@ -188,14 +210,18 @@ TEST(KeyedListTest, RandomInsertsAndRemovalsStayConsistent)
     std::vector<int> reference;
     std::mt19937 random(20261217);
     int nextId = 1 << 16;
-    for (int step = 0; step < 2000; ++step) {
+    for (int step = 0; step < 2000; ++step)
+    {
         bool insert = reference.empty() || random() % 3 != 0;
-        if (insert) {
+        if (insert)
+        {
             int position = static_cast<int>(random() % (reference.size() + 1));
             int id = nextId++;
             ASSERT_TRUE(list.InsertAt(position, id, new Entry(id, nullptr)));
             reference.insert(reference.begin() + position, id);
-        } else {
+        }
+        else
+        {
             int id = reference[random() % reference.size()];
             list.Remove(id);
             std::erase(reference, id);
@@ -209,7 +235,8 @@ TEST(KeyedListTest, OwningListDeletesEachObjectExactlyOnce)
     int deaths = 0;
     {
         KeyedList<Entry> list(true);
-        for (int id = 1; id <= 4; ++id) {
+        for (int id = 1; id <= 4; ++id)
+        {
             list.InsertAt(0, id, new Entry(id, &deaths));
         }
         list.Remove(2);
@@ -248,28 +275,29 @@ TEST(KeyedListTest, NonOwningListAndClearDeleteNothing)
 TEST(KeyedListTest, SetOrderAcceptsOnlyARearrangement)
 {
     KeyedList<Entry> list(true);
-    for (int id = 1; id <= 3; ++id) {
+    for (int id = 1; id <= 3; ++id)
+    {
         list.InsertAt(id - 1, id, new Entry(id, nullptr));
     }
-    struct Case {
+    struct Case
+    {
         std::vector<int> order;
         bool accepted;
     };
     const Case cases[] = {
-        {{3, 1, 2}, true},
-        {{1, 2}, false},
-        {{1, 2, 3, 4}, false},
-        {{1, 1, 2}, false},
-        {{1, 2, 9}, false},
+        {{3, 1, 2}, true},  {{1, 2}, false},    {{1, 2, 3, 4}, false},
+        {{1, 1, 2}, false}, {{1, 2, 9}, false},
     };
     std::vector<int> current = {1, 2, 3};
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         EXPECT_EQ(list.SetOrder(c.order), c.accepted);
-        if (c.accepted) {
+        if (c.accepted)
+        {
             current = c.order;
         }
         ExpectConsistent(list, current);
     }
 }
 
-}  // namespace
+} // namespace

@@ -13,7 +13,8 @@ using logtest::Fix;
 using logtest::FixGroup;
 using logtest::Sentence;
 
-namespace {
+namespace
+{
 
 double Utc(int year, int month, int day, int hour, int minute, int second)
 {
@@ -29,13 +30,15 @@ Fix FixAt(int hour, int minute, int second)
     return fix;
 }
 
-struct HeaderCase {
+struct HeaderCase
+{
     const char* name;
     std::string firstLine;
     int kind;
 };
 
-class HeaderKindTest : public testing::TestWithParam<HeaderCase> {
+class HeaderKindTest : public testing::TestWithParam<HeaderCase>
+{
 protected:
     logtest::TempFolder folder;
 };
@@ -44,7 +47,8 @@ protected:
 TEST_P(HeaderKindTest, ProbeFactoryAndCheck)
 {
     const HeaderCase& c = GetParam();
-    for (const char* eol : {"\n", "\r\n"}) {
+    for (const char* eol : {"\n", "\r\n"})
+    {
         SCOPED_TRACE(eol[0] == '\r' ? "CRLF" : "LF");
         const XpString path = folder.Write("probe.log", c.firstLine + eol + FixGroup(Fix(), eol));
         EXPECT_EQ(ProbeLogHeader(path), c.kind);
@@ -82,7 +86,8 @@ TEST(LogFileCheckTest, UnreadableFiles)
     LogHeader header;
     EXPECT_EQ(CheckLogFile(missing, &header), E_FAIL);
 
-    const XpString path = folder.Write("denied.log", std::string(logtest::kHeaderTq3) + "\n" + FixGroup(Fix()));
+    const XpString path =
+        folder.Write("denied.log", std::string(logtest::kHeaderTq3) + "\n" + FixGroup(Fix()));
     {
         XpFileFault denied(XpFileCall::Open, EACCES, XpString(L"denied.log"));
         EXPECT_EQ(ProbeLogHeader(path), kLogHeaderDenied);
@@ -99,7 +104,8 @@ TEST(LogFileCheckTest, TimeRangeFromFirstAndLastRmc)
 {
     logtest::TempFolder folder;
     std::string content = std::string(logtest::kHeaderTq3) + "\r\n";
-    for (int second = 0; second < 30; ++second) {
+    for (int second = 0; second < 30; ++second)
+    {
         content += FixGroup(FixAt(10, 0, second), "\r\n");
     }
     // A lower-case RMC counts here, though the point reader refuses it.
@@ -123,8 +129,9 @@ TEST(LogFileCheckTest, TimeRangeFromFirstAndLastRmc)
 TEST(LogFileCheckTest, ShortFileIsSearchedFromItsStart)
 {
     logtest::TempFolder folder;
-    const std::string content = "@Dodidor/ver1.0/wgs-84\n"
-        + Sentence("GPRMC,235960.000,A,3539.1234,N,13945.6789,E,5.5,54.7,311208,,,A") + "\n";
+    const std::string content =
+        "@Dodidor/ver1.0/wgs-84\n" +
+        Sentence("GPRMC,235960.000,A,3539.1234,N,13945.6789,E,5.5,54.7,311208,,,A") + "\n";
     ASSERT_LT(content.size(), 400u);
     LogHeader header;
     ASSERT_EQ(CheckLogFile(folder.Write("short.log", content), &header), S_OK);
@@ -136,10 +143,14 @@ TEST(LogFileCheckTest, NoRmcMeansNoTimeRange)
 {
     logtest::TempFolder folder;
     LogHeader header;
-    EXPECT_EQ(CheckLogFile(folder.Write("none.log", "@Dodidor/ver1.0/wgs-84\n"), &header), E_INVALIDARG);
+    EXPECT_EQ(CheckLogFile(folder.Write("none.log", "@Dodidor/ver1.0/wgs-84\n"), &header),
+              E_INVALIDARG);
     // The first RMC lies more than 400 bytes before the end and no other follows it.
-    std::string content = "@Dodidor/ver1.0/wgs-84\n" + Sentence("GPRMC,101500.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n";
-    for (int i = 0; i < 10; ++i) {
+    std::string content =
+        "@Dodidor/ver1.0/wgs-84\n" +
+        Sentence("GPRMC,101500.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") + "\n";
+    for (int i = 0; i < 10; ++i)
+    {
         content += Sentence("GPGSA,A,3,04,05,09,12,,,,,,,,,2.1,1.2,1.7") + "\n";
     }
     EXPECT_EQ(CheckLogFile(folder.Write("head.log", content), &header), E_INVALIDARG);
@@ -152,7 +163,8 @@ TEST(LogFileCheckTest, FirstLineIsKeptWithoutItsBreak)
     header.SetFirstLine("unchanged");
     LogReaderFactory::ReadFirstLine(logtest::Wide(folder.Path("missing.log")), header);
     EXPECT_TRUE(header.GetFirstLine() == L"unchanged");
-    LogReaderFactory::ReadFirstLine(folder.Write("a.log", "@DODIDOR/ver1.0/wgs-84/gps-tq2.0\r\n$GPGGA\r\n"), header);
+    LogReaderFactory::ReadFirstLine(
+        folder.Write("a.log", "@DODIDOR/ver1.0/wgs-84/gps-tq2.0\r\n$GPGGA\r\n"), header);
     EXPECT_TRUE(header.GetFirstLine() == L"@DODIDOR/ver1.0/wgs-84/gps-tq2.0");
 }
 
@@ -171,12 +183,14 @@ TEST(LogFileCheckTest, FactoryKeepsOneReaderPerKind)
 TEST(LogFileCheckTest, FileEndsWithNewline)
 {
     logtest::TempFolder folder;
-    struct Case {
+    struct Case
+    {
         std::string content;
         bool endsWithLf;
     };
-    for (const Case& c : {Case{"abc\n", true}, Case{"abc\r\n", true}, Case{"abc", false}, Case{"\n", true},
-                          Case{"", false}}) {
+    for (const Case& c : {Case{"abc\n", true}, Case{"abc\r\n", true}, Case{"abc", false},
+                          Case{"\n", true}, Case{"", false}})
+    {
         XpFile file(folder.Write("end.log", c.content));
         ASSERT_EQ(file.Open(XP_FILE_READ), XP_S_OK);
         EXPECT_EQ(FileEndsWithNewline(file), c.endsWithLf) << c.content;

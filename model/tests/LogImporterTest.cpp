@@ -18,7 +18,8 @@
 using logtest::TempFolder;
 using logtest::Wide;
 
-namespace {
+namespace
+{
 
 std::string ReadBytes(const std::string& path)
 {
@@ -30,11 +31,14 @@ std::string ReadBytes(const std::string& path)
 
 ino_t InodeOf(const std::string& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
 
-class LogImporterTest : public ::testing::Test {
+class LogImporterTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -83,8 +87,8 @@ TEST_F(LogImporterTest, CopiesTheLogsAndReportsTheFileThatIsNotALog)
     const XpString second = Source("two.log", logText);
     Import({first, notes, second});
 
-    EXPECT_EQ((std::vector<std::string>{"Begin", "Result 3 notes.log 0", "Imported 1/2", "Imported 2/2",
-                                        "End -540 one.log two.log"}),
+    EXPECT_EQ((std::vector<std::string>{"Begin", "Result 3 notes.log 0", "Imported 1/2",
+                                        "Imported 2/2", "End -540 one.log two.log"}),
               Heard(sink));
     EXPECT_EQ(logText, ReadBytes(LogFolder() + "/one.log"));
     EXPECT_EQ(logText, ReadBytes(LogFolder() + "/two.log"));
@@ -102,7 +106,8 @@ TEST_F(LogImporterTest, AFileAlreadyInTheLogFolderIsTakenAsItIs)
     std::filesystem::create_directory_symlink(LogFolder(), folder.Path("alias"));
     Import({inPlace, Wide(folder.Path("alias/kept.log"))});
 
-    EXPECT_EQ((std::vector<std::string>{"Begin", "Imported 1/2", "Imported 2/2", "End -540 kept.log kept.log"}),
+    EXPECT_EQ((std::vector<std::string>{"Begin", "Imported 1/2", "Imported 2/2",
+                                        "End -540 kept.log kept.log"}),
               Heard(sink));
     EXPECT_EQ(inode, InodeOf(LogFolder() + "/kept.log"));
     EXPECT_EQ(logText, ReadBytes(LogFolder() + "/kept.log"));
@@ -117,7 +122,8 @@ TEST_F(LogImporterTest, AnOlderLogOfTheSameNameGoesOnlyWhenTheCopyIsComplete)
         XpFileFault diskFull(XpFileCall::Write, ENOSPC, L"Trailmark/Log");
         Import({source});
     }
-    EXPECT_EQ((std::vector<std::string>{"Begin", "Error 8109 trip.log done 0 missing 0"}), Heard(sink));
+    EXPECT_EQ((std::vector<std::string>{"Begin", "Error 8109 trip.log done 0 missing 0"}),
+              Heard(sink));
     EXPECT_EQ("older log", ReadBytes(LogFolder() + "/trip.log"));
     EXPECT_EQ(logText, ReadBytes(folder.Path("source/trip.log")));
 
@@ -133,18 +139,21 @@ TEST_F(LogImporterTest, AnOlderLogOfTheSameNameGoesOnlyWhenTheCopyIsComplete)
 
 TEST_F(LogImporterTest, ChecksThatFindNothingToCopy)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<XpString> files;
         std::vector<std::string> heard;
     };
     const Case cases[] = {
         {{}, {"Begin", "Result 1  0", "End 7"}},
-        {{Wide(folder.Path("gone/a.log")), Wide(folder.Path("gone/b.log"))}, {"Begin", "Result 2 a.log 1", "End 7"}},
+        {{Wide(folder.Path("gone/a.log")), Wide(folder.Path("gone/b.log"))},
+         {"Begin", "Result 2 a.log 1", "End 7"}},
         {{Wide(folder.Path("source/missing.log"))}, {"Begin", "Result 2 missing.log 0", "End 7"}},
         {{Source("locked.log", logText)}, {"Begin", "Result 4 locked.log 0", "End 7"}},
     };
     XpFileFault denied(XpFileCall::Open, EACCES, L"locked.log");
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         RecordingImportSink heard;
         LogImporter importer(nullptr);
         importer.SetFiles(c.files, 7, true);
@@ -176,7 +185,8 @@ TEST_F(LogImporterTest, TheStartupMoveTakesEveryLogOfTheDataFolder)
         importer.SetNotify(&sink, &second);
         importer.StartStartupMove();
     }
-    EXPECT_EQ((std::vector<std::string>{"Imported 1/2", "Imported 2/2", "End 0 B.LOG a.log"}), Heard(sink));
+    EXPECT_EQ((std::vector<std::string>{"Imported 1/2", "Imported 2/2", "End 0 B.LOG a.log"}),
+              Heard(sink));
     EXPECT_EQ(std::vector<std::string>{"End 0 B.LOG a.log"}, Heard(second));
     EXPECT_EQ(logText, ReadBytes(LogFolder() + "/a.log"));
     EXPECT_FALSE(std::filesystem::exists(startup + "/a.log"));

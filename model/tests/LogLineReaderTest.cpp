@@ -7,7 +7,8 @@
 #include "foundation/XpMemoryFile.h"
 #include "model/LogLineReader.h"
 
-namespace {
+namespace
+{
 
 using Lines = std::vector<std::pair<std::string, bool>>; // text, ended by its LF
 
@@ -29,14 +30,17 @@ Lines ByTheRule(const std::string& bytes)
 {
     Lines lines;
     std::size_t at = 0;
-    while (at < bytes.size()) {
+    while (at < bytes.size())
+    {
         std::string line;
         bool ended = false;
-        while (line.size() < LogLineReader::kLineLimit && at < bytes.size()) {
+        while (line.size() < LogLineReader::kLineLimit && at < bytes.size())
+        {
             const char byte = bytes[at++];
             if (byte == '\r' && at < bytes.size() && bytes[at] == '\n')
                 continue;
-            if (byte == '\n') {
+            if (byte == '\n')
+            {
                 ended = true;
                 break;
             }
@@ -47,13 +51,16 @@ Lines ByTheRule(const std::string& bytes)
     return lines;
 }
 
-struct LineCase {
+struct LineCase
+{
     const char* name;
     std::string bytes;
     Lines expected;
 };
 
-class LogLineReaderCases : public ::testing::TestWithParam<LineCase> {};
+class LogLineReaderCases : public ::testing::TestWithParam<LineCase>
+{
+};
 
 TEST_P(LogLineReaderCases, LinesEndAndAreCutByTheRule)
 {
@@ -65,15 +72,17 @@ const std::string k99(99, 'b');
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LogLineReaderCases,
-    ::testing::Values(LineCase{"CrLfIsOneBreak", "$A\r\n$B\r\n", {{"$A", true}, {"$B", true}}},
-                      LineCase{"ALoneCrIsText", "a\rb\n\r", {{"a\rb", true}, {"\r", false}}},
-                      LineCase{"EmptyLines", "\n\r\n", {{"", true}, {"", true}}},
-                      LineCase{"LastLineWithoutBreak", "x\nyz", {{"x", true}, {"yz", false}}},
-                      LineCase{"NinetyEightFit", k98 + "\n", {{k98, true}}},
-                      LineCase{"NinetyEightFitWithCrLf", k98 + "\r\n", {{k98, true}}},
-                      LineCase{"NinetyNineAreCut", k99 + "\n", {{k99, false}, {"", true}}},
-                      LineCase{"NinetyNineAreCutBeforeCrLf", k99 + "\r\nc\n", {{k99, false}, {"", true}, {"c", true}}},
-                      LineCase{"LongLineComesBackInPieces", k99 + k98 + "\n", {{k99, false}, {k98, true}}}),
+    ::testing::Values(
+        LineCase{"CrLfIsOneBreak", "$A\r\n$B\r\n", {{"$A", true}, {"$B", true}}},
+        LineCase{"ALoneCrIsText", "a\rb\n\r", {{"a\rb", true}, {"\r", false}}},
+        LineCase{"EmptyLines", "\n\r\n", {{"", true}, {"", true}}},
+        LineCase{"LastLineWithoutBreak", "x\nyz", {{"x", true}, {"yz", false}}},
+        LineCase{"NinetyEightFit", k98 + "\n", {{k98, true}}},
+        LineCase{"NinetyEightFitWithCrLf", k98 + "\r\n", {{k98, true}}},
+        LineCase{"NinetyNineAreCut", k99 + "\n", {{k99, false}, {"", true}}},
+        LineCase{
+            "NinetyNineAreCutBeforeCrLf", k99 + "\r\nc\n", {{k99, false}, {"", true}, {"c", true}}},
+        LineCase{"LongLineComesBackInPieces", k99 + k98 + "\n", {{k99, false}, {k98, true}}}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 // Lines of every length up to past the limit, with CR LF, lone CRs and a CR at the end of
@@ -82,7 +91,8 @@ TEST(LogLineReader, ALogOfEveryKindOfLineReadsByTheRuleAcrossBlocks)
 {
     std::string bytes;
     unsigned state = 12345;
-    while (bytes.size() < 400 * 1024) {
+    while (bytes.size() < 400 * 1024)
+    {
         state = state * 1103515245u + 12345u;
         const std::size_t length = (state >> 8) % 130;
         for (std::size_t i = 0; i < length; ++i)

@@ -6,23 +6,35 @@
 #include "model/CMachingStrategy.h"
 #include "model/tests/support/NmeaLogWriter.h"
 
-namespace {
+namespace
+{
 
 // A day of a logger at one fix per second, 2008-03-05 UTC, moving steadily north-west,
 // that loses its fix for the first minute of every hour (seconds 1-59).
 constexpr int kSeconds = 86400;
 constexpr int kBias = -540; // the camera ran on UTC+9
 
-long long LatitudeUnits(long long second) { return 21000000 + second * 10; }
-long long LongitudeUnits(long long second) { return -(83000000 + second * 20); }
-bool IsLogged(int second) { return second % 3600 == 0 || second % 3600 >= 60; }
+long long LatitudeUnits(long long second)
+{
+    return 21000000 + second * 10;
+}
+long long LongitudeUnits(long long second)
+{
+    return -(83000000 + second * 20);
+}
+bool IsLogged(int second)
+{
+    return second % 3600 == 0 || second % 3600 >= 60;
+}
 
 std::string DayLog()
 {
     std::string content = std::string(logtest::kHeaderTq3) + "\r\n";
     content.reserve(40u * 1024 * 1024);
-    for (int second = 0; second < kSeconds; ++second) {
-        if (!IsLogged(second)) {
+    for (int second = 0; second < kSeconds; ++second)
+    {
+        if (!IsLogged(second))
+        {
             continue;
         }
         logtest::Fix fix;
@@ -48,9 +60,10 @@ double LocalAt(double secondsFromStart)
     return UtcStart() + (secondsFromStart - kBias * 60) / 86400.0;
 }
 
-struct DayCase {
+struct DayCase
+{
     const char* name;
-    double capture;        // seconds from the first fix
+    double capture; // seconds from the first fix
     int status;
     double expectedSecond; // the logger's position at this moment of the day
 };
@@ -80,12 +93,14 @@ TEST(LongLogTest, PositionsAtKnownTimes)
     CLogContent log(&reader, header);
     log.SetStrategy(&strategy);
 
-    for (const DayCase& c : kCases) {
+    for (const DayCase& c : kCases)
+    {
         SCOPED_TRACE(c.name);
         GPSLogPoint point;
         int status = -1;
         bool cancelled = true;
-        ASSERT_EQ(log.LocatePosition(LocalAt(c.capture), &point, &status, nullptr, &cancelled), kLogReadOk);
+        ASSERT_EQ(log.LocatePosition(LocalAt(c.capture), &point, &status, nullptr, &cancelled),
+                  kLogReadOk);
         EXPECT_FALSE(cancelled);
         EXPECT_EQ(status, c.status);
         const auto second = static_cast<long long>(c.expectedSecond);

@@ -2,15 +2,19 @@
 
 #include "model/NmeaNumber.h"
 
-namespace {
+namespace
+{
 
-struct NumberCase {
+struct NumberCase
+{
     const char* field;
     bool converts;
     double value;
 };
 
-class NmeaNumberTest : public testing::TestWithParam<NumberCase> {};
+class NmeaNumberTest : public testing::TestWithParam<NumberCase>
+{
+};
 
 TEST_P(NmeaNumberTest, ConvertsByTheLoggerRule)
 {
@@ -22,9 +26,10 @@ TEST_P(NmeaNumberTest, ConvertsByTheLoggerRule)
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, NmeaNumberTest,
-    testing::Values(NumberCase{"12.5", true, 12.5}, NumberCase{"-0.5", true, -0.5}, NumberCase{"-12.25", true, -12.25},
-                    NumberCase{"3539.1234", true, 3539.1234}, NumberCase{"101532.000", true, 101532.0},
-                    NumberCase{"0.05", true, 0.05}, NumberCase{".5", true, 0.5}, NumberCase{"7.", true, 7.0},
+    testing::Values(NumberCase{"12.5", true, 12.5}, NumberCase{"-0.5", true, -0.5},
+                    NumberCase{"-12.25", true, -12.25}, NumberCase{"3539.1234", true, 3539.1234},
+                    NumberCase{"101532.000", true, 101532.0}, NumberCase{"0.05", true, 0.05},
+                    NumberCase{".5", true, 0.5}, NumberCase{"7.", true, 7.0},
                     // Characters after the digits still count as places.
                     NumberCase{"1.7*39", true, 1.0007},
                     NumberCase{"123456789.123456789", true, 123456789.123456789},

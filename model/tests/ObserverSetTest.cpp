@@ -13,18 +13,22 @@
 #include "model/tests/support/RecordingContentListener.h"
 #include "model/tests/support/RecordingLogListener.h"
 
-namespace {
+namespace
+{
 
 // Counts its calls and can run a test's action inside them.
-class CountingMonitor : public IThumbnailMonitor {
+class CountingMonitor : public IThumbnailMonitor
+{
 public:
     void OnThumbnailLoaded(int) override
     {
         ++calls;
-        if (removed) {
+        if (removed)
+        {
             ++callsAfterRemoval;
         }
-        if (during) {
+        if (during)
+        {
             during();
         }
     }
@@ -37,7 +41,8 @@ public:
 
 TEST(ObserverSetTest, EachNotifyReachesItsOwnListenerOperation)
 {
-    struct Case {
+    struct Case
+    {
         std::function<void(ContentEventSet&)> fire;
         const char* expected;
     };
@@ -53,7 +58,8 @@ TEST(ObserverSetTest, EachNotifyReachesItsOwnListenerOperation)
         {[](ContentEventSet& s) { s.FireContentRemoveEnd(1); }, "RemoveEnd 1"},
         {[](ContentEventSet& s) { s.FireContentMatchingEnd(4); }, "MatchingEnd 4"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         ContentEventSet set;
         RecordingContentListener listener;
         set.Add(&listener);
@@ -73,7 +79,7 @@ TEST(ObserverSetTest, MembershipIsASet)
     ThumbnailMonitorSet set;
     CountingMonitor a;
     CountingMonitor b;
-    set.FireThumbnailLoaded(1);  // empty: nothing to call
+    set.FireThumbnailLoaded(1); // empty: nothing to call
 
     set.Add(&a);
     set.Add(&a);
@@ -97,17 +103,20 @@ TEST(ObserverSetTest, ListenerRemovedDuringANotificationIsNotCalledAfterwards)
     // leaves every other listener called exactly once.
     ThumbnailMonitorSet set;
     CountingMonitor listeners[4];
-    for (auto& listener : listeners) {
+    for (auto& listener : listeners)
+    {
         set.Add(&listener);
     }
     CountingMonitor& selfRemover = listeners[0];
     CountingMonitor& remover = listeners[1];
     CountingMonitor& victim = listeners[2];
-    selfRemover.during = [&] {
+    selfRemover.during = [&]
+    {
         set.Remove(&selfRemover);
         selfRemover.removed = true;
     };
-    remover.during = [&] {
+    remover.during = [&]
+    {
         set.Remove(&victim);
         victim.removed = true;
     };
@@ -135,35 +144,44 @@ TEST(ObserverSetTest, ConcurrentAddRemoveAndNotify)
     std::atomic<bool> stop{false};
     std::atomic<int> notifications{0};
     std::vector<std::thread> notifiers;
-    for (int t = 0; t < 3; ++t) {
-        notifiers.emplace_back([&, t] {
-            while (!stop) {
-                set.FireThumbnailLoaded(t);
-                ++notifications;
-            }
-        });
+    for (int t = 0; t < 3; ++t)
+    {
+        notifiers.emplace_back(
+            [&, t]
+            {
+                while (!stop)
+                {
+                    set.FireThumbnailLoaded(t);
+                    ++notifications;
+                }
+            });
     }
 
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 2000; ++round)
+    {
         CountingMonitor& listener = churned[round % 3];
         listener.removed = false;
         set.Add(&listener);
         set.Add(&selfRemover);
-        if (round % 5 == 0) {
+        if (round % 5 == 0)
+        {
             XpThread::Yield();
         }
         set.Remove(&listener);
         listener.removed = true;
     }
     stop = true;
-    for (auto& notifier : notifiers) {
+    for (auto& notifier : notifiers)
+    {
         notifier.join();
     }
 
-    for (auto& listener : churned) {
+    for (auto& listener : churned)
+    {
         EXPECT_EQ(listener.callsAfterRemoval, 0);
     }
-    EXPECT_EQ(steady.calls, notifications) << "a steady member misses no notification and gets none twice";
+    EXPECT_EQ(steady.calls, notifications)
+        << "a steady member misses no notification and gets none twice";
 }
 
-}  // namespace
+} // namespace

@@ -8,7 +8,8 @@
 using logtest::TempFolder;
 using logtest::Wide;
 
-namespace {
+namespace
+{
 
 TEST(ShellFoldersTest, FoldersFollowTheEnvironmentUntilTheShellSetsThem)
 {
@@ -17,7 +18,8 @@ TEST(ShellFoldersTest, FoldersFollowTheEnvironmentUntilTheShellSetsThem)
     ::setenv("XDG_CONFIG_HOME", folder.Path("c").c_str(), 1);
     ::setenv("XDG_DATA_HOME", folder.Path("d").c_str(), 1);
     EXPECT_EQ(Wide(folder.Path("h/Documents/Trailmark/Log")), GetUserLogFolder());
-    EXPECT_EQ(Wide(folder.Path("d/Vemo Corporation/Lumenade/Trailkit/DB/logdb")), GetLogDatabasePath());
+    EXPECT_EQ(Wide(folder.Path("d/Vemo Corporation/Lumenade/Trailkit/DB/logdb")),
+              GetLogDatabasePath());
     SetDocumentsFolder(Wide(folder.Path("docs")));
     EXPECT_EQ(Wide(folder.Path("docs/Trailmark/Log")), GetUserLogFolder());
     SetDocumentsFolder(XpString());

@@ -2,9 +2,11 @@
 
 #include "model/ShellMessages.h"
 
-namespace {
+namespace
+{
 
-class CountingShell : public IShellMessages {
+class CountingShell : public IShellMessages
+{
 public:
     void SetMessageQueueBusy(bool) override { ++calls; }
     void ShowErrorMessage(int, const XpString&, void*) override { ++calls; }

@@ -8,12 +8,14 @@
 #include "media/IMoviePropertyReader.h"
 #include "plugins/fake/FakePluginConfig.h"
 
-namespace {
+namespace
+{
 
 using fake_plugin::ConfigNumber;
 using fake_plugin::Log;
 
-class FakeReader final : public IMoviePropertyReader {
+class FakeReader final : public IMoviePropertyReader
+{
 public:
     void Release() override
     {
@@ -40,12 +42,14 @@ public:
         if (bufferSize < stride * uint32_t(height))
             return false;
         auto* bytes = static_cast<uint8_t*>(buffer);
-        for (int32_t row = 0; row < height; ++row) {
+        for (int32_t row = 0; row < height; ++row)
+        {
             // Bottom row first: the first half of the buffer is the lower, blue half.
             const bool lowerHalf = row < height - height / 2;
             uint8_t* line = bytes + size_t(row) * stride;
             std::memset(line, 0, stride);
-            for (int32_t x = 0; x < width; ++x) {
+            for (int32_t x = 0; x < width; ++x)
+            {
                 line[x * 3 + 0] = lowerHalf ? 255 : 0;
                 line[x * 3 + 2] = lowerHalf ? 0 : 255;
             }
@@ -85,10 +89,13 @@ public:
         if (stream >= GetStreamCount())
             return 7;
         const uint32_t small = uint32_t(stream + 2) * 0x1000000u + uint32_t(property);
-        if (sizeClass == XP_MOVIE_VALUE_UINT64) {
+        if (sizeClass == XP_MOVIE_VALUE_UINT64)
+        {
             const uint64_t big = (uint64_t(stream + 2) << 40) | uint32_t(property);
             std::memcpy(value, &big, sizeof big);
-        } else {
+        }
+        else
+        {
             std::memcpy(value, &small, sizeof small);
         }
         return 0;
@@ -103,32 +110,33 @@ __attribute__((constructor)) void OnLoad()
 
 } // namespace
 
-extern "C" {
-
-__attribute__((visibility("default"))) bool IsSupportedType(int32_t formatId)
+extern "C"
 {
-    Log("IsSupportedType " + std::to_string(formatId));
-    const long only = ConfigNumber("supports", -1);
-    if (only == -1)
-        return ConfigNumber("supported", 1) != 0;
-    return formatId == only;
-}
 
-__attribute__((visibility("default"))) int32_t GetMeritValue()
-{
-    return int32_t(ConfigNumber("merit", 0));
-}
+    __attribute__((visibility("default"))) bool IsSupportedType(int32_t formatId)
+    {
+        Log("IsSupportedType " + std::to_string(formatId));
+        const long only = ConfigNumber("supports", -1);
+        if (only == -1)
+            return ConfigNumber("supported", 1) != 0;
+        return formatId == only;
+    }
 
-__attribute__((visibility("default"))) bool IsAnalyzableType(int32_t)
-{
-    return false;
-}
+    __attribute__((visibility("default"))) int32_t GetMeritValue()
+    {
+        return int32_t(ConfigNumber("merit", 0));
+    }
 
-__attribute__((visibility("default"))) IMoviePropertyReader* CreatePropertyReaderInstance()
-{
-    Log("CreatePropertyReaderInstance");
-    if (ConfigNumber("reader", 1) == 0)
-        return nullptr;
-    return new FakeReader;
-}
+    __attribute__((visibility("default"))) bool IsAnalyzableType(int32_t)
+    {
+        return false;
+    }
+
+    __attribute__((visibility("default"))) IMoviePropertyReader* CreatePropertyReaderInstance()
+    {
+        Log("CreatePropertyReaderInstance");
+        if (ConfigNumber("reader", 1) == 0)
+            return nullptr;
+        return new FakeReader;
+    }
 }

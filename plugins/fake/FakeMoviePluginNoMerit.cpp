@@ -5,7 +5,8 @@
 
 #include "plugins/fake/FakePluginConfig.h"
 
-namespace {
+namespace
+{
 __attribute__((constructor)) void OnLoad()
 {
     fake_plugin::Log("Load");

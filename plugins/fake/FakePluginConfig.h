@@ -13,7 +13,8 @@
 #include <map>
 #include <string>
 
-namespace fake_plugin {
+namespace fake_plugin
+{
 
 inline std::string OwnPath()
 {
@@ -28,7 +29,8 @@ inline std::map<std::string, std::string> ReadConfig()
     std::map<std::string, std::string> config;
     std::ifstream in(OwnPath() + ".cfg");
     std::string line;
-    while (std::getline(in, line)) {
+    while (std::getline(in, line))
+    {
         const size_t equals = line.find('=');
         if (equals != std::string::npos)
             config[line.substr(0, equals)] = line.substr(equals + 1);
@@ -60,7 +62,8 @@ inline void Log(const std::string& call)
     const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
-    if (write(fd, line.data(), line.size()) < 0) {
+    if (write(fd, line.data(), line.size()) < 0)
+    {
     }
     close(fd);
 }

@@ -8,19 +8,23 @@
 
 #include "foundation/XpRegistry.h"
 
-namespace {
+namespace
+{
 
-struct Tzi {
+struct Tzi
+{
     int32_t bias, standardBias, daylightBias;
     uint16_t standardDate[8], daylightDate[8];
 };
 static_assert(sizeof(Tzi) == 44);
 
-class MachineHiveTest : public ::testing::Test {
+class MachineHiveTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
-        setenv("TRAILMARK_REG_MACHINE", (std::string(TRAILMARK_BIN_DIR) + "/machine.reg").c_str(), 1);
+        setenv("TRAILMARK_REG_MACHINE", (std::string(TRAILMARK_BIN_DIR) + "/machine.reg").c_str(),
+               1);
     }
 
     static bool ReadZone(const wchar_t* name, Tzi& tzi)
@@ -40,7 +44,8 @@ protected:
 
 TEST_F(MachineHiveTest, CarriesTheProgramVersion)
 {
-    XpRegistry* key = XpRegistry::OpenKey(XpString(L"SOFTWARE/Vemo Corporation/Lumenade/Trailmark"), XP_REG_ROOT_MACHINE, 1);
+    XpRegistry* key = XpRegistry::OpenKey(XpString(L"SOFTWARE/Vemo Corporation/Lumenade/Trailmark"),
+                                          XP_REG_ROOT_MACHINE, 1);
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->GetString(XpString(L"CurrentVersion"), XpString()), XpString(L"2.1"));
     XpRegistry::Release(key);
@@ -49,7 +54,8 @@ TEST_F(MachineHiveTest, CarriesTheProgramVersion)
 // There is no update server: the address is there, and empty, which switches updates off.
 TEST_F(MachineHiveTest, CarriesAnEmptyUpdateAddress)
 {
-    XpRegistry* key = XpRegistry::OpenKey(XpString(L"SOFTWARE/Vemo Corporation/Lumenade/Trailmark/2.1"), XP_REG_ROOT_MACHINE, 1);
+    XpRegistry* key = XpRegistry::OpenKey(
+        XpString(L"SOFTWARE/Vemo Corporation/Lumenade/Trailmark/2.1"), XP_REG_ROOT_MACHINE, 1);
     ASSERT_NE(key, nullptr);
     EXPECT_TRUE(key->HasValue(XpString(L"URL_UPDATE")));
     EXPECT_EQ(key->GetString(XpString(L"URL_UPDATE"), XpString(L"missing")), XpString());
@@ -89,13 +95,15 @@ TEST_F(MachineHiveTest, TimeZonesCarryBiasesAndSwitchRules)
 
 TEST_F(MachineHiveTest, ListsEveryZoneOfTheTzDatabase)
 {
-    XpRegistry* zones = XpRegistry::OpenKey(XpString(L"SOFTWARE/Microsoft/Windows NT/CurrentVersion/Time Zones"),
-                                            XP_REG_ROOT_MACHINE, 1);
+    XpRegistry* zones =
+        XpRegistry::OpenKey(XpString(L"SOFTWARE/Microsoft/Windows NT/CurrentVersion/Time Zones"),
+                            XP_REG_ROOT_MACHINE, 1);
     ASSERT_NE(zones, nullptr);
     std::vector<XpString> names = zones->EnumSubKeys();
     EXPECT_GT(names.size(), 250u);
     std::set<int32_t> biases;
-    for (const XpString& name : names) {
+    for (const XpString& name : names)
+    {
         Tzi tzi{};
         ASSERT_TRUE(ReadZone(name.GetString(), tzi));
         biases.insert(tzi.bias);

@@ -24,7 +24,8 @@
 #include "shell/tests/support/GuiLeakSuppressions.h"
 #include "shell/tests/support/WxTestEnvironment.h"
 
-namespace {
+namespace
+{
 
 const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
     new WxTestEnvironment("app_AppWxTest", WxTestEnvironment::WxChecks::LeaveToWx));
@@ -35,7 +36,8 @@ template <typename Condition> bool PumpUntil(Condition condition)
     return WxTestEnvironment::PumpUntil(condition, 30000);
 }
 
-class AppWxTest : public ::testing::Test {
+class AppWxTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -74,14 +76,17 @@ TEST_F(AppWxTest, TemplatesLoadByIdWithNumericControlIds)
 }
 
 // A handler that records the messages that reach it.
-class Receiver : public wxEvtHandler {
+class Receiver : public wxEvtHandler
+{
 public:
     Receiver() : registration_(this)
     {
-        Bind(EVT_APP_MESSAGE, [this](AppMessageEvent& event) {
-            received += event.GetMessage() - kWmApp;
-            event.SetResult(event.GetWParam() + event.GetLParam());
-        });
+        Bind(EVT_APP_MESSAGE,
+             [this](AppMessageEvent& event)
+             {
+                 received += event.GetMessage() - kWmApp;
+                 event.SetResult(event.GetWParam() + event.GetLParam());
+             });
     }
     std::atomic<int> received{0};
 
@@ -97,10 +102,12 @@ TEST_F(AppWxTest, MessagesFromOtherThreadsReachOnlyLiveWindows)
     // Kept as a number: the address is still asked about once the receiver has gone.
     receiverId = reinterpret_cast<uintptr_t>(receiver.get());
     const auto address = [] { return reinterpret_cast<const void*>(receiverId); };
-    std::thread worker([address] {
-        EXPECT_TRUE(CWindowRegistry::Post(address(), kWmApp + 20, 0, 0));
-        EXPECT_TRUE(CWindowRegistry::Post(address(), kWmApp + 22, 0, 0));
-    });
+    std::thread worker(
+        [address]
+        {
+            EXPECT_TRUE(CWindowRegistry::Post(address(), kWmApp + 20, 0, 0));
+            EXPECT_TRUE(CWindowRegistry::Post(address(), kWmApp + 22, 0, 0));
+        });
     worker.join();
     EXPECT_TRUE(PumpUntil([&] { return receiver->received == 42; }));
     EXPECT_EQ(CWindowRegistry::Send(address(), kWmApp + 1, 2, 3), 5);
@@ -116,7 +123,8 @@ TEST_F(AppWxTest, MessagesFromOtherThreadsReachOnlyLiveWindows)
     EXPECT_EQ(CWindowRegistry::Send(address(), kWmApp + 1, 2, 3), 0);
 }
 
-class MainThreadPresenter : public IMessageBoxPresenter {
+class MainThreadPresenter : public IMessageBoxPresenter
+{
 public:
     MessageBoxAnswer Present(const MessageBoxRequest&) override
     {
@@ -134,20 +142,23 @@ TEST_F(AppWxTest, BoxesAskedForByWorkersOpenOnTheMainThread)
     MainThreadPresenter presenter;
     CMessageQueue::DiscardAll();
     CMessageQueue::SetPresenter(&presenter);
-    std::thread worker([] {
-        CMessageQueue queue;
-        queue.Post(nullptr, kMessageError, 17, false, XpString());
-        queue.Post(nullptr, kMessageError, 19, false, XpString());
-        queue.Show();
-        ShowErrorMessage(26, XpString(L"day.log"), nullptr);
-    });
+    std::thread worker(
+        []
+        {
+            CMessageQueue queue;
+            queue.Post(nullptr, kMessageError, 17, false, XpString());
+            queue.Post(nullptr, kMessageError, 19, false, XpString());
+            queue.Show();
+            ShowErrorMessage(26, XpString(L"day.log"), nullptr);
+        });
     worker.join();
     EXPECT_TRUE(PumpUntil([&] { return presenter.shown == 3; }));
     EXPECT_EQ(presenter.offMain.load(), 0);
     CMessageQueue::SetPresenter(nullptr);
 }
 
-class Pane : public wxPanel {
+class Pane : public wxPanel
+{
 public:
     explicit Pane(wxWindow* parent) : wxPanel(parent) {}
     void Open(int first, int second) { opened += first + second; }
@@ -161,10 +172,12 @@ TEST_F(AppWxTest, DeferredActionsSkipWindowsThatHaveGone)
     auto* frame = new wxFrame(nullptr, wxID_ANY, "host");
     auto* pane = new Pane(frame);
     CMessageQueue queue;
-    queue.PostAction(nullptr, kMessageAction, new ShowDlg<Pane>(pane, &Pane::Open, 1, 2), false, -1, XpString());
+    queue.PostAction(nullptr, kMessageAction, new ShowDlg<Pane>(pane, &Pane::Open, 1, 2), false, -1,
+                     XpString());
     queue.Show();
     EXPECT_EQ(Pane::opened, 3);
-    queue.PostAction(nullptr, kMessageAction, new ShowDlg<Pane>(pane, &Pane::Open, 1, 2), false, -1, XpString());
+    queue.PostAction(nullptr, kMessageAction, new ShowDlg<Pane>(pane, &Pane::Open, 1, 2), false, -1,
+                     XpString());
     delete frame;
     queue.Show();
     EXPECT_EQ(Pane::opened, 3);

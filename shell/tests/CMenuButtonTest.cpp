@@ -20,7 +20,7 @@ TEST(CMenuButton, EnablesItemsFromTheStateMaskOnlyInMode1)
     const unsigned on = CMenuButton::kEnabled;
     const unsigned off = CMenuButton::kGrayed;
     const Case cases[] = {
-        {1, 0x1000, 1161, on}, {1, 0x1000, 1162, off}, {1, 0x1000, 1163, off},
+        {1, 0x1000, 1161, on},  {1, 0x1000, 1162, off}, {1, 0x1000, 1163, off},
         {1, 0x1000, 1164, off}, {1, 0x0111, 1161, off}, {1, 0x0111, 1162, on},
         {1, 0x0111, 1163, on},  {1, 0x0111, 1164, on},  {1, 0, 1159, on},
         {2, 0, 1159, on},       {2, 0, 1160, on},       {2, 0, 1161, on},

@@ -13,7 +13,8 @@
 #include "shell/ShowDlg.h"
 #include "shell/tests/support/AppTestFolder.h"
 
-namespace {
+namespace
+{
 
 const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <plist version="1.0"><dict>
@@ -34,7 +35,8 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 
 // Answers every box from a script and records what it was shown; an optional hook runs
 // while the box is "open".
-class ScriptedPresenter : public IMessageBoxPresenter {
+class ScriptedPresenter : public IMessageBoxPresenter
+{
 public:
     MessageBoxAnswer Present(const MessageBoxRequest& request) override
     {
@@ -45,7 +47,8 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             shown_.push_back(request);
         }
-        if (whileOpen_) {
+        if (whileOpen_)
+        {
             auto hook = std::move(whileOpen_);
             hook();
         }
@@ -77,9 +80,13 @@ private:
 };
 
 // Counts its runs and its deletion.
-class CountingAction : public IShowDlg {
+class CountingAction : public IShowDlg
+{
 public:
-    CountingAction(int* shows, int* confirms, int* deleted) : shows_(shows), confirms_(confirms), deleted_(deleted) {}
+    CountingAction(int* shows, int* confirms, int* deleted)
+        : shows_(shows), confirms_(confirms), deleted_(deleted)
+    {
+    }
     ~CountingAction() override { ++*deleted_; }
     void Show() override { ++*shows_; }
     void OnConfirmed() override { ++*confirms_; }
@@ -90,7 +97,8 @@ private:
     int* deleted_;
 };
 
-class CMessageQueueTest : public ::testing::Test {
+class CMessageQueueTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -119,7 +127,8 @@ TEST_F(CMessageQueueTest, DuplicatesAreShownOnce)
     queue_.Post(nullptr, kMessageError, 17, false, XpString());
     queue_.Post(nullptr, kMessageError, 17, false, XpString(L"other text"));
     // Posted while its own box is open: not queued again.
-    presenter_.whileOpen_ = [this] {
+    presenter_.whileOpen_ = [this]
+    {
         queue_.Post(nullptr, kMessageError, 17, false, XpString());
         queue_.Show();
     };
@@ -133,7 +142,8 @@ TEST_F(CMessageQueueTest, EntriesAreShownInPostingOrderOneAtATime)
     queue_.Post(nullptr, kMessageError, 6, false, XpString());
     queue_.Post(nullptr, kMessageError, 13, false, XpString());
     // One posted while the first box is open waits for it to close.
-    presenter_.whileOpen_ = [this] {
+    presenter_.whileOpen_ = [this]
+    {
         queue_.Post(nullptr, kMessageError, 17, false, XpString());
         queue_.Show();
     };
@@ -158,15 +168,16 @@ TEST_F(CMessageQueueTest, BusyQueueWaitsUntilShowQueuedMessages)
 TEST_F(CMessageQueueTest, GivingWayActionIsDroppedWhileAnActionIsPending)
 {
     int shows = 0, confirms = 0, deleted = 0;
-    queue_.PostAction(nullptr, kMessageAction, new CountingAction(&shows, &confirms, &deleted), false, -1, XpString());
-    queue_.PostAction(nullptr, kMessageActionGivingWay, new CountingAction(&shows, &confirms, &deleted), false, -1,
-                      XpString());
+    queue_.PostAction(nullptr, kMessageAction, new CountingAction(&shows, &confirms, &deleted),
+                      false, -1, XpString());
+    queue_.PostAction(nullptr, kMessageActionGivingWay,
+                      new CountingAction(&shows, &confirms, &deleted), false, -1, XpString());
     EXPECT_EQ(deleted, 1);
     queue_.Show();
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(deleted, 2);
-    queue_.PostAction(nullptr, kMessageActionGivingWay, new CountingAction(&shows, &confirms, &deleted), false, -1,
-                      XpString());
+    queue_.PostAction(nullptr, kMessageActionGivingWay,
+                      new CountingAction(&shows, &confirms, &deleted), false, -1, XpString());
     queue_.Show();
     EXPECT_EQ(shows, 2);
     EXPECT_EQ(deleted, 3);
@@ -175,14 +186,14 @@ TEST_F(CMessageQueueTest, GivingWayActionIsDroppedWhileAnActionIsPending)
 TEST_F(CMessageQueueTest, CancellingPostRemovesThePendingActionOrDeletesItsOwn)
 {
     int shows = 0, confirms = 0, deleted = 0;
-    queue_.PostAction(nullptr, kMessageActionOther, new CountingAction(&shows, &confirms, &deleted), false, -1,
-                      XpString());
-    queue_.PostAction(nullptr, kMessageActionOther, new CountingAction(&shows, &confirms, &deleted), true, -1,
-                      XpString());
+    queue_.PostAction(nullptr, kMessageActionOther, new CountingAction(&shows, &confirms, &deleted),
+                      false, -1, XpString());
+    queue_.PostAction(nullptr, kMessageActionOther, new CountingAction(&shows, &confirms, &deleted),
+                      true, -1, XpString());
     EXPECT_EQ(deleted, 2);
     EXPECT_EQ(CMessageQueue::GetPendingCount(), 0u);
-    queue_.PostAction(nullptr, kMessageActionOther, new CountingAction(&shows, &confirms, &deleted), true, -1,
-                      XpString());
+    queue_.PostAction(nullptr, kMessageActionOther, new CountingAction(&shows, &confirms, &deleted),
+                      true, -1, XpString());
     EXPECT_EQ(deleted, 3);
     queue_.Show();
     EXPECT_EQ(shows, 0);
@@ -190,11 +201,12 @@ TEST_F(CMessageQueueTest, CancellingPostRemovesThePendingActionOrDeletesItsOwn)
 
 TEST_F(CMessageQueueTest, ConfirmationRunsTheActionOnlyOnYes)
 {
-    for (const MessageBoxAnswer answer : {MessageBoxAnswer::No, MessageBoxAnswer::Yes}) {
+    for (const MessageBoxAnswer answer : {MessageBoxAnswer::No, MessageBoxAnswer::Yes})
+    {
         int shows = 0, confirms = 0, deleted = 0;
         presenter_.answer_ = answer;
-        queue_.PostAction(nullptr, kMessageBox, new CountingAction(&shows, &confirms, &deleted), false, 13,
-                          XpString(L"/media/GPS"));
+        queue_.PostAction(nullptr, kMessageBox, new CountingAction(&shows, &confirms, &deleted),
+                          false, 13, XpString(L"/media/GPS"));
         queue_.Show();
         EXPECT_EQ(confirms, answer == MessageBoxAnswer::Yes ? 1 : 0);
         EXPECT_EQ(shows, 0);
@@ -232,7 +244,8 @@ TEST_F(CMessageQueueTest, ModelMessagesReachTheQueue)
     EXPECT_EQ(presenter_.Texts(), std::vector<std::wstring>({L"", L"cannot open y.log"}));
 }
 
-struct Target {
+struct Target
+{
     void Open(int first, int second) { calls.push_back(first * 10 + second); }
     std::vector<int> calls;
 };
@@ -240,15 +253,16 @@ struct Target {
 TEST_F(CMessageQueueTest, ShowDlgCallsItsTargetWithBothNumbers)
 {
     Target target;
-    queue_.PostAction(nullptr, kMessageErrorThenAction, new ShowDlg<Target>(&target, &Target::Open, 4, 2), false, 17,
-                      XpString());
+    queue_.PostAction(nullptr, kMessageErrorThenAction,
+                      new ShowDlg<Target>(&target, &Target::Open, 4, 2), false, 17, XpString());
     queue_.Show();
     EXPECT_EQ(presenter_.Texts(), std::vector<std::wstring>{L"no log"});
     EXPECT_EQ(target.calls, std::vector<int>{42});
 }
 
 // A stand-in UI thread: runs handed-over work in order, on its own thread.
-class FakeUiThread {
+class FakeUiThread
+{
 public:
     FakeUiThread() : thread_([this] { Run(); }) {}
     ~FakeUiThread()
@@ -275,11 +289,13 @@ public:
         std::mutex doneMutex;
         std::condition_variable doneReady;
         bool done = false;
-        Hand([&] {
-            std::lock_guard<std::mutex> lock(doneMutex);
-            done = true;
-            doneReady.notify_all();
-        });
+        Hand(
+            [&]
+            {
+                std::lock_guard<std::mutex> lock(doneMutex);
+                done = true;
+                doneReady.notify_all();
+            });
         std::unique_lock<std::mutex> lock(doneMutex);
         doneReady.wait(lock, [&] { return done; });
     }
@@ -287,7 +303,8 @@ public:
 private:
     void Run()
     {
-        for (;;) {
+        for (;;)
+        {
             std::function<void()> work;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
@@ -313,18 +330,24 @@ TEST_F(CMessageQueueTest, WorkersPostAndEveryBoxOpensOnTheUiThreadInTurn)
     FakeUiThread ui;
     presenter_.isUiThread_ = [&ui] { return ui.IsCurrent(); };
     CMessageQueue::SetUiThreadHooks([&ui] { return ui.IsCurrent(); },
-                                    [&ui](std::function<void()> work) { ui.Hand(std::move(work)); });
+                                    [&ui](std::function<void()> work)
+                                    { ui.Hand(std::move(work)); });
     const int codes[] = {2, 3, 5, 6, 7, 8, 10, 11, 12, 13, 17, 18, 19, 21, 23, 24};
     std::vector<std::thread> workers;
-    for (int w = 0; w < 4; ++w) {
-        workers.emplace_back([&, w] {
-            for (int i = w; i < 16; i += 4) {
-                CMessageQueue queue;
-                // The owner marks which post a box belongs to.
-                queue.Post(const_cast<int*>(&codes[i]), kMessageError, codes[i], false, XpString());
-                queue.Show();
-            }
-        });
+    for (int w = 0; w < 4; ++w)
+    {
+        workers.emplace_back(
+            [&, w]
+            {
+                for (int i = w; i < 16; i += 4)
+                {
+                    CMessageQueue queue;
+                    // The owner marks which post a box belongs to.
+                    queue.Post(const_cast<int*>(&codes[i]), kMessageError, codes[i], false,
+                               XpString());
+                    queue.Show();
+                }
+            });
     }
     for (std::thread& worker : workers)
         worker.join();
@@ -335,7 +358,8 @@ TEST_F(CMessageQueueTest, WorkersPostAndEveryBoxOpensOnTheUiThreadInTurn)
     EXPECT_EQ(CMessageQueue::GetPendingCount(), 0u);
     // Each worker's boxes come in the order it posted them.
     int last[4] = {-1, -1, -1, -1};
-    for (const MessageBoxRequest& request : shown) {
+    for (const MessageBoxRequest& request : shown)
+    {
         const int index = static_cast<int>(static_cast<const int*>(request.owner) - codes);
         EXPECT_GT(index, last[index % 4]);
         last[index % 4] = index;

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/XpFileSys.h"
 #include "shell/StartupFileFlags.h"
 #include "shell/tests/support/AppTestFolder.h"
-#include "foundation/XpFileSys.h"
 
-namespace {
+namespace
+{
 
 std::vector<XpString> Args(std::initializer_list<const wchar_t*> texts)
 {
@@ -44,14 +45,16 @@ const char kContentsList[] = R"(<?xml version="1.0" encoding="utf-8"?>
  </array></dict>
 </array></dict></plist>)";
 
-class CMurCmdLineInfoTest : public ::testing::Test {
+class CMurCmdLineInfoTest : public ::testing::Test
+{
 protected:
     void SetUp() override { StartupFileFlags = 0; }
 };
 
 TEST_F(CMurCmdLineInfoTest, SwitchesTakeTheNextFreePlainParameter)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<XpString> args;
         std::vector<std::wstring> files;
         std::wstring drive;
@@ -74,7 +77,8 @@ TEST_F(CMurCmdLineInfoTest, SwitchesTakeTheNextFreePlainParameter)
         {Args({L"/drive", L"/x.jpg"}), {L"/drive", L"/x.jpg"}, L"", 0, false, false},
         {Args({L"-drive", L"d1", L"-drive", L"d2"}), {L"d2"}, L"d1", 0, false, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CMurCmdLineInfo info;
         info.ParseCommandLine(c.args);
         EXPECT_EQ(Wide(info.GetFiles()), c.files);
@@ -99,7 +103,8 @@ TEST_F(CMurCmdLineInfoTest, InputListAddsSelectedFilesInOrderAndIsRemoved)
     const auto list = folder.Write("list.xml", kContentsList);
     CMurCmdLineInfo info;
     info.ParseCommandLine(std::vector<XpString>{XpString(L"a.jpg"), XpString(L"-Input"),
-                                                XpString(XpStringA(list.c_str())), XpString(L"b.jpg")});
+                                                XpString(XpStringA(list.c_str())),
+                                                XpString(L"b.jpg")});
     const std::vector<std::wstring> expected = {L"a.jpg", L"/p/g0e0.jpg", L"/p/g1e1.jpg", L"b.jpg"};
     EXPECT_EQ(Wide(info.GetFiles()), expected);
     EXPECT_TRUE(info.HasInput());
@@ -124,12 +129,14 @@ TEST_F(CMurCmdLineInfoTest, InputNamingAnotherFileLeavesItAlone)
 {
     AppTestFolder folder;
     const auto picture = folder.Write("photo.jpg", "\xFF\xD8\xFF\xE0 not a list");
-    const auto plist = folder.Write("other.plist",
-                                    "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
+    const auto plist =
+        folder.Write("other.plist", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
                                     "<key>Name</key><string>x</string></dict></plist>");
-    for (const auto& file : {picture, plist}) {
+    for (const auto& file : {picture, plist})
+    {
         CMurCmdLineInfo info;
-        info.ParseCommandLine(std::vector<XpString>{XpString(L"-input"), XpString(XpStringA(file.c_str()))});
+        info.ParseCommandLine(
+            std::vector<XpString>{XpString(L"-input"), XpString(XpStringA(file.c_str()))});
         info.DeleteInputList();
         EXPECT_TRUE(info.GetFiles().empty());
         EXPECT_TRUE(std::filesystem::exists(file)) << file;
@@ -147,19 +154,22 @@ TEST_F(CMurCmdLineInfoTest, NamesThatLookLikeSwitchesAreFilesWhereMeant)
     folder.Write("photo.jpg", "a picture");
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
-    struct Case {
+    struct Case
+    {
         std::vector<XpString> args;
         std::vector<std::wstring> files;
         bool input;
     };
     const Case cases[] = {
         {Args({L"-RemoveGPS", L"-input", L"-lead.jpg", L"album.xml", L"photo.jpg"}),
-         {L"-input", L"-lead.jpg", L"album.xml", L"photo.jpg"}, false},
+         {L"-input", L"-lead.jpg", L"album.xml", L"photo.jpg"},
+         false},
         {Args({L"--", L"-input", L"album.xml"}), {L"-input", L"album.xml"}, false},
         {Args({L"-drive", L"--", L"-x"}), {}, false},
         {Args({L"-lead.jpg", L"-missing.jpg", L"photo.jpg"}), {L"-lead.jpg", L"photo.jpg"}, false},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         CMurCmdLineInfo info;
         info.ParseCommandLine(c.args);
         info.DeleteInputList();

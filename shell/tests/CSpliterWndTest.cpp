@@ -42,8 +42,8 @@ TEST_F(CSpliterWndLimits, AcceptsTopsStrictlyBelowTheMinimumAndBottomsUpToTheMax
     const Case cases[] = {{239, false}, {240, false}, {241, true}, {570, true}, {571, false}};
     for (const Case& c : cases)
         EXPECT_EQ(CSpliterWnd::Accepts(240, 580, wxRect(0, c.top, 300, 10)), c.accepted) << c.top;
-    EXPECT_FALSE(CSpliterWnd::Accepts(240, CSpliterWnd::MaximumBottom(false, 700),
-                                      wxRect(0, 300, 300, 10)));
+    EXPECT_FALSE(
+        CSpliterWnd::Accepts(240, CSpliterWnd::MaximumBottom(false, 700), wxRect(0, 300, 300, 10)));
 }
 
 TEST(CSpliterWnd, MovesOnlyWithTheLeftButtonAlone)

@@ -14,6 +14,7 @@
 #include <wx/panel.h>
 #include <wx/settings.h>
 
+#include "media/XpPixelOps.h"
 #include "shell/AppMessageEvent.h"
 #include "shell/CLayerWindow.h"
 #include "shell/CMenuButton.h"
@@ -27,7 +28,6 @@
 #include "shell/LayoutMetrics.h"
 #include "shell/tests/support/GuiLeakSuppressions.h"
 #include "shell/tests/support/WxTestEnvironment.h"
-#include "media/XpPixelOps.h"
 
 namespace
 {
@@ -41,7 +41,10 @@ template <typename Condition> bool PumpUntil(Condition condition)
 }
 
 // Lets what is queued now run (window creation, destruction, pending events).
-void Pump() { WxTestEnvironment::Pump(20, 0); }
+void Pump()
+{
+    WxTestEnvironment::Pump(20, 0);
+}
 
 // Paints the window through the real paint path, once it is on the screen.
 void Repaint(wxWindow* window)
@@ -102,15 +105,20 @@ protected:
             GTEST_SKIP() << "no display";
         frame_ = new wxFrame(nullptr, wxID_ANY, "controls", wxPoint(0, 0), wxSize(640, 560));
         panel_ = new wxPanel(frame_, wxID_ANY);
-        panel_->Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) { clicks_.push_back(event.GetId()); });
-        panel_->Bind(EVT_APP_MESSAGE, [this](AppMessageEvent& event)
-                     { messages_.push_back({event.GetMessage(), int(event.GetLParam())}); });
+        panel_->Bind(wxEVT_BUTTON,
+                     [this](wxCommandEvent& event) { clicks_.push_back(event.GetId()); });
+        panel_->Bind(EVT_APP_MESSAGE,
+                     [this](AppMessageEvent& event) {
+                         messages_.push_back({event.GetMessage(), int(event.GetLParam())});
+                     });
         for (const wxEventTypeTag<wxScrollEvent>& type :
              {wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
               wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_THUMBTRACK,
               wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_CHANGED})
-            panel_->Bind(type, [this](wxScrollEvent& event)
-                         { scrolls_.push_back({event.GetEventType(), event.GetPosition()}); });
+            panel_->Bind(type,
+                         [this](wxScrollEvent& event) {
+                             scrolls_.push_back({event.GetEventType(), event.GetPosition()});
+                         });
         frame_->Show();
         Pump();
     }
@@ -202,7 +210,8 @@ TEST_F(ControlsGui, ThemedButtonCountsADoubleClickAsTwoClicksAndPaintsBothWays)
     XpPixmap32 kept;
     ASSERT_EQ(kept.Create(20, 20), XP_S_OK);
     KfThemeBinder::SetLibraryPresent(false);
-    auto* classic = new KfThemePixmapButton(panel_, 1093, "Classic", wxPoint(10, 60), wxSize(120, 40));
+    auto* classic =
+        new KfThemePixmapButton(panel_, 1093, "Classic", wxPoint(10, 60), wxSize(120, 40));
     classic->SetPixmap(false, &kept);
     classic->Disable();
     Repaint(classic);
@@ -308,7 +317,8 @@ TEST_F(SliderGui, ClickAboveTheThumbAndTheWheelDoNothing)
     EXPECT_TRUE(scrolls_.empty());
 
     // The plain slider underneath does move with the wheel.
-    auto* plain = new KfNonFocusSliderCtrl(panel_, 1, 10, -300, 300, wxPoint(10, 150), wxSize(216, 30));
+    auto* plain =
+        new KfNonFocusSliderCtrl(panel_, 1, 10, -300, 300, wxPoint(10, 150), wxSize(216, 30));
     wheel.SetEventObject(plain);
     plain->GetEventHandler()->ProcessEvent(wheel);
     EXPECT_NE(plain->GetValue(), 10);
@@ -436,7 +446,8 @@ protected:
 
 TEST_F(ControlsGui, MenuButtonWithoutItemsOnlyLooksPressed)
 {
-    auto* button = new RecordingMenuButton(panel_, 1145, "Correct", wxPoint(20, 30), wxSize(120, 30));
+    auto* button =
+        new RecordingMenuButton(panel_, 1145, "Correct", wxPoint(20, 30), wxSize(120, 30));
     Press(button, 10, 10);
     EXPECT_EQ(button->menus, 0);
     EXPECT_EQ(button->GetVisualState(), CMenuButtonLook::kPressed);
@@ -445,7 +456,8 @@ TEST_F(ControlsGui, MenuButtonWithoutItemsOnlyLooksPressed)
 
 TEST_F(ControlsGui, MenuButtonOpensItsMenuUnderItselfWithItemsFromTheMask)
 {
-    auto* button = new RecordingMenuButton(panel_, 1140, "Delete", wxPoint(20, 30), wxSize(120, 30));
+    auto* button =
+        new RecordingMenuButton(panel_, 1140, "Delete", wxPoint(20, 30), wxSize(120, 30));
     EXPECT_TRUE(button->LoadImage(149, 20, 20));
     EXPECT_FALSE(button->LoadImage(1, 20, 20));
     button->SetMode(1);

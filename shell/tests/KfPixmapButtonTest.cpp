@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "media/XpPixelOps.h"
 #include "shell/KfPixmapButton.h"
 #include "shell/KfThemePixmapButton.h"
 #include "shell/ProgramBitmaps.h"
-#include "media/XpPixelOps.h"
 
 namespace
 {
@@ -72,7 +72,7 @@ TEST(KfPixmapButton, CompositesTranslucentPixelsOntoTheBackgroundColour)
 {
     XpPixmap32 picture;
     ASSERT_EQ(picture.Create(2, 1), XP_S_OK);
-    SetPixel(picture, 0, 0, 0, 0, 255, 128); // half-transparent red
+    SetPixel(picture, 0, 0, 0, 0, 255, 128);   // half-transparent red
     SetPixel(picture, 1, 0, 255, 255, 255, 0); // fully transparent
     XpPixmap24 onBlack;
     ASSERT_TRUE(KfPixmapButton::MakeStateImage(picture, 0, 1, 0x000000, onBlack));
@@ -129,12 +129,9 @@ TEST(KfThemePixmapButton, ThemeStateFollowsDisabledSelectedHoverFocus)
         int state;
     };
     const Case cases[] = {
-        {true, true, true, true, false, false, 4},
-        {false, true, true, true, false, false, 3},
-        {false, false, true, true, true, true, 2},
-        {false, false, true, false, false, true, 5},
-        {false, false, true, false, true, true, 6},
-        {false, false, false, false, true, true, 1},
+        {true, true, true, true, false, false, 4},  {false, true, true, true, false, false, 3},
+        {false, false, true, true, true, true, 2},  {false, false, true, false, false, true, 5},
+        {false, false, true, false, true, true, 6}, {false, false, false, false, true, true, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KfThemePixmapButton::ThemeState(c.disabled, c.selected, c.focus, c.hover,

@@ -20,7 +20,7 @@ TEST(KfSliderGeometry, PositionsAClickOnTheChannel)
         bool beyondEnd;
     };
     const Case cases[] = {
-        {0, 0, true},    {14, 0, true},   {15, 0, false},  {60, 50, false},
+        {0, 0, true},     {14, 0, true},    {15, 0, false},   {60, 50, false},
         {104, 98, false}, {105, 100, true}, {300, 100, true},
     };
     for (const Case& c : cases)

@@ -5,24 +5,27 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/XpRegistry.h"
 #include "shell/CfApplication.h"
 #include "shell/TimeZoneLists.h"
 #include "shell/tests/support/AppTestFolder.h"
-#include "foundation/XpRegistry.h"
 
-namespace {
+namespace
+{
 
 std::vector<uint8_t> Tzi(int32_t bias, int32_t daylightBias)
 {
     std::vector<uint8_t> bytes(44, 0);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         bytes[i] = uint8_t(uint32_t(bias) >> (8 * i));
         bytes[8 + i] = uint8_t(uint32_t(daylightBias) >> (8 * i));
     }
     return bytes;
 }
 
-class TimeZoneListsTest : public ::testing::Test {
+class TimeZoneListsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -38,7 +41,8 @@ protected:
     void AddZone(const wchar_t* name, const std::vector<uint8_t>& tzi)
     {
         XpString path = XpString(TimeZoneLists::kTimeZonesKey) + L"\\" + name;
-        XpRegistry* key = XpRegistry::OpenKey(path, XP_REG_ROOT_MACHINE, XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
+        XpRegistry* key = XpRegistry::OpenKey(path, XP_REG_ROOT_MACHINE,
+                                              XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(key->SetBinary(L"TZI", tzi.data(), uint32_t(tzi.size())), XP_S_OK);
         XpRegistry::Release(key);
@@ -69,7 +73,9 @@ TEST_F(TimeZoneListsTest, MissingTableLeavesTheListsEmpty)
 TEST_F(TimeZoneListsTest, BiasTextsCarrySignHoursAndMinutes)
 {
     XfSetApplication(new CfApplication());
-    ASSERT_EQ(XfGetApplication()->LoadStrings({XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))}), 0);
+    ASSERT_EQ(XfGetApplication()->LoadStrings(
+                  {XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))}),
+              0);
     EXPECT_EQ(XpStringA(FormatUtcBias(-540)), XpStringA("UTC+09:00"));
     EXPECT_EQ(XpStringA(FormatUtcBias(0)), XpStringA("UTC"));
     EXPECT_EQ(XpStringA(FormatUtcBias(210)), XpStringA("UTC-03:30"));
@@ -78,8 +84,9 @@ TEST_F(TimeZoneListsTest, BiasTextsCarrySignHoursAndMinutes)
 TEST_F(TimeZoneListsTest, DefaultBiasComesFromTheSettingsWhenStored)
 {
     XfSetApplication(new CfApplication());
-    XpRegistry* key = XpRegistry::OpenKey(L"SOFTWARE/Vemo Corporation/Lumenade/Trailmark/Settings", XP_REG_ROOT_USER,
-                                          XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
+    XpRegistry* key =
+        XpRegistry::OpenKey(L"SOFTWARE/Vemo Corporation/Lumenade/Trailmark/Settings",
+                            XP_REG_ROOT_USER, XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
     ASSERT_NE(key, nullptr);
     key->SetDword(L"DefaultBias", uint32_t(-60));
     key->SetDword(L"UseDaylightBias", 1);

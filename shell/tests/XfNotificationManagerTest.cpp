@@ -6,16 +6,18 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "foundation/XpThread.h"
 #include "shell/CfApplication.h"
 #include "shell/XfNotificationError.h"
 #include "shell/XfNotificationInternal.h"
 #include "shell/XfNotificationProgress.h"
-#include "foundation/XpThread.h"
 
-namespace {
+namespace
+{
 
 // Counts what reaches it and lets the test wait for a number of deliveries.
-class CountingObserver : public IXfNotificationObserver {
+class CountingObserver : public IXfNotificationObserver
+{
 public:
     void OnNotification(XpSharedPtr<XfNotification>) override
     {
@@ -85,7 +87,8 @@ TEST(XfNotificationManagerTest, ErrorNotificationIsWaitableWithErrorFlags)
 
 // Holds the plain delivery thread inside an observer while the test queues more, so the
 // queue is known to be full when the manager is destroyed.
-class BlockingObserver : public IXfNotificationObserver {
+class BlockingObserver : public IXfNotificationObserver
+{
 public:
     void OnNotification(XpSharedPtr<XfNotification>) override
     {

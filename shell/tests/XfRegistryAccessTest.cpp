@@ -2,28 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/XpRegistry.h"
 #include "shell/CfApplication.h"
 #include "shell/tests/support/AppTestFolder.h"
-#include "foundation/XpRegistry.h"
 
-namespace {
+namespace
+{
 
 const wchar_t kBase[] = L"SOFTWARE\\Vemo Corporation\\Lumenade";
 
-class XfRegistryAccessTest : public ::testing::Test {
+class XfRegistryAccessTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         folder_.UseOwnRegistry();
         XfSetApplication(new CfApplication());
-        ASSERT_EQ(XfGetApplication()->SetRegistryKey(XpString(kBase), XpString(L"Trailmark\\2.1")), XP_S_OK);
+        ASSERT_EQ(XfGetApplication()->SetRegistryKey(XpString(kBase), XpString(L"Trailmark\\2.1")),
+                  XP_S_OK);
     }
     void TearDown() override { XfDestroyApplication(); }
 
     static void SetMachineVersion(const wchar_t* version)
     {
-        XpRegistry* key = XpRegistry::OpenKey(XpString(L"SOFTWARE/Vemo Corporation/Lumenade/Trailmark"),
-                                              XP_REG_ROOT_MACHINE, 3);
+        XpRegistry* key = XpRegistry::OpenKey(
+            XpString(L"SOFTWARE/Vemo Corporation/Lumenade/Trailmark"), XP_REG_ROOT_MACHINE, 3);
         ASSERT_NE(key, nullptr);
         EXPECT_EQ(key->SetString(XpString(L"CurrentVersion"), XpString(version)), XP_S_OK);
         XpRegistry::Release(key);
@@ -48,8 +51,9 @@ TEST_F(XfRegistryAccessTest, FollowsTheMachineVersion)
     XpRegistry::Release(key);
     // The settings of the running version land beside the application key's sub-keys.
     XpRegistry* app = XfOpenAppSubKey(XpString());
-    XpRegistry* same = XpRegistry::OpenKey(XpString(L"software/vemo corporation/lumenade/trailmark/2.1"),
-                                           XP_REG_ROOT_USER, XP_REG_ACCESS_READ);
+    XpRegistry* same =
+        XpRegistry::OpenKey(XpString(L"software/vemo corporation/lumenade/trailmark/2.1"),
+                            XP_REG_ROOT_USER, XP_REG_ACCESS_READ);
     ASSERT_NE(same, nullptr);
     EXPECT_EQ(same->GetDword(XpString(L"Probe"), 0), 5u);
     XpRegistry::Release(same);

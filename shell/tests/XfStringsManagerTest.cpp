@@ -8,7 +8,8 @@
 #include "shell/XfStrings.h"
 #include "shell/tests/support/AppTestFolder.h"
 
-namespace {
+namespace
+{
 
 const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <plist version="1.0"><dict>
@@ -46,7 +47,8 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 </dict>
 </dict></plist>)";
 
-class XfStringsManagerTest : public ::testing::Test {
+class XfStringsManagerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -63,7 +65,8 @@ protected:
 
 TEST_F(XfStringsManagerTest, TextsAndReferences)
 {
-    const struct {
+    const struct
+    {
         const wchar_t* key;
         const wchar_t* text;
     } cases[] = {
@@ -107,13 +110,15 @@ TEST_F(XfStringsManagerTest, FailedLoadLeavesNoTexts)
     EXPECT_EQ(other.GetText(XpString(L"Strings/ApplicationName")), L"");
 }
 
-class XfStringsTest : public XfStringsManagerTest {
+class XfStringsTest : public XfStringsManagerTest
+{
 protected:
     void SetUp() override
     {
         XfStringsManagerTest::SetUp();
         XfSetApplication(new CfApplication());
-        ASSERT_EQ(XfGetApplication()->GetStringsManager()->Load(XpString(XpStringA(file_.c_str()))), XP_S_OK);
+        ASSERT_EQ(XfGetApplication()->GetStringsManager()->Load(XpString(XpStringA(file_.c_str()))),
+                  XP_S_OK);
     }
     void TearDown() override { XfDestroyApplication(); }
 };
@@ -128,7 +133,8 @@ TEST_F(XfStringsTest, LookupsGoThroughTheFrameworkObject)
 
 TEST_F(XfStringsTest, FormatsWithTheFilesConventions)
 {
-    EXPECT_EQ(XfFormatString(XpString(L"StringFormat/File"), XpString(L"a.log")), L"Cannot save a.log.");
+    EXPECT_EQ(XfFormatString(XpString(L"StringFormat/File"), XpString(L"a.log")),
+              L"Cannot save a.log.");
     EXPECT_EQ(XfFormatString(XpString(L"StringFormat/Bias"), L'+', 9, 0), L"+09:00");
     EXPECT_EQ(XfFormatString(XpString(L"StringFormat/Missing"), 1), L"");
     EXPECT_EQ(XfFormatString(XpString(L"StringFormat/Empty")), L"");

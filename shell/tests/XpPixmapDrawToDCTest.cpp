@@ -144,7 +144,8 @@ TEST_F(XpPixmapDrawToDCTest, CopiesAPartOfThePicture1To1)
 
 TEST_F(XpPixmapDrawToDCTest, TheDefaultPictureIsAProgramBitmap)
 {
-    const std::unique_ptr<XpPixmapBase> picture = XpPixmapFromResource(ProgramBitmaps::kDefaultPicture);
+    const std::unique_ptr<XpPixmapBase> picture =
+        XpPixmapFromResource(ProgramBitmaps::kDefaultPicture);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetWidth(), 22);
     EXPECT_EQ(picture->GetHeight(), 18);

@@ -8,8 +8,8 @@
 #include <wx/spinbutt.h>
 #include <wx/stattext.h>
 
-#include "shell/KfDirectSliderCtrl.h"
 #include "model/ITimeFinetuneMonitor.h"
+#include "shell/KfDirectSliderCtrl.h"
 #include "ui/tests/support/DialogTestSupport.h"
 
 namespace

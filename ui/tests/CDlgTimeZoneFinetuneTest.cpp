@@ -6,9 +6,9 @@
 #include <wx/choice.h>
 #include <wx/frame.h>
 
+#include "model/ITimeZoneFinetuneMonitor.h"
 #include "shell/TimeZoneLists.h"
 #include "shell/XfApplication.h"
-#include "model/ITimeZoneFinetuneMonitor.h"
 #include "ui/DlgTimeZoneSetting.h"
 #include "ui/UiSettings.h"
 #include "ui/tests/support/DialogTestSupport.h"

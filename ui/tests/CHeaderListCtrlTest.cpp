@@ -7,11 +7,16 @@
 
 #include "ui/tests/support/UiTestSupport.h"
 
-namespace {
+namespace
+{
 
-std::wstring W(const XpString& text) { return std::wstring(text.GetString(), text.GetLength()); }
+std::wstring W(const XpString& text)
+{
+    return std::wstring(text.GetString(), text.GetLength());
+}
 
-class CHeaderListCtrlTest : public ::testing::Test {
+class CHeaderListCtrlTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -8,16 +8,21 @@
 #include <wx/dataobj.h>
 #include <wx/frame.h>
 
-#include "shell/CWindowRegistration.h"
 #include "media/KfContentInfoXML.h"
 #include "model/ContentFileFactory.h"
+#include "shell/CWindowRegistration.h"
 #include "ui/tests/support/UiTestSupport.h"
 
-namespace {
+namespace
+{
 
-std::wstring W(const XpString& text) { return std::wstring(text.GetString(), text.GetLength()); }
+std::wstring W(const XpString& text)
+{
+    return std::wstring(text.GetString(), text.GetLength());
+}
 
-struct Receiver : IDropReceiver {
+struct Receiver : IDropReceiver
+{
     void OnDropContents(const XpString& text) override { contents.push_back(W(text)); }
     void OnDropFiles(const std::vector<XpString>& paths) override
     {
@@ -30,7 +35,8 @@ struct Receiver : IDropReceiver {
     std::vector<std::vector<std::wstring>> files;
 };
 
-class COleDropTargetExTest : public ::testing::Test {
+class COleDropTargetExTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -50,7 +56,8 @@ protected:
     bool DropContents(const std::string& bytes)
     {
         target_->AcceptBothFormats();
-        target_->GetDataObject()->SetData(COleDropTargetEx::ContentsListFormat(), bytes.size(), bytes.data());
+        target_->GetDataObject()->SetData(COleDropTargetEx::ContentsListFormat(), bytes.size(),
+                                          bytes.data());
         return target_->HandOver();
     }
 
@@ -66,10 +73,13 @@ TEST_F(COleDropTargetExTest, ContentsListArrivesAfterTheDropAsText)
     ASSERT_EQ(document.SetHeader(L"Browser", nullptr, nullptr), 0);
     XpIniElement* group = document.AddGroup(L"Trip");
     ASSERT_NE(group, nullptr);
-    for (const wchar_t* path : {L"/p/\u00e9t\u00e9.jpg", L"/p/skip.jpg"}) {
+    for (const wchar_t* path : {L"/p/\u00e9t\u00e9.jpg", L"/p/skip.jpg"})
+    {
         XpIniElement* contents = KfContentInfoXML::AddContents(group);
         ASSERT_EQ(KfContentInfoXML::AddFile(contents, path), 0);
-        ASSERT_EQ(contents->AddElement(L"Selected", XP_INI_BOOL, XpIniInit{path[3] == L'\u00e9' ? 1 : 0}), 0);
+        ASSERT_EQ(
+            contents->AddElement(L"Selected", XP_INI_BOOL, XpIniInit{path[3] == L'\u00e9' ? 1 : 0}),
+            0);
     }
     XpString text;
     ASSERT_EQ(document.SaveText(&text), 0);
@@ -82,7 +92,8 @@ TEST_F(COleDropTargetExTest, ContentsListArrivesAfterTheDropAsText)
     EXPECT_TRUE(receiver_.files.empty());
 
     std::vector<XpString> selected;
-    EXPECT_TRUE(ContentFileFactory::ReadSelectedFromContentInfoXmlText(XpString(receiver_.contents[0].c_str()), &selected));
+    EXPECT_TRUE(ContentFileFactory::ReadSelectedFromContentInfoXmlText(
+        XpString(receiver_.contents[0].c_str()), &selected));
     ASSERT_EQ(selected.size(), 1u);
     EXPECT_EQ(W(selected[0]), L"/p/\u00e9t\u00e9.jpg");
 }
@@ -90,19 +101,21 @@ TEST_F(COleDropTargetExTest, ContentsListArrivesAfterTheDropAsText)
 TEST_F(COleDropTargetExTest, HostileContentsPayloadsNeverCrashAndSelectNothing)
 {
     const std::string payloads[] = {
-        std::string("\xff\xfe<\0p\0", 6),                   // UTF-16 with its mark
-        std::string("<plist>\x80\xc3(\0trailing", 18),       // broken UTF-8, embedded NUL
-        "<!DOCTYPE a [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]><plist>&b;&b;</plist>",
+        std::string("\xff\xfe<\0p\0", 6),              // UTF-16 with its mark
+        std::string("<plist>\x80\xc3(\0trailing", 18), // broken UTF-8, embedded NUL
+        "<!DOCTYPE a [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b "
+        "\"&a;&a;&a;&a;&a;\">]><plist>&b;&b;</plist>",
         std::string(100000, '<'),
     };
-    for (const std::string& payload : payloads) {
+    for (const std::string& payload : payloads)
+    {
         receiver_.contents.clear();
         if (!DropContents(payload))
             continue;
         ASSERT_TRUE(uitest::PumpUntil([&] { return receiver_.contents.size() == 1; }));
         std::vector<XpString> selected;
-        EXPECT_FALSE(ContentFileFactory::ReadSelectedFromContentInfoXmlText(XpString(receiver_.contents[0].c_str()),
-                                                                            &selected));
+        EXPECT_FALSE(ContentFileFactory::ReadSelectedFromContentInfoXmlText(
+            XpString(receiver_.contents[0].c_str()), &selected));
         EXPECT_TRUE(selected.empty());
     }
 }
@@ -140,7 +153,8 @@ TEST_F(COleDropTargetExTest, NothingIsHandedToAWindowThatIsGone)
 
 TEST(DecodeContentsList, TextFromDroppedBytes)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::string bytes;
         bool ok;
@@ -154,10 +168,13 @@ TEST(DecodeContentsList, TextFromDroppedBytes)
         {"empty", "", false, L""},
         {"only NUL", std::string(3, '\0'), false, L""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         XpString text;
-        EXPECT_EQ(COleDropTargetEx::DecodeContentsList(c.bytes.data(), c.bytes.size(), &text), c.ok) << c.name;
-        if (c.ok) {
+        EXPECT_EQ(COleDropTargetEx::DecodeContentsList(c.bytes.data(), c.bytes.size(), &text), c.ok)
+            << c.name;
+        if (c.ok)
+        {
             EXPECT_EQ(W(text), c.text) << c.name;
         }
     }

@@ -22,11 +22,13 @@
 #include "ui/tests/support/ScriptedContentList.h"
 #include "ui/tests/support/UiTestSupport.h"
 
-namespace {
+namespace
+{
 
 using uitest::ScriptedContentList;
 
-class ContentProgressTest : public ::testing::Test {
+class ContentProgressTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -35,7 +37,8 @@ protected:
     }
     static XpString CounterText(wxDialog& dialog)
     {
-        return XpString(static_cast<wxStaticText*>(dialog.FindWindow(kProgressCounterId))->GetLabel().wc_str());
+        return XpString(
+            static_cast<wxStaticText*>(dialog.FindWindow(kProgressCounterId))->GetLabel().wc_str());
     }
     uitest::ScopedStrings strings_{uitest::ProgramStringsText()};
     uitest::TestFrame frame_;
@@ -45,14 +48,16 @@ protected:
 TEST_F(ContentProgressTest, RemovesTheContentsThatCarryGpsTags)
 {
     ScriptedContentList list;
-    for (int i = 0; i < 10; ++i) {
-        uitest::ScriptedContent* content = list.Add(XpString(L"/p/") + XpString(std::to_wstring(i).c_str()),
-                                                    ContentData::kExactPoint);
+    for (int i = 0; i < 10; ++i)
+    {
+        uitest::ScriptedContent* content = list.Add(
+            XpString(L"/p/") + XpString(std::to_wstring(i).c_str()), ContentData::kExactPoint);
         if (i % 3 == 1)
             content->GetData()->fileGpsInfo = std::make_unique<XpGPSInfo>();
     }
     {
-        CDlgProgressContentRemoved dialog(&list, CDlgProgressContentRemoved::kWithGpsTags, frame_.Get());
+        CDlgProgressContentRemoved dialog(&list, CDlgProgressContentRemoved::kWithGpsTags,
+                                          frame_.Get());
         EXPECT_EQ(dialog.GetTotal(), 3);
         EXPECT_EQ(CounterText(dialog), XpString(L"0 / 3"));
         EXPECT_EQ(dialog.ShowModal(), 1);
@@ -66,7 +71,8 @@ TEST_F(ContentProgressTest, RemovingWhatCoversTheWholeListRemovesAll)
     ScriptedContentList list;
     list.Add(L"/p/a", ContentData::kNoPosition);
     list.Add(L"/p/b", ContentData::kNoPosition);
-    CDlgProgressContentRemoved dialog(&list, CDlgProgressContentRemoved::kWithoutPosition, frame_.Get());
+    CDlgProgressContentRemoved dialog(&list, CDlgProgressContentRemoved::kWithoutPosition,
+                                      frame_.Get());
     EXPECT_EQ(dialog.GetKind(), CDlgProgressContentRemoved::kAll);
     EXPECT_EQ(dialog.ShowModal(), 1);
     EXPECT_EQ(list.GetCount(), 0);
@@ -79,7 +85,8 @@ TEST_F(ContentProgressTest, EndsWhenFewerContentsWereRemovedThanCounted)
     list.Add(L"/p/a", ContentData::kNoPosition);
     list.Add(L"/p/b", ContentData::kNoPosition);
     list.Add(L"/p/c", ContentData::kExactPoint);
-    CDlgProgressContentRemoved dialog(&list, CDlgProgressContentRemoved::kWithoutPosition, frame_.Get());
+    CDlgProgressContentRemoved dialog(&list, CDlgProgressContentRemoved::kWithoutPosition,
+                                      frame_.Get());
     // A matching pass gave one of them a position after the count.
     list.GetContentDataAt(0)->status = ContentData::kExactPoint;
     EXPECT_EQ(dialog.ShowModal(), 1);
@@ -92,7 +99,8 @@ TEST_F(ContentProgressTest, AWorkerThatCannotStartEndsTheRemovalDialog)
     ScriptedContentList list;
     list.Add(L"/p/a", ContentData::kNoPosition);
     list.Add(L"/p/b", ContentData::kExactPoint);
-    CDlgProgressContentRemoved dialog(&list, CDlgProgressContentRemoved::kWithoutPosition, frame_.Get());
+    CDlgProgressContentRemoved dialog(&list, CDlgProgressContentRemoved::kWithoutPosition,
+                                      frame_.Get());
     dialog.SetThreadStartFailsForTest(true);
     EXPECT_NE(dialog.ShowModal(), 1);
     EXPECT_EQ(list.GetCount(), 2);
@@ -111,12 +119,15 @@ TEST_F(ContentProgressTest, AddingReturnsOnlyOnceEveryFileIsListed)
 }
 
 // A list whose adds take a while per file and report to the monitor, as the model does.
-class SlowContentList : public ScriptedContentList {
+class SlowContentList : public ScriptedContentList
+{
 public:
-    void AddFilesWithMonitor(const std::vector<XpString>& paths, IContentAddMonitor* monitor) override
+    void AddFilesWithMonitor(const std::vector<XpString>& paths,
+                             IContentAddMonitor* monitor) override
     {
         const int total = static_cast<int>(paths.size());
-        for (int i = 0; i < total; ++i) {
+        for (int i = 0; i < total; ++i)
+        {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             Add(paths[static_cast<size_t>(i)], ContentData::kExactPoint);
             if (monitor != nullptr && !monitor->OnContentFileDone(i + 1, total))
@@ -131,7 +142,8 @@ public:
 
 wxDialog* ModalDialog()
 {
-    for (wxWindow* window : wxTopLevelWindows) {
+    for (wxWindow* window : wxTopLevelWindows)
+    {
         auto* dialog = dynamic_cast<wxDialog*>(window);
         if (dialog != nullptr && dialog->IsModal())
             return dialog;
@@ -146,31 +158,38 @@ TEST_F(ContentProgressTest, ALongAddShowsItsProgressAndCancelStopsIt)
     SlowContentList list;
     std::vector<XpString> files;
     for (int i = 0; i < 1000; ++i)
-        files.push_back(XpString(L"/p/") + XpString(std::to_wstring(i).c_str()) + XpString(L".jpg"));
+        files.push_back(XpString(L"/p/") + XpString(std::to_wstring(i).c_str()) +
+                        XpString(L".jpg"));
     XpString seen;
     int ticks = 0;
     wxTimer watcher;
-    watcher.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        ++ticks;
-        wxDialog* dialog = ModalDialog();
-        if (dialog == nullptr || list.GetCount() < 40)
-            return;
-        seen = CounterText(*dialog);
-        watcher.Stop();
-        auto* cancel = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
-        ASSERT_NE(cancel, nullptr);
-        wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
-        click.SetEventObject(cancel);
-        cancel->ProcessWindowEvent(click);
-    });
+    watcher.Bind(wxEVT_TIMER,
+                 [&](wxTimerEvent&)
+                 {
+                     ++ticks;
+                     wxDialog* dialog = ModalDialog();
+                     if (dialog == nullptr || list.GetCount() < 40)
+                         return;
+                     seen = CounterText(*dialog);
+                     watcher.Stop();
+                     auto* cancel = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
+                     ASSERT_NE(cancel, nullptr);
+                     wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
+                     click.SetEventObject(cancel);
+                     cancel->ProcessWindowEvent(click);
+                 });
     watcher.Start(50);
     bool running = false;
     int endReports = 0;
-    list.onEnd = [&] {
-        wxTheApp->CallAfter([&] {
-            EXPECT_FALSE(running) << "the end of the add was reported while the dialog still ran";
-            ++endReports;
-        });
+    list.onEnd = [&]
+    {
+        wxTheApp->CallAfter(
+            [&]
+            {
+                EXPECT_FALSE(running)
+                    << "the end of the add was reported while the dialog still ran";
+                ++endReports;
+            });
     };
     DlgProgressCalc calc(frame_.Get());
     calc.SetFiles(&list, files);

@@ -8,8 +8,8 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
-#include "shell/CMessageQueue.h"
 #include "model/ContentData.h"
+#include "shell/CMessageQueue.h"
 #include "shell/tests/support/WindowFitCheck.h"
 #include "ui/DlgOverwrite.h"
 #include "ui/GPSListCtrl.h"
@@ -171,7 +171,8 @@ TEST_F(DlgDetailTest, FailedWritesKeepTheDialogOpenAndNameTheRightFile)
     };
     const Case cases[] = {
         {"disk full in place", kOverwriteInPlace, XP_E_DISK_FULL, L"The disk is full."},
-        {"other error in place", kOverwriteInPlace, XP_E_INVALID_STATE, L"Could not write /photos/p0.jpg."},
+        {"other error in place", kOverwriteInPlace, XP_E_INVALID_STATE,
+         L"Could not write /photos/p0.jpg."},
         {"a copy that fails names the copy", kOverwriteCopies, XP_E_INVALID_STATE,
          L"Could not write /copies/p0(1).jpg."},
     };
@@ -213,13 +214,15 @@ TEST(DlgDetailLayout, AtItsDefaultSizeNoTextIsCutAndTheTagColumnsHaveCaptions)
     if (!uitest::WxReady())
         GTEST_SKIP() << "no display";
     std::ifstream file(TRAILMARK_SOURCE_DIR "/resources/Strings.xml");
-    const std::string program((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string program((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
     ASSERT_FALSE(program.empty());
     uitest::ScopedStrings strings(program);
     uitest::WxAssertsFail asserts;
     uitest::TestFrame frame;
     uitest::FakeContentProvider provider;
-    uitest::FakeContent* content = provider.Add(65537, L"/home/user/Pictures/Summer trip 2023/IMG_20230315_093000.jpg");
+    uitest::FakeContent* content =
+        provider.Add(65537, L"/home/user/Pictures/Summer trip 2023/IMG_20230315_093000.jpg");
     content->GetData()->status = ContentData::kLogLastPoint;
     content->GetData()->SetMatchedLogPath(L"/home/user/Documents/Trailmark/Log/20230315_0800.log");
 
@@ -230,9 +233,16 @@ TEST(DlgDetailLayout, AtItsDefaultSizeNoTextIsCutAndTheTagColumnsHaveCaptions)
     dialog.Show();
     uitest::Pump();
     windowfit::ExpectTextsFit(&dialog);
-    fprintf(stderr, "DIALOG %d x %d\n", dialog.GetClientSize().x, dialog.GetClientSize().y); for (int id : {1031,1032,1033,1079,1037}) { wxRect r = dialog.FindWindow(id)->GetRect(); fprintf(stderr, "ID %d %d,%d %dx%d best %d\n", id, r.x, r.y, r.width, r.height, dialog.FindWindow(id)->GetBestSize().x); }
-    for (int id : {DlgDetail::kIdFileName, DlgDetail::kIdFolder, DlgDetail::kIdCaptureTime, DlgDetail::kIdLogStatus,
-                   DlgDetail::kIdLogName}) {
+    fprintf(stderr, "DIALOG %d x %d\n", dialog.GetClientSize().x, dialog.GetClientSize().y);
+    for (int id : {1031, 1032, 1033, 1079, 1037})
+    {
+        wxRect r = dialog.FindWindow(id)->GetRect();
+        fprintf(stderr, "ID %d %d,%d %dx%d best %d\n", id, r.x, r.y, r.width, r.height,
+                dialog.FindWindow(id)->GetBestSize().x);
+    }
+    for (int id : {DlgDetail::kIdFileName, DlgDetail::kIdFolder, DlgDetail::kIdCaptureTime,
+                   DlgDetail::kIdLogStatus, DlgDetail::kIdLogName})
+    {
         wxWindow* value = dialog.FindWindow(id);
         ASSERT_NE(value, nullptr);
         EXPECT_FALSE(value->GetLabel().empty()) << id;
@@ -242,7 +252,8 @@ TEST(DlgDetailLayout, AtItsDefaultSizeNoTextIsCutAndTheTagColumnsHaveCaptions)
     auto* tags = dynamic_cast<GPSListCtrl*>(dialog.FindWindow(DlgDetail::kIdTags));
     ASSERT_NE(tags, nullptr);
     int columns = 0;
-    for (int column = 0; column < 3; ++column) {
+    for (int column = 0; column < 3; ++column)
+    {
         EXPECT_FALSE(tags->GetColumnCaption(column).IsEmpty()) << column;
         columns += tags->GetColumnWidth(column);
     }

@@ -9,12 +9,12 @@
 #include <wx/frame.h>
 #include <wx/stattext.h>
 
-#include "shell/XfApplication.h"
 #include "foundation/XpFileSys.h"
+#include "shell/WxText.h"
+#include "shell/XfApplication.h"
+#include "shell/tests/support/WindowFitCheck.h"
 #include "ui/DlgProgressImportLog.h"
 #include "ui/UiSettings.h"
-#include "shell/WxText.h"
-#include "shell/tests/support/WindowFitCheck.h"
 #include "ui/tests/support/DialogTestSupport.h"
 
 namespace

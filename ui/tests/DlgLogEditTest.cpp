@@ -7,10 +7,10 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "shell/TimeZoneLists.h"
 #include "foundation/XpDateTime.h"
-#include "ui/TimeZoneChoices.h"
+#include "shell/TimeZoneLists.h"
 #include "shell/WxText.h"
+#include "ui/TimeZoneChoices.h"
 #include "ui/tests/support/DialogTestSupport.h"
 
 namespace

@@ -8,9 +8,9 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "model/ILogLoadFromGPS.h"
 #include "shell/CMessageQueue.h"
 #include "shell/IMainDialogServices.h"
-#include "model/ILogLoadFromGPS.h"
 #include "ui/LogListCtrl.h"
 #include "ui/LogMergeCheck.h"
 #include "ui/tests/support/DialogTestSupport.h"

@@ -11,11 +11,13 @@
 #include "ui/tests/support/ScriptedContentList.h"
 #include "ui/tests/support/UiTestSupport.h"
 
-namespace {
+namespace
+{
 
 using uitest::ScriptedContentList;
 
-class DlgProgressSaveTest : public ::testing::Test {
+class DlgProgressSaveTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -24,7 +26,8 @@ protected:
     }
     XpString CounterText(wxDialog& dialog)
     {
-        return XpString(static_cast<wxStaticText*>(dialog.FindWindow(kProgressCounterId))->GetLabel().wc_str());
+        return XpString(
+            static_cast<wxStaticText*>(dialog.FindWindow(kProgressCounterId))->GetLabel().wc_str());
     }
     uitest::ScopedStrings strings_{uitest::ProgramStringsText()};
     uitest::TestFrame frame_;
@@ -45,19 +48,23 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
     std::vector<XpString> asked;
     {
         DlgProgressSave dialog(&list, XpString(), frame_.Get());
-        dialog.SetNoGuaranteeAsker([&asked](wxWindow*, const XpString& path) {
-            asked.push_back(path);
-            return kAnswerYes;
-        });
+        dialog.SetNoGuaranteeAsker(
+            [&asked](wxWindow*, const XpString& path)
+            {
+                asked.push_back(path);
+                return kAnswerYes;
+            });
         EXPECT_EQ(dialog.GetTotal(), 4);
         EXPECT_EQ(CounterText(dialog), XpString(L"0 / 4"));
         EXPECT_EQ(dialog.ShowModal(), kSaveRan);
         EXPECT_EQ(CounterText(dialog), XpString(L"4 / 4"));
     }
     EXPECT_EQ(asked, std::vector<XpString>{L"/p/a.jpg"});
-    EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/full.jpg", L"/p/gone.jpg", L"/p/other.jpg", L"/p/none.jpg"}));
-    EXPECT_EQ(presenter_.Texts(), (std::vector<XpString>{L"The disk is full.", L"The file /p/gone.jpg cannot be found.",
-                                                         L"The position could not be saved in /p/other.jpg."}));
+    EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/full.jpg", L"/p/gone.jpg", L"/p/other.jpg",
+                                                   L"/p/none.jpg"}));
+    EXPECT_EQ(presenter_.Texts(),
+              (std::vector<XpString>{L"The disk is full.", L"The file /p/gone.jpg cannot be found.",
+                                     L"The position could not be saved in /p/other.jpg."}));
 }
 
 TEST_F(DlgProgressSaveTest, AThreadThatCannotStartIsReportedAndEndsTheDialog)

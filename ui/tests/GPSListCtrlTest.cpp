@@ -8,7 +8,8 @@
 #include "model/GPSLogPoint.h"
 #include "ui/tests/support/UiTestSupport.h"
 
-namespace {
+namespace
+{
 
 const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <plist version="1.0"><dict>
@@ -19,7 +20,10 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 </dict>
 </dict></plist>)";
 
-std::wstring W(const XpString& text) { return std::wstring(text.GetString(), text.GetLength()); }
+std::wstring W(const XpString& text)
+{
+    return std::wstring(text.GetString(), text.GetLength());
+}
 
 TEST(GPSListCtrlTest, FillShowsBothColumnsAndMarksOnlyDifferingRows)
 {

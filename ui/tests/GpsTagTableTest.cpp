@@ -11,7 +11,8 @@
 #include "model/GPSLogPoint.h"
 #include "ui/tests/support/UiTestSupport.h"
 
-namespace {
+namespace
+{
 
 const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <plist version="1.0"><dict>
@@ -36,9 +37,13 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 </dict>
 </dict></plist>)";
 
-std::wstring W(const XpString& text) { return std::wstring(text.GetString(), text.GetLength()); }
+std::wstring W(const XpString& text)
+{
+    return std::wstring(text.GetString(), text.GetLength());
+}
 
-class GpsTagTableTest : public ::testing::Test {
+class GpsTagTableTest : public ::testing::Test
+{
 protected:
     uitest::ScopedStrings strings_{kStrings};
 };
@@ -63,36 +68,37 @@ GPSLogPoint LoggedPoint()
 TEST_F(GpsTagTableTest, NewCoordinatesCarryPrintedSixtySeconds)
 {
     const XpString format(L"%1|%2|%3|%4");
-    struct Case {
+    struct Case
+    {
         double arcMinutes;
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {2119.999, L"%1|35|19|59.9"},
-        {2100.0, L"%1|35|0|0"},
+        {2119.999, L"%1|35|19|59.9"}, {2100.0, L"%1|35|0|0"},
         {2159.9999, L"%1|36|0|0"},  // seconds print as "60": into minutes, then degrees
         {2139.9999, L"%1|35|40|0"}, // into minutes only
         {0.5, L"%1|0|0|30"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(W(GpsTagTable::MinutesDegreesText(c.arcMinutes, format)), c.expected) << c.arcMinutes;
+        EXPECT_EQ(W(GpsTagTable::MinutesDegreesText(c.arcMinutes, format)), c.expected)
+            << c.arcMinutes;
 }
 
 TEST_F(GpsTagTableTest, FileLatitudeFromRationals)
 {
-    struct Case {
+    struct Case
+    {
         uint32_t seconds, secondsDen;
         bool withRef;
         const wchar_t* expected;
     };
     const Case cases[] = {
-        {0, 1, true, L"N|35|20|0"},
-        {6000, 100, true, L"N|35|21|0"},
+        {0, 1, true, L"N|35|20|0"},       {6000, 100, true, L"N|35|21|0"},
         {5996, 100, true, L"N|35|20|60"}, // not carried in the file column
-        {0, 1, false, L"|35|20|0"},
-        {0, 0, true, L"---"},
+        {0, 1, false, L"|35|20|0"},       {0, 0, true, L"---"},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         XpGPSInfo info;
         info.GPSLatitude.Set(35, 1, 20, 1, c.seconds, c.secondsDen);
         if (c.withRef)
@@ -129,7 +135,8 @@ TEST_F(GpsTagTableTest, NoFileRecordMarksExactlyTheRowsWithANewValue)
         L"---",
         L"corrected",
     };
-    for (int i = 0; i < GpsTagTable::kRowCount; ++i) {
+    for (int i = 0; i < GpsTagTable::kRowCount; ++i)
+    {
         EXPECT_EQ(W(rows[i].fileText), L"---") << i;
         EXPECT_EQ(W(rows[i].newText), expected[i]) << i;
         EXPECT_EQ(rows[i].changed, expected[i] != L"---") << i;
@@ -205,7 +212,7 @@ TEST_F(GpsTagTableTest, FileValuesFollowTheirRows)
 TEST_F(GpsTagTableTest, BrokenFileValuesStayMissing)
 {
     XpGPSInfo info;
-    info.GPSSpeed.Set(10, 0);           // would divide by zero
+    info.GPSSpeed.Set(10, 0); // would divide by zero
     info.GPSAltitude.Set(5, 0);
     info.GPSTimeStamp.Set(99, 1, 0, 1, 0, 1); // hour 99: not a time
     info.GPSDateStamp.Set("2023:03:15");
@@ -234,7 +241,8 @@ std::vector<uint8_t> Undefined(const char* code, std::initializer_list<uint8_t> 
 
 TEST_F(GpsTagTableTest, UndefinedTextsReadOnlyInsideTheirValue)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<uint8_t> bytes;
         bool ok;
@@ -252,11 +260,15 @@ TEST_F(GpsTagTableTest, UndefinedTextsReadOnlyInsideTheirValue)
         {"unknown code", Undefined("BINARY", {'a'}), false, L""},
         {"shorter than its code", {'A', 'S', 'C'}, false, L""},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         XpString text;
-        EXPECT_EQ(GpsTagTable::UndefinedText(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), &text), c.ok)
+        EXPECT_EQ(GpsTagTable::UndefinedText(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()),
+                                             &text),
+                  c.ok)
             << c.name;
-        if (c.ok) {
+        if (c.ok)
+        {
             EXPECT_EQ(W(text), c.text) << c.name;
         }
     }
@@ -278,7 +290,8 @@ TEST_F(GpsTagTableTest, ProcessingMethodBlanksControlsAndMissingMarkStaysMissing
 TEST_F(GpsTagTableTest, TemplatesAreFilledInOnePass)
 {
     const XpString values[2] = {XpString(L"%2"), XpString(L"5")};
-    EXPECT_EQ(W(GpsTagTable::FillTemplate(XpString(L"%2 (%1) %3 100%"), values, 2)), L"5 (%2) %3 100%");
+    EXPECT_EQ(W(GpsTagTable::FillTemplate(XpString(L"%2 (%1) %3 100%"), values, 2)),
+              L"5 (%2) %3 100%");
 }
 
 } // namespace

@@ -7,14 +7,15 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include "media/KfContentInfoXML.h"
 #include "shell/CMessageQueue.h"
 #include "shell/StartupFileFlags.h"
-#include "media/KfContentInfoXML.h"
 #include "ui/IImageListHost.h"
 #include "ui/tests/support/FakeContentProvider.h"
 #include "ui/tests/support/UiTestSupport.h"
 
-namespace {
+namespace
+{
 
 const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <plist version="1.0"><dict>
@@ -28,9 +29,13 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 </dict></dict>
 </dict></plist>)";
 
-std::wstring W(const XpString& text) { return std::wstring(text.GetString(), text.GetLength()); }
+std::wstring W(const XpString& text)
+{
+    return std::wstring(text.GetString(), text.GetLength());
+}
 
-struct Host : IImageListHost {
+struct Host : IImageListHost
+{
     void AddFiles(IContentProvider*, const std::vector<XpString>& files) override
     {
         std::vector<std::wstring> copy;
@@ -56,7 +61,8 @@ struct Host : IImageListHost {
     int importQuestions = 0;
 };
 
-struct RecordingPresenter : IMessageBoxPresenter {
+struct RecordingPresenter : IMessageBoxPresenter
+{
     MessageBoxAnswer Present(const MessageBoxRequest& request) override
     {
         texts.push_back(W(request.text));
@@ -68,9 +74,13 @@ struct RecordingPresenter : IMessageBoxPresenter {
     std::vector<int> rowsWhenShown;
 };
 
-template <typename Call> void FromModelThread(Call call) { std::thread(call).join(); }
+template <typename Call> void FromModelThread(Call call)
+{
+    std::thread(call).join();
+}
 
-class JpegListCtrlTest : public ::testing::Test {
+class JpegListCtrlTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -85,9 +95,9 @@ protected:
         frame_->Get()->Layout();
         list_->SetContentProvider(&provider_);
         ASSERT_TRUE(list_->Initialize());
-        JpegListCtrl::SetThumbnailRequester([this](ThumbnailMonitorSet*, IContentProvider*, int id, int format) {
-            thumbnails_.emplace_back(id, format);
-        });
+        JpegListCtrl::SetThumbnailRequester(
+            [this](ThumbnailMonitorSet*, IContentProvider*, int id, int format)
+            { thumbnails_.emplace_back(id, format); });
         presenter_.list = list_;
         CMessageQueue::SetPresenter(&presenter_);
         uitest::Pump();
@@ -104,7 +114,8 @@ protected:
     void AddContents(int count, int resultBits = 0)
     {
         std::vector<uitest::FakeContent*> added;
-        for (int i = 0; i < count; ++i) {
+        for (int i = 0; i < count; ++i)
+        {
             const std::wstring path = L"/pictures/IMG_" + std::to_wstring(i) + L".JPG";
             added.push_back(provider_.Add(100 + i, path.c_str(), i == 1 ? 0x20021104 : 0x10000101));
         }
@@ -150,7 +161,8 @@ TEST_F(JpegListCtrlTest, AddedContentsBecomeRowsAndErrorsFollowInOrder)
 {
     AddContents(3, JpegListCtrl::kAddNoCaptureTime | JpegListCtrl::kAddNotSupported);
     ASSERT_TRUE(uitest::PumpUntil([&] { return presenter_.texts.size() == 2; }));
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < 3; ++row)
+    {
         EXPECT_EQ(list_->GetItemData(row), 100 + row);
         EXPECT_EQ(W(list_->GetItemText(row, 1)), L"IMG_" + std::to_wstring(row) + L".JPG");
     }
@@ -158,7 +170,8 @@ TEST_F(JpegListCtrlTest, AddedContentsBecomeRowsAndErrorsFollowInOrder)
     // The boxes come after every row is there.
     EXPECT_EQ(presenter_.rowsWhenShown, (std::vector<int>{3, 3}));
     EXPECT_EQ(host_.shownCalls, std::vector<bool>{true});
-    EXPECT_EQ(thumbnails_, (std::vector<std::pair<int, int>>{{100, 0x10000101}, {101, 0x20021104}, {102, 0x10000101}}));
+    EXPECT_EQ(thumbnails_, (std::vector<std::pair<int, int>>{
+                               {100, 0x10000101}, {101, 0x20021104}, {102, 0x10000101}}));
     EXPECT_EQ(W(list_->GetColumnCaption(1)), L"Pictures");
 }
 
@@ -301,11 +314,13 @@ TEST_F(JpegListCtrlTest, DropsAreAddedThroughTheHost)
 TEST_F(JpegListCtrlTest, WorkQueuedForADestroyedListIsDropped)
 {
     AddContents(2);
-    FromModelThread([&] {
-        list_->OnContentAdded(0, 100);
-        list_->OnContentSetEmpty();
-        list_->OnThumbnailLoaded(100);
-    });
+    FromModelThread(
+        [&]
+        {
+            list_->OnContentAdded(0, 100);
+            list_->OnContentSetEmpty();
+            list_->OnThumbnailLoaded(100);
+        });
     list_->Destroy();
     list_ = nullptr;
     presenter_.list = nullptr;
@@ -316,7 +331,8 @@ TEST_F(JpegListCtrlTest, WorkQueuedForADestroyedListIsDropped)
 
 TEST(JpegListGeometry, ThumbnailsFitTheBox)
 {
-    struct Case {
+    struct Case
+    {
         int w, h;
         wxRect expected;
     };

@@ -9,11 +9,12 @@
 #include <wx/settings.h>
 #include <wx/sizer.h>
 
-#include "shell/CMessageQueue.h"
 #include "foundation/XpDateTime.h"
+#include "shell/CMessageQueue.h"
 #include "ui/tests/support/UiTestSupport.h"
 
-namespace {
+namespace
+{
 
 const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <plist version="1.0"><dict>
@@ -27,11 +28,18 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 </dict>
 </dict></plist>)";
 
-std::wstring W(const XpString& text) { return std::wstring(text.GetString(), text.GetLength()); }
+std::wstring W(const XpString& text)
+{
+    return std::wstring(text.GetString(), text.GetLength());
+}
 
-double Day(int year, int month, int day, int hour = 0) { return XpDateTime(year, month, day, hour, 0, 0).GetDays(); }
+double Day(int year, int month, int day, int hour = 0)
+{
+    return XpDateTime(year, month, day, hour, 0, 0).GetDays();
+}
 
-class RecordingPresenter : public IMessageBoxPresenter {
+class RecordingPresenter : public IMessageBoxPresenter
+{
 public:
     MessageBoxAnswer Present(const MessageBoxRequest& request) override
     {
@@ -42,9 +50,13 @@ public:
 };
 
 // Runs the call on another thread, as the model's event thread would.
-template <typename Call> void FromModelThread(Call call) { std::thread(call).join(); }
+template <typename Call> void FromModelThread(Call call)
+{
+    std::thread(call).join();
+}
 
-class LogListCtrlTest : public ::testing::Test {
+class LogListCtrlTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -59,7 +71,8 @@ protected:
         list_->SetColumns();
         provider_.AddLogContentEvent(list_);
         list_->SetLogProvider(&provider_);
-        LogListCtrl::SetSelectionPoster([this](ILogDataProvider*, int id) { posted_.push_back(id); });
+        LogListCtrl::SetSelectionPoster([this](ILogDataProvider*, int id)
+                                        { posted_.push_back(id); });
         CMessageQueue::SetPresenter(&presenter_);
     }
     void TearDown() override
@@ -72,16 +85,19 @@ protected:
 
     void FillThreeLogs()
     {
-        provider_.Add(11, L"Morning walk", L"/logs/a.log", Day(2023, 3, 15), Day(2023, 3, 15, 2), -540);
+        provider_.Add(11, L"Morning walk", L"/logs/a.log", Day(2023, 3, 15), Day(2023, 3, 15, 2),
+                      -540);
         provider_.Add(12, L"", L"/logs/Harbour trip.log", Day(2023, 3, 16), Day(2023, 3, 16, 5), 0,
                       LogHeader::kFlagAddedThisRun);
         provider_.Add(13, L"Evening", L"/logs/c.log", Day(2023, 3, 17), Day(2023, 3, 17, 1), 60);
         LogSetChange change;
         change.kind = LogSetChange::kAdded;
-        FromModelThread([&] {
-            for (ILogContentEvent* listener : provider_.Listeners())
-                listener->OnLogSetUpdate(&change);
-        });
+        FromModelThread(
+            [&]
+            {
+                for (ILogContentEvent* listener : provider_.Listeners())
+                    listener->OnLogSetUpdate(&change);
+            });
         ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetItemCount() == 3; }));
     }
 
@@ -90,7 +106,8 @@ protected:
         wxRect rect;
         ASSERT_TRUE(list_->GetItemRect(row, &rect));
         const wxPoint point(rect.x + 40, rect.y + rect.height / 2);
-        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP})
+        {
             wxMouseEvent event(type);
             event.SetPosition(point);
             event.SetEventObject(list_->GetBody());
@@ -110,14 +127,17 @@ TEST_F(LogListCtrlTest, AddedLogsRebuildTheListInModelOrderWithNoneSelected)
 {
     FillThreeLogs();
     const wchar_t* titles[] = {L"Morning walk", L"Harbour trip", L"Evening"};
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < 3; ++row)
+    {
         EXPECT_EQ(list_->GetItemData(row), 11 + row);
         EXPECT_EQ(W(list_->GetItemText(row, 1)), titles[row]);
     }
     // Bias -540: the shown time is the stored time plus nine hours.
     EXPECT_EQ(W(list_->GetItemText(0, 2)), W(XpDateTime(2023, 3, 15, 9, 0, 0).Format(0, 2, false)));
-    EXPECT_EQ(W(list_->GetItemText(0, 3)), W(XpDateTime(2023, 3, 15, 11, 0, 0).Format(0, 2, false)));
-    EXPECT_EQ(W(list_->GetItemText(2, 2)), W(XpDateTime(2023, 3, 16, 23, 0, 0).Format(0, 2, false)));
+    EXPECT_EQ(W(list_->GetItemText(0, 3)),
+              W(XpDateTime(2023, 3, 15, 11, 0, 0).Format(0, 2, false)));
+    EXPECT_EQ(W(list_->GetItemText(2, 2)),
+              W(XpDateTime(2023, 3, 16, 23, 0, 0).Format(0, 2, false)));
     EXPECT_EQ(list_->GetNextSelectedItem(), -1);
     EXPECT_EQ(list_->GetSelectedLogId(), -1);
     ASSERT_FALSE(provider_.selectCalls_.empty());
@@ -133,11 +153,13 @@ TEST_F(LogListCtrlTest, StartAndEndColumnsShowTheirTimesWhole)
     wxScreenDC dc;
     dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     for (int row = 0; row < 3; ++row)
-        for (int column : {2, 3}) {
+        for (int column : {2, 3})
+        {
             const XpString text = list_->GetItemText(row, column);
             ASSERT_FALSE(text.IsEmpty());
             // Drawn 5 pixels in from the cell's left edge.
-            EXPECT_LE(dc.GetTextExtent(wxString(text.GetString())).x + 5, list_->GetColumnWidth(column))
+            EXPECT_LE(dc.GetTextExtent(wxString(text.GetString())).x + 5,
+                      list_->GetColumnWidth(column))
                 << row << "," << column;
         }
 }
@@ -184,7 +206,8 @@ TEST_F(LogListCtrlTest, ClickOnALogWhoseFileIsGoneReportsItAndKeepsTheSelection)
     FillThreeLogs();
     uitest::TempFolder folder;
     const std::string missing = (folder.Path() / "gone.log").string();
-    uitest::FakeLog* log = static_cast<uitest::FakeLog*>(provider_.GetLog(11, nullptr, false, nullptr));
+    uitest::FakeLog* log =
+        static_cast<uitest::FakeLog*>(provider_.GetLog(11, nullptr, false, nullptr));
     log->GetHeader()->SetPath(XpString(XpStringA(missing.c_str())));
     log->loads_ = false;
 
@@ -218,7 +241,12 @@ TEST_F(LogListCtrlTest, WorkQueuedForADestroyedListIsDropped)
     LogChange change;
     change.id = 11;
     change.position = 0;
-    FromModelThread([&] { list_->OnLogDataChanged(&change); list_->OnLogMatchingEnd(0, 3); });
+    FromModelThread(
+        [&]
+        {
+            list_->OnLogDataChanged(&change);
+            list_->OnLogMatchingEnd(0, 3);
+        });
     list_->Destroy();
     list_ = nullptr;
     uitest::Pump();
@@ -231,11 +259,13 @@ TEST(LogListRowColours, FollowSelectionFocusAndTheAddedFlag)
         GTEST_SKIP() << "no display";
     const unsigned selected = CHeaderListCtrl::kStateSelected;
     const unsigned focused = CHeaderListCtrl::kStateFocused;
-    EXPECT_EQ(LogListCtrl::RowBackground(selected | focused, 0), wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    EXPECT_EQ(LogListCtrl::RowBackground(selected | focused, 0),
+              wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
     EXPECT_EQ(LogListCtrl::RowBackground(selected, LogHeader::kFlagAddedThisRun),
               wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVEBORDER));
     EXPECT_EQ(LogListCtrl::RowBackground(0, LogHeader::kFlagAddedThisRun), wxColour(242, 242, 242));
-    EXPECT_EQ(LogListCtrl::RowBackground(focused, 0), wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    EXPECT_EQ(LogListCtrl::RowBackground(focused, 0),
+              wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
 }
 
 } // namespace

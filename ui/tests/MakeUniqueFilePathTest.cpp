@@ -8,24 +8,32 @@
 #include "ui/MakeUniqueFilePath.h"
 #include "ui/tests/support/UiTestSupport.h"
 
-namespace {
+namespace
+{
 
-XpString Wide(const std::string& text) { return XpFileSys::FromNative(text.c_str()); }
+XpString Wide(const std::string& text)
+{
+    return XpFileSys::FromNative(text.c_str());
+}
 
-struct FreeNameCase {
+struct FreeNameCase
+{
     const char* name;
     std::vector<std::string> present;
     std::string asked;
     std::string expected;
 };
 
-class MakeUniqueFilePathTest : public ::testing::TestWithParam<FreeNameCase> {};
+class MakeUniqueFilePathTest : public ::testing::TestWithParam<FreeNameCase>
+{
+};
 
 TEST_P(MakeUniqueFilePathTest, PicksTheFirstFreeName)
 {
     const FreeNameCase& c = GetParam();
     uitest::TempFolder folder;
-    for (const std::string& name : c.present) {
+    for (const std::string& name : c.present)
+    {
         std::filesystem::create_directories((folder.Path() / name).parent_path());
         std::ofstream(folder.Path() / name).put('x');
     }
@@ -41,9 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FreeNameCase{"GapIsUsed", {"IMG.JPG", "IMG(2).JPG"}, "IMG.JPG", "IMG(1).JPG"},
                       FreeNameCase{"FolderCounts", {"IMG.JPG/x"}, "IMG.JPG", "IMG(1).JPG"},
                       FreeNameCase{"NoExtension", {"README"}, "README", "README(1)"},
-                      FreeNameCase{"DotInFolderNotExtension", {"a.b/file"}, "a.b/file", "a.b/file(1)"},
+                      FreeNameCase{
+                          "DotInFolderNotExtension", {"a.b/file"}, "a.b/file", "a.b/file(1)"},
                       FreeNameCase{"LastDotIsExtension", {"x.tar.gz"}, "x.tar.gz", "x.tar(1).gz"}),
-    [](const ::testing::TestParamInfo<FreeNameCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FreeNameCase>& info)
+    { return std::string(info.param.name); });
 
 int g_queries = 0;
 XpString g_lastQueried;
@@ -63,7 +73,8 @@ XpPathStatus StatusRefused(const XpString&)
     return refused;
 }
 
-struct SeamReset {
+struct SeamReset
+{
     ~SeamReset() { SetUniquePathStatusQueryForTest(nullptr); }
 };
 

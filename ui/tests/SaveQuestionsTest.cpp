@@ -9,9 +9,11 @@
 #include "ui/tests/support/SaveDialogsTestSupport.h"
 #include "ui/tests/support/UiTestSupport.h"
 
-namespace {
+namespace
+{
 
-class SaveQuestionsTest : public ::testing::Test {
+class SaveQuestionsTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -23,7 +25,8 @@ protected:
     uitest::WxAssertsFail assertsFail_;
 };
 
-struct OverwriteCase {
+struct OverwriteCase
+{
     bool several;
     bool copyPossible;
     bool timeChanged;
@@ -35,11 +38,13 @@ TEST_F(SaveQuestionsTest, OverwriteQuestionTextsAndCopyButton)
     const OverwriteCase cases[] = {
         {true, true, false, L"Write the positions into the picture files themselves?"},
         {true, true, true,
-         L"Write the positions into the picture files themselves?\nThe camera time has been fine-tuned; the new "
+         L"Write the positions into the picture files themselves?\nThe camera time has been "
+         L"fine-tuned; the new "
          L"capture times are not written."},
         {false, false, false, L"Write the position into the picture file itself?"},
     };
-    for (const OverwriteCase& c : cases) {
+    for (const OverwriteCase& c : cases)
+    {
         DlgOverwrite dialog(c.several, c.copyPossible, c.timeChanged, frame_.Get());
         EXPECT_EQ(dialog.GetText(), XpString(c.text));
         EXPECT_NE(dialog.FindWindow(DlgOverwrite::kTextId), nullptr);
@@ -54,10 +59,12 @@ TEST_F(SaveQuestionsTest, NoGuaranteeShowsOnlyTheFileNameAndTheFormsButtons)
     DlgNoGuarantee several(false, frame_.Get());
     several.SetFileName(L"/home/u/Photos/IMG_0001.JPG");
     EXPECT_EQ(several.GetFileName(), XpString(L"IMG_0001.JPG"));
-    EXPECT_EQ(several.GetText(), XpString(L"Writing GPS tags into IMG_0001.JPG and other files of other makers' "
-                                          L"cameras is not guaranteed. Write them anyway?"));
+    EXPECT_EQ(several.GetText(),
+              XpString(L"Writing GPS tags into IMG_0001.JPG and other files of other makers' "
+                       L"cameras is not guaranteed. Write them anyway?"));
     EXPECT_NE(several.FindWindow(1051), nullptr);
-    for (int id : {DlgNoGuarantee::kYes, DlgNoGuarantee::kNo, DlgNoGuarantee::kYesToAll, DlgNoGuarantee::kNoToAll})
+    for (int id : {DlgNoGuarantee::kYes, DlgNoGuarantee::kNo, DlgNoGuarantee::kYesToAll,
+                   DlgNoGuarantee::kNoToAll})
         EXPECT_NE(several.FindWindow(id), nullptr) << id;
 
     DlgNoGuarantee single(true, frame_.Get());

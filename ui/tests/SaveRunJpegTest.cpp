@@ -11,22 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "media/tests/support/JpegTestData.h"
-#include "model/tests/support/ContentExifBuilder.h"
 #include "foundation/XpFileFault.h"
 #include "foundation/XpFileSys.h"
 #include "media/XpFormatChecker.h"
 #include "media/XpGPSInfo.h"
+#include "media/tests/support/JpegTestData.h"
 #include "model/ContentData.h"
 #include "model/ContentFileFactory.h"
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
+#include "model/tests/support/ContentExifBuilder.h"
 #include "ui/SaveRun.h"
 #include "ui/tests/support/ContentFileList.h"
 
-namespace {
+namespace
+{
 
-XpString WidePath(const std::filesystem::path& path) { return XpFileSys::FromNative(path.c_str()); }
+XpString WidePath(const std::filesystem::path& path)
+{
+    return XpFileSys::FromNative(path.c_str());
+}
 
 std::string ReadAll(const std::filesystem::path& path)
 {
@@ -37,14 +41,16 @@ std::string ReadAll(const std::filesystem::path& path)
 }
 
 // The model's content files, each read and given a matched position as it is added.
-class PictureList : public uitest::ContentFileList {
+class PictureList : public uitest::ContentFileList
+{
 public:
     explicit PictureList(ContentFileFactory* factory) : factory_(factory) {}
     // Reads the picture and gives it a matched position (35 deg 30' N, 139 deg E); the
     // writing-not-guaranteed mark stays as read only when asked.
     void Add(const std::filesystem::path& path, bool keepReadMark = false)
     {
-        IContentFile* content = factory_->CreateContentFile(WidePath(path), ContentFileFactory::kDetect);
+        IContentFile* content =
+            factory_->CreateContentFile(WidePath(path), ContentFileFactory::kDetect);
         ASSERT_NE(content, nullptr) << path;
         content->ReadInfo();
         ContentData* data = content->GetData();
@@ -63,9 +69,13 @@ private:
 
 // Removes what was written; after `removalsAllowed` removals it behaves like a dialog
 // that has gone, which ends the walk.
-class StoppingExchange : public ISaveExchange {
+class StoppingExchange : public ISaveExchange
+{
 public:
-    StoppingExchange(PictureList* list, int removalsAllowed) : list_(list), removalsAllowed_(removalsAllowed) {}
+    StoppingExchange(PictureList* list, int removalsAllowed)
+        : list_(list), removalsAllowed_(removalsAllowed)
+    {
+    }
     void ReportCounter(int, int) override {}
     int AskNoGuarantee(const XpString& path) override
     {
@@ -94,7 +104,8 @@ private:
     int removalsAllowed_;
 };
 
-class SaveRunJpegTest : public ::testing::Test {
+class SaveRunJpegTest : public ::testing::Test
+{
 protected:
     void SetUp() override { folder_ = MakeTempFolder(); }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -111,12 +122,16 @@ protected:
     // The latitude degrees the picture carries now; -1 without GPS tags.
     int LatitudeDegrees(const std::filesystem::path& path)
     {
-        std::unique_ptr<IContentFile> content(factory_.CreateContentFile(WidePath(path), ContentFileFactory::kDetect));
-        if (content == nullptr || content->ReadInfo() != 0 || content->GetData()->fileGpsInfo == nullptr)
+        std::unique_ptr<IContentFile> content(
+            factory_.CreateContentFile(WidePath(path), ContentFileFactory::kDetect));
+        if (content == nullptr || content->ReadInfo() != 0 ||
+            content->GetData()->fileGpsInfo == nullptr)
             return -1;
         uint32_t n[3] = {};
         uint32_t d[3] = {};
-        if (!content->GetData()->fileGpsInfo->GPSLatitude.Get(&n[0], &d[0], &n[1], &d[1], &n[2], &d[2]) || d[0] == 0)
+        if (!content->GetData()->fileGpsInfo->GPSLatitude.Get(&n[0], &d[0], &n[1], &d[1], &n[2],
+                                                              &d[2]) ||
+            d[0] == 0)
             return -1;
         return static_cast<int>(n[0] / d[0]);
     }
@@ -175,7 +190,8 @@ TEST_F(SaveRunJpegTest, AnotherMakersPictureIsWrittenOnlyAfterTheQuestionAndKeep
     const uint32_t noteAt = ForeignMakerNoteOffset(original, 12);
     ASSERT_GT(noteAt, 0u);
     EXPECT_EQ(ForeignMakerNoteOffset(written, 12), noteAt);
-    EXPECT_EQ(MakerNoteValues(written, 12, noteAt, false), MakerNoteValues(original, 12, noteAt, false));
+    EXPECT_EQ(MakerNoteValues(written, 12, noteAt, false),
+              MakerNoteValues(original, 12, noteAt, false));
 }
 
 TEST_F(SaveRunJpegTest, CopiesLeaveTheSourcesUntouched)
@@ -202,7 +218,8 @@ TEST_F(SaveRunJpegTest, AWalkStoppedMidwayLeavesEveryPictureOldOrNew)
     std::vector<std::filesystem::path> pictures;
     std::vector<std::string> originals;
     PictureList list(&factory_);
-    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"}) {
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
+    {
         pictures.push_back(MakePicture(name));
         originals.push_back(ReadAll(pictures.back()));
         list.Add(pictures.back());
@@ -212,7 +229,8 @@ TEST_F(SaveRunJpegTest, AWalkStoppedMidwayLeavesEveryPictureOldOrNew)
     SaveRun(&list, XpString(), &exchange).Run(3);
 
     int written = 0;
-    for (size_t i = 0; i < pictures.size(); ++i) {
+    for (size_t i = 0; i < pictures.size(); ++i)
+    {
         const int degrees = LatitudeDegrees(pictures[i]);
         if (degrees == 35)
             ++written;
@@ -237,7 +255,8 @@ TEST_F(SaveRunJpegTest, InjectedFailuresAreReportedPerFileWhileTheOthersAreWritt
     std::vector<std::filesystem::path> pictures;
     std::vector<std::string> originals;
     PictureList list(&factory_);
-    for (const std::string& name : names) {
+    for (const std::string& name : names)
+    {
         pictures.push_back(MakePicture(name));
         originals.push_back(ReadAll(pictures.back()));
         list.Add(pictures.back());
@@ -252,7 +271,8 @@ TEST_F(SaveRunJpegTest, InjectedFailuresAreReportedPerFileWhileTheOthersAreWritt
     ASSERT_EQ(exchange.errors.size(), 2u);
     EXPECT_EQ(exchange.errors[0].second, WidePath(pictures[1]));
     EXPECT_EQ(exchange.errors[1].second, WidePath(pictures[4]));
-    for (size_t i = 0; i < pictures.size(); ++i) {
+    for (size_t i = 0; i < pictures.size(); ++i)
+    {
         if (i == 1 || i == 4)
             EXPECT_EQ(ReadAll(pictures[i]), originals[i]) << pictures[i];
         else
@@ -260,21 +280,27 @@ TEST_F(SaveRunJpegTest, InjectedFailuresAreReportedPerFileWhileTheOthersAreWritt
     }
     EXPECT_EQ(list.GetCount(), 2);
     size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_))
+    {
         (void)entry;
         ++files;
     }
     EXPECT_EQ(files, names.size());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(folder_) / "flush-fails"),
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(folder_) /
+                                                                "flush-fails"),
                             std::filesystem::directory_iterator()),
               1);
 }
 
 // Counts the listings of one folder and fails its flush (but not the flushes of the files
 // in it).
-class FolderWatch : public IXpFileFaultHook {
+class FolderWatch : public IXpFileFaultHook
+{
 public:
-    explicit FolderWatch(std::string folder) : folder_(std::move(folder)) { XpInstallFileFaultHook(this); }
+    explicit FolderWatch(std::string folder) : folder_(std::move(folder))
+    {
+        XpInstallFileFaultHook(this);
+    }
     ~FolderWatch() override { XpRemoveFileFaultHook(this); }
     int ErrnoFor(XpFileCall call, const char* path) override
     {
@@ -299,7 +325,8 @@ TEST_F(SaveRunJpegTest, TheFolderIsSweptAndFlushedOnceAndAFailedFlushIsReported)
     WriteBytes(leftover.string(), "left by a killed write");
     std::vector<std::filesystem::path> pictures;
     PictureList list(&factory_);
-    for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) {
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"})
+    {
         pictures.push_back(MakePicture(name));
         list.Add(pictures.back());
     }

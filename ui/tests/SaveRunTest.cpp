@@ -10,7 +10,8 @@
 #include "ui/tests/support/ScriptedContentList.h"
 #include "ui/tests/support/UiTestSupport.h"
 
-namespace {
+namespace
+{
 
 using uitest::ScriptedContentList;
 
@@ -18,10 +19,14 @@ constexpr int kMovie = 0x20001301;
 constexpr int kMatched = ContentData::kExactPoint;
 constexpr int kNone = ContentData::kNoPosition;
 
-XpString Wide(const std::string& text) { return XpFileSys::FromNative(text.c_str()); }
+XpString Wide(const std::string& text)
+{
+    return XpFileSys::FromNative(text.c_str());
+}
 
 // Answers as the dialog would, from a script, and keeps what it was told.
-class ScriptedExchange : public ISaveExchange {
+class ScriptedExchange : public ISaveExchange
+{
 public:
     explicit ScriptedExchange(ScriptedContentList* list) : list_(list) {}
     void ReportCounter(int done, int total) override
@@ -97,7 +102,8 @@ TEST(SaveRun, WritesEveryPositionedContentInPlaceAndKeepsTheOthers)
 
     EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/b.jpg", L"/p/c.jpg"}));
     ASSERT_EQ(list.Writes().size(), 3u);
-    for (const uitest::WriteCall& call : list.Writes()) {
+    for (const uitest::WriteCall& call : list.Writes())
+    {
         EXPECT_TRUE(call.target.IsEmpty());
         EXPECT_FALSE(call.toAnotherFile);
     }
@@ -149,14 +155,17 @@ TEST(SaveRun, ACopyNameTakenMeanwhileMovesOnToTheNextFreeName)
     EXPECT_EQ(list.GetCount(), 0);
 }
 
-struct AnswerCase {
+struct AnswerCase
+{
     const char* name;
     std::vector<int> answers;
     size_t questions;
     std::vector<XpString> written;
 };
 
-class SaveRunAnswers : public ::testing::TestWithParam<AnswerCase> {};
+class SaveRunAnswers : public ::testing::TestWithParam<AnswerCase>
+{
+};
 
 TEST_P(SaveRunAnswers, MarkedFilesFollowTheAnswers)
 {
@@ -182,11 +191,19 @@ TEST_P(SaveRunAnswers, MarkedFilesFollowTheAnswers)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveRunAnswers,
-    ::testing::Values(
-        AnswerCase{"YesToAllAtFirst", {kAnswerYesToAll}, 1, {L"/p/m1.jpg", L"/p/plain.jpg", L"/p/m2.jpg", L"/p/m3.jpg"}},
-        AnswerCase{"NoToAllAtFirst", {kAnswerNoToAll}, 1, {L"/p/plain.jpg"}},
-        AnswerCase{"CancelSkipsOnlyThatFile", {kAnswerCancel, kAnswerYes, kAnswerNo}, 3, {L"/p/plain.jpg", L"/p/m2.jpg"}},
-        AnswerCase{"YesThenNoToAll", {kAnswerYes, kAnswerNoToAll}, 2, {L"/p/m1.jpg", L"/p/plain.jpg"}}),
+    ::testing::Values(AnswerCase{"YesToAllAtFirst",
+                                 {kAnswerYesToAll},
+                                 1,
+                                 {L"/p/m1.jpg", L"/p/plain.jpg", L"/p/m2.jpg", L"/p/m3.jpg"}},
+                      AnswerCase{"NoToAllAtFirst", {kAnswerNoToAll}, 1, {L"/p/plain.jpg"}},
+                      AnswerCase{"CancelSkipsOnlyThatFile",
+                                 {kAnswerCancel, kAnswerYes, kAnswerNo},
+                                 3,
+                                 {L"/p/plain.jpg", L"/p/m2.jpg"}},
+                      AnswerCase{"YesThenNoToAll",
+                                 {kAnswerYes, kAnswerNoToAll},
+                                 2,
+                                 {L"/p/m1.jpg", L"/p/plain.jpg"}}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST(SaveRun, AFailedWriteIsReportedAndTheOthersAreSaved)
@@ -254,13 +271,15 @@ TEST(SaveRun, StopsWithoutWritingWhenNobodyCanAnswer)
 // number of writers and however long each write takes; pictures change in that order.
 TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
 {
-    struct Walk {
+    struct Walk
+    {
         std::vector<std::string> events;
         std::vector<XpString> written;
         std::vector<XpString> left;
         int peak;
     };
-    const auto walk = [](int writers) {
+    const auto walk = [](int writers)
+    {
         ScriptedContentList list;
         list.Add(L"/p/slow.jpg", kMatched)->workMs = 40;
         list.Add(L"/p/full.jpg", kMatched)->writeResult = XP_E_DISK_FULL;
@@ -297,14 +316,17 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
     EXPECT_GT(overlapped.peak, 1);
 }
 
-struct StopCase {
+struct StopCase
+{
     const char* name;
     int removalsAllowed;
     int errorsAcknowledged;
     std::vector<XpString> written;
 };
 
-class SaveRunStops : public ::testing::TestWithParam<StopCase> {};
+class SaveRunStops : public ::testing::TestWithParam<StopCase>
+{
+};
 
 // Once the exchange can no longer answer, the walk ends after the file in hand: the
 // writes already at work behind it take no effect.
@@ -333,9 +355,10 @@ TEST_P(SaveRunStops, NothingBehindTheFileInHandTakesEffect)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveRunStops,
-    ::testing::Values(StopCase{"AtTheFirstRemoval", 0, -1, {L"/p/1.jpg"}},
-                      StopCase{"AtTheErrorReport", -1, 0, {L"/p/1.jpg", L"/p/2.jpg"}},
-                      StopCase{"AtALaterRemoval", 2, -1, {L"/p/1.jpg", L"/p/2.jpg", L"/p/3.jpg", L"/p/4.jpg"}}),
+    ::testing::Values(
+        StopCase{"AtTheFirstRemoval", 0, -1, {L"/p/1.jpg"}},
+        StopCase{"AtTheErrorReport", -1, 0, {L"/p/1.jpg", L"/p/2.jpg"}},
+        StopCase{"AtALaterRemoval", 2, -1, {L"/p/1.jpg", L"/p/2.jpg", L"/p/3.jpg", L"/p/4.jpg"}}),
     [](const ::testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -10,13 +10,15 @@
 #include "vignetto/tests/support/TestFolder.h"
 #include "vignetto/tests/support/VignettoChild.h"
 
-namespace {
+namespace
+{
 
 using namespace vignetto_test;
 
 constexpr uint32_t kAvc = 0x20031102;
 
-class ThumbnailServerTest : public ::testing::Test {
+class ThumbnailServerTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -59,7 +61,8 @@ TEST_F(ThumbnailServerTest, FrameBeforeAnyOpenAnswersEAndQuitEndsWithCodeZero)
     ASSERT_TRUE(child.Send(FrameRequest(0, 0, 0, 1, 0)));
     uint8_t reply[6] = {};
     ASSERT_TRUE(child.Read(reply, sizeof reply));
-    EXPECT_EQ(std::vector<uint8_t>(reply, reply + 6), (std::vector<uint8_t>{0x3C, 0, 0x45, 0, 0x3E, 0}));
+    EXPECT_EQ(std::vector<uint8_t>(reply, reply + 6),
+              (std::vector<uint8_t>{0x3C, 0, 0x45, 0, 0x3E, 0}));
     ASSERT_TRUE(child.Send(Tag('Q')));
     EXPECT_TRUE(child.ReadToEnd().empty());
     EXPECT_EQ(child.Wait(), 0);
@@ -70,7 +73,8 @@ TEST_F(ThumbnailServerTest, ChannelFaultsEndTheChildWithoutReply)
     Configure("");
     const std::vector<uint8_t> validOpen = Open();
     const std::vector<uint8_t> validFrame = FrameRequest(0, 0, 0, 1, 0);
-    const struct {
+    const struct
+    {
         const char* name;
         std::vector<uint8_t> bytes;
         bool closeInput; // the fault is the end of the input itself
@@ -83,10 +87,12 @@ TEST_F(ThumbnailServerTest, ChannelFaultsEndTheChildWithoutReply)
         {"half a tag", {'<', 0, 'L'}, true},
         {"open body cut short", Join({Tag('O'), {1, 2, 3, 4, 5}}), true},
         {"path cut short", std::vector<uint8_t>(validOpen.begin(), validOpen.end() - 3), true},
-        {"frame request cut short", std::vector<uint8_t>(validFrame.begin(), validFrame.begin() + 16), true},
+        {"frame request cut short",
+         std::vector<uint8_t>(validFrame.begin(), validFrame.begin() + 16), true},
         {"nothing at all", {}, true},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.name);
         VignettoChild child(ProgramPath(), {"/extract", plugins_});
         ASSERT_TRUE(child.Started());
@@ -112,7 +118,8 @@ TEST_F(ThumbnailServerTest, PathOf259UnitsIsOpenedWhole)
 
 TEST_F(ThumbnailServerTest, DeliveredSizeFollowsTheRequestAspectAndDisplaySize)
 {
-    const struct {
+    const struct
+    {
         const char* settings;
         int32_t width, height;
         uint8_t keepAspect;
@@ -123,8 +130,10 @@ TEST_F(ThumbnailServerTest, DeliveredSizeFollowsTheRequestAspectAndDisplaySize)
         {"aspect_num=16\naspect_den=9", 100, 300, 1, "<L>", 100, 56, 16, 9},
         {"aspect_num=16\naspect_den=9", 300, 100, 0, "<L>", 177, 100, 16, 9},
         {"aspect_num=4\naspect_den=3", 40, 30, 1, "<L>", 40, 30, 4, 3},
-        {"display_w=320\ndisplay_h=240\naspect_num=16\naspect_den=9", 0, 0, 1, "<L>", 426, 240, 16, 9},
-        {"display_w=320\ndisplay_h=240\naspect_num=16\naspect_den=9", 0, 0, 0, "<L>", 320, 240, 16, 9},
+        {"display_w=320\ndisplay_h=240\naspect_num=16\naspect_den=9", 0, 0, 1, "<L>", 426, 240, 16,
+         9},
+        {"display_w=320\ndisplay_h=240\naspect_num=16\naspect_den=9", 0, 0, 0, "<L>", 320, 240, 16,
+         9},
         // The plug-in leaves the preset 4:3; without a display size the frame size counts.
         {"frame_w=8\nframe_h=6", 0, 0, 0, "<L>", 8, 6, 4, 3},
         {"frame_w=7\nframe_h=5\naspect_num=16\naspect_den=9", 0, 0, 1, "<L>", 8, 5, 16, 9},
@@ -139,10 +148,13 @@ TEST_F(ThumbnailServerTest, DeliveredSizeFollowsTheRequestAspectAndDisplaySize)
     };
     Configure("");
     VignettoChild child(ProgramPath(), {"/extract", plugins_});
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.settings) + " " + std::to_string(c.width) + "x" + std::to_string(c.height));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.settings) + " " + std::to_string(c.width) + "x" +
+                     std::to_string(c.height));
         Configure(c.settings);
-        ASSERT_TRUE(child.Send(Join({Open(), FrameRequest(0, c.width, c.height, c.keepAspect, 0)})));
+        ASSERT_TRUE(
+            child.Send(Join({Open(), FrameRequest(0, c.width, c.height, c.keepAspect, 0)})));
         const FrameReply reply = ReadFrameReply(child);
         ASSERT_EQ(reply.tag, c.tag);
         if (reply.tag != "<L>")
@@ -168,8 +180,10 @@ TEST_F(ThumbnailServerTest, PixelRowsArriveTopRowFirstWithZeroPadding)
     ASSERT_EQ(reply.width, 7);
     ASSERT_EQ(reply.height, 4);
     ASSERT_EQ(reply.byteCount, 4 * 24);
-    for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 7; ++x) {
+    for (int y = 0; y < 4; ++y)
+    {
+        for (int x = 0; x < 7; ++x)
+        {
             const uint8_t* bgr = reply.Pixel(x, y);
             const bool top = y < 2;
             EXPECT_EQ(bgr[0], top ? 0 : 255) << x << "," << y;
@@ -187,7 +201,8 @@ TEST_F(ThumbnailServerTest, ReaderOptionIsSentWithEveryFrameAndItsRefusalMatters
 {
     Configure("setoption=0");
     VignettoChild child(ProgramPath(), {"/extract", plugins_});
-    ASSERT_TRUE(child.Send(Join({Open(), FrameRequest(0, 0, 0, 1, 1), FrameRequest(0, 0, 0, 1, 0)})));
+    ASSERT_TRUE(
+        child.Send(Join({Open(), FrameRequest(0, 0, 0, 1, 1), FrameRequest(0, 0, 0, 1, 0)})));
     EXPECT_EQ(ReadFrameReply(child).tag, "<E>");
     EXPECT_EQ(ReadFrameReply(child).tag, "<L>");
     ASSERT_TRUE(child.Send(Tag('Q')));
@@ -200,31 +215,37 @@ TEST_F(ThumbnailServerTest, ReaderOptionIsSentWithEveryFrameAndItsRefusalMatters
 
 TEST_F(ThumbnailServerTest, RefusedOpensAnswerBOtherFailuresE)
 {
-    const struct {
+    const struct
+    {
         const char* settings;
         bool closeFirst;
         const char* tag;
     } cases[] = {
-        {"open=4097", false, "<B>"}, {"open=4096", false, "<B>"}, {"open=4098", false, "<E>"},
-        {"open=5", false, "<E>"},    {"open=0", true, "<E>"},     {"open=0\nreader=0", false, "<E>"},
+        {"open=4097", false, "<B>"}, {"open=4096", false, "<B>"},
+        {"open=4098", false, "<E>"}, {"open=5", false, "<E>"},
+        {"open=0", true, "<E>"},     {"open=0\nreader=0", false, "<E>"},
         {"open=0", false, "<P>"},
     };
     VignettoChild child(ProgramPath(), {"/extract", plugins_});
     // The readers are made at the first open: give each case a plug-in of its own.
     int index = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.settings);
         const std::string name = "MPcase" + std::to_string(index++) + ".so";
         Configure(c.settings, name);
     }
     index = 0;
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.settings);
         // Only this case's plug-in opens the movie; the others decline it (and keep
         // having no reader when they never had one).
-        for (int other = 0; other < int(std::size(cases)); ++other) {
+        for (int other = 0; other < int(std::size(cases)); ++other)
+        {
             const std::string own = cases[other].settings;
-            const std::string declining = own.find("reader=0") != std::string::npos ? "open=4098\nreader=0" : "open=4098";
+            const std::string declining =
+                own.find("reader=0") != std::string::npos ? "open=4098\nreader=0" : "open=4098";
             Configure(other == index ? own : declining, "MPcase" + std::to_string(other) + ".so");
         }
         ++index;
@@ -243,10 +264,12 @@ TEST_F(ThumbnailServerTest, RefusedOpensAnswerBOtherFailuresE)
 
 TEST_F(ThumbnailServerTest, PropertyBlockCarriesEveryCallWhateverTheStreams)
 {
-    const struct {
+    const struct
+    {
         int streams;
     } cases[] = {{1}, {2}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.streams);
         Configure("streams=" + std::to_string(c.streams));
         VignettoChild child(ProgramPath(), {"/extract", plugins_});
@@ -264,11 +287,14 @@ TEST_F(ThumbnailServerTest, PropertyBlockCarriesEveryCallWhateverTheStreams)
         EXPECT_EQ(block.Int32At(84), 0);
         EXPECT_EQ(block.UInt64At(88), (uint64_t(2) << 40) | 0x30006);
         EXPECT_EQ(block.Int32At(108), 0x2030007);
-        if (c.streams > 1) {
+        if (c.streams > 1)
+        {
             EXPECT_EQ(block.Int32At(128), 0);
             EXPECT_EQ(block.Int32At(132), 0x3040001);
             EXPECT_EQ(block.Int32At(164), 0x3020003);
-        } else {
+        }
+        else
+        {
             EXPECT_EQ(block.Int32At(128), 7);
             EXPECT_EQ(block.Int32At(132), 0);
             EXPECT_EQ(block.Int32At(160), 7);

@@ -3,11 +3,13 @@
 
 #include "vignetto/VignettoCommandLine.h"
 
-namespace {
+namespace
+{
 
 TEST(VignettoCommandLineTest, SwitchesAndFolderPositions)
 {
-    const struct {
+    const struct
+    {
         std::vector<const wchar_t*> arguments;
         bool run;
         bool lowPriority;
@@ -27,10 +29,12 @@ TEST(VignettoCommandLineTest, SwitchesAndFolderPositions)
         {{L"vignetto", L"/extract", L"/LOWPRI", L"/plugins"}, true, false, false, L""},
         {{L"vignetto", L"/extract", L"/lowpri", L"/a", L"/b"}, true, true, false, L""},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         std::vector<XpString> arguments;
         std::wstring trace;
-        for (const wchar_t* argument : c.arguments) {
+        for (const wchar_t* argument : c.arguments)
+        {
             arguments.emplace_back(argument);
             trace += std::wstring(argument) + L" ";
         }

@@ -15,7 +15,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 using namespace vignetto_test;
 
@@ -27,14 +28,16 @@ int NiceOf(pid_t pid)
     std::getline(in, line);
     std::istringstream fields(line.substr(line.rfind(')') + 2));
     std::string field;
-    for (int index = 3; index <= 19 && fields >> field; ++index) {
+    for (int index = 3; index <= 19 && fields >> field; ++index)
+    {
         if (index == 19)
             return std::stoi(field);
     }
     return -100;
 }
 
-class VignettoProgramTest : public ::testing::Test {
+class VignettoProgramTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -58,13 +61,15 @@ protected:
     static void AddSizedPlugin(const std::string& folder, int width, int height)
     {
         TestFolder::AddFakePlugin(folder, "MPfake.so",
-                                  "frame_w=" + std::to_string(width) + "\nframe_h=" + std::to_string(height));
+                                  "frame_w=" + std::to_string(width) +
+                                      "\nframe_h=" + std::to_string(height));
     }
 
     // The size of the frame the child delivers, or 0 x 0 with its failure tag.
     static std::string FrameFrom(VignettoChild& child)
     {
-        child.Send(Join({OpenRequest(0x20031102, std::string("/movie.mp4")), FrameRequest(0, 0, 0, 0, 0)}));
+        child.Send(Join(
+            {OpenRequest(0x20031102, std::string("/movie.mp4")), FrameRequest(0, 0, 0, 0, 0)}));
         const FrameReply reply = ReadFrameReply(child);
         if (reply.tag != "<L>")
             return reply.tag;
@@ -78,8 +83,10 @@ protected:
 
 TEST_F(VignettoProgramTest, WithoutTheExactFirstSwitchNothingIsRead)
 {
-    const std::vector<std::vector<std::string>> commandLines = {{}, {"/EXTRACT", given_}, {"extract"}, {"/lowpri"}};
-    for (const auto& arguments : commandLines) {
+    const std::vector<std::vector<std::string>> commandLines = {
+        {}, {"/EXTRACT", given_}, {"extract"}, {"/lowpri"}};
+    for (const auto& arguments : commandLines)
+    {
         VignettoChild child(program_, arguments);
         ASSERT_TRUE(child.Started());
         // Left unread, a request would keep the child waiting; it must end on its own.
@@ -91,7 +98,8 @@ TEST_F(VignettoProgramTest, WithoutTheExactFirstSwitchNothingIsRead)
 
 TEST_F(VignettoProgramTest, PluginFolderComesFromItsPlaceOnTheCommandLine)
 {
-    const struct {
+    const struct
+    {
         std::vector<std::string> arguments;
         std::string workingFolder;
         std::string frame;
@@ -107,7 +115,8 @@ TEST_F(VignettoProgramTest, PluginFolderComesFromItsPlaceOnTheCommandLine)
         {{"/extract", "MPfake.so"}, given_, "<E>"},
         {{"/extract", folder_ / "missing"}, given_, "<E>"},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         SCOPED_TRACE(c.arguments.back() + " in " + c.workingFolder);
         VignettoChild child(program_, c.arguments, c.workingFolder);
         EXPECT_EQ(FrameFrom(child), c.frame);
@@ -120,8 +129,9 @@ TEST_F(VignettoProgramTest, InstalledLocationNamesTheFamilyFolder)
 {
     const std::string family = folder_.MakeFolder("family");
     AddSizedPlugin(folder_.MakeFolder("family/Shared4"), 12, 2);
-    XpRegistry* key = XpRegistry::OpenKey(XpString(L"Software/Vemo Corporation/Lumenade"), XP_REG_ROOT_MACHINE,
-                                          XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
+    XpRegistry* key =
+        XpRegistry::OpenKey(XpString(L"Software/Vemo Corporation/Lumenade"), XP_REG_ROOT_MACHINE,
+                            XP_REG_ACCESS_READ | XP_REG_ACCESS_WRITE);
     ASSERT_NE(key, nullptr);
     const std::wstring wide(family.begin(), family.end());
     ASSERT_EQ(key->SetString(XpString(L"InstalledLocation"), XpString(wide.c_str())), XP_S_OK);
@@ -137,7 +147,8 @@ TEST_F(VignettoProgramTest, LowPrioritySwitchLowersOnlyWhereItBelongs)
 {
     errno = 0;
     const int own = getpriority(PRIO_PROCESS, 0);
-    const struct {
+    const struct
+    {
         std::vector<std::string> arguments;
         int nice;
     } cases[] = {
@@ -145,7 +156,8 @@ TEST_F(VignettoProgramTest, LowPrioritySwitchLowersOnlyWhereItBelongs)
         {{"/extract", given_, "/lowpri"}, own},
         {{"/extract", given_}, own},
     };
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
+    {
         VignettoChild child(program_, c.arguments);
         // Once a reply has arrived the child has finished setting itself up.
         ASSERT_NE(FrameFrom(child), "");

@@ -9,9 +9,11 @@
 #include "wirelane/IConnector.h"
 #include "wirelane/WirelaneMgr.h"
 
-namespace {
+namespace
+{
 
-struct ConnectorDeleter {
+struct ConnectorDeleter
+{
     void operator()(IConnector* connector) const { connector->Release(); }
 };
 using ConnectorPtr = std::unique_ptr<IConnector, ConnectorDeleter>;
@@ -21,7 +23,8 @@ ConnectSettings Loopback(int port, const wchar_t* scheme = L"http")
     return ConnectSettings{scheme, L"127.0.0.1", port};
 }
 
-class StateRecorder : public IConnectEvent {
+class StateRecorder : public IConnectEvent
+{
 public:
     void OnConnected(int32_t) override { Record(CONNECT_STATE_CONNECTED); }
     void OnDisconnected(int32_t) override { Record(CONNECT_STATE_DISCONNECTED); }
@@ -30,9 +33,9 @@ public:
     bool WaitFor(ConnectState state)
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(30), [&] {
-            return std::find(seen_.begin(), seen_.end(), state) != seen_.end();
-        });
+        return changed_.wait_for(
+            lock, std::chrono::seconds(30),
+            [&] { return std::find(seen_.begin(), seen_.end(), state) != seen_.end(); });
     }
 
 private:
@@ -72,7 +75,8 @@ TEST(ConnectorTest, ClosedPortIsUnreachable)
 // Settings refused before anything is sent: none of these addresses is contacted.
 TEST(ConnectorTest, RefusesUncheckedOrMalformedServers)
 {
-    struct Case {
+    struct Case
+    {
         const char* why;
         ConnectSettings settings;
     };
@@ -86,7 +90,8 @@ TEST(ConnectorTest, RefusesUncheckedOrMalformedServers)
         {"credentials in the host", {L"http", L"user@127.0.0.1", 80}},
         {"path in the host", {L"http", L"127.0.0.1/x", 80}},
     };
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         ConnectorPtr connector(WirelaneMgr::CreateConnector());
         EXPECT_FALSE(connector->Connect(c.settings)) << c.why;
     }

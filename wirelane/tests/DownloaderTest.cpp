@@ -16,9 +16,11 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
-class EventLog : public IDownloadEvent {
+class EventLog : public IDownloadEvent
+{
 public:
     void OnProgress(int32_t value, int32_t, bool* cancel) override
     {
@@ -53,7 +55,8 @@ std::string Pattern(size_t size)
     return bytes;
 }
 
-class DownloaderTest : public testing::Test {
+class DownloaderTest : public testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -114,7 +117,8 @@ TEST_F(DownloaderTest, StoresTheBytesInNewFoldersAndReportsProgress)
 // Each failure keeps the earlier file as it was and leaves no partial file.
 TEST_F(DownloaderTest, FailuresReportTheirCodeAndKeepTheEarlierFile)
 {
-    struct Case {
+    struct Case
+    {
         const char* why;
         LoopbackRoute route;
         int32_t code;
@@ -124,11 +128,13 @@ TEST_F(DownloaderTest, FailuresReportTheirCodeAndKeepTheEarlierFile)
         {"server error", LoopbackRoute{500, "oops"}, WIRELANE_E_HTTP},
         {"redirect not followed", LoopbackRoute{302, ""}, WIRELANE_E_HTTP},
         {"closed before the end", LoopbackRoute{200, Pattern(4096), -1, 1000}, WIRELANE_E_TRANSFER},
-        {"huge announced size", LoopbackRoute{200, Pattern(100), int64_t(1) << 40}, WIRELANE_E_TOO_LARGE},
+        {"huge announced size", LoopbackRoute{200, Pattern(100), int64_t(1) << 40},
+         WIRELANE_E_TOO_LARGE},
     };
     const fs::path target = folder_ / "page.html";
     std::ofstream(target) << "old page";
-    for (const Case& c : cases) {
+    for (const Case& c : cases)
+    {
         events_.errors.clear();
         server_.SetRoute("/page.html", c.route);
         EXPECT_FALSE(Fetch(L"/page.html", target)) << c.why;
@@ -153,10 +159,12 @@ TEST_F(DownloaderTest, ListenerCanAbortTheTransfer)
 {
     server_.SetRoute("/big", LoopbackRoute{200, Pattern(1 << 20), -1, -1, true});
     events_.cancelAt = 1;
-    std::thread releaser([this] {
-        server_.WaitUntilHeld();
-        server_.ReleaseHold();
-    });
+    std::thread releaser(
+        [this]
+        {
+            server_.WaitUntilHeld();
+            server_.ReleaseHold();
+        });
     EXPECT_FALSE(Fetch(L"/big", folder_ / "big"));
     releaser.join();
     EXPECT_EQ(WIRELANE_STATUS_CANCELLED, downloader_->GetStatus());
@@ -168,10 +176,12 @@ TEST_F(DownloaderTest, CancelFromAnotherThreadStopsThisAndLaterDownloads)
 {
     server_.SetRoute("/big", LoopbackRoute{200, Pattern(1 << 20), -1, -1, true});
     server_.SetRoute("/small", LoopbackRoute{200, "small"});
-    std::thread canceller([this] {
-        if (server_.WaitUntilHeld())
-            downloader_->Cancel();
-    });
+    std::thread canceller(
+        [this]
+        {
+            if (server_.WaitUntilHeld())
+                downloader_->Cancel();
+        });
     EXPECT_FALSE(Fetch(L"/big", folder_ / "big"));
     canceller.join();
     server_.ReleaseHold();

@@ -10,9 +10,11 @@
 #include <wx/image.h>
 #include <wx/mstream.h>
 
-namespace journey {
+namespace journey
+{
 
-namespace {
+namespace
+{
 
 std::string Sentence(const std::string& body)
 {
@@ -30,8 +32,8 @@ std::string Coordinate(double degrees, bool latitude)
     const double magnitude = std::fabs(degrees);
     const long long units = std::llround(magnitude * 600000.0); // 1/10000 arc-minute
     char text[40];
-    std::snprintf(text, sizeof text, latitude ? "%02lld%02lld.%04lld,%c" : "%03lld%02lld.%04lld,%c", units / 600000,
-                  (units % 600000) / 10000, units % 10000,
+    std::snprintf(text, sizeof text, latitude ? "%02lld%02lld.%04lld,%c" : "%03lld%02lld.%04lld,%c",
+                  units / 600000, (units % 600000) / 10000, units % 10000,
                   latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E'));
     return text;
 }
@@ -87,10 +89,12 @@ std::string ExifSegment(const std::string& dateTime)
 
 } // namespace
 
-std::vector<LogFix> Walk(const LogFix& first, int count, int stepSeconds, double latitudeStep, double longitudeStep)
+std::vector<LogFix> Walk(const LogFix& first, int count, int stepSeconds, double latitudeStep,
+                         double longitudeStep)
 {
     std::vector<LogFix> fixes;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
+    {
         LogFix fix = first;
         const int seconds = first.hour * 3600 + first.minute * 60 + first.second + i * stepSeconds;
         fix.hour = (seconds / 3600) % 24;
@@ -106,16 +110,20 @@ std::vector<LogFix> Walk(const LogFix& first, int count, int stepSeconds, double
 std::string GpsLogText(const std::vector<LogFix>& fixes)
 {
     std::string text = "@Dodidor/ver1.0/wgs-84/gps-tq3.0\n";
-    for (const LogFix& fix : fixes) {
+    for (const LogFix& fix : fixes)
+    {
         char time[16];
         std::snprintf(time, sizeof time, "%02d%02d%02d.000", fix.hour, fix.minute, fix.second);
         char date[8];
         std::snprintf(date, sizeof date, "%02d%02d%02d", fix.day, fix.month, fix.year % 100);
-        const std::string position = Coordinate(fix.latitude, true) + "," + Coordinate(fix.longitude, false);
-        text += Sentence(std::string("GPGGA,") + time + "," + position + ",1,08,1.2,45.2,M,39.5,M,,0000");
+        const std::string position =
+            Coordinate(fix.latitude, true) + "," + Coordinate(fix.longitude, false);
+        text += Sentence(std::string("GPGGA,") + time + "," + position +
+                         ",1,08,1.2,45.2,M,39.5,M,,0000");
         text += Sentence("GPGSA,A,3,04,05,09,12,,,,,,,,,2.1,1.2,1.7");
         text += Sentence("GPGSV,1,1,04,1,11,101,31,2,12,102,32,3,13,103,33,4,14,104,34");
-        text += Sentence(std::string("GPRMC,") + time + ",A," + position + ",5.5,54.7," + date + ",,,A");
+        text += Sentence(std::string("GPRMC,") + time + ",A," + position + ",5.5,54.7," + date +
+                         ",,,A");
         text += Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A");
     }
     return text;

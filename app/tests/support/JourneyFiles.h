@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
-namespace journey {
+namespace journey
+{
 
 // One logged fix, UTC; position in degrees (north and east positive).
-struct LogFix {
+struct LogFix
+{
     int year = 2024;
     int month = 5;
     int day = 6;

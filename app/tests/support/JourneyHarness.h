@@ -33,38 +33,41 @@
 #include <wx/webview.h>
 
 #include "app/CMapFormView.h"
-#include "shell/CMessageQueue.h"
-#include "shell/CMurCmdLineInfo.h"
 #include "app/CMurexWinApp.h"
-#include "shell/CResourceLibrary.h"
 #include "app/DlgMurexMain.h"
-#include "shell/IMessageBoxPresenter.h"
-#include "shell/LayoutMetrics.h"
 #include "app/PromptRunner.h"
-#include "shell/TimeZoneLists.h"
-#include "shell/XfApplication.h"
-#include "shell/tests/support/AppTestFolder.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpSystemInfo.h"
 #include "model/CApplicationModel.h"
 #include "model/ShellFolders.h"
+#include "shell/CMessageQueue.h"
+#include "shell/CMurCmdLineInfo.h"
+#include "shell/CResourceLibrary.h"
+#include "shell/IMessageBoxPresenter.h"
+#include "shell/LayoutMetrics.h"
+#include "shell/TimeZoneLists.h"
+#include "shell/XfApplication.h"
+#include "shell/tests/support/AppTestFolder.h"
 #include "wirelane/IConnectEvent.h"
 #include "wirelane/IConnector.h"
 
 // The network as the test wants it: up or down, changed at once with the events a real
 // connector's monitor would send. It never downloads.
-class JourneyConnector : public IConnector {
+class JourneyConnector : public IConnector
+{
 public:
     void AddListener(IConnectEvent* listener) override
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (listener != nullptr && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        if (listener != nullptr &&
+            std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
             listeners_.push_back(listener);
     }
     void RemoveListener(IConnectEvent* listener) override
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener), listeners_.end());
+        listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener),
+                         listeners_.end());
     }
     bool Connect(const ConnectSettings&) override { return state_ == CONNECT_STATE_CONNECTED; }
     void Disconnect() override {}
@@ -90,7 +93,10 @@ public:
             online ? listener->OnConnected(0) : listener->OnDisconnected(0);
     }
     // The state the program finds at start, without events.
-    void SetInitialState(bool online) { state_ = online ? CONNECT_STATE_CONNECTED : CONNECT_STATE_DISCONNECTED; }
+    void SetInitialState(bool online)
+    {
+        state_ = online ? CONNECT_STATE_CONNECTED : CONNECT_STATE_DISCONNECTED;
+    }
     bool IsMonitoring() const { return monitoring_; }
 
 private:
@@ -101,7 +107,8 @@ private:
 };
 
 // Answers every message box of the program and remembers what it was asked.
-class JourneyBoxes : public IMessageBoxPresenter {
+class JourneyBoxes : public IMessageBoxPresenter
+{
 public:
     using Answer = std::function<MessageBoxAnswer(const MessageBoxRequest&)>;
 
@@ -111,7 +118,8 @@ public:
         if (answer)
             return answer(request);
         // By default the user agrees.
-        return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes : MessageBoxAnswer::Ok;
+        return request.buttons == MessageBoxButtons::YesNo ? MessageBoxAnswer::Yes
+                                                           : MessageBoxAnswer::Ok;
     }
 
     Answer answer;
@@ -120,7 +128,8 @@ public:
 
 // Answers the program's import prompts (PromptRunner) in place of the user and remembers
 // their titles. By default the user turns them down.
-class JourneyPrompts {
+class JourneyPrompts
+{
 public:
     using Answer = std::function<int(wxDialog&)>;
 
@@ -134,9 +143,11 @@ public:
     std::vector<wxString> titles;
 };
 
-class JourneyHarness {
+class JourneyHarness
+{
 public:
-    struct Options {
+    struct Options
+    {
         // The network as the program finds it at start.
         bool online = true;
         // Files named on the command line.
@@ -151,7 +162,8 @@ public:
     JourneyHarness()
     {
         const std::filesystem::path root = folder_.Path();
-        for (const char* sub : {"home", "home/Documents", "config", "data", "common", "sysfs", "udev"})
+        for (const char* sub :
+             {"home", "home/Documents", "config", "data", "common", "sysfs", "udev"})
             std::filesystem::create_directories(root / sub);
         std::ofstream(root / "mountinfo").close();
         folder_.UseOwnRegistry();
@@ -190,7 +202,8 @@ public:
     std::filesystem::path SysfsRoot() const { return Root() / "sysfs"; }
     std::filesystem::path UdevData() const { return Root() / "udev"; }
     // Points the three volume overrides elsewhere (a fake machine of the test's own).
-    static void UseVolumes(const std::string& mountInfo, const std::string& sysfsRoot, const std::string& udevData)
+    static void UseVolumes(const std::string& mountInfo, const std::string& sysfsRoot,
+                           const std::string& udevData)
     {
         setenv("TRAILMARK_MOUNTINFO", mountInfo.c_str(), 1);
         setenv("TRAILMARK_SYSFS_ROOT", sysfsRoot.c_str(), 1);
@@ -203,7 +216,9 @@ public:
     DlgMurexMain* Dialog() const { return dialog_; }
     CMapFormView* MapPane() const
     {
-        return dialog_ != nullptr ? dynamic_cast<CMapFormView*>(dialog_->GetPane(DlgMurexMain::kMapPane)) : nullptr;
+        return dialog_ != nullptr
+                   ? dynamic_cast<CMapFormView*>(dialog_->GetPane(DlgMurexMain::kMapPane))
+                   : nullptr;
     }
     CApplicationModel* Model() const { return CApplicationModel::GetInstance(); }
 
@@ -247,7 +262,8 @@ public:
         dialog_->SetStartupFiles(files);
         if (commandLine.HasAutoImport())
             dialog_->RequestAutoImport(commandLine.GetDrive());
-        if (!dialog_->Create(nullptr)) {
+        if (!dialog_->Create(nullptr))
+        {
             dialog_->TearDown();
             delete dialog_;
             dialog_ = nullptr;
@@ -263,7 +279,8 @@ public:
     // boxes), then takes the program down as the application object does.
     void Stop()
     {
-        if (dialog_ != nullptr) {
+        if (dialog_ != nullptr)
+        {
             dialog_->Close(true);
             dialog_->TearDown();
             wxTheApp->SetTopWindow(nullptr);
@@ -289,7 +306,8 @@ public:
     template <typename Condition> static bool PumpUntil(Condition condition, int timeoutMs = 15000)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!condition()) {
+        while (!condition())
+        {
             if (std::chrono::steady_clock::now() > end)
                 return condition();
             PumpOnce();
@@ -301,7 +319,8 @@ public:
     static void Pump(int milliseconds)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-        do {
+        do
+        {
             PumpOnce();
             wxMilliSleep(2);
         } while (std::chrono::steady_clock::now() < end);
@@ -313,7 +332,8 @@ public:
         CMapFormView* pane = MapPane();
         if (pane == nullptr || pane->GetMapFrame() == nullptr)
             return nullptr;
-        for (wxWindow* child : pane->GetMapFrame()->GetChildren()) {
+        for (wxWindow* child : pane->GetMapFrame()->GetChildren())
+        {
             auto* web = dynamic_cast<wxWebView*>(child);
             if (web != nullptr && web->GetCurrentURL().EndsWith(pageFile))
                 return web;
@@ -324,7 +344,8 @@ public:
 
     // Runs a script in a page and waits for its result (as text); false on a script
     // error or when no answer came in time.
-    static bool RunPageScript(wxWebView* web, const wxString& script, wxString* result, int timeoutMs = 10000)
+    static bool RunPageScript(wxWebView* web, const wxString& script, wxString* result,
+                              int timeoutMs = 10000)
     {
         if (web == nullptr)
             return false;
@@ -332,8 +353,10 @@ public:
         bool failed = false;
         // The map library runs scripts of its own: only this call's result counts.
         int tag = 0;
-        auto handler = [&](wxWebViewEvent& event) {
-            if (event.GetClientData() != &tag) {
+        auto handler = [&](wxWebViewEvent& event)
+        {
+            if (event.GetClientData() != &tag)
+            {
                 event.Skip();
                 return;
             }

@@ -8,18 +8,19 @@
 
 #include <wx/defs.h>
 
+#include "app/PromptRunner.h"
+#include "foundation/XpRegistry.h"
+#include "model/CApplicationModel.h"
+#include "model/ShellFolders.h"
 #include "shell/CMessageQueue.h"
 #include "shell/CResourceLibrary.h"
 #include "shell/CfApplication.h"
 #include "shell/LayoutMetrics.h"
-#include "app/PromptRunner.h"
 #include "shell/XfRegistryAccess.h"
 #include "shell/tests/support/AppTestFolder.h"
-#include "foundation/XpRegistry.h"
-#include "model/CApplicationModel.h"
-#include "model/ShellFolders.h"
 
-class MainWindowTestApplication {
+class MainWindowTestApplication
+{
 public:
     static void Start(AppTestFolder& folder, IMessageBoxPresenter* presenter)
     {
@@ -27,10 +28,12 @@ public:
         setenv("HOME", folder.Path().c_str(), 1);
         setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (folder.Path() / "config").c_str(), 1);
-        std::filesystem::create_directories(folder.Path() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "DB");
+        std::filesystem::create_directories(folder.Path() / "data" / "Vemo Corporation" /
+                                            "Lumenade" / "Trailkit" / "DB");
         CResourceLibrary::Load(XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/TrailmarkRes")));
         XfSetApplication(new CfApplication());
-        XfGetApplication()->LoadStrings({XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
+        XfGetApplication()->LoadStrings(
+            {XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
         XfGetApplication()->SetRegistryKey(L"SOFTWARE/Vemo Corporation/Lumenade", L"Trailmark/2.1");
         CApplicationModel::SetEngineFactories({&NoMapEngine, &NoConnector, &NoFreshet});
         CMessageQueue::SetPresenter(presenter);

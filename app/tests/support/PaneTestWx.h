@@ -9,7 +9,8 @@
 #include "shell/tests/support/GuiLeakSuppressions.h"
 #include "shell/tests/support/WxTestEnvironment.h"
 
-namespace pane_test {
+namespace pane_test
+{
 
 using WxEnvironment = WxTestEnvironment;
 
@@ -22,12 +23,16 @@ template <typename Condition> bool PumpUntil(Condition condition)
     return WxTestEnvironment::PumpUntil(condition, 5000);
 }
 
-inline void Pump() { WxTestEnvironment::Pump(20, 0); }
+inline void Pump()
+{
+    WxTestEnvironment::Pump(20, 0);
+}
 
 } // namespace pane_test
 
-#define PANE_REQUIRE_WX()                                  \
-    do {                                                   \
-        if (!pane_test::WxEnvironment::Ready())            \
-            GTEST_SKIP() << "no display for wx windows";   \
+#define PANE_REQUIRE_WX()                                                                          \
+    do                                                                                             \
+    {                                                                                              \
+        if (!pane_test::WxEnvironment::Ready())                                                    \
+            GTEST_SKIP() << "no display for wx windows";                                           \
     } while (false)

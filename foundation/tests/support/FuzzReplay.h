@@ -12,10 +12,12 @@
 #include <string_view>
 #include <vector>
 
-namespace fuzzreplay {
+namespace fuzzreplay
+{
 
 // xorshift64: the same mutations on every run.
-class Random {
+class Random
+{
 public:
     explicit Random(uint64_t seed) : state(seed) {}
     uint64_t Next()
@@ -37,24 +39,37 @@ inline void Mutate(std::vector<uint8_t>& bytes, Random& random)
 {
     static const uint8_t interesting[] = {0, 1, 2, 7, 8, 12, 13, 0x7F, 0x80, 0xFE, 0xFF};
     const int changes = 1 + int(random.Below(4));
-    for (int i = 0; i < changes && !bytes.empty(); ++i) {
+    for (int i = 0; i < changes && !bytes.empty(); ++i)
+    {
         const size_t at = random.Below(bytes.size());
-        switch (random.Below(6)) {
-        case 0: bytes[at] ^= uint8_t(1u << random.Below(8)); break;
-        case 1: bytes[at] = interesting[random.Below(sizeof interesting)]; break;
-        case 2: bytes[at] = uint8_t(random.Next()); break;
-        case 3:  // an offset to somewhere inside the input
-            if (at + 4 <= bytes.size()) {
+        switch (random.Below(6))
+        {
+        case 0:
+            bytes[at] ^= uint8_t(1u << random.Below(8));
+            break;
+        case 1:
+            bytes[at] = interesting[random.Below(sizeof interesting)];
+            break;
+        case 2:
+            bytes[at] = uint8_t(random.Next());
+            break;
+        case 3: // an offset to somewhere inside the input
+            if (at + 4 <= bytes.size())
+            {
                 const uint32_t offset = uint32_t(random.Below(bytes.size()));
                 for (int b = 0; b < 4; ++b)
                     bytes[at + b] = uint8_t(offset >> (8 * b));
             }
             break;
-        case 4: bytes.resize(at); break;
-        case 5: {  // a run of the input copied elsewhere (repeats lines, tags, blocks)
+        case 4:
+            bytes.resize(at);
+            break;
+        case 5:
+        { // a run of the input copied elsewhere (repeats lines, tags, blocks)
             const size_t from = random.Below(bytes.size());
             const size_t length = 1 + random.Below(std::min<size_t>(64, bytes.size() - from));
-            std::vector<uint8_t> run(bytes.begin() + long(from), bytes.begin() + long(from + length));
+            std::vector<uint8_t> run(bytes.begin() + long(from),
+                                     bytes.begin() + long(from + length));
             bytes.insert(bytes.begin() + long(at), run.begin(), run.end());
             break;
         }
@@ -67,9 +82,11 @@ template <class One>
 void Replay(const std::vector<std::vector<uint8_t>>& seeds, int rounds, uint64_t seed, One one)
 {
     Random random(seed);
-    for (const std::vector<uint8_t>& input : seeds) {
+    for (const std::vector<uint8_t>& input : seeds)
+    {
         one(input.data(), input.size());
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < rounds; ++round)
+        {
             std::vector<uint8_t> bytes = input;
             Mutate(bytes, random);
             one(bytes.data(), bytes.size());
@@ -79,7 +96,8 @@ void Replay(const std::vector<std::vector<uint8_t>>& seeds, int rounds, uint64_t
 
 } // namespace fuzzreplay
 
-namespace fuzzreplay {
+namespace fuzzreplay
+{
 
 // A broken invariant ends the program, so libFuzzer and the replay test both stop on it.
 [[noreturn]] inline void Fail(const char* what)
@@ -94,6 +112,9 @@ inline void Require(bool holds, const char* what)
         Fail(what);
 }
 
-inline std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+inline std::vector<uint8_t> Bytes(std::string_view text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
 
 } // namespace fuzzreplay

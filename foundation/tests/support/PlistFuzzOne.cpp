@@ -32,6 +32,7 @@ std::vector<std::vector<uint8_t>> PlistFuzzSeeds()
  </array></dict>
  <array><array/><dict/></array>
 </array></dict></plist>)"),
-        fuzzreplay::Bytes("<plist version=\"1.0\"><dict><key>r</key><real>0,5</real></dict></plist>"),
+        fuzzreplay::Bytes(
+            "<plist version=\"1.0\"><dict><key>r</key><real>0,5</real></dict></plist>"),
     };
 }

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace {
+namespace
+{
 
 void WriteFile(const std::string& path, const std::string& text)
 {
@@ -32,7 +33,8 @@ void Link(const std::string& target, const std::string& link)
 std::string XpFakeEscapeMountPath(const std::string& path)
 {
     std::string escaped;
-    for (char ch : path) {
+    for (char ch : path)
+    {
         if (ch == ' ')
             escaped += "\\040";
         else if (ch == '\t')
@@ -60,7 +62,8 @@ XpFakeVolumes::XpFakeVolumes()
 
 XpFakeVolumes::~XpFakeVolumes()
 {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+    {
         if (it->present)
             ::setenv(it->name.c_str(), it->value.c_str(), 1);
         else
@@ -79,13 +82,15 @@ std::string XpFakeVolumes::Add(const XpFakeVolumeSpec& spec)
 {
     const std::string mountPoint = folder_.NativePath("media/" + spec.name);
     std::filesystem::create_directories(mountPoint);
-    const std::string device = spec.partition > 0 ? spec.kernelName + std::to_string(spec.partition) : spec.kernelName;
+    const std::string device =
+        spec.partition > 0 ? spec.kernelName + std::to_string(spec.partition) : spec.kernelName;
     const std::string line = std::to_string(nextId_++) + " 1 " + std::to_string(spec.major) + ":" +
-                             std::to_string(spec.minor) + " / " + XpFakeEscapeMountPath(mountPoint) +
-                             (spec.readOnly ? " ro" : " rw") + ",relatime shared:1 - " + spec.fsType + " /dev/" +
-                             device + " rw";
+                             std::to_string(spec.minor) + " / " +
+                             XpFakeEscapeMountPath(mountPoint) + (spec.readOnly ? " ro" : " rw") +
+                             ",relatime shared:1 - " + spec.fsType + " /dev/" + device + " rw";
     lines_.emplace_back(mountPoint, line);
-    if (spec.major != 0) {
+    if (spec.major != 0)
+    {
         const std::string deviceFolder = MakeDeviceFolder(spec);
         Link(deviceFolder, folder_.NativePath("sys/dev/block/" + std::to_string(spec.major) + ":" +
                                               std::to_string(spec.minor)));
@@ -117,7 +122,8 @@ std::string XpFakeVolumes::MakeDeviceFolder(const XpFakeVolumeSpec& spec)
 {
     const std::string host = "host" + std::to_string(nextHost_++);
     std::string parent = folder_.NativePath("sys/devices/pci0000:00");
-    if (!spec.usbVendor.empty()) {
+    if (!spec.usbVendor.empty())
+    {
         parent += "/0000:00:14.0/usb1/1-" + host;
         WriteFile(parent + "/idVendor", spec.usbVendor + "\n");
         WriteFile(parent + "/idProduct", spec.usbProduct + "\n");
@@ -126,7 +132,9 @@ std::string XpFakeVolumes::MakeDeviceFolder(const XpFakeVolumeSpec& spec)
         parent += "/1-" + host + ":1.0";
         std::filesystem::create_directories(parent);
         Link(folder_.NativePath("sys/bus/usb"), parent + "/subsystem");
-    } else if (!spec.otherBus.empty()) {
+    }
+    else if (!spec.otherBus.empty())
+    {
         parent += "/" + spec.otherBus + "-" + host;
         std::filesystem::create_directories(parent);
         std::filesystem::create_directories(folder_.NativePath("sys/bus/" + spec.otherBus));
@@ -145,13 +153,17 @@ void XpFakeVolumes::WriteUdevRecord(const XpFakeVolumeSpec& spec)
 {
     std::string record = "I:1234\n";
     const std::pair<const char*, const std::string*> properties[] = {
-        {"ID_FS_TYPE", &spec.udevFsType}, {"ID_FS_VERSION", &spec.fsVersion},
-        {"ID_FS_UUID", &spec.uuid},       {"ID_FS_LABEL", &spec.label},
+        {"ID_FS_TYPE", &spec.udevFsType},
+        {"ID_FS_VERSION", &spec.fsVersion},
+        {"ID_FS_UUID", &spec.uuid},
+        {"ID_FS_LABEL", &spec.label},
     };
     for (const auto& [key, value] : properties)
         if (!value->empty())
             record += std::string("E:") + key + "=" + *value + "\n";
-    WriteFile(folder_.NativePath("udev/b" + std::to_string(spec.major) + ":" + std::to_string(spec.minor)), record);
+    WriteFile(folder_.NativePath("udev/b" + std::to_string(spec.major) + ":" +
+                                 std::to_string(spec.minor)),
+              record);
 }
 
 void XpFakeVolumes::WriteTable()

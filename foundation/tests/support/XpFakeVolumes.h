@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "foundation/XpString.h"
 #include "XpTestFolder.h"
+#include "foundation/XpString.h"
 
-struct XpFakeVolumeSpec {
-    std::string name = "CARD";         // the mount point's folder under <test folder>/media
-    std::string fsType = "vfat";       // as the mount table shows it
-    std::string kernelName = "sdb";    // the disk; a partition adds its number
-    int partition = 1;                 // 0: the whole disk is mounted
+struct XpFakeVolumeSpec
+{
+    std::string name = "CARD";      // the mount point's folder under <test folder>/media
+    std::string fsType = "vfat";    // as the mount table shows it
+    std::string kernelName = "sdb"; // the disk; a partition adds its number
+    int partition = 1;              // 0: the whole disk is mounted
     unsigned major = 8;
     unsigned minor = 17;
     bool removable = true;
@@ -34,13 +35,41 @@ struct XpFakeVolumeSpec {
     std::string otherBus;
 
     // Chained setters for tables of cases.
-    XpFakeVolumeSpec& Fs(const std::string& type) { fsType = type; return *this; }
-    XpFakeVolumeSpec& Version(const std::string& version) { fsVersion = version; return *this; }
-    XpFakeVolumeSpec& UdevType(const std::string& type) { udevFsType = type; return *this; }
-    XpFakeVolumeSpec& Fixed() { removable = false; return *this; }
-    XpFakeVolumeSpec& ReadOnly() { readOnly = true; return *this; }
-    XpFakeVolumeSpec& Uuid(const std::string& value) { uuid = value; return *this; }
-    XpFakeVolumeSpec& Label(const std::string& value) { label = value; return *this; }
+    XpFakeVolumeSpec& Fs(const std::string& type)
+    {
+        fsType = type;
+        return *this;
+    }
+    XpFakeVolumeSpec& Version(const std::string& version)
+    {
+        fsVersion = version;
+        return *this;
+    }
+    XpFakeVolumeSpec& UdevType(const std::string& type)
+    {
+        udevFsType = type;
+        return *this;
+    }
+    XpFakeVolumeSpec& Fixed()
+    {
+        removable = false;
+        return *this;
+    }
+    XpFakeVolumeSpec& ReadOnly()
+    {
+        readOnly = true;
+        return *this;
+    }
+    XpFakeVolumeSpec& Uuid(const std::string& value)
+    {
+        uuid = value;
+        return *this;
+    }
+    XpFakeVolumeSpec& Label(const std::string& value)
+    {
+        label = value;
+        return *this;
+    }
     XpFakeVolumeSpec& Device(const std::string& kernel, int partitionNumber, unsigned majorNumber)
     {
         kernelName = kernel;
@@ -48,8 +77,8 @@ struct XpFakeVolumeSpec {
         major = majorNumber;
         return *this;
     }
-    XpFakeVolumeSpec& Usb(const std::string& vendor, const std::string& productId, const std::string& maker,
-                          const std::string& text)
+    XpFakeVolumeSpec& Usb(const std::string& vendor, const std::string& productId,
+                          const std::string& maker, const std::string& text)
     {
         usbVendor = vendor;
         usbProduct = productId;
@@ -57,10 +86,15 @@ struct XpFakeVolumeSpec {
         product = text;
         return *this;
     }
-    XpFakeVolumeSpec& Bus(const std::string& name) { otherBus = name; return *this; }
+    XpFakeVolumeSpec& Bus(const std::string& name)
+    {
+        otherBus = name;
+        return *this;
+    }
 };
 
-class XpFakeVolumes {
+class XpFakeVolumes
+{
 public:
     XpFakeVolumes();
     ~XpFakeVolumes();
@@ -80,7 +114,8 @@ public:
     std::string MountInfoPath() const { return folder_.NativePath("mountinfo"); }
 
 private:
-    struct Saved {
+    struct Saved
+    {
         std::string name;
         bool present;
         std::string value;
@@ -93,7 +128,7 @@ private:
 
     XpTestFolder folder_;
     std::vector<Saved> saved_;
-    std::vector<std::pair<std::string, std::string>> lines_;  // mount point, line
+    std::vector<std::pair<std::string, std::string>> lines_; // mount point, line
     int nextId_ = 100;
     int nextHost_ = 1;
 };

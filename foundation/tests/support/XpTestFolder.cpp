@@ -54,7 +54,9 @@ std::string XpTestFolder::Read(const std::string& relative) const
 
 bool XpTestFolder::Exists(const std::string& relative) const
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(NativePath(relative).c_str(), &info) == 0;
 }
 

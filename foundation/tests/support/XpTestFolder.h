@@ -6,7 +6,8 @@
 
 #include "foundation/XpString.h"
 
-class XpTestFolder {
+class XpTestFolder
+{
 public:
     XpTestFolder();
     ~XpTestFolder();

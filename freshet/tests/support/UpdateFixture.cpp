@@ -25,7 +25,8 @@ void EventRecorder::OnUpdateEnd(int32_t result)
 
 void EventRecorder::OnUpdateProgress(int32_t phase, int32_t, bool*)
 {
-    if (phase == 19) {
+    if (phase == 19)
+    {
         std::lock_guard<std::mutex> lock(mutex_);
         ++transfers_;
         return;

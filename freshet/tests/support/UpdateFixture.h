@@ -11,14 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "freshet/IUpdateEvent.h"
 #include "foundation/tests/support/XpTestFolder.h"
+#include "freshet/IUpdateEvent.h"
 
 namespace fs = std::filesystem;
 
 using FolderSnapshot = std::map<std::string, std::string>;
 
-class EventRecorder : public IUpdateEvent {
+class EventRecorder : public IUpdateEvent
+{
 public:
     void OnUpdateStart(bool* cancelFlag) override;
     void OnUpdateEnd(int32_t result) override;
@@ -39,7 +40,8 @@ private:
     std::vector<int32_t> ends_;
 };
 
-class TemplateStoreTest : public testing::Test {
+class TemplateStoreTest : public testing::Test
+{
 protected:
     void SetUp() override;
 

@@ -1,25 +1,31 @@
 #include "IccTestData.h"
 
-namespace {
+namespace
+{
 
-void Put32(std::vector<uint8_t>& out, uint32_t value) {
+void Put32(std::vector<uint8_t>& out, uint32_t value)
+{
     for (int shift = 24; shift >= 0; shift -= 8)
         out.push_back(uint8_t(value >> shift));
 }
 
-void PutText(std::vector<uint8_t>& out, const std::string& text) {
+void PutText(std::vector<uint8_t>& out, const std::string& text)
+{
     out.insert(out.end(), text.begin(), text.end());
 }
 
-}  // namespace
+} // namespace
 
-std::vector<uint8_t> MakeIccProfile(const IccDescription& description, bool withDescription, int otherTags) {
+std::vector<uint8_t> MakeIccProfile(const IccDescription& description, bool withDescription,
+                                    int otherTags)
+{
     std::vector<uint8_t> profile(128, 0);
     PutText(profile, "");
     // Header fields the tests look at: CMM "lcms", version 2.1, class "mntr", "acsp",
     // and a recognisable profile ID at offset 84.
     const char* cmm = "lcms";
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4; ++i)
+    {
         profile[4 + i] = uint8_t(cmm[i]);
         profile[36 + i] = uint8_t("acsp"[i]);
         profile[12 + i] = uint8_t("mntr"[i]);
@@ -35,17 +41,20 @@ std::vector<uint8_t> MakeIccProfile(const IccDescription& description, bool with
     std::vector<uint8_t> tag;
     PutText(tag, description.typeSignature);
     Put32(tag, 0);
-    const uint32_t count = description.count >= 0 ? uint32_t(description.count) : uint32_t(description.text.size() + 1);
+    const uint32_t count = description.count >= 0 ? uint32_t(description.count)
+                                                  : uint32_t(description.text.size() + 1);
     Put32(tag, count);
     PutText(tag, description.text);
     if (description.count < 0)
         tag.push_back(0);
-    for (int i = 0; i < otherTags; ++i) {
+    for (int i = 0; i < otherTags; ++i)
+    {
         PutText(profile, "wtpt");
         Put32(profile, 0x7FFFFFF0);
         Put32(profile, 20);
     }
-    if (withDescription) {
+    if (withDescription)
+    {
         PutText(profile, "desc");
         Put32(profile, descOffset);
         Put32(profile, uint32_t(tag.size()) + description.tagSizeSlack);

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-struct IccDescription {
-    std::string text;              // the ASCII part, NUL added unless `count` says more
+struct IccDescription
+{
+    std::string text; // the ASCII part, NUL added unless `count` says more
     std::string typeSignature = "desc";
-    int64_t count = -1;            // the ASCII count field; -1: text length + 1
-    uint32_t tagSizeSlack = 0;     // extra bytes the tag table claims for the tag
+    int64_t count = -1;        // the ASCII count field; -1: text length + 1
+    uint32_t tagSizeSlack = 0; // extra bytes the tag table claims for the tag
 };
 
 // A profile whose table holds `otherTags` entries of signature "wtpt" pointing nowhere

@@ -11,10 +11,12 @@
 #include "media/XpImageIoTiff.h"
 #include "media/tests/support/TiffTestData.h"
 
-namespace {
+namespace
+{
 
 // The reader must not keep the bytes: the memory file reads a copy.
-struct FuzzFile {
+struct FuzzFile
+{
     FuzzFile(const uint8_t* data, size_t size)
         : copy(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + size),
           file(copy.data(), copy.size(), false)
@@ -52,7 +54,8 @@ std::vector<uint8_t> SmallGif(bool interlaced, bool withControl)
     ColorMapObject* map = GifMakeMapObject(4, colours);
     EGifSetGifVersion(gif, true);
     EGifPutScreenDesc(gif, 4, 2, 2, 0, map);
-    if (withControl) {
+    if (withControl)
+    {
         const uint8_t control[4] = {1, 10, 0, 2};
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
     }
@@ -111,7 +114,8 @@ std::vector<std::vector<uint8_t>> GifFuzzSeeds()
 void TiffImageFuzzOne(const uint8_t* data, size_t size)
 {
     XpImageIoTiff reader;
-    for (int denominator : {1, 2}) {
+    for (int denominator : {1, 2})
+    {
         FuzzFile in(data, size);
         int rotation = 0;
         std::unique_ptr<XpPixmap24NoHandle> pixmap(
@@ -120,7 +124,8 @@ void TiffImageFuzzOne(const uint8_t* data, size_t size)
     }
     FuzzFile in(data, size);
     int rotation = 0;
-    std::unique_ptr<XpPixmap24NoHandle> thumbnail(reader.LoadThumbnailFromFile(in.file, 0, &rotation));
+    std::unique_ptr<XpPixmap24NoHandle> thumbnail(
+        reader.LoadThumbnailFromFile(in.file, 0, &rotation));
     RequireSane(thumbnail.get());
     XpSize picture;
     reader.ReadSize(in.file, 0, &picture, false);

@@ -93,7 +93,8 @@ std::string ForeignMakerNote(uint32_t at, bool bigEndian)
     owner.resize(32, '\0');
     const std::vector<Value> values = {
         {0x0001, 3, 12, settings},
-        {0x0006, 2, sizeof kForeignImageType, std::string(kForeignImageType, sizeof kForeignImageType)},
+        {0x0006, 2, sizeof kForeignImageType,
+         std::string(kForeignImageType, sizeof kForeignImageType)},
         {0x0007, 2, 22, std::string("Firmware Version 1.10", 22)},
         {0x0008, 4, 1, fileNumber},
         {0x0009, 2, 32, owner},
@@ -147,8 +148,9 @@ std::vector<std::pair<int, std::string>> MakerNoteValues(const std::string& file
         const size_t unit = type == 3 || type == 8 ? 2 : type == 4 || type == 9 ? 4 : 1;
         const size_t length = unit * Read32(file, e + 4, little);
         const size_t at = length <= 4 ? e + 8 : tiffHeader + Read32(file, e + 8, little);
-        out.emplace_back(Read16(file, e, little),
-                         at + length <= file.size() ? file.substr(at, length) : "(outside the file)");
+        out.emplace_back(Read16(file, e, little), at + length <= file.size()
+                                                      ? file.substr(at, length)
+                                                      : "(outside the file)");
     }
     return out;
 }
@@ -340,7 +342,8 @@ std::string ExifSegment(const ExifSpec& spec)
     {
         // The note's offsets depend on where the block puts it; its size does not.
         const std::string laidOut(first.GetBufferConst(), size_t(first.GetSize()));
-        const std::string note = ForeignMakerNote(uint32_t(laidOut.find(placeholder)), spec.bigEndian);
+        const std::string note =
+            ForeignMakerNote(uint32_t(laidOut.find(placeholder)), spec.bigEndian);
         exif->SetUndefined(XP_TAG_MAKER_NOTE, note.data(), uint32_t(note.size()));
     }
     XpMemoryFile out;

@@ -1,6 +1,7 @@
 #include "media/tests/support/MoffTestData.h"
 
-namespace {
+namespace
+{
 
 void AppendLe32(std::string& bytes, uint32_t value)
 {
@@ -46,14 +47,16 @@ std::string BuildMoffFile(const MoffLayout& layout)
     std::string file(824, '\0');
     file.replace(0, 4, "MOFF");
     MoffPut32(file, 4, 824);
-    for (size_t i = 0; i < layout.movieName.size() && i < 270; ++i) {
+    for (size_t i = 0; i < layout.movieName.size() && i < 270; ++i)
+    {
         file[20 + 2 * i] = char(layout.movieName[i] & 0xFF);
         file[21 + 2 * i] = char(layout.movieName[i] >> 8);
     }
     for (size_t i = 0; i < 8; ++i)
         file[560 + i] = char(layout.movieSize >> (8 * i));
     AppendListHeader(file, "GRUP", uint32_t(layout.groups.size()));
-    for (const MoffGroupLayout& group : layout.groups) {
+    for (const MoffGroupLayout& group : layout.groups)
+    {
         AppendLe32(file, group.kind);
         AppendLe32(file, 0);
         AppendLe32(file, total - 840);
@@ -61,15 +64,18 @@ std::string BuildMoffFile(const MoffLayout& layout)
             AppendLe32(file, value);
     }
     std::string bodies;
-    for (const MoffGroupLayout& group : layout.groups) {
+    for (const MoffGroupLayout& group : layout.groups)
+    {
         const uint32_t listStart = uint32_t(file.size());
         AppendListHeader(file, "INDX", uint32_t(group.entries.size()));
-        for (const MoffEntryLayout& entry : group.entries) {
+        for (const MoffEntryLayout& entry : group.entries)
+        {
             AppendLe32(file, total + uint32_t(bodies.size()) - listStart);
             AppendLe32(file, 0);
             AppendLe32(file, 0);
             AppendLe32(file, entry.id);
-            if (entry.hasBody) {
+            if (entry.hasBody)
+            {
                 bodies += entry.type.substr(0, 4);
                 AppendLe32(bodies, uint32_t(8 + entry.data.size()));
                 bodies += entry.data;

@@ -6,20 +6,23 @@
 #include <string>
 #include <vector>
 
-struct MoffEntryLayout {
+struct MoffEntryLayout
+{
     uint32_t id = 0;
     bool hasBody = true;
     std::string type = "JPEG";
     std::string data;
 };
 
-struct MoffGroupLayout {
+struct MoffGroupLayout
+{
     uint32_t kind = 3;
     std::array<uint32_t, 4> values{};
     std::vector<MoffEntryLayout> entries;
 };
 
-struct MoffLayout {
+struct MoffLayout
+{
     std::u16string movieName = u"MOV001.MPG";
     uint64_t movieSize = 1000;
     std::vector<MoffGroupLayout> groups;

@@ -1,7 +1,7 @@
 #include "media/tests/support/MovieTestData.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -14,7 +14,8 @@
 
 extern char** environ;
 
-namespace {
+namespace
+{
 
 int RunProgram(const std::vector<std::string>& arguments)
 {
@@ -32,7 +33,8 @@ int RunProgram(const std::vector<std::string>& arguments)
     if (failure != 0)
         return -1;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -49,16 +51,25 @@ bool MakeMovie(const std::vector<std::string>& arguments, const std::string& pat
     std::vector<std::string> all{"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     all.push_back(path);
-    struct stat info {};
+    struct stat info
+    {
+    };
     return RunProgram(all) == 0 && stat(path.c_str(), &info) == 0 && info.st_size > 0;
 }
 
 std::vector<std::string> RedOverBlue(int width, int height, const char* seconds)
 {
     const std::string half = std::to_string(width) + "x" + std::to_string(height / 2);
-    return {"-f", "lavfi", "-i", "color=c=red:s=" + half + ":d=" + seconds + ":r=25",
-            "-f", "lavfi", "-i", "color=c=blue:s=" + half + ":d=" + seconds + ":r=25",
-            "-filter_complex", "[0][1]vstack"};
+    return {"-f",
+            "lavfi",
+            "-i",
+            "color=c=red:s=" + half + ":d=" + seconds + ":r=25",
+            "-f",
+            "lavfi",
+            "-i",
+            "color=c=blue:s=" + half + ":d=" + seconds + ":r=25",
+            "-filter_complex",
+            "[0][1]vstack"};
 }
 
 std::vector<std::string> With(std::vector<std::string> first, const std::vector<std::string>& more)

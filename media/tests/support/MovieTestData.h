@@ -8,7 +8,8 @@
 
 #include "foundation/tests/support/XpTestFolder.h"
 
-class MovieTestFolder {
+class MovieTestFolder
+{
 public:
     const std::string& Path() const { return folder_.Native(); }
     std::string operator/(const std::string& name) const { return folder_.NativePath(name); }

@@ -14,27 +14,33 @@
 #include "media/XpTiffTagIFD.h"
 #include "media/XpTiffTagManager.h"
 
-namespace {
+namespace
+{
 
-void Fail(int line) {
+void Fail(int line)
+{
     std::fprintf(stderr, "tag fuzz invariant broken at line %d\n", line);
     std::abort();
 }
 
-#define Check(condition)          \
-    do {                          \
-        if (!(condition))         \
-            Fail(__LINE__);       \
+#define Check(condition)                                                                           \
+    do                                                                                             \
+    {                                                                                              \
+        if (!(condition))                                                                          \
+            Fail(__LINE__);                                                                        \
     } while (0)
 
-std::vector<uint8_t> Contents(XpMemoryFile& file) {
+std::vector<uint8_t> Contents(XpMemoryFile& file)
+{
     const auto* bytes = reinterpret_cast<const uint8_t*>(file.GetBufferConst());
     return bytes ? std::vector<uint8_t>(bytes, bytes + file.GetSize()) : std::vector<uint8_t>();
 }
 
-void Walk(const XpTiffTagIFD& ifd, int depth) {
+void Walk(const XpTiffTagIFD& ifd, int depth)
+{
     Check(depth < 64);
-    for (size_t i = 0; i < ifd.GetEntryCount(); ++i) {
+    for (size_t i = 0; i < ifd.GetEntryCount(); ++i)
+    {
         const XpTiffTagDataBase* entry = ifd.GetEntry(i);
         entry->ToString(0);
         entry->ToString(entry->GetCount());
@@ -46,14 +52,16 @@ void Walk(const XpTiffTagIFD& ifd, int depth) {
     }
 }
 
-std::vector<uint8_t> Store(XpTiffTagManager& manager) {
+std::vector<uint8_t> Store(XpTiffTagManager& manager)
+{
     XpMemoryFile out;
     const uint32_t written = manager.Store(out);
     Check(written == uint64_t(out.GetSize()));
     return Contents(out);
 }
 
-void LoadAndStore(const uint8_t* data, size_t size, int mode) {
+void LoadAndStore(const uint8_t* data, size_t size, int mode)
+{
     XpMemoryFile file;
     file.Write(data, size);
     file.Seek(0, XP_SEEK_BEGIN);
@@ -62,7 +70,8 @@ void LoadAndStore(const uint8_t* data, size_t size, int mode) {
         return;
     for (size_t k = 0; manager.GetIFD(k); ++k)
         Walk(*manager.GetIFD(k), 0);
-    if (const XpTiffTagIFD* gpsIfd = manager.GetGPSIFD()) {
+    if (const XpTiffTagIFD* gpsIfd = manager.GetGPSIFD())
+    {
         XpGPSInfo gps;
         gps.ReadFromIFD(*gpsIfd);
         XpTiffTagIFD rewritten;
@@ -76,7 +85,8 @@ void LoadAndStore(const uint8_t* data, size_t size, int mode) {
         TExifTag::FindAsciiString(*manager.GetIFD(0), 306, true);
     std::unique_ptr<XpTiffTagManager> clone(manager.Clone());
     Check(clone != nullptr);
-    if (manager.CanStore() != XP_S_OK) {
+    if (manager.CanStore() != XP_S_OK)
+    {
         Check(Store(manager).empty());
         return;
     }
@@ -87,7 +97,7 @@ void LoadAndStore(const uint8_t* data, size_t size, int mode) {
         natural += manager.GetIFD(k)->GetSize64(true);
     const uint64_t expected = manager.GetStoreSize();
     if (expected == 0)
-        return;  // beyond 32-bit offsets
+        return; // beyond 32-bit offsets
     Check(first.size() == expected);
     // Only another maker's note, which keeps its offset, changes the plain layout.
     Check(manager.GetForeignMakerNoteOffset() != 0 || expected == natural);
@@ -97,22 +107,33 @@ void LoadAndStore(const uint8_t* data, size_t size, int mode) {
     XpTiffTagManager reloaded;
     Check(reloaded.Load(again, mode));
     if (mode != XP_TIFF_LOAD_NORMAL)
-        return;  // the raw-file modes read maker notes in ways a JPEG tree is never written
+        return; // the raw-file modes read maker notes in ways a JPEG tree is never written
     Check(reloaded.IsComplete());
     Check(Store(reloaded) == first);
 }
 
-void EditInPlace(const uint8_t* data, size_t size) {
+void EditInPlace(const uint8_t* data, size_t size)
+{
     const XpDateTime date(2010, 12, 24, 18, 30, 5);
-    for (int operation = 0; operation < 5; ++operation) {
+    for (int operation = 0; operation < 5; ++operation)
+    {
         XpMemoryFile file;
         file.Write(data, size);
         bool matches = false;
-        switch (operation) {
-        case 0: XpTiffInPlaceRotateOrientation(file, 0, 1); break;
-        case 1: XpTiffInPlaceRemoveGPSPointer(file, 0); break;
-        case 2: XpTiffInPlaceSetDateTime(file, 0, date, false); break;
-        case 3: XpTiffInPlaceSetMakerNoteValue(file, 0, 7, false); break;
+        switch (operation)
+        {
+        case 0:
+            XpTiffInPlaceRotateOrientation(file, 0, 1);
+            break;
+        case 1:
+            XpTiffInPlaceRemoveGPSPointer(file, 0);
+            break;
+        case 2:
+            XpTiffInPlaceSetDateTime(file, 0, date, false);
+            break;
+        case 3:
+            XpTiffInPlaceSetMakerNoteValue(file, 0, 7, false);
+            break;
         case 4:
             XpTiffInPlaceCheckMakerNoteDate(file, 0, &matches);
             XpTiffInPlaceSetDateTimeOriginal(file, 0, date);
@@ -123,9 +144,10 @@ void EditInPlace(const uint8_t* data, size_t size) {
     }
 }
 
-}  // namespace
+} // namespace
 
-void TiffFuzzOne(const uint8_t* data, size_t size) {
+void TiffFuzzOne(const uint8_t* data, size_t size)
+{
     for (int mode = 0; mode < 3; ++mode)
         LoadAndStore(data, size, mode);
     if (size > 0)

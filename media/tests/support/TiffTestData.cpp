@@ -9,73 +9,87 @@
 #include "media/XpTiffTagIFD.h"
 #include "media/XpTiffTagManager.h"
 
-TiffBytes& TiffBytes::Header(uint32_t ifd0Offset, uint16_t magic) {
+TiffBytes& TiffBytes::Header(uint32_t ifd0Offset, uint16_t magic)
+{
     Text(bigEndian ? "MM" : "II");
     U16(magic);
     return U32(ifd0Offset);
 }
 
-TiffBytes& TiffBytes::U8(uint8_t value) {
+TiffBytes& TiffBytes::U8(uint8_t value)
+{
     bytes.push_back(value);
     return *this;
 }
 
-TiffBytes& TiffBytes::U16(uint16_t value) {
+TiffBytes& TiffBytes::U16(uint16_t value)
+{
     if (bigEndian)
         return U8(uint8_t(value >> 8)).U8(uint8_t(value));
     return U8(uint8_t(value)).U8(uint8_t(value >> 8));
 }
 
-TiffBytes& TiffBytes::U32(uint32_t value) {
+TiffBytes& TiffBytes::U32(uint32_t value)
+{
     if (bigEndian)
         return U16(uint16_t(value >> 16)).U16(uint16_t(value));
     return U16(uint16_t(value)).U16(uint16_t(value >> 16));
 }
 
-TiffBytes& TiffBytes::Text(const std::string& text) {
+TiffBytes& TiffBytes::Text(const std::string& text)
+{
     bytes.insert(bytes.end(), text.begin(), text.end());
     return *this;
 }
 
-TiffBytes& TiffBytes::Raw(const std::vector<uint8_t>& more) {
+TiffBytes& TiffBytes::Raw(const std::vector<uint8_t>& more)
+{
     bytes.insert(bytes.end(), more.begin(), more.end());
     return *this;
 }
 
-TiffBytes& TiffBytes::Entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+TiffBytes& TiffBytes::Entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value)
+{
     return U16(tag).U16(type).U32(count).U32(value);
 }
 
-TiffBytes& TiffBytes::InlineEntry(uint16_t tag, uint16_t type, uint32_t count, const std::vector<uint8_t>& value) {
+TiffBytes& TiffBytes::InlineEntry(uint16_t tag, uint16_t type, uint32_t count,
+                                  const std::vector<uint8_t>& value)
+{
     U16(tag).U16(type).U32(count);
     std::vector<uint8_t> field(value);
     field.resize(4, 0);
     return Raw(field);
 }
 
-TiffBytes& TiffBytes::PadTo(size_t size) {
+TiffBytes& TiffBytes::PadTo(size_t size)
+{
     if (bytes.size() < size)
         bytes.resize(size, 0);
     return *this;
 }
 
-void TiffBytes::Patch32(size_t at, uint32_t value) {
+void TiffBytes::Patch32(size_t at, uint32_t value)
+{
     for (int i = 0; i < 4; ++i)
         bytes[at + (bigEndian ? 3 - i : i)] = uint8_t(value >> (8 * i));
 }
 
-TiffMemoryFile::TiffMemoryFile(const std::vector<uint8_t>& bytes, int64_t position) {
+TiffMemoryFile::TiffMemoryFile(const std::vector<uint8_t>& bytes, int64_t position)
+{
     if (!bytes.empty())
         file.Write(bytes.data(), bytes.size());
     file.Seek(position, XP_SEEK_BEGIN);
 }
 
-std::vector<uint8_t> TiffFileBytes(XpMemoryFile& file) {
+std::vector<uint8_t> TiffFileBytes(XpMemoryFile& file)
+{
     const auto* data = reinterpret_cast<const uint8_t*>(file.GetBufferConst());
     return data ? std::vector<uint8_t>(data, data + file.GetSize()) : std::vector<uint8_t>();
 }
 
-StoredBlock StoreTree(XpTiffTagManager& manager) {
+StoredBlock StoreTree(XpTiffTagManager& manager)
+{
     XpMemoryFile out;
     StoredBlock stored;
     stored.reported = manager.Store(out);
@@ -83,9 +97,11 @@ StoredBlock StoreTree(XpTiffTagManager& manager) {
     return stored;
 }
 
-namespace {
+namespace
+{
 
-XpTiffTagIFD* AddPointer(XpTiffTagIFD& parent, uint16_t tag) {
+XpTiffTagIFD* AddPointer(XpTiffTagIFD& parent, uint16_t tag)
+{
     auto* pointer = new XpTiffTagDataIFD(tag);
     auto* child = new XpTiffTagIFD;
     pointer->AddChild(child);
@@ -93,15 +109,17 @@ XpTiffTagIFD* AddPointer(XpTiffTagIFD& parent, uint16_t tag) {
     return child;
 }
 
-void SetRationals(XpTiffTagIFD& ifd, uint16_t tag, std::initializer_list<XpTiffRational> values) {
+void SetRationals(XpTiffTagIFD& ifd, uint16_t tag, std::initializer_list<XpTiffRational> values)
+{
     auto* entry = new XpTiffTagRational(tag, uint32_t(values.size()));
     std::memcpy(entry->Values(), values.begin(), values.size() * sizeof(XpTiffRational));
     ifd.InsertOrReplace(entry);
 }
 
-}  // namespace
+} // namespace
 
-void FillCameraGps(XpGPSInfo& gps) {
+void FillCameraGps(XpGPSInfo& gps)
+{
     gps.GPSVersionID.Set(2, 3, 0, 0);
     gps.GPSLatitudeRef.Set('N');
     gps.GPSLatitude.Set(35, 1, 39, 1, 2916, 100);
@@ -116,7 +134,8 @@ void FillCameraGps(XpGPSInfo& gps) {
     gps.GPSProcessingMethod.SetBytes(method, sizeof method);
 }
 
-void BuildCameraTree(XpTiffTagManager& manager, bool bigEndian) {
+void BuildCameraTree(XpTiffTagManager& manager, bool bigEndian)
+{
     manager.Create();
     manager.SetBigEndian(bigEndian);
     auto* ifd0 = new XpTiffTagIFD;
@@ -169,14 +188,15 @@ void BuildCameraTree(XpTiffTagManager& manager, bool bigEndian) {
     ifd1->SetRational(282, 72, 1);
     ifd1->SetRational(283, 72, 1);
     ifd1->SetShort(296, 2);
-    ifd1->SetLong(513, 0);  // set once the block's size is known
+    ifd1->SetLong(513, 0); // set once the block's size is known
     ifd1->SetLong(514, 0);
 }
 
 std::vector<uint8_t> ExifBlockInJpeg(const std::vector<uint8_t>& block)
 {
     const size_t length = 2 + 6 + block.size();
-    const uint8_t header[] = {0xFF, 0xD8, 0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
+    const uint8_t header[] = {
+        0xFF, 0xD8, 0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
     // Sized once and filled with memcpy: gcc 12 -O2 misreads vector::insert here.
     std::vector<uint8_t> file(sizeof header + block.size() + 2);
     std::memcpy(file.data(), header, sizeof header);

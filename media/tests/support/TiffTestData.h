@@ -13,7 +13,8 @@ class XpTiffTagIFD;
 class XpTiffTagManager;
 
 // Builds a block byte by byte in one byte order; offsets are block offsets.
-class TiffBytes {
+class TiffBytes
+{
 public:
     explicit TiffBytes(bool bigEndian = false) : bigEndian(bigEndian) {}
 
@@ -26,7 +27,8 @@ public:
     // One 12-byte entry; `value` is the raw 4-byte field as a number in block order.
     TiffBytes& Entry(uint16_t tag, uint16_t type, uint32_t count, uint32_t value);
     // An entry whose value field holds up to four bytes, left-justified.
-    TiffBytes& InlineEntry(uint16_t tag, uint16_t type, uint32_t count, const std::vector<uint8_t>& bytes);
+    TiffBytes& InlineEntry(uint16_t tag, uint16_t type, uint32_t count,
+                           const std::vector<uint8_t>& bytes);
     TiffBytes& PadTo(size_t size);
     void Patch32(size_t at, uint32_t value);
 
@@ -39,7 +41,8 @@ private:
 };
 
 // A memory file holding its own copy of the bytes, positioned at `position`.
-struct TiffMemoryFile {
+struct TiffMemoryFile
+{
     explicit TiffMemoryFile(const std::vector<uint8_t>& bytes, int64_t position = 0);
     XpMemoryFile file;
 };
@@ -47,7 +50,8 @@ struct TiffMemoryFile {
 std::vector<uint8_t> TiffFileBytes(XpMemoryFile& file);
 
 // What StoreTree gives back: the bytes and what Store reported.
-struct StoredBlock {
+struct StoredBlock
+{
     std::vector<uint8_t> bytes;
     uint32_t reported = 0;
 };

@@ -2,13 +2,15 @@
 
 #include <vector>
 
-namespace {
+namespace
+{
 
-struct Entry {
+struct Entry
+{
     uint16_t tag;
     uint16_t type;
     uint32_t count;
-    std::string data;  // the value's bytes
+    std::string data; // the value's bytes
 };
 
 void Put16(std::string& s, uint32_t v)
@@ -26,7 +28,8 @@ void Put32(std::string& s, uint32_t v)
 std::string Rationals(std::initializer_list<std::pair<uint32_t, uint32_t>> values)
 {
     std::string s;
-    for (auto [n, d] : values) {
+    for (auto [n, d] : values)
+    {
         Put32(s, n);
         Put32(s, d);
     }
@@ -55,15 +58,19 @@ std::string LayOut(std::vector<Entry> entries, uint32_t offset)
     std::string table;
     std::string extra;
     Put16(table, uint32_t(entries.size()));
-    for (const Entry& e : entries) {
+    for (const Entry& e : entries)
+    {
         Put16(table, e.tag);
         Put16(table, e.type);
         Put32(table, e.count);
-        if (e.data.size() <= 4) {
+        if (e.data.size() <= 4)
+        {
             std::string inline4 = e.data;
             inline4.resize(4, '\0');
             table += inline4;
-        } else {
+        }
+        else
+        {
             Put32(table, offset + tableSize + uint32_t(extra.size()));
             extra += e.data;
             if (extra.size() % 2)
@@ -92,7 +99,8 @@ std::string BuildContentExif(const ContentExifSpec& spec)
         exif.push_back({37500, 7, 12, std::string("MAKERNOTE123")});
 
     std::vector<Entry> gps;
-    if (spec.gps) {
+    if (spec.gps)
+    {
         gps.push_back({0, 1, 4, std::string("\x02\x02\x00\x00", 4)});
         gps.push_back({1, 2, 2, std::string("N\0", 2)});
         gps.push_back({2, 5, 3, Rationals({{35, 1}, {30, 1}, {30000, 1000}})});
@@ -109,7 +117,8 @@ std::string BuildContentExif(const ContentExifSpec& spec)
     const uint32_t ifd0Offset = 8;
     const uint32_t exifOffset = ifd0Offset + SizeOf(ifd0);
     const uint32_t gpsOffset = exifOffset + (spec.withExifIfd ? SizeOf(exif) : 0);
-    for (Entry& e : ifd0) {
+    for (Entry& e : ifd0)
+    {
         e.data.clear();
         if (e.tag == 0x8769)
             Put32(e.data, exifOffset);

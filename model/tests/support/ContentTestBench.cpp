@@ -6,7 +6,8 @@
 #include "model/CLogContent.h"
 #include "model/DBManager.h"
 
-namespace contenttest {
+namespace contenttest
+{
 
 ContentTestBench::ContentTestBench(IEventHandler* handler, ILogMachingStrategy* strategy)
 {
@@ -17,10 +18,14 @@ ContentTestBench::ContentTestBench(IEventHandler* handler, ILogMachingStrategy* 
     CContentManager::SetContentEventHandler(chosen);
     engine = Cartela::Map::CMapEngineCreator::CreateEngine();
     void* out = nullptr;
-    if (engine != nullptr && engine->GetManager(Cartela::Map::IMapEngine::kMarkerManager, &out) == 0) {
+    if (engine != nullptr &&
+        engine->GetManager(Cartela::Map::IMapEngine::kMarkerManager, &out) == 0)
+    {
         markers = static_cast<Cartela::Map::Marker::IMarkerManager*>(out);
     }
-    if (engine != nullptr && engine->GetManager(Cartela::Map::IMapEngine::kLogTrackManager, &out) == 0) {
+    if (engine != nullptr &&
+        engine->GetManager(Cartela::Map::IMapEngine::kLogTrackManager, &out) == 0)
+    {
         tracks = static_cast<Cartela::Map::LogTrack::ILogTrackManager*>(out);
     }
     EXPECT_NE(markers, nullptr);
@@ -28,7 +33,8 @@ ContentTestBench::ContentTestBench(IEventHandler* handler, ILogMachingStrategy* 
     logs.SetStrategy(strategy != nullptr ? strategy : &defaultStrategy);
     logs.SetLogTrackManager(tracks);
     contents = std::make_unique<CContentManager>();
-    contents->SetContentFileMaker([this](const XpString& path, int kind) { return files.Make(path, kind); });
+    contents->SetContentFileMaker([this](const XpString& path, int kind)
+                                  { return files.Make(path, kind); });
     contents->SetLogDataProvider(&logs);
     logs.AddLogContentEvent(contents.get());
     logs.SetContentProvider(contents.get());
@@ -42,12 +48,14 @@ ContentTestBench::~ContentTestBench()
     logs.SetContentProvider(nullptr);
     contents->SetLogDataProvider(nullptr);
     contents->RemoveContentEvent(&listener);
-    if (engine != nullptr) {
+    if (engine != nullptr)
+    {
         engine->Shutdown();
     }
     contents.reset();
     logs.SetLogTrackManager(nullptr);
-    if (engine != nullptr) {
+    if (engine != nullptr)
+    {
         engine->Release();
     }
     CLogManager::SetLogEventHandler(nullptr);
@@ -58,7 +66,8 @@ ContentTestBench::~ContentTestBench()
 XpString ContentTestBench::WriteLog(const std::string& name, int hour, int minute, int fixes)
 {
     std::string text = std::string(logtest::kHeaderTq3) + "\n";
-    for (int i = 0; i < fixes; ++i) {
+    for (int i = 0; i < fixes; ++i)
+    {
         logtest::Fix fix;
         fix.hour = hour + (minute + i) / 60;
         fix.minute = (minute + i) % 60;
@@ -78,8 +87,11 @@ void ContentTestBench::AddLog(const XpString& path)
 std::vector<std::string> ContentTestBench::Calls()
 {
     std::vector<std::string> kept;
-    for (const std::string& call : listener.Calls()) {
-        if (call.rfind("DataChanged", 0) == 0 && call.size() > 3 && call.compare(call.size() - 3, 3, " -1") == 0) {
+    for (const std::string& call : listener.Calls())
+    {
+        if (call.rfind("DataChanged", 0) == 0 && call.size() > 3 &&
+            call.compare(call.size() - 3, 3, " -1") == 0)
+        {
             continue;
         }
         kept.push_back(call);
@@ -90,7 +102,8 @@ std::vector<std::string> ContentTestBench::Calls()
 std::string ContentTestBench::Paths()
 {
     std::string text;
-    for (int i = 0; i < contents->GetCount(); ++i) {
+    for (int i = 0; i < contents->GetCount(); ++i)
+    {
         ContentData* data = contents->GetContentDataAt(i);
         text += std::string(text.empty() ? "" : " ") + data->GetPath().ToNarrow().GetString();
     }
@@ -105,7 +118,8 @@ ContentData* ContentTestBench::DataOf(int position)
 Cartela::Map::Marker::IMarker* ContentTestBench::MarkerOf(int position)
 {
     Cartela::Map::Marker::IMarker* marker = nullptr;
-    if (markers == nullptr || markers->Find(contents->GetId(position), &marker) != 0) {
+    if (markers == nullptr || markers->Find(contents->GetId(position), &marker) != 0)
+    {
         return nullptr;
     }
     return marker;

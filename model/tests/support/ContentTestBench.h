@@ -17,10 +17,12 @@
 #include "model/tests/support/NmeaLogWriter.h"
 #include "model/tests/support/RecordingContentListener.h"
 
-namespace contenttest {
+namespace contenttest
+{
 
 // Runs every command at once on the posting thread; safe from several threads.
-class ImmediateHandler : public IEventHandler {
+class ImmediateHandler : public IEventHandler
+{
 public:
     bool Post(IFCommand* command, bool) override
     {
@@ -30,10 +32,12 @@ public:
     }
 };
 
-class ContentTestBench {
+class ContentTestBench
+{
 public:
     // handler: where both lists post; null runs every event at once.
-    explicit ContentTestBench(IEventHandler* handler = nullptr, ILogMachingStrategy* strategy = nullptr);
+    explicit ContentTestBench(IEventHandler* handler = nullptr,
+                              ILogMachingStrategy* strategy = nullptr);
     ~ContentTestBench();
 
     // A log of one fix a minute from hh:mm UTC on 2008-03-05, latitude rising by one

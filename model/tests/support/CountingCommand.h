@@ -10,7 +10,8 @@
 
 // Counts what happens to commands, so a test can prove that every command was deleted
 // exactly once, and which of them ran.
-struct CommandCounters {
+struct CommandCounters
+{
     std::atomic<int> created{0};
     std::atomic<int> executed{0};
     std::atomic<int> destroyed{0};
@@ -18,7 +19,8 @@ struct CommandCounters {
 
 // A command that counts its life and runs a test's work on the handler thread. The
 // thread it ran on is left in *ranOn when that is given.
-class CountingCommand : public IFCommand {
+class CountingCommand : public IFCommand
+{
 public:
     explicit CountingCommand(CommandCounters& counters, std::function<void()> work = {},
                              std::atomic<XpThreadId>* ranOn = nullptr)
@@ -31,11 +33,13 @@ public:
 
     int Execute() override
     {
-        if (ranOn_ != nullptr) {
+        if (ranOn_ != nullptr)
+        {
             ranOn_->store(XpGetCurrentThreadId());
         }
         ++counters_.executed;
-        if (work_) {
+        if (work_)
+        {
             work_();
         }
         return 0;

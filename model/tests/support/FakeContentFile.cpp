@@ -6,11 +6,14 @@
 #include "model/ContentFileFactory.h"
 #include "model/IContentReader.h"
 
-namespace contenttest {
+namespace contenttest
+{
 
-namespace {
+namespace
+{
 
-void SetTag(double arcMinutes, char positive, char negative, XpGPSRational3* value, XpGPSRef* reference)
+void SetTag(double arcMinutes, char positive, char negative, XpGPSRational3* value,
+            XpGPSRef* reference)
 {
     const double magnitude = std::fabs(arcMinutes);
     const auto degrees = static_cast<uint32_t>(magnitude / 60);
@@ -21,7 +24,8 @@ void SetTag(double arcMinutes, char positive, char negative, XpGPSRational3* val
 
 } // namespace
 
-FakeContentFile::FakeContentFile(const XpString& path, int kind, const FakeFileSpec& spec, std::atomic<int>* alive)
+FakeContentFile::FakeContentFile(const XpString& path, int kind, const FakeFileSpec& spec,
+                                 std::atomic<int>* alive)
     : path_(path), kind_(kind), spec_(spec), alive_(alive)
 {
     ++*alive_;
@@ -34,26 +38,32 @@ FakeContentFile::~FakeContentFile()
 
 int FakeContentFile::ReadInfo()
 {
-    if (spec_.thmWithoutTime && kind_ != ContentFileFactory::kMovie) {
+    if (spec_.thmWithoutTime && kind_ != ContentFileFactory::kMovie)
+    {
         return kContentReadTryAsMovie;
     }
-    if (spec_.readResult != kContentReadOk) {
+    if (spec_.readResult != kContentReadOk)
+    {
         return spec_.readResult;
     }
     data_.SetPath(path_);
     data_.captureTime = spec_.captureTime;
     captureTime_ = spec_.captureTime;
-    if (spec_.fileLatitude != 0.0 || spec_.fileLongitude != 0.0) {
+    if (spec_.fileLatitude != 0.0 || spec_.fileLongitude != 0.0)
+    {
         data_.fileGpsInfo = std::make_unique<XpGPSInfo>();
-        SetTag(spec_.fileLatitude, 'N', 'S', &data_.fileGpsInfo->GPSLatitude, &data_.fileGpsInfo->GPSLatitudeRef);
-        SetTag(spec_.fileLongitude, 'E', 'W', &data_.fileGpsInfo->GPSLongitude, &data_.fileGpsInfo->GPSLongitudeRef);
+        SetTag(spec_.fileLatitude, 'N', 'S', &data_.fileGpsInfo->GPSLatitude,
+               &data_.fileGpsInfo->GPSLatitudeRef);
+        SetTag(spec_.fileLongitude, 'E', 'W', &data_.fileGpsInfo->GPSLongitude,
+               &data_.fileGpsInfo->GPSLongitudeRef);
     }
     return kContentReadOk;
 }
 
 int FakeContentFile::GetMatchedLogId(int* id)
 {
-    if (id != nullptr) {
+    if (id != nullptr)
+    {
         *id = matchedLogId_;
     }
     return matchedLogId_;
@@ -61,7 +71,8 @@ int FakeContentFile::GetMatchedLogId(int* id)
 
 XpPixmap24NoHandle* FakeContentFile::LoadThumbnail(const ThumbnailRequest*)
 {
-    if (spec_.duringLoad) {
+    if (spec_.duringLoad)
+    {
         spec_.duringLoad();
     }
     ++loads_;
@@ -73,7 +84,8 @@ IContentFile* FakeContentFiles::Make(const XpString& path, int kind)
     std::lock_guard<std::mutex> lock(lock_);
     kindsAsked_ += (kindsAsked_.empty() ? "" : " ") + std::to_string(kind);
     auto found = specs_.find(path.GetString());
-    if (found == specs_.end()) {
+    if (found == specs_.end())
+    {
         return nullptr;
     }
     return new FakeContentFile(path, kind, found->second, &alive_);

@@ -11,9 +11,11 @@
 #include "model/ContentData.h"
 #include "model/IContentFile.h"
 
-namespace contenttest {
+namespace contenttest
+{
 
-struct FakeFileSpec {
+struct FakeFileSpec
+{
     double captureTime = 0.0;
     int readResult = 0;
     // Answered once by the still kind, then the file reads as a movie.
@@ -25,9 +27,11 @@ struct FakeFileSpec {
     std::function<void()> duringLoad;
 };
 
-class FakeContentFile : public IContentFile {
+class FakeContentFile : public IContentFile
+{
 public:
-    FakeContentFile(const XpString& path, int kind, const FakeFileSpec& spec, std::atomic<int>* alive);
+    FakeContentFile(const XpString& path, int kind, const FakeFileSpec& spec,
+                    std::atomic<int>* alive);
     ~FakeContentFile() override;
 
     ContentData* GetData() override { return &data_; }
@@ -59,7 +63,8 @@ private:
 
 // Makes fake content files by path, as the content-file factory would; an unknown path
 // is not a content (null).
-class FakeContentFiles {
+class FakeContentFiles
+{
 public:
     void Add(const std::wstring& path, const FakeFileSpec& spec) { specs_[path] = spec; }
     IContentFile* Make(const XpString& path, int kind);

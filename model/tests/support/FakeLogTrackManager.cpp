@@ -7,7 +7,8 @@ using Cartela::Map::LogTrack::ILogTrack;
 using Cartela::Map::LogTrack::ILogTrackEvent;
 using Cartela::Map::LogTrack::ILogTrackManagerEvent;
 
-namespace logtest {
+namespace logtest
+{
 
 int32_t FakeLogTrack::AddListener(ILogTrackEvent* listener)
 {
@@ -29,7 +30,8 @@ int32_t FakeLogTrack::SetTimeOffset(int32_t offset)
 
 int32_t FakeLogTrack::GetId(int32_t* id)
 {
-    if (id == nullptr) {
+    if (id == nullptr)
+    {
         return kMapFail;
     }
     *id = id_;
@@ -53,7 +55,8 @@ void FakeLogTrack::SetMatched(bool matched)
     hasMarkers_ = matched;
     const LogTrackMatchEvent event{this, matched ? 1 : 0, id_};
     const std::set<ILogTrackEvent*> listeners = listeners_;
-    for (ILogTrackEvent* listener : listeners) {
+    for (ILogTrackEvent* listener : listeners)
+    {
         listener->OnMatched(nullptr, &event);
     }
 }
@@ -62,7 +65,8 @@ void FakeLogTrack::UserSelects(bool selected)
 {
     const LogTrackSelectEvent event{this, static_cast<uint8_t>(selected ? 1 : 0), 0, id_};
     const std::set<ILogTrackEvent*> listeners = listeners_;
-    for (ILogTrackEvent* listener : listeners) {
+    for (ILogTrackEvent* listener : listeners)
+    {
         listener->OnSelected(this, &event);
     }
 }
@@ -82,14 +86,17 @@ int32_t FakeLogTrackManager::RemoveListener(ILogTrackManagerEvent* listener)
 int32_t FakeLogTrackManager::CreateLogTrack(ILogTrack** track, void* reserved, int32_t timeOffset,
                                             const std::wstring* name)
 {
-    if (track == nullptr || reserved == nullptr) {
+    if (track == nullptr || reserved == nullptr)
+    {
         return 1;
     }
     const int id = 2 << 16 | ++counter_;
-    auto created = std::make_unique<FakeLogTrack>(id, timeOffset, name != nullptr ? *name : std::wstring());
+    auto created =
+        std::make_unique<FakeLogTrack>(id, timeOffset, name != nullptr ? *name : std::wstring());
     *track = created.get();
     tracks_[id] = std::move(created);
-    for (ILogTrackManagerEvent* listener : listeners_) {
+    for (ILogTrackManagerEvent* listener : listeners_)
+    {
         listener->OnLogTrackCreated(nullptr, *track);
     }
     return 0;
@@ -97,7 +104,8 @@ int32_t FakeLogTrackManager::CreateLogTrack(ILogTrack** track, void* reserved, i
 
 int32_t FakeLogTrackManager::RemoveAllLogTracks()
 {
-    while (!tracks_.empty()) {
+    while (!tracks_.empty())
+    {
         RemoveLogTrackById(tracks_.begin()->first);
     }
     return 0;
@@ -106,7 +114,8 @@ int32_t FakeLogTrackManager::RemoveAllLogTracks()
 int32_t FakeLogTrackManager::RemoveLogTrack(ILogTrack* track)
 {
     int32_t id = -1;
-    if (track == nullptr || track->GetId(&id) != 0) {
+    if (track == nullptr || track->GetId(&id) != 0)
+    {
         return 1;
     }
     return RemoveLogTrackById(id);
@@ -115,16 +124,19 @@ int32_t FakeLogTrackManager::RemoveLogTrack(ILogTrack* track)
 int32_t FakeLogTrackManager::RemoveLogTrackById(int32_t id)
 {
     auto found = tracks_.find(id);
-    if (found == tracks_.end()) {
+    if (found == tracks_.end())
+    {
         return 1;
     }
-    for (ILogTrackManagerEvent* listener : listeners_) {
+    for (ILogTrackManagerEvent* listener : listeners_)
+    {
         listener->OnLogTrackRemoved(nullptr, found->second.get());
     }
     removedIds.push_back(id);
     shown_.erase(id);
     tracks_.erase(found);
-    if (selectedId == id) {
+    if (selectedId == id)
+    {
         selectedId = -1;
     }
     return 0;
@@ -136,22 +148,29 @@ int32_t FakeLogTrackManager::SelectLogTrack(int32_t id)
     return 0;
 }
 
-int32_t FakeLogTrackManager::ShowLogTracks(const std::vector<int32_t>& ids, bool show, bool adjustScope)
+int32_t FakeLogTrackManager::ShowLogTracks(const std::vector<int32_t>& ids, bool show,
+                                           bool adjustScope)
 {
-    if (!pageLoaded) {
+    if (!pageLoaded)
+    {
         return kMapFail;
     }
     std::string call = show ? "show" : "hide";
     std::string separator = " ";
-    for (int id : ids) {
+    for (int id : ids)
+    {
         call += separator + std::to_string(id & 0xFFFF);
         separator = ",";
-        if (tracks_.count(id) == 0) {
+        if (tracks_.count(id) == 0)
+        {
             continue;
         }
-        if (show) {
+        if (show)
+        {
             shown_.insert(id);
-        } else {
+        }
+        else
+        {
             shown_.erase(id);
         }
     }
@@ -161,7 +180,8 @@ int32_t FakeLogTrackManager::ShowLogTracks(const std::vector<int32_t>& ids, bool
 
 int32_t FakeLogTrackManager::GetCount(int32_t* count)
 {
-    if (count == nullptr) {
+    if (count == nullptr)
+    {
         return 1;
     }
     *count = static_cast<int32_t>(tracks_.size());
@@ -170,7 +190,8 @@ int32_t FakeLogTrackManager::GetCount(int32_t* count)
 
 int32_t FakeLogTrackManager::GetAt(uint32_t index, ILogTrack** track)
 {
-    if (track == nullptr || index >= tracks_.size()) {
+    if (track == nullptr || index >= tracks_.size())
+    {
         return 1;
     }
     auto it = tracks_.begin();
@@ -182,7 +203,8 @@ int32_t FakeLogTrackManager::GetAt(uint32_t index, ILogTrack** track)
 int32_t FakeLogTrackManager::Find(int32_t id, ILogTrack** track)
 {
     auto found = tracks_.find(id);
-    if (found == tracks_.end() || track == nullptr) {
+    if (found == tracks_.end() || track == nullptr)
+    {
         return 1;
     }
     *track = found->second.get();

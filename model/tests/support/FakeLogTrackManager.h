@@ -16,11 +16,17 @@
 #include "cartela/ILogTrackManagerEvent.h"
 #include "cartela/ILogTrackPointSet.h"
 
-namespace logtest {
+namespace logtest
+{
 
-class FakeLogTrack : public Cartela::Map::LogTrack::ILogTrack, public Cartela::Map::LogTrack::ILogTrackPointSet {
+class FakeLogTrack : public Cartela::Map::LogTrack::ILogTrack,
+                     public Cartela::Map::LogTrack::ILogTrackPointSet
+{
 public:
-    FakeLogTrack(int id, int offset, std::wstring name) : id_(id), offset_(offset), name_(std::move(name)) {}
+    FakeLogTrack(int id, int offset, std::wstring name)
+        : id_(id), offset_(offset), name_(std::move(name))
+    {
+    }
 
     int32_t AddListener(Cartela::Map::LogTrack::ILogTrackEvent* listener) override;
     int32_t RemoveListener(Cartela::Map::LogTrack::ILogTrackEvent* listener) override;
@@ -52,12 +58,13 @@ private:
     std::set<Cartela::Map::LogTrack::ILogTrackEvent*> listeners_;
 };
 
-class FakeLogTrackManager : public Cartela::Map::LogTrack::ILogTrackManager {
+class FakeLogTrackManager : public Cartela::Map::LogTrack::ILogTrackManager
+{
 public:
     int32_t AddListener(Cartela::Map::LogTrack::ILogTrackManagerEvent* listener) override;
     int32_t RemoveListener(Cartela::Map::LogTrack::ILogTrackManagerEvent* listener) override;
-    int32_t CreateLogTrack(Cartela::Map::LogTrack::ILogTrack** track, void* reserved, int32_t timeOffset,
-                           const std::wstring* name) override;
+    int32_t CreateLogTrack(Cartela::Map::LogTrack::ILogTrack** track, void* reserved,
+                           int32_t timeOffset, const std::wstring* name) override;
     int32_t RemoveAllLogTracks() override;
     int32_t RemoveLogTrack(Cartela::Map::LogTrack::ILogTrack* track) override;
     int32_t RemoveLogTrackById(int32_t id) override;

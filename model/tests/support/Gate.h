@@ -5,7 +5,8 @@
 
 // A one-way door between test threads: Wait blocks until Open. Lets a test hold a
 // handler thread inside a command for exactly as long as it needs, without sleeps.
-class Gate {
+class Gate
+{
 public:
     void Open()
     {

@@ -6,7 +6,8 @@
 
 // Runs every posted command at once on the posting thread, so a test sees the events of
 // an operation in order as soon as the operation returns. Notes where each went.
-class InlineEventHandler : public IEventHandler {
+class InlineEventHandler : public IEventHandler
+{
 public:
     bool Post(IFCommand* command, bool toPool) override
     {

@@ -7,12 +7,14 @@
 #include "foundation/XpString.h"
 #include "foundation/tests/support/XpTestFolder.h"
 
-namespace logtest {
+namespace logtest
+{
 
 inline constexpr const char* kHeaderTq3 = "@Dodidor/ver1.0/wgs-84/gps-tq3.0";
 
 // One fix; positions in signed units of 1/10000 arc-minute, so their text is exact.
-struct Fix {
+struct Fix
+{
     int year = 2008;
     int month = 3;
     int day = 5;
@@ -24,7 +26,7 @@ struct Fix {
     const char* altitude = "45.2";
     const char* speed = "10.2";
     const char* course = "54.7";
-    int satellites = 11;                 // in view; listed four per GSV line
+    int satellites = 11; // in view; listed four per GSV line
 };
 
 // "$" + body + "*" + the checksum.
@@ -35,7 +37,8 @@ std::string Coordinate(long long units, bool latitude);
 std::string FixGroup(const Fix& fix, const char* eol = "\n");
 
 // A folder of its own under the test's temporary folder, removed with everything in it.
-class TempFolder {
+class TempFolder
+{
 public:
     std::string Path(const std::string& name) const { return folder_.NativePath(name); }
     // Writes the bytes as they are and returns the file's path.

@@ -8,12 +8,19 @@
 
 // Writes every call down as text ("Selected 3 1"), so tests compare what arrived with
 // one string per call.
-class RecordingContentListener : public IContentEvent {
+class RecordingContentListener : public IContentEvent
+{
 public:
     void OnContentSelected(int position, bool flag) override { Note("Selected", position, flag); }
-    void OnContentDataChanged(int position, int kind) override { Note("DataChanged", position, kind); }
+    void OnContentDataChanged(int position, int kind) override
+    {
+        Note("DataChanged", position, kind);
+    }
     void OnContentAddBegin() override { Note("AddBegin"); }
-    void OnContentAdded(int position, int contentId) override { Note("Added", position, contentId); }
+    void OnContentAdded(int position, int contentId) override
+    {
+        Note("Added", position, contentId);
+    }
     void OnContentAddEnd(int resultBits) override { Note("AddEnd", resultBits); }
     void OnContentSetEmpty() override { Note("SetEmpty"); }
     void OnContentRemoveBegin(int kind) override { Note("RemoveBegin", kind); }
@@ -28,8 +35,7 @@ public:
     }
 
 private:
-    template <class... Args>
-    void Note(const char* what, Args... args)
+    template <class... Args> void Note(const char* what, Args... args)
     {
         std::string text = what;
         ((text += " " + std::to_string(args)), ...);

@@ -8,7 +8,8 @@
 #include "model/IImportFileNotify.h"
 
 // Writes every call of an import sink down as text; paths are reduced to their names.
-class RecordingImportSink : public IImportFileNotify {
+class RecordingImportSink : public IImportFileNotify
+{
 public:
     virtual ~RecordingImportSink() = default;
 
@@ -20,7 +21,8 @@ public:
     void OnImportEnd(const std::vector<XpString>& paths, int bias) override
     {
         std::string text = "End " + std::to_string(bias);
-        for (const XpString& path : paths) {
+        for (const XpString& path : paths)
+        {
             text += " " + Name(path);
         }
         Note(text);
@@ -40,11 +42,15 @@ public:
         char code[16];
         std::snprintf(code, sizeof code, "%X", static_cast<unsigned>(error->code));
         Note("Error " + std::string(code) + " " + Name(error->fileName) + " done " +
-             std::to_string(error->imported->size()) + " missing " + std::to_string(error->folderMissing));
+             std::to_string(error->imported->size()) + " missing " +
+             std::to_string(error->folderMissing));
     }
     void OnImportSlow() override { Note("Slow"); }
     void Reserved7() override {}
-    void OnLogsAdded(bool someFailed) override { Note(std::string("LogsAdded ") + (someFailed ? "1" : "0")); }
+    void OnLogsAdded(bool someFailed) override
+    {
+        Note(std::string("LogsAdded ") + (someFailed ? "1" : "0"));
+    }
 
     std::vector<std::string> Calls()
     {

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <vector>
 
-std::filesystem::path AppTestFolder::Write(const std::string& name, const std::string& content) const
+std::filesystem::path AppTestFolder::Write(const std::string& name,
+                                           const std::string& content) const
 {
     const std::filesystem::path file = path_ / name;
     std::ofstream out(file, std::ios::binary);

@@ -7,7 +7,8 @@
 
 #include "foundation/tests/support/XpTestFolder.h"
 
-class AppTestFolder {
+class AppTestFolder
+{
 public:
     AppTestFolder() : path_(folder_.Native()) {}
     AppTestFolder(const AppTestFolder&) = delete;

@@ -5,6 +5,8 @@
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2.0\nleak:libgobject-2.0\nleak:libgio-2.0\n"
-           "leak:libfontconfig\nleak:libwx_gtk3u_core\nleak:libwx_baseu\nleak:libpango\nleak:libcairo\n"
-           "leak:libharfbuzz\nleak:libatk\nleak:libdbus\nleak:libwebkit2gtk\nleak:libjavascriptcore\n";
+           "leak:libfontconfig\nleak:libwx_gtk3u_core\nleak:libwx_baseu\nleak:libpango\nleak:"
+           "libcairo\n"
+           "leak:libharfbuzz\nleak:libatk\nleak:libdbus\nleak:libwebkit2gtk\nleak:"
+           "libjavascriptcore\n";
 }

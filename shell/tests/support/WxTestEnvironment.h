@@ -15,10 +15,15 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
-class WxTestEnvironment : public ::testing::Environment {
+class WxTestEnvironment : public ::testing::Environment
+{
 public:
     // Some programs test code whose wx checks fire on purpose; those keep wx's own handling.
-    enum class WxChecks { FailTheTest, LeaveToWx };
+    enum class WxChecks
+    {
+        FailTheTest,
+        LeaveToWx
+    };
 
     WxTestEnvironment(const std::string& programName, WxChecks checks)
         : name_(programName.begin(), programName.end()), checks_(checks)
@@ -62,7 +67,8 @@ public:
     // not by a clock: a slow machine only waits longer.
     template <typename Condition> static bool PumpUntil(Condition condition, int rounds)
     {
-        for (int i = 0; i < rounds && !condition(); ++i) {
+        for (int i = 0; i < rounds && !condition(); ++i)
+        {
             PumpOnce();
             if (!condition())
                 wxMilliSleep(1);
@@ -74,7 +80,8 @@ public:
     // gives the display server time to answer between rounds.
     static void Pump(int rounds, int pauseMs)
     {
-        for (int i = 0; i < rounds; ++i) {
+        for (int i = 0; i < rounds; ++i)
+        {
             PumpOnce();
             if (pauseMs > 0)
                 wxMilliSleep(pauseMs);
@@ -89,8 +96,8 @@ private:
     }
 
     // A failed wx check fails the test instead of waiting on a dialog.
-    static void FailOnWxCheck(const wxString& file, int line, const wxString&, const wxString& condition,
-                              const wxString& message)
+    static void FailOnWxCheck(const wxString& file, int line, const wxString&,
+                              const wxString& condition, const wxString& message)
     {
         ADD_FAILURE_AT(file.utf8_str(), line) << condition.utf8_str() << " " << message.utf8_str();
     }

@@ -8,9 +8,11 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 
-namespace uitest {
+namespace uitest
+{
 
-class ContentFileList : public IContentProvider {
+class ContentFileList : public IContentProvider
+{
 public:
     ~ContentFileList() override
     {
@@ -21,7 +23,8 @@ public:
     int GetCount() override { return static_cast<int>(contents_.size()); }
     IContentFile* GetContentAt(int position) override
     {
-        return position >= 0 && position < GetCount() ? contents_[static_cast<size_t>(position)] : nullptr;
+        return position >= 0 && position < GetCount() ? contents_[static_cast<size_t>(position)]
+                                                      : nullptr;
     }
     void RemoveContents(int kind, int position) override
     {
@@ -50,7 +53,10 @@ public:
     void SelectMarker(int, bool) override {}
     int GetFinetuneMode() override { return 0; }
     void RefreshMarkers() override {}
-    bool ReadSelectedFromContentInfoXml(const XpString&, std::vector<XpString>*) override { return false; }
+    bool ReadSelectedFromContentInfoXml(const XpString&, std::vector<XpString>*) override
+    {
+        return false;
+    }
     void ShowPendingMessages() override {}
 
 private:

@@ -4,7 +4,8 @@
 
 #include "model/ContentFileFactory.h"
 
-namespace uitest {
+namespace uitest
+{
 
 FakeContent::FakeContent(int id, const wchar_t* path, double captureTime, int formatId)
     : id_(id), fileTime_(captureTime), formatId_(formatId)
@@ -59,7 +60,9 @@ int FakeContentProvider::GetCount()
 IContentFile* FakeContentProvider::GetContentAt(int position)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    return position >= 0 && position < static_cast<int>(contents_.size()) ? contents_[position].get() : nullptr;
+    return position >= 0 && position < static_cast<int>(contents_.size())
+               ? contents_[position].get()
+               : nullptr;
 }
 
 IContentFile* FakeContentProvider::GetContent(int id)
@@ -94,7 +97,8 @@ void FakeContentProvider::SelectMarker(int position, bool show)
     selectMarkerCalls_.emplace_back(position, show);
 }
 
-bool FakeContentProvider::ReadSelectedFromContentInfoXml(const XpString& xml, std::vector<XpString>* files)
+bool FakeContentProvider::ReadSelectedFromContentInfoXml(const XpString& xml,
+                                                         std::vector<XpString>* files)
 {
     return ContentFileFactory::ReadSelectedFromContentInfoXmlText(xml, files);
 }
@@ -107,7 +111,8 @@ void FakeContentProvider::RemoveContents(int kind, int position)
     }
     for (IContentEvent* listener : Listeners())
         listener->OnContentRemoveBegin(kind);
-    auto removeAt = [this](int at) {
+    auto removeAt = [this](int at)
+    {
         {
             std::lock_guard<std::recursive_mutex> lock(mutex_);
             if (at < 0 || at >= static_cast<int>(contents_.size()))
@@ -118,10 +123,14 @@ void FakeContentProvider::RemoveContents(int kind, int position)
             listener->OnContentRemoved(at);
         return true;
     };
-    if (kind == 3) {
-        while (removeAt(0)) {
+    if (kind == 3)
+    {
+        while (removeAt(0))
+        {
         }
-    } else {
+    }
+    else
+    {
         removeAt(position);
     }
     for (IContentEvent* listener : Listeners())

@@ -12,9 +12,11 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 
-namespace uitest {
+namespace uitest
+{
 
-class FakeContent : public IContentFile {
+class FakeContent : public IContentFile
+{
 public:
     FakeContent(int id, const wchar_t* path, double captureTime, int formatId);
     ContentData* GetData() override { return &data_; }
@@ -38,7 +40,8 @@ private:
     ContentData data_;
 };
 
-class FakeContentProvider : public IContentProvider {
+class FakeContentProvider : public IContentProvider
+{
 public:
     FakeContent* Add(int id, const wchar_t* path, int formatId = 0x10000101);
     // The model's add: begin, one call per content, end with the bits (caller's thread).

@@ -6,22 +6,30 @@
 
 #include "shell/CMessageQueue.h"
 
-namespace uitest {
+namespace uitest
+{
 
 std::string ProgramStringsText()
 {
     // The source folder comes from the build, not from __FILE__: a compiler cache may
     // hand the compiler relative source paths.
-    const std::filesystem::path file = std::filesystem::path(TRAILMARK_SOURCE_DIR) / "resources" / "Strings.xml";
+    const std::filesystem::path file =
+        std::filesystem::path(TRAILMARK_SOURCE_DIR) / "resources" / "Strings.xml";
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-RecordingPresenter::RecordingPresenter() { CMessageQueue::SetPresenter(this); }
+RecordingPresenter::RecordingPresenter()
+{
+    CMessageQueue::SetPresenter(this);
+}
 
-RecordingPresenter::~RecordingPresenter() { CMessageQueue::SetPresenter(nullptr); }
+RecordingPresenter::~RecordingPresenter()
+{
+    CMessageQueue::SetPresenter(nullptr);
+}
 
 MessageBoxAnswer RecordingPresenter::Present(const MessageBoxRequest& request)
 {

@@ -7,12 +7,14 @@
 
 #include "shell/IMessageBoxPresenter.h"
 
-namespace uitest {
+namespace uitest
+{
 
 // The text of the program's strings file from the source tree (read only).
 std::string ProgramStringsText();
 
-class RecordingPresenter : public IMessageBoxPresenter {
+class RecordingPresenter : public IMessageBoxPresenter
+{
 public:
     // Installs itself as the message queue's presenter for its life.
     RecordingPresenter();

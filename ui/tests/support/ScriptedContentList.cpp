@@ -9,10 +9,11 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpMemoryFile.h"
 
-namespace uitest {
+namespace uitest
+{
 
-ScriptedContent::ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log, std::mutex* logMutex,
-                                 Overlap* overlap)
+ScriptedContent::ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log,
+                                 std::mutex* logMutex, Overlap* overlap)
     : formatId_(formatId), log_(log), logMutex_(logMutex), overlap_(overlap)
 {
     data_.SetPath(path);
@@ -39,7 +40,8 @@ XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFil
         log_->push_back({data_.GetPath(), target, toAnotherFile});
     }
     XpError result = writeResult;
-    if (!firstResults.empty()) {
+    if (!firstResults.empty())
+    {
         result = firstResults.front();
         firstResults.erase(firstResults.begin());
     }
@@ -49,10 +51,12 @@ XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFil
     return result;
 }
 
-ScriptedContent* ScriptedContentList::Add(const XpString& path, int status, bool marked, int formatId)
+ScriptedContent* ScriptedContentList::Add(const XpString& path, int status, bool marked,
+                                          int formatId)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    contents_.push_back(std::make_unique<ScriptedContent>(path, formatId, &writes_, &logMutex_, &overlap_));
+    contents_.push_back(
+        std::make_unique<ScriptedContent>(path, formatId, &writes_, &logMutex_, &overlap_));
     ScriptedContent* content = contents_.back().get();
     content->GetData()->status = status;
     content->GetData()->writingNotGuaranteed = marked ? 1 : 0;
@@ -120,7 +124,8 @@ ContentData* ScriptedContentList::GetContentDataAt(int position)
 
 bool ScriptedContentList::Matches(int kind, const ContentData& data) const
 {
-    switch (kind) {
+    switch (kind)
+    {
     case 1:
         return data.status == ContentData::kNoPosition && data.setByHand == 0;
     case 2:
@@ -144,13 +149,15 @@ void ScriptedContentList::RemoveContents(int kind, int position)
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (refuseRemovals)
         return;
-    if (kind == 0) {
+    if (kind == 0)
+    {
         if (position >= 0 && position < static_cast<int>(contents_.size()))
             RemoveAt(static_cast<size_t>(position));
         return;
     }
     size_t at = 0;
-    while (at < contents_.size()) {
+    while (at < contents_.size())
+    {
         if (Matches(kind, *contents_[at]->GetData()))
             RemoveAt(at);
         else

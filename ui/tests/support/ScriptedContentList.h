@@ -11,23 +11,27 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 
-namespace uitest {
+namespace uitest
+{
 
-struct WriteCall {
-    XpString path;      // the content's own path
-    XpString target;    // empty for a write in place
+struct WriteCall
+{
+    XpString path;   // the content's own path
+    XpString target; // empty for a write in place
     bool toAnotherFile;
 };
 
-class ScriptedContent : public IContentFile {
+class ScriptedContent : public IContentFile
+{
 public:
     // Writes at work at the same moment, and the most there ever were.
-    struct Overlap {
+    struct Overlap
+    {
         int now = 0;
         int peak = 0;
     };
-    ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log, std::mutex* logMutex,
-                    Overlap* overlap);
+    ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log,
+                    std::mutex* logMutex, Overlap* overlap);
     ContentData* GetData() override { return &data_; }
     // Records the call; a copy is created as an empty file so that free names move on.
     XpError WritePosition(const XpString& target, bool toAnotherFile) override;
@@ -56,10 +60,12 @@ private:
     Overlap* overlap_;
 };
 
-class ScriptedContentList : public IContentProvider {
+class ScriptedContentList : public IContentProvider
+{
 public:
     // status: a ContentData match status; marked: writing not guaranteed.
-    ScriptedContent* Add(const XpString& path, int status, bool marked = false, int formatId = 0x10000101);
+    ScriptedContent* Add(const XpString& path, int status, bool marked = false,
+                         int formatId = 0x10000101);
     // The writes in the order they took effect.
     std::vector<WriteCall> Writes();
     // The most writes that were at work at the same moment.
@@ -83,7 +89,10 @@ public:
     void SelectMarker(int, bool) override {}
     int GetFinetuneMode() override { return 0; }
     void RefreshMarkers() override {}
-    bool ReadSelectedFromContentInfoXml(const XpString&, std::vector<XpString>*) override { return false; }
+    bool ReadSelectedFromContentInfoXml(const XpString&, std::vector<XpString>*) override
+    {
+        return false;
+    }
     void RemoveContents(int kind, int position) override;
     ContentData* GetContentDataAt(int position) override;
     void ShowPendingMessages() override {}

@@ -19,16 +19,21 @@
 #include "shell/tests/support/GuiLeakSuppressions.h"
 #include "shell/tests/support/WxTestEnvironment.h"
 
-namespace uitest {
+namespace uitest
+{
 
-namespace {
+namespace
+{
 
 const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
     new WxTestEnvironment("ui_test", WxTestEnvironment::WxChecks::LeaveToWx));
 
 } // namespace
 
-bool WxReady() { return WxTestEnvironment::Ready(); }
+bool WxReady()
+{
+    return WxTestEnvironment::Ready();
+}
 
 void Pump()
 {
@@ -42,7 +47,8 @@ void Pump()
 bool PumpUntil(const std::function<bool()>& condition)
 {
     // Bounded by iterations, not by a clock: a slow machine only waits longer.
-    for (int i = 0; i < 20000 && !condition(); ++i) {
+    for (int i = 0; i < 20000 && !condition(); ++i)
+    {
         Pump();
         if (!condition())
             wxMilliSleep(1);
@@ -50,7 +56,8 @@ bool PumpUntil(const std::function<bool()>& condition)
     return condition();
 }
 
-TestFrame::TestFrame() : frame_(new wxFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxSize(600, 400)))
+TestFrame::TestFrame()
+    : frame_(new wxFrame(nullptr, wxID_ANY, "test", wxDefaultPosition, wxSize(600, 400)))
 {
     frame_->Show();
 }
@@ -73,13 +80,17 @@ ScopedStrings::ScopedStrings(const std::string& plist)
 {
     const std::filesystem::path file = folder_.Write("Strings.xml", plist);
     XfSetApplication(new CfApplication());
-    EXPECT_EQ(XfGetApplication()->GetStringsManager()->Load(XpString(XpStringA(file.c_str()))), XP_S_OK);
+    EXPECT_EQ(XfGetApplication()->GetStringsManager()->Load(XpString(XpStringA(file.c_str()))),
+              XP_S_OK);
 }
 
-ScopedStrings::~ScopedStrings() { XfDestroyApplication(); }
+ScopedStrings::~ScopedStrings()
+{
+    XfDestroyApplication();
+}
 
-FakeLog* FakeLogProvider::Add(int id, const wchar_t* name, const wchar_t* path, double start, double end, int bias,
-                              int8_t flags)
+FakeLog* FakeLogProvider::Add(int id, const wchar_t* name, const wchar_t* path, double start,
+                              double end, int bias, int8_t flags)
 {
     LogHeader header;
     header.SetName(XpString(name));
@@ -134,7 +145,8 @@ ILogContent* FakeLogProvider::GetLogAt(int position, int* id, bool load, bool* o
 ILogContent* FakeLogProvider::GetLog(int id, int* position, bool load, bool* ok)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
-    for (size_t i = 0; i < logs_.size(); ++i) {
+    for (size_t i = 0; i < logs_.size(); ++i)
+    {
         if (logs_[i]->GetId() != id)
             continue;
         if (position != nullptr)

@@ -21,7 +21,8 @@
 
 class wxFrame;
 
-namespace uitest {
+namespace uitest
+{
 
 // True once a wx application runs (a display is there); window tests skip otherwise.
 bool WxReady();
@@ -30,7 +31,8 @@ bool PumpUntil(const std::function<bool()>& condition);
 // Runs everything queued now.
 void Pump();
 // A fresh top-level frame for one test, destroyed with the guard.
-class TestFrame {
+class TestFrame
+{
 public:
     TestFrame();
     ~TestFrame();
@@ -41,7 +43,8 @@ private:
 };
 
 // A temporary folder, removed afterwards.
-class TempFolder {
+class TempFolder
+{
 public:
     TempFolder() : path_(folder_.Native()) {}
     const std::filesystem::path& Path() const { return path_; }
@@ -53,7 +56,8 @@ private:
 };
 
 // Loads the given plist text as the framework's strings for the life of the object.
-class ScopedStrings {
+class ScopedStrings
+{
 public:
     explicit ScopedStrings(const std::string& plist);
     ~ScopedStrings();
@@ -62,7 +66,8 @@ private:
     TempFolder folder_;
 };
 
-class FakeLog : public ILogContent {
+class FakeLog : public ILogContent
+{
 public:
     FakeLog(int id, const LogHeader& header) : id_(id), header_(header) {}
     LogHeader* GetHeader() override { return &header_; }
@@ -81,9 +86,11 @@ private:
 };
 
 // The log list of the model, in list order; thread-safe like the real one.
-class FakeLogProvider : public ILogDataProvider {
+class FakeLogProvider : public ILogDataProvider
+{
 public:
-    FakeLog* Add(int id, const wchar_t* name, const wchar_t* path, double start, double end, int bias, int8_t flags = 0);
+    FakeLog* Add(int id, const wchar_t* name, const wchar_t* path, double start, double end,
+                 int bias, int8_t flags = 0);
 
     void AddLogContentEvent(ILogContentEvent* listener) override;
     void RemoveLogContentEvent(ILogContentEvent* listener) override;

@@ -15,7 +15,8 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-namespace vignetto_test {
+namespace vignetto_test
+{
 
 std::string TestFolder::MakeFolder(const std::string& relative) const
 {
@@ -24,7 +25,8 @@ std::string TestFolder::MakeFolder(const std::string& relative) const
     return full;
 }
 
-void TestFolder::AddFakePlugin(const std::string& folder, const std::string& name, const std::string& settings)
+void TestFolder::AddFakePlugin(const std::string& folder, const std::string& name,
+                               const std::string& settings)
 {
     fs::copy_file(TestPluginFolder() + "/MPfake.so", folder + "/" + name);
     WriteFile(folder + "/" + name + ".cfg", settings + "\n");
@@ -37,7 +39,8 @@ void TestFolder::WriteFile(const std::string& path, const std::string& content)
 
 bool MakeMovie(const std::vector<std::string>& arguments, const std::string& output)
 {
-    std::vector<std::string> all = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
+    std::vector<std::string> all = {"ffmpeg", "-hide_banner", "-loglevel",
+                                    "error",  "-nostdin",     "-y"};
     all.insert(all.end(), arguments.begin(), arguments.end());
     all.push_back(output);
     std::vector<char*> argv;
@@ -48,7 +51,8 @@ bool MakeMovie(const std::vector<std::string>& arguments, const std::string& out
     if (posix_spawnp(&pid, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 && fs::exists(output);
 }

@@ -6,9 +6,11 @@
 
 #include "foundation/tests/support/XpTestFolder.h"
 
-namespace vignetto_test {
+namespace vignetto_test
+{
 
-class TestFolder {
+class TestFolder
+{
 public:
     const std::string& Path() const { return folder_.Native(); }
     std::string operator/(const std::string& name) const { return folder_.NativePath(name); }
@@ -16,7 +18,8 @@ public:
     std::string MakeFolder(const std::string& relative) const;
     // A copy of the test plug-in (a real copy: the loader keeps one instance per file)
     // under `name` in `folder`, with settings lines.
-    static void AddFakePlugin(const std::string& folder, const std::string& name, const std::string& settings);
+    static void AddFakePlugin(const std::string& folder, const std::string& name,
+                              const std::string& settings);
     static void WriteFile(const std::string& path, const std::string& content);
 
 private:

@@ -11,7 +11,8 @@
 
 extern char** environ;
 
-namespace vignetto_test {
+namespace vignetto_test
+{
 
 std::string ProgramPath()
 {
@@ -36,7 +37,8 @@ VignettoChild::VignettoChild(const std::string& program, const std::vector<std::
     int input[2], output[2];
     if (pipe2(input, O_CLOEXEC) != 0)
         return;
-    if (pipe2(output, O_CLOEXEC) != 0) {
+    if (pipe2(output, O_CLOEXEC) != 0)
+    {
         close(input[0]);
         close(input[1]);
         return;
@@ -72,7 +74,8 @@ VignettoChild::~VignettoChild()
 bool VignettoChild::Send(const std::vector<uint8_t>& bytes)
 {
     size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < bytes.size())
+    {
         const ssize_t put = write(toChild_, bytes.data() + done, bytes.size() - done);
         if (put < 0 && errno == EINTR)
             continue;
@@ -87,7 +90,8 @@ bool VignettoChild::Read(void* buffer, size_t count)
 {
     auto* bytes = static_cast<uint8_t*>(buffer);
     size_t done = 0;
-    while (done < count) {
+    while (done < count)
+    {
         const ssize_t got = read(fromChild_, bytes + done, count - done);
         if (got < 0 && errno == EINTR)
             continue;
@@ -102,7 +106,8 @@ std::vector<uint8_t> VignettoChild::ReadToEnd()
 {
     std::vector<uint8_t> all;
     uint8_t chunk[4096];
-    for (;;) {
+    for (;;)
+    {
         const ssize_t got = read(fromChild_, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
@@ -124,7 +129,8 @@ int VignettoChild::Wait()
     if (pid_ <= 0 || reaped_)
         return exitCode_;
     int status = 0;
-    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR)
+    {
     }
     reaped_ = true;
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -136,7 +142,8 @@ std::vector<uint8_t> Tag(char letter)
     return {'<', 0, uint8_t(letter), 0, '>', 0};
 }
 
-namespace {
+namespace
+{
 
 void PutLE(std::vector<uint8_t>& out, uint64_t value, int bytes)
 {
@@ -170,8 +177,8 @@ std::vector<uint8_t> OpenRequest(uint32_t typeCode, const std::string& path)
     return OpenRequest(typeCode, std::u16string(path.begin(), path.end()));
 }
 
-std::vector<uint8_t> FrameRequest(int64_t position, int32_t width, int32_t height, uint8_t keepAspect,
-                                  uint8_t readerOption)
+std::vector<uint8_t> FrameRequest(int64_t position, int32_t width, int32_t height,
+                                  uint8_t keepAspect, uint8_t readerOption)
 {
     std::vector<uint8_t> out = Tag('L');
     PutLE(out, uint64_t(position), 8);
@@ -215,7 +222,8 @@ FrameReply ReadFrameReply(VignettoChild& child)
     if (reply.tag != "<L>")
         return reply;
     uint8_t header[20];
-    if (!child.Read(header, sizeof header)) {
+    if (!child.Read(header, sizeof header))
+    {
         reply.tag = "short header";
         return reply;
     }
@@ -224,7 +232,8 @@ FrameReply ReadFrameReply(VignettoChild& child)
     reply.byteCount = int32_t(GetLE(header + 8, 4));
     reply.num = int32_t(GetLE(header + 12, 4));
     reply.den = int32_t(GetLE(header + 16, 4));
-    if (reply.byteCount < 0 || reply.byteCount > (1 << 28)) {
+    if (reply.byteCount < 0 || reply.byteCount > (1 << 28))
+    {
         reply.tag = "bad byte count";
         return reply;
     }

@@ -7,13 +7,15 @@
 #include <string>
 #include <vector>
 
-namespace vignetto_test {
+namespace vignetto_test
+{
 
 std::string ProgramPath();
-std::string PluginFolder();       // the real plug-ins
-std::string TestPluginFolder();   // the test plug-ins
+std::string PluginFolder();     // the real plug-ins
+std::string TestPluginFolder(); // the test plug-ins
 
-class VignettoChild {
+class VignettoChild
+{
 public:
     // arguments exclude the program; an empty workingFolder keeps the test's own.
     VignettoChild(const std::string& program, const std::vector<std::string>& arguments,
@@ -44,14 +46,15 @@ private:
 std::vector<uint8_t> Tag(char letter);
 std::vector<uint8_t> OpenRequest(uint32_t typeCode, const std::u16string& path);
 std::vector<uint8_t> OpenRequest(uint32_t typeCode, const std::string& path);
-std::vector<uint8_t> FrameRequest(int64_t position, int32_t width, int32_t height, uint8_t keepAspect,
-                                  uint8_t readerOption);
+std::vector<uint8_t> FrameRequest(int64_t position, int32_t width, int32_t height,
+                                  uint8_t keepAspect, uint8_t readerOption);
 std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts);
 
 // "<X>" as text, or "" when the output ended before a whole tag.
 std::string ReadTag(VignettoChild& child);
 
-struct FrameReply {
+struct FrameReply
+{
     std::string tag;
     int32_t width = 0;
     int32_t height = 0;
@@ -65,7 +68,8 @@ struct FrameReply {
 // The tag, and for "<L>" the header and the pixels.
 FrameReply ReadFrameReply(VignettoChild& child);
 
-struct InfoBlock {
+struct InfoBlock
+{
     std::string tag;
     std::vector<uint8_t> bytes;
     int32_t Int32At(size_t offset) const;

@@ -8,7 +8,8 @@
 
 #include <chrono>
 
-namespace {
+namespace
+{
 
 constexpr auto kLifetime = std::chrono::minutes(3);
 constexpr auto kHoldLimit = std::chrono::seconds(60);
@@ -26,7 +27,8 @@ int BindLoopback(int* port)
     address.sin_port = 0;
     socklen_t length = sizeof(address);
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    {
         close(fd);
         return -1;
     }
@@ -36,10 +38,14 @@ int BindLoopback(int* port)
 
 const char* ReasonOf(int status)
 {
-    switch (status) {
-    case 200: return "OK";
-    case 404: return "Not Found";
-    default: return "Status";
+    switch (status)
+    {
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    default:
+        return "Status";
     }
 }
 
@@ -100,7 +106,8 @@ void LoopbackHttpServer::Stop()
     }
     if (thread_.joinable())
         thread_.join();
-    if (listener_ >= 0) {
+    if (listener_ >= 0)
+    {
         close(listener_);
         listener_ = -1;
     }
@@ -109,7 +116,8 @@ void LoopbackHttpServer::Stop()
 void LoopbackHttpServer::Serve()
 {
     const auto end = std::chrono::steady_clock::now() + kLifetime;
-    while (!stop_.load() && std::chrono::steady_clock::now() < end) {
+    while (!stop_.load() && std::chrono::steady_clock::now() < end)
+    {
         pollfd waiting{listener_, POLLIN, 0};
         if (poll(&waiting, 1, 100) <= 0)
             continue;
@@ -125,9 +133,11 @@ bool LoopbackHttpServer::ReadRequestPath(int client, std::string* path)
 {
     std::string head;
     char buffer[1024];
-    while (head.find("\r\n\r\n") == std::string::npos) {
+    while (head.find("\r\n\r\n") == std::string::npos)
+    {
         pollfd waiting{client, POLLIN, 0};
-        if (stop_.load() || head.size() > kMaxRequestBytes || poll(&waiting, 1, kReadTimeoutMs) <= 0)
+        if (stop_.load() || head.size() > kMaxRequestBytes ||
+            poll(&waiting, 1, kReadTimeoutMs) <= 0)
             return false;
         const ssize_t got = recv(client, buffer, sizeof(buffer), 0);
         if (got <= 0)
@@ -145,7 +155,8 @@ bool LoopbackHttpServer::ReadRequestPath(int client, std::string* path)
 
 bool LoopbackHttpServer::SendAll(int client, const char* data, size_t size)
 {
-    while (size > 0) {
+    while (size > 0)
+    {
         const ssize_t sent = send(client, data, size, MSG_NOSIGNAL);
         if (sent <= 0)
             return false;
@@ -169,11 +180,12 @@ void LoopbackHttpServer::Answer(int client)
         if (found != routes_.end())
             route = found->second;
     }
-    const int64_t length = route.claimedLength >= 0 ? route.claimedLength
-                                                    : static_cast<int64_t>(route.body.size());
-    const std::string head = "HTTP/1.1 " + std::to_string(route.status) + " " + ReasonOf(route.status) +
-                             "\r\nContent-Length: " + std::to_string(length) +
-                             "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+    const int64_t length =
+        route.claimedLength >= 0 ? route.claimedLength : static_cast<int64_t>(route.body.size());
+    const std::string head =
+        "HTTP/1.1 " + std::to_string(route.status) + " " + ReasonOf(route.status) +
+        "\r\nContent-Length: " + std::to_string(length) +
+        "\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
     if (!SendAll(client, head.data(), head.size()))
         return;
     size_t toSend = route.body.size();
@@ -182,7 +194,8 @@ void LoopbackHttpServer::Answer(int client)
     size_t first = route.holdMidway ? toSend / 2 : toSend;
     if (!SendAll(client, route.body.data(), first))
         return;
-    if (route.holdMidway) {
+    if (route.holdMidway)
+    {
         std::unique_lock<std::mutex> lock(mutex_);
         held_ = true;
         changed_.notify_all();

@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-struct LoopbackRoute {
+struct LoopbackRoute
+{
     int status = 200;
     std::string body;
     // Content-Length announced; -1 announces the real size.
@@ -24,7 +25,8 @@ struct LoopbackRoute {
     bool holdMidway = false;
 };
 
-class LoopbackHttpServer {
+class LoopbackHttpServer
+{
 public:
     LoopbackHttpServer();
     ~LoopbackHttpServer();

@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all setup build build-asan check-layers test test-release test-asan run bench clean
+.PHONY: all setup build build-asan check-layers check-format test test-release test-asan run bench clean
 
 all: build
 
@@ -28,13 +28,17 @@ check-layers:
 	bash scripts/check-layers-test.sh
 	bash scripts/check-layers.sh
 
+# Every C++ source keeps the house format (.clang-format).
+check-format: setup
+	bash scripts/check-format.sh
+
 # Every test, in the normal build and again under the sanitizers.
 test: test-release test-asan
 
-test-release: check-layers build
+test-release: check-layers check-format build
 	bash scripts/run-tests.sh $(BUILD) $(JOBS)
 
-test-asan: check-layers build-asan
+test-asan: check-layers check-format build-asan
 	bash scripts/run-tests.sh $(ASAN_BUILD) $(JOBS)
 
 run: build

@@ -348,19 +348,7 @@ void CLogFormView::ImportFromLogger(int, int)
         QueueError(kErrorNoLog, XpString());
         return;
     }
-    bool deleteSources = false;
-    int bias = 0;
-    if (importUi_ == nullptr || !importUi_->RunImportDialog(loggerDrive_, &deleteSources, &bias))
-        return;
-    if (!HasLoggerLogs())
-    {
-        QueueError(kErrorNoLog, XpString());
-        return;
-    }
-    if (mainLoader_ != nullptr)
-        mainLoader_->LoadFromGPS();
-    freeSpaceCheck_ = true;
-    StartImport(deleteSources, bias);
+    AskAndStartImport(false);
 }
 
 void CLogFormView::OnImportRequest(int request, int)
@@ -384,6 +372,13 @@ void CLogFormView::OnImportRequest(int request, int)
             importUi_->RunAddLogs();
         return;
     }
+    AskAndStartImport(true);
+}
+
+// The import dialog, then the import itself while the logger still holds logs (the user
+// may have pulled it while the dialog was open).
+void CLogFormView::AskAndStartImport(bool releaseQueue)
+{
     bool deleteSources = false;
     int bias = 0;
     if (importUi_ == nullptr || !importUi_->RunImportDialog(loggerDrive_, &deleteSources, &bias))
@@ -396,7 +391,8 @@ void CLogFormView::OnImportRequest(int request, int)
     if (mainLoader_ != nullptr)
         mainLoader_->LoadFromGPS();
     freeSpaceCheck_ = true;
-    SetMessageQueueBusy(false);
+    if (releaseQueue)
+        SetMessageQueueBusy(false);
     StartImport(deleteSources, bias);
 }
 

@@ -132,6 +132,9 @@ public:
     int GetProductId(int which) const { return which == 0 ? productId1_ : productId2_; }
 
     void StartImport(bool deleteSources, int biasMinutes);
+    // releaseQueue: the message queue was held for a deferred request and is let go
+    // before the import starts.
+    void AskAndStartImport(bool releaseQueue);
     void CheckFreeSpace();
     // The deferred actions of the message-box queue.
     void ImportFromLogger(int, int);

@@ -122,12 +122,15 @@ void DragAndDrop(UriListSource& source, const wxPoint& target)
     JourneyHarness::Pump(50);
     pointer.Button(true);
     // Past the toolkit's drag threshold, a few pixels at a time until the drag starts.
-    for (int step = 1; !source.Started() && step <= 40; ++step)
-    {
-        pointer.MoveTo(source.Centre() + wxPoint(step * 2, step * 2));
-        JourneyHarness::PumpUntil([&] { return source.Started(); }, 100);
-    }
-    ASSERT_TRUE(source.Started()) << "the drag did not start";
+    int step = 0;
+    const bool started = JourneyHarness::PumpUntil(
+        [&]
+        {
+            step = std::min(step + 2, UriListSource::kSize / 2);
+            pointer.MoveTo(source.Centre() + wxPoint(step, step));
+            return JourneyHarness::PumpUntil([&] { return source.Started(); }, 100);
+        });
+    ASSERT_TRUE(started) << "the drag did not start";
     // Over the target, nudged until the target answers each new position.
     int nudge = 0;
     const bool accepted = JourneyHarness::PumpUntil(

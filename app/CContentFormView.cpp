@@ -92,6 +92,8 @@ CContentFormView::CContentFormView(wxWindow* parent, wxWindowID id, IMainDialogS
     SetName("ContentPane");
     SetBackgroundColour(*wxWHITE);
     CreateControls();
+    // The list's own target serves drops on its rows; this one the rest of the pane.
+    SetDropTarget(new COleDropTargetEx(this, this));
     Bind(EVT_APP_MESSAGE, &CContentFormView::OnAppMessage, this);
     Bind(wxEVT_SIZE, &CContentFormView::OnSize, this);
     Bind(wxEVT_PAINT, &CContentFormView::OnPaint, this);
@@ -140,6 +142,16 @@ void CContentFormView::InitEmptyText()
     emptyText_->SetLabel(WxText::ToWx(XfGetString(L"Strings/JpgList/014EmptyObjectionDisplay")));
     emptyText_->SetBackgroundColour(*wxWHITE);
     emptyText_->Hide();
+}
+
+void CContentFormView::OnDropContents(const XpString& contentsListXml)
+{
+    list_->OnDropContents(contentsListXml);
+}
+
+void CContentFormView::OnDropFiles(const std::vector<XpString>& paths)
+{
+    list_->OnDropFiles(paths);
 }
 
 void CContentFormView::SetContentProvider(IContentProvider* provider)

@@ -16,6 +16,7 @@
 
 #include "foundation/XpString.h"
 #include "shell/CWindowRegistration.h"
+#include "ui/COleDropTargetEx.h"
 #include "ui/IImageListHost.h"
 
 class AppMessageEvent;
@@ -26,7 +27,7 @@ class JpegListCtrl;
 class wxButton;
 class wxStaticText;
 
-class CContentFormView : public wxPanel, public IImageListHost
+class CContentFormView : public wxPanel, public IImageListHost, public IDropReceiver
 {
 public:
     enum ControlId : int
@@ -91,6 +92,11 @@ public:
     void MoveFocusForward() override;
     // Offers to import the logger's logs (the prompt asks the main window to start it).
     void AskImportLogs() override;
+
+    // IDropReceiver: files and contents lists dropped anywhere on the pane, also while
+    // the list is hidden, go to the list (UI thread, after the drop).
+    void OnDropContents(const XpString& contentsListXml) override;
+    void OnDropFiles(const std::vector<XpString>& paths) override;
 
 private:
     void CreateControls();

@@ -254,6 +254,12 @@ void CMapManager::NotifyScopeChanged(const void* sender, int32_t level,
 void CMapManager::NotifyLoadComplete(int32_t result)
 {
     m_mapView.SetLoaded(true);
+    // A request made before the page could run it never moved the view: the same area
+    // must be asked for again once the page is there.
+    {
+        std::lock_guard<std::mutex> lock(m_requestLock);
+        m_hasRequest = false;
+    }
     IWebPane* pane = m_mapView.Pane();
     if (pane == nullptr)
         return;

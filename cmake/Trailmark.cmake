@@ -9,14 +9,15 @@ if(TRAILMARK_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# trailmark_add_test(<name> SOURCES <files...> [LIBS <libs...>])
-# One GoogleTest program; each test case becomes a CTest test. Tests run in a
+# trailmark_add_test(<name> SOURCES <files...> [LIBS <libs...>] [PROPERTIES <name value...>])
+# One GoogleTest program; each test case becomes a CTest test (with the extra CTest
+# properties given, and those of the variable <name>_PROPERTIES). Tests run in a
 # temporary folder of their own, never in the source tree.
 function(trailmark_add_test name)
   if(NOT TRAILMARK_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
@@ -26,7 +27,8 @@ function(trailmark_add_test name)
     TRAILMARK_BIN_DIR="${TRAILMARK_BIN_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "TRAILMARK_BIN_DIR=${TRAILMARK_BIN_DIR}")
+    PROPERTIES TIMEOUT 300 ENVIRONMENT "TRAILMARK_BIN_DIR=${TRAILMARK_BIN_DIR}"
+               ${ARG_PROPERTIES} ${${name}_PROPERTIES})
 endfunction()
 
 # trailmark_add_test_support(<name> SOURCES <files...> [LIBS <libs...>])

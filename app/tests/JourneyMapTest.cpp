@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <sstream>
+#include <string>
 
 #include <wx/button.h>
 #include <wx/webview.h>
@@ -425,6 +427,82 @@ TEST_F(JourneyMap, ARestartWithLogsShowsTheMapWithTheirTracks)
         [&] { return Contents()->GetCount() == 5 && StatusesAre(false); }))
         << Statuses();
     ExpectPageShows(false);
+}
+
+// What the map page shows of a start with photos on the command line: how many markers,
+// how many of them lie outside the visible area, the visible area's size in degrees and
+// the ids of the tracks on show.
+struct PageView
+{
+    int markers = 0;
+    int outside = 0;
+    double latitudeSpan = 360;
+    double longitudeSpan = 360;
+    std::string shownTracks;
+};
+
+bool ReadView(wxWebView* page, PageView* view)
+{
+    const wxString script =
+        "(function () {"
+        "  var s = JSON.parse(cartelaState()), b = s.bounds, out = 0, shown = [];"
+        "  Object.keys(s.markers).forEach(function (id) {"
+        "    var m = s.markers[id];"
+        "    if (!(m.lat >= b.south && m.lat <= b.north && m.lng >= b.west && m.lng <= b.east))"
+        "      out++;"
+        "  });"
+        "  Object.keys(s.tracks).forEach(function (id) {"
+        "    if (s.tracks[id].visible) shown.push(id);"
+        "  });"
+        "  return [Object.keys(s.markers).length, out, b.north - b.south, b.east - b.west,"
+        "          shown.sort().join('+')].join(' ');"
+        "})()";
+    wxString answer;
+    if (!JourneyHarness::RunPageScript(page, script, &answer))
+        return false;
+    std::istringstream in(answer.utf8_string());
+    in >> view->markers >> view->outside >> view->latitudeSpan >> view->longitudeSpan;
+    in >> view->shownTracks;
+    return !in.fail() || in.eof();
+}
+
+// Photos named on the command line of a start with two logs kept from the last run, all
+// of them taken during log A: once they are listed and matched, A's track is on show and
+// the view has moved from the whole world to the photos and the track.
+TEST_F(JourneyMap, AStartWithPhotosShowsTheirTrackAndMovesTheViewToThem)
+{
+    WriteInputs();
+    ASSERT_TRUE(program_.Start());
+    ASSERT_NO_FATAL_FAILURE(ImportLogsAndAddPhotos());
+    program_.Stop();
+
+    JourneyHarness::Options options;
+    options.arguments = {photoFiles_[0], photoFiles_[1]};
+    ASSERT_TRUE(program_.Start(options));
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&]
+        {
+            return Contents()->GetCount() == 2 && Photo(0) != nullptr && Photo(1) != nullptr &&
+                   Photo(0)->status == kPhotos[0].statusBefore &&
+                   Photo(1)->status == kPhotos[1].statusBefore;
+        }))
+        << Statuses();
+    // The logs are listed by their start: A first.
+    int logA = -1;
+    ASSERT_NE(program_.Model()->GetLogManager()->GetLogAt(0, &logA, false, nullptr), nullptr);
+    PageView view;
+    const bool fitted = JourneyHarness::PumpUntil(
+        [&]
+        {
+            view = PageView();
+            return ReadView(program_.MapPageView(), &view) && view.markers == 2 &&
+                   view.outside == 0 && view.latitudeSpan < 1 && view.longitudeSpan < 1 &&
+                   view.shownTracks == std::to_string(logA);
+        });
+    EXPECT_TRUE(fitted) << view.markers << " markers, " << view.outside << " outside, view "
+                        << view.latitudeSpan << " x " << view.longitudeSpan
+                        << " degrees, tracks shown: '" << view.shownTracks << "', log A is "
+                        << logA;
 }
 
 // Correction -> time zone: the logs' bias moves every match; UTC = local + bias, so with

@@ -12,6 +12,7 @@
   var tracks = {};    // id -> { line, name, visible, selected, points }
   var texts = { ReturnFormerPosition: "Return to the former position" };
   var savedBounds = null;
+  var pendingArea = null; // asked for while the view had no size
   var map = null;
 
   // ---- Page -> program
@@ -146,6 +147,31 @@
     }
   }
 
+  function hasSize() {
+    var size = map.getSize();
+    return size.x > 0 && size.y > 0;
+  }
+
+  // area: [south, west, north, east]; one point is shown close up.
+  function showArea(area) {
+    var s = area[0], w = area[1], n = area[2], e = area[3];
+    if (s === n && w === e) {
+      map.setView([s, w], Math.max(map.getZoom(), 14), { animate: false });
+    } else {
+      map.fitBounds([[s, w], [n, e]], { animate: false, padding: [20, 20] });
+    }
+    reportScope();
+  }
+
+  function resized() {
+    map.invalidateSize({ animate: false });
+    if (pendingArea && hasSize()) {
+      var area = pendingArea;
+      pendingArea = null;
+      showArea(area);
+    }
+  }
+
   // ---- Program -> page. Unknown ids are ignored: the program may hide or remove
   // what it never placed.
 
@@ -185,13 +211,18 @@
       markers[id] = entry;
     },
     OnAdjustMapViewScope: function (south, west, north, east) {
-      var s = num(south), w = num(west), n = num(north), e = num(east);
-      if (s === n && w === e) {
-        map.setView([s, w], Math.max(map.getZoom(), 14), { animate: false });
-      } else {
-        map.fitBounds([[s, w], [n, e]], { animate: false, padding: [20, 20] });
+      var area = [num(south), num(west), num(north), num(east)];
+      if (!area.every(isFinite)) {
+        throw new Error("not an area: " + [south, west, north, east].join(" "));
       }
-      reportScope();
+      // A view that is hidden has no size, and an area fitted into no size ends at the
+      // closest zoom: the area waits until the view is shown.
+      if (!hasSize()) {
+        pendingArea = area;
+        return;
+      }
+      pendingArea = null;
+      showArea(area);
     },
     OnMoveMarker: function (id, lat, lng) {
       var entry = markers[id];
@@ -244,7 +275,7 @@
       }
     },
     OnResizeMapView: function (width, height) {
-      map.invalidateSize({ animate: false });
+      resized();
     },
     OnShowLogTrack: function (id, show) {
       var entry = tracks[id];
@@ -306,7 +337,13 @@
 
   // What the page shows, for checks from outside.
   window.cartelaState = function () {
-    var state = { markers: {}, tracks: {}, message: null, zoom: map ? map.getZoom() : null };
+    var state = { markers: {}, tracks: {}, message: null, zoom: map ? map.getZoom() : null,
+                  bounds: null };
+    if (map) {
+      var b = map.getBounds();
+      state.bounds = { south: b.getSouth(), west: b.getWest(), north: b.getNorth(),
+                       east: b.getEast() };
+    }
     Object.keys(markers).forEach(function (id) {
       var m = markers[id];
       var p = m.marker.getLatLng();
@@ -376,10 +413,9 @@
     });
     // The view loads while hidden and may be resized without a call: refit whenever
     // the window's size changes.
-    window.addEventListener("resize", function () { map.invalidateSize({ animate: false }); });
+    window.addEventListener("resize", resized);
     if (window.ResizeObserver) {
-      new ResizeObserver(function () { map.invalidateSize({ animate: false }); })
-        .observe(document.getElementById("map"));
+      new ResizeObserver(resized).observe(document.getElementById("map"));
     }
     notify("onmapviewloadcompletenotify", 0);
     testConnection();

@@ -8,6 +8,7 @@
 #include <wx/dataobj.h>
 #include <wx/frame.h>
 
+#include "foundation/XpUtf8.h"
 #include "media/KfContentInfoXML.h"
 #include "model/ContentFileFactory.h"
 #include "shell/CWindowRegistration.h"
@@ -133,8 +134,7 @@ TEST_F(COleDropTargetExTest, DroppedFilesArriveAsPaths)
 {
     const std::string uris = "file:///tmp/a%20b.jpg\r\nfile:///tmp/c.jpg\r\n";
     target_->AcceptBothFormats();
-    wxFileDataObject files;
-    target_->GetDataObject()->SetData(files.GetFormat(), uris.size(), uris.data());
+    target_->GetDataObject()->SetData(COleDropTargetEx::UriListFormat(), uris.size(), uris.data());
     ASSERT_TRUE(target_->HandOver());
     ASSERT_TRUE(uitest::PumpUntil([&] { return receiver_.files.size() == 1; }));
     const std::vector<std::wstring> expected = {L"/tmp/a b.jpg", L"/tmp/c.jpg"};
@@ -178,6 +178,53 @@ TEST(DecodeContentsList, TextFromDroppedBytes)
             EXPECT_EQ(W(text), c.text) << c.name;
         }
     }
+}
+
+// What file managers send: percent escapes, names that are not UTF-8, comments, other
+// schemes and hosts among the files.
+TEST(DecodeUriList, LocalFilesFromAUriList)
+{
+    using namespace std::string_literals;
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<std::wstring> paths;
+    };
+    const Case cases[] = {
+        {"escapes and CRLF",
+         "file:///tmp/a%20b.jpg\r\nfile:///tmp/%C3%A9t%c3%a9.JPG\r\n",
+         {L"/tmp/a b.jpg", L"/tmp/\u00e9t\u00e9.JPG"}},
+        {"not UTF-8: escaped bytes",
+         "file:///p/caf%E9.jpg\n",
+         {std::wstring(L"/p/caf") + XpUtf8::EscapeByte(0xE9) + L".jpg"}},
+        {"not UTF-8: raw bytes",
+         "file:///p/caf\xe9.jpg",
+         {std::wstring(L"/p/caf") + XpUtf8::EscapeByte(0xE9) + L".jpg"}},
+        {"hosts, schemes, comments",
+         "# from a file manager\r\nFILE://localhost/a.jpg\r\nfile:/b.jpg\r\n"
+         "file://elsewhere/c.jpg\r\nhttp://x/d.jpg\r\nsmb://host/e.jpg\r\n",
+         {L"/a.jpg", L"/b.jpg"}},
+        {"broken escapes and NULs skipped",
+         "file:///x%2.jpg\nfile:///y%zz.jpg\nfile:///n%00.jpg\nfile:///ok.jpg%\n"
+         "file:///z.jpg\0\0"s,
+         {L"/z.jpg"}},
+        {"relative and empty", "file:x.jpg\n\nfile://\n/tmp/plain.jpg\n", {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<XpString> paths;
+        EXPECT_EQ(COleDropTargetEx::DecodeUriList(c.bytes.data(), c.bytes.size(), &paths),
+                  !c.paths.empty())
+            << c.name;
+        std::vector<std::wstring> got;
+        for (const XpString& path : paths)
+            got.push_back(W(path));
+        EXPECT_EQ(got, c.paths) << c.name;
+    }
+    std::vector<XpString> paths;
+    const std::string huge(COleDropTargetEx::kMaxContentsListBytes + 1, 'a');
+    EXPECT_FALSE(COleDropTargetEx::DecodeUriList(huge.data(), huge.size(), &paths));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/CTemplateUpdate.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "app/CMapFormView.h"
@@ -158,6 +159,15 @@ XpString CTemplateUpdate::GetUpdateServerUrl()
     return address;
 }
 
+int32_t CTemplateUpdate::GetUpdateTimeLimit()
+{
+    std::unique_ptr<XpRegistry, RegistryCloser> key(XfOpenMachineRegistryKey(true, L"Trailmark"));
+    if (!key)
+        return 0;
+    const uint32_t seconds = key->GetDword(L"UPDATE_TIME_LIMIT", 0);
+    return seconds > INT32_MAX ? INT32_MAX : static_cast<int32_t>(seconds);
+}
+
 std::wstring CTemplateUpdate::BuildGuidePagePath()
 {
     const XpString folder = XpPathGetFolder(XpGetSpecialFolderPath(false, XP_FOLDER_PROGRAM_PATH));
@@ -184,6 +194,7 @@ void CTemplateUpdate::StartTemplateUpdate()
     if (freshet == nullptr)
         return;
     freshet->AddListener(this);
+    freshet->SetTimeLimit(GetUpdateTimeLimit());
     freshet->StartUpdate(std::wstring(address.View()), services_.connector);
 }
 

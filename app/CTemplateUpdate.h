@@ -77,6 +77,9 @@ public:
 
     // The update server address from the machine settings, ending with '/' when not empty.
     static XpString GetUpdateServerUrl();
+    // The longest an update may take, in seconds ("UPDATE_TIME_LIMIT" beside the address);
+    // 0 when not set, which leaves the engine's own limit.
+    static int32_t GetUpdateTimeLimit();
     static std::wstring BuildGuidePagePath();
     static std::wstring BuildCommandList();
 

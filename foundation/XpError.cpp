@@ -36,6 +36,8 @@ bool XpIsKnownError(XpError code)
     case XP_E_INVALID_FILE_OR_DATE:
     case XP_E_DEVICE_NOT_READY:
     case XP_E_SOURCE_CHANGED:
+    case XP_E_IO_DEVICE:
+    case XP_E_NOT_SAME_DEVICE:
     case XP_E_SYNC_OTHER:
     case XP_E_TIMEOUT:
     case XP_E_NOT_OWNER:
@@ -114,6 +116,10 @@ XpError XpWin32ErrorToXpError(uint32_t win32Error)
         return XP_E_FOLDER_NOT_EMPTY;
     case ERROR_FILE_INVALID:
         return XP_E_INVALID_FILE_OR_DATE;
+    case ERROR_IO_DEVICE:
+        return XP_E_IO_DEVICE;
+    case ERROR_NOT_SAME_DEVICE:
+        return XP_E_NOT_SAME_DEVICE;
     default:
         return XP_E_GENERIC;
     }
@@ -206,7 +212,7 @@ XpError XpErrorFromErrno(int errnoValue, bool parentMissing)
 
 XpString XpFileErrorTextKey(XpError code)
 {
-    if (code < XP_E_FILE_OTHER || code > XP_E_DEVICE_NOT_READY)
+    if (code < XP_E_FILE_OTHER || code > XP_E_NOT_SAME_DEVICE)
         return XpString(L"");
     XpString key;
     key.Format(L"Errors/File/%d", code & 0xFF);

@@ -41,6 +41,11 @@ constexpr XpError XP_E_INVALID_FILE_OR_DATE = 0x8119;
 constexpr XpError XP_E_DEVICE_NOT_READY = 0x811A;
 // A file changed under the program while it was writing its replacement.
 constexpr XpError XP_E_SOURCE_CHANGED = 0x811B;
+// The disk or card reported that it could not read or write (a failing medium, a card
+// pulled out during the write).
+constexpr XpError XP_E_IO_DEVICE = 0x811C;
+// A file cannot be moved into place from another file system in one step.
+constexpr XpError XP_E_NOT_SAME_DEVICE = 0x811D;
 
 // Synchronisation and threads.
 constexpr XpError XP_E_SYNC_OTHER = 0x8200;

@@ -5,12 +5,14 @@
 #include <linux/fs.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace XpFileSys
 {
@@ -237,6 +239,24 @@ int RenameExchange(const std::string& first, const std::string& second)
     return result == 0 ? 0 : errno;
 }
 
+int RenameNoReplace(const std::string& from, const std::string& to)
+{
+    if (int injected = XpFileFaultCheck(XpFileCall::Rename, from.c_str()))
+        return injected;
+    if (int injected = XpFileFaultCheck(XpFileCall::Rename, to.c_str()))
+        return injected;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot refuse in the rename itself: a second name that link
+    // refuses when taken, then the first name goes.
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
 int MakeDir(const std::string& path, mode_t mode)
 {
     if (int injected = XpFileFaultCheck(XpFileCall::MakeDir, path.c_str()))
@@ -306,6 +326,94 @@ int Chown(const std::string& path, uid_t owner, gid_t group)
     if (int injected = XpFileFaultCheck(XpFileCall::Chmod, path.c_str()))
         return injected;
     return ::chown(path.c_str(), owner, group) == 0 ? 0 : errno;
+}
+
+namespace
+{
+
+bool NoAttributesHere(int failure)
+{
+    return failure == ENOTSUP || failure == EOPNOTSUPP;
+}
+
+// The attributes that belong to the file's content and its owner's wishes. Security
+// labels and trusted names are the system's own: it gives a new file its label itself.
+bool IsCopiedAttribute(const std::string& name)
+{
+    return name.rfind("user.", 0) == 0 || name == "system.posix_acl_access";
+}
+
+// The list of names, NUL-separated; an attribute may be added between the two calls.
+int ListAttributes(const std::string& path, std::vector<char>* names)
+{
+    for (;;)
+    {
+        const ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+        if (size < 0)
+            return errno;
+        names->resize(static_cast<size_t>(size));
+        if (size == 0)
+            return 0;
+        const ssize_t got = ::listxattr(path.c_str(), names->data(), names->size());
+        if (got >= 0)
+        {
+            names->resize(static_cast<size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE)
+            return errno;
+    }
+}
+
+// 0 with the value; ENODATA when it went away meanwhile.
+int ReadAttribute(const std::string& path, const char* name, std::vector<char>* value)
+{
+    for (;;)
+    {
+        const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
+        if (size < 0)
+            return errno;
+        value->resize(static_cast<size_t>(size));
+        const ssize_t got = ::getxattr(path.c_str(), name, value->data(), value->size());
+        if (got >= 0)
+        {
+            value->resize(static_cast<size_t>(got));
+            return 0;
+        }
+        if (errno != ERANGE)
+            return errno;
+    }
+}
+
+} // namespace
+
+int CopyExtendedAttributes(const std::string& from, int toFd, const std::string& to)
+{
+    if (int injected = XpFileFaultCheck(XpFileCall::Stat, from.c_str()))
+        return injected;
+    std::vector<char> names;
+    int failure = ListAttributes(from, &names);
+    if (failure != 0)
+        return NoAttributesHere(failure) ? 0 : failure;
+    std::vector<char> value;
+    for (size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1)
+    {
+        const char* name = names.data() + at;
+        if (!IsCopiedAttribute(name))
+            continue;
+        failure = ReadAttribute(from, name, &value);
+        if (failure == ENODATA)
+            continue;
+        if (failure == 0)
+            failure = XpFileFaultCheck(XpFileCall::Chmod, to.c_str());
+        if (failure == 0 && ::fsetxattr(toFd, name, value.data(), value.size(), 0) != 0)
+            failure = errno;
+        // The new file may lie where attributes are not kept (nor access lists): nothing
+        // can be kept there, and the save goes on as any copy there would.
+        if (failure != 0 && !NoAttributesHere(failure))
+            return failure;
+    }
+    return 0;
 }
 
 int StartWriteBack(int fd, const std::string& path)

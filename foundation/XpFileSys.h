@@ -54,6 +54,9 @@ int RemoveDir(const std::string& path);
 // Swaps two existing entries in one step, so neither name is ever missing (the seam
 // treats it as a rename of both). EINVAL where the file system cannot swap.
 int RenameExchange(const std::string& first, const std::string& second);
+// Renames onto a name that must still be free: EEXIST, and nothing changed, when a file
+// appeared there meanwhile (the seam treats it as a rename of both).
+int RenameNoReplace(const std::string& from, const std::string& to);
 int MakeDir(const std::string& path, mode_t mode);
 int OpenDir(const std::string& path, int* fd);
 // The names in a folder, without "." and "..".
@@ -65,6 +68,11 @@ bool IsReadOnlyMode(mode_t mode);
 // The path with every link and "." or ".." resolved.
 int RealPath(const std::string& path, std::string* real);
 int Chown(const std::string& path, uid_t owner, gid_t group);
+// Gives the file open at `toFd` the user's extended attributes of the file at `from`
+// (tags, comments: the "user." names) and its access list. A file system that keeps none
+// on either side is no failure (0). The seam sees a read of `from` (Stat) and a change
+// of `to` (Chmod).
+int CopyExtendedAttributes(const std::string& from, int toFd, const std::string& to);
 // Starts writing the file's dirty pages to the disk without waiting for them, so that a
 // later Sync finds most of its work done (asks the seam as a flush).
 int StartWriteBack(int fd, const std::string& path);

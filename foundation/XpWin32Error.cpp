@@ -39,6 +39,8 @@ uint32_t XpPosixToWin32(int errnoValue, bool parentMissing, bool isSeek)
         return ERROR_NOT_READY;
     case EXDEV:
         return ERROR_NOT_SAME_DEVICE;
+    case EIO:
+        return ERROR_IO_DEVICE;
     case EBADF:
         return ERROR_INVALID_HANDLE;
     case ENAMETOOLONG:

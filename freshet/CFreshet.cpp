@@ -9,10 +9,13 @@
 #include "foundation/XpReportSwallowed.h"
 #include "foundation/XpSingleLock.h"
 #include "freshet/CCommonUtil.h"
+#include "freshet/CRunDeadline.h"
 #include "freshet/CSettingParser.h"
+#include "freshet/CTemplateSet.h"
 #include "freshet/CVersionParser.h"
 #include "freshet/UpdateCodes.h"
 #include "wirelane/IConnector.h"
+#include "wirelane/IDownloader.h"
 #include "wirelane/WirelaneCodes.h"
 
 namespace
@@ -54,6 +57,22 @@ void CFreshet::Cancel()
 void CFreshet::Wait()
 {
     busy_.Lock();
+}
+
+void CFreshet::SetTimeLimit(int32_t seconds)
+{
+    timeLimit_ = seconds > 0 ? std::chrono::seconds(seconds) : kDefaultTimeLimit;
+}
+
+void CFreshet::ExpireRun()
+{
+    XpSingleLock hold(&runLock_);
+    if (downloader_ == nullptr)
+        return;
+    // Unlike a cancel, which the user asked for, this ends the run as a failed download;
+    // the engine stays usable for the next run.
+    timedOut_.store(true);
+    downloader_->Cancel();
 }
 
 int32_t CFreshet::StartUpdate(const std::wstring& serverUrl, IConnector* connector)
@@ -101,6 +120,8 @@ int32_t CFreshet::RunWithConnector(IConnector* connector)
         downloader_ = connector->CreateDownloader();
         downloaderGlue_.SetDownloader(downloader_);
     }
+    timedOut_.store(false);
+    const CRunDeadline deadline(timeLimit_, [this] { ExpireRun(); });
     events_.FireUpdateStart(&cancelled_);
 
     ConnectSettings settings;
@@ -191,6 +212,11 @@ void CFreshet::UpdateExecute(DownloadItem& listItem)
 bool CFreshet::Run(DownloadItem& listItem)
 {
     RecoverInterruptedRun();
+    if (!ClearUpdateFolder())
+    {
+        resultCode_ = UPDATE_RESULT_BAD_SERVER_URL; // the work folder is unavailable
+        return false;
+    }
 
     ReportPhase(UPDATE_PHASE_DOWNLOAD_LIST);
     if (!DownloadVersionFile(listItem))
@@ -213,6 +239,13 @@ bool CFreshet::Run(DownloadItem& listItem)
     ReportPhase(UPDATE_PHASE_DOWNLOAD_FILES);
     if (!DownloadUpdatelist())
         return false;
+    XpString update;
+    if (!IsCancelled() &&
+        (!CCommonUtil::CreateUpdateDirectory(&update) || !CTemplateSet::HoldsMapPage(update)))
+    {
+        resultCode_ = UPDATE_RESULT_LIST_UNREADABLE;
+        return false;
+    }
 
     ReportPhase(UPDATE_PHASE_REPLACE_FILES);
     // A cancel that came during the downloads ends the run before the installed
@@ -282,8 +315,17 @@ bool CFreshet::DownloadFile(std::vector<DownloadItem>& items)
     downloaderGlue_.SetItems(nullptr);
     if ((fetched && downloaderGlue_.GetStatus() == WIRELANE_STATUS_FINISHED) || IsCancelled())
         return true;
+    // The network library reports its own failures, but not a transfer ended for it.
+    if (timedOut_.load())
+        events_.FireError(WIRELANE_E_TIMEOUT);
     resultCode_ = UPDATE_RESULT_DOWNLOAD_FAILED;
     return false;
+}
+
+bool CFreshet::ClearUpdateFolder()
+{
+    XpString update;
+    return CCommonUtil::CreateUpdateDirectory(&update) && CCommonUtil::RemoveDirectoryTree(update);
 }
 
 int CFreshet::BackupLocalFile()

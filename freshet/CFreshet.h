@@ -5,6 +5,8 @@
 // version. Whatever happens, the previous templates stay in place unless the new set
 // is complete; only a failed restore (44, 45) can leave "Template" incomplete.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +34,7 @@ public:
     void Cancel() override;
     void Release() override { delete this; }
     void Wait() override;
+    void SetTimeLimit(int32_t seconds) override;
     // Caps of one run's downloads (see CDownloader); tests lower them.
     void SetRunLimits(size_t maxFiles, int64_t maxTotalBytes)
     {
@@ -46,6 +49,10 @@ private:
     void ReportPhase(int32_t phase);
     void ReportEnd();
     bool IsCancelled() const;
+    // The run's time limit has passed: its transfer ends, and so does every later one.
+    void ExpireRun();
+    // A killed run may have left downloads, whole or partial, in "Update".
+    bool ClearUpdateFolder();
 
     bool DownloadVersionFile(DownloadItem& listItem);
     int AnalysisUpdatelist(const DownloadItem& listItem);
@@ -73,6 +80,10 @@ private:
     int32_t resultCode_;
     XpString serverUrl_;
     IDownloader* downloader_ = nullptr;
+    // Enough for the whole set over a slow line; a run past it is held by its server.
+    static constexpr std::chrono::seconds kDefaultTimeLimit{300};
+    std::chrono::seconds timeLimit_ = kDefaultTimeLimit;
+    std::atomic<bool> timedOut_{false};
     bool backupMade_ = false;
     bool endReported_ = false;
     XpManualEvent busy_;

@@ -22,4 +22,7 @@ public:
     virtual void Release() = 0;
     // Blocks until no StartUpdate is running.
     virtual void Wait() = 0;
+    // The longest a run may take, in seconds, for the runs that start after the call;
+    // at that limit its download ends as failed. 0 or less: the engine's own limit.
+    virtual void SetTimeLimit(int32_t seconds) = 0;
 };

@@ -78,16 +78,60 @@ XpError WriteAndFlush(XpFile& source, const XpString& targetPath, const XpPictur
     return error != XP_S_OK ? error : closed;
 }
 
-// True while the path still names the very file that was read: another program may
-// have appended to it, replaced it or deleted it while the new file was written, and
-// renaming over its change would undo it.
+// The file that was read, as another program's change would show: appended to, edited
+// (a change of content also changes the change time, even when the modification time
+// was put back), replaced or deleted. Renaming a file changes its change time too, so
+// once the new file has taken the picture's place only the other fields can tell.
+bool SameFile(const struct stat& now, const struct stat& read, bool withChangeTime)
+{
+    const bool same = now.st_dev == read.st_dev && now.st_ino == read.st_ino &&
+                      now.st_size == read.st_size && now.st_mtim.tv_sec == read.st_mtim.tv_sec &&
+                      now.st_mtim.tv_nsec == read.st_mtim.tv_nsec;
+    return same && (!withChangeTime || (now.st_ctim.tv_sec == read.st_ctim.tv_sec &&
+                                        now.st_ctim.tv_nsec == read.st_ctim.tv_nsec));
+}
+
+// True while the path still names the very file that was read, unchanged: renaming over
+// another program's change would undo it.
 bool SourceUnchanged(const std::string& nativePath, const struct stat& read)
 {
     struct stat now = {};
-    if (XpFileSys::Stat(nativePath, &now) != 0)
-        return false;
-    return now.st_dev == read.st_dev && now.st_ino == read.st_ino && now.st_size == read.st_size &&
-           now.st_mtim.tv_sec == read.st_mtim.tv_sec && now.st_mtim.tv_nsec == read.st_mtim.tv_nsec;
+    return XpFileSys::Stat(nativePath, &now) == 0 && SameFile(now, read, true);
+}
+
+// Puts the new file in the picture's place. The two names trade files in one step, so
+// a change another program makes after the last check is not lost either: what now
+// sits under the temporary name must be the file that was read, or the names trade
+// back. The new file stays with `temporary` either way, and the old picture with it on
+// success. Only a change in the moment between that check and the exchange, that keeps
+// size and modification time, goes unseen: the exchange sets the change time itself.
+XpError TakePlace(XpTemporaryFile& temporary, const std::string& nativePath,
+                  const struct stat& read)
+{
+    const std::string& nativeTemporary = temporary.Path();
+    int failure = XpFileSys::RenameExchange(nativeTemporary, nativePath);
+    if (failure == EINVAL || failure == ENOSYS)
+    {
+        // A file system that cannot exchange: the check before is the last word.
+        failure = XpFileSys::Rename(nativeTemporary, nativePath);
+        if (failure != 0)
+            return XpFileSys::ErrorOf(failure, nativePath);
+        temporary.Keep();
+        return XP_S_OK;
+    }
+    struct stat gone = {};
+    if (failure == ENOENT && XpFileSys::StatNoFollow(nativePath, &gone) == ENOENT)
+        return XP_E_SOURCE_CHANGED; // deleted meanwhile
+    if (failure != 0)
+        return XpFileSys::ErrorOf(failure, nativePath);
+    struct stat swapped = {};
+    if (XpFileSys::Stat(nativeTemporary, &swapped) == 0 && SameFile(swapped, read, false))
+        return XP_S_OK;
+    // Another program's file goes back to its name, whatever becomes of the new one.
+    if (XpFileSys::RenameExchange(nativeTemporary, nativePath) != 0 &&
+        XpFileSys::Rename(nativeTemporary, nativePath) != 0)
+        temporary.Keep(); // it is not ours to remove
+    return XP_E_SOURCE_CHANGED;
 }
 
 // Makes the rename itself durable, unless a save of many files does that once for the
@@ -141,6 +185,14 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
     const std::string& nativeTemporary = temporary.Path();
     if (const int failure = XpFileSys::Chmod(nativeTemporary, info.st_mode & 07777))
         error = XpFileSys::ErrorOf(failure, nativeTemporary);
+    // The user's tags, comments and access list stay with the picture. Any change to
+    // them meanwhile shows in the change time checked before the new file takes over.
+    if (error == XP_S_OK)
+    {
+        if (const int failure =
+                XpFileSys::CopyExtendedAttributes(nativePath, temporary.Fd(), nativeTemporary))
+            error = XpFileSys::ErrorOf(failure, nativePath);
+    }
     if (error == XP_S_OK)
         error = WriteAndFlush(*source, XpFileSys::FromNative(nativeTemporary.c_str()), writer,
                               temporary.Fd());
@@ -151,12 +203,10 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
         // Ownership follows where the caller may give it (root); elsewhere it is the
         // caller's own, as for any file the caller writes.
         (void)XpFileSys::Chown(nativeTemporary, info.st_uid, info.st_gid);
-        if (const int failure = XpFileSys::Rename(nativeTemporary, nativePath))
-            error = XpFileSys::ErrorOf(failure, nativePath);
+        error = TakePlace(temporary, nativePath, read);
     }
     if (error != XP_S_OK)
         return error; // the temporary file goes with `temporary`
-    temporary.Keep();
     // The source stayed open over the rename, so that the old picture's space is freed
     // when it closes rather than in the rename, which a save of many files waits for.
     XpReleaseReplaced(std::move(source));
@@ -173,10 +223,23 @@ XpError XpPictureWriteNew(const XpString& target, const XpString& sourcePath,
     XpError error = source.OpenPath(sourcePath, XP_FILE_READ);
     if (error != XP_S_OK)
         return error;
-    if ((error = XpCreateNewFile(target)) != XP_S_OK)
+    // The copy takes its name only once it is complete: a write killed halfway must not
+    // leave a broken picture under that name, which the next save would pass by for a
+    // free one. What it leaves is a temporary file, removed by the next write here.
+    const std::string nativeTarget = XpFileSys::Native(target);
+    const std::string folder = XpFolderOf(nativeTarget);
+    if (XpClaimLeftoverSweep(folder))
+        XpRemoveStaleTemporaries(folder);
+    XpTemporaryFile temporary;
+    if ((error = temporary.Create(folder, 0666)) != XP_S_OK)
         return error;
-    error = WriteAndFlush(source, target, writer);
+    error = WriteAndFlush(source, XpFileSys::FromNative(temporary.Path().c_str()), writer,
+                          temporary.Fd());
     if (error != XP_S_OK)
-        (void)XpFileSys::Unlink(XpFileSys::Native(target));
-    return error;
+        return error;
+    // A file that took the name meanwhile is never written over.
+    if (const int failure = XpFileSys::RenameNoReplace(temporary.Path(), nativeTarget))
+        return failure == EEXIST ? XP_E_ALREADY_EXISTS : XpFileSys::ErrorOf(failure, nativeTarget);
+    temporary.Keep();
+    return FlushFolder(folder);
 }

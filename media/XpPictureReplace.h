@@ -1,8 +1,8 @@
 #pragma once
 // Replacing a picture without ever risking it: the complete new file is written beside
 // the source under a locked temporary name (XpTemporaryFile.h), checked, flushed to the
-// disk, given the source's permission bits and renamed onto the source's name (atomic,
-// so there is no moment without a picture). The source is never written; on any failure
+// disk, given the source's permission bits and exchanged with the source in one step (so
+// there is no moment without a picture). The source is never written; on any failure
 // the temporary file is removed and the source stays byte for byte as it was.
 #include <functional>
 
@@ -21,9 +21,12 @@ using XpPictureWriter = std::function<XpError(XpAbstractFile& source, XpAbstract
 // written (the new file is dropped, the other program's change stays). A folder that
 // cannot be flushed after the rename gives its error although the picture was replaced:
 // the new name may not survive a crash. A save that writes many pictures (XpCommitGate.h)
-// flushes each folder once at its end instead.
+// flushes each folder once at its end instead. The picture's extended attributes (the
+// user's tags and comments, its access list) go over to the new file.
 XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer);
-// Writes a new file that must not exist yet (XP_E_ALREADY_EXISTS, nothing created);
-// a failed write removes it again.
+// Writes a new file that must not exist yet (XP_E_ALREADY_EXISTS, nothing created, also
+// when one appears there while the copy is written). The copy is written under a
+// temporary name beside it and renamed once complete and flushed, so its name never
+// holds a partial picture.
 XpError XpPictureWriteNew(const XpString& target, const XpString& source,
                           const XpPictureWriter& writer);

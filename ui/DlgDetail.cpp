@@ -30,6 +30,7 @@
 #include "ui/DlgOverwrite.h"
 #include "ui/GPSListCtrl.h"
 #include "ui/MakeUniqueFilePath.h"
+#include "ui/SaveErrorText.h"
 #include "ui/WritableFormat.h"
 
 namespace
@@ -385,14 +386,8 @@ bool DlgDetail::AskNoGuarantee()
 
 void DlgDetail::ReportWriteError(int code, const XpString& path)
 {
-    XpString text;
-    if (code == XP_E_FILE_NOT_FOUND)
-        text = XfFormatString(L"Errors/File/5", path);
-    else if (code == XP_E_DISK_FULL)
-        text = XfGetString(L"Errors/File/9");
-    else
-        text = XfFormatString(L"Errors/Normal/021FailedSavingPosition", path);
-    CMessageQueue::ShowBox(this, text, MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
+    CMessageQueue::ShowBox(this, SaveErrorText(code, path), MessageBoxButtons::Ok,
+                           MessageBoxIcon::Exclamation);
 }
 
 bool DlgDetail::SaveInPlace()

@@ -10,20 +10,12 @@
 #include "shell/XfStrings.h"
 #include "ui/DlgNoGuarantee.h"
 #include "ui/ProgressDialogLayout.h"
+#include "ui/SaveErrorText.h"
 
 namespace
 {
 
 constexpr int kEndDelayMs = 100;
-
-XpString SaveErrorText(XpError result, const XpString& path)
-{
-    if (result == XP_E_FILE_NOT_FOUND)
-        return XfFormatString(L"Errors/File/5", path);
-    if (result == XP_E_DISK_FULL)
-        return XfGetString(L"Errors/File/9");
-    return XfFormatString(L"Errors/Normal/021FailedSavingPosition", path);
-}
 
 int AskWithDialog(wxWindow* parent, const XpString& path)
 {

@@ -97,8 +97,8 @@ TEST(XpErrorTest, PosixFailuresReadAsWindowsWould)
         {ENOTEMPTY, false, 0x8117},
         {ENOMEM, false, 0x8401},
         {ENOMEDIUM, false, 0x811A},
-        {EXDEV, false, 0x8000},
-        {EIO, false, 0x8000},
+        {EXDEV, false, 0x811D},
+        {EIO, false, 0x811C},
         {0, false, 0},
     };
     for (const Case& c : cases)
@@ -125,6 +125,8 @@ TEST(XpErrorTest, FileErrorTextKeys)
     EXPECT_EQ(XpFileErrorTextKey(0x8109), L"Errors/File/9");
     EXPECT_EQ(XpFileErrorTextKey(0x810F), L"Errors/File/15");
     EXPECT_EQ(XpFileErrorTextKey(0x8112), L"Errors/File/18");
+    EXPECT_EQ(XpFileErrorTextKey(0x811C), L"Errors/File/28");
+    EXPECT_EQ(XpFileErrorTextKey(0x811D), L"Errors/File/29");
     EXPECT_TRUE(XpFileErrorTextKey(0x8201).IsEmpty());
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <thread>
 
 #include "foundation/XpFileFault.h"
@@ -247,6 +249,110 @@ TEST_F(CFreshetTest, UnusableListsEndWithoutTouchingAnything)
         EXPECT_EQ(requestsBefore + 1, server_.Requests().size()) << c.why;
         EXPECT_EQ(before, Snapshot(root_)) << c.why;
     }
+}
+
+// Only a set that holds the map page and every file the page loads may replace the
+// installed one; a list naming part of a set would leave the map without its page.
+TEST_F(CFreshetTest, ASetWithoutTheMapPageFilesIsRefused)
+{
+    struct Case
+    {
+        const char* why;
+        std::vector<std::string> files;
+        std::string page;
+        bool installed;
+    };
+    const std::string loadsEverything =
+        "<link rel=\"stylesheet\" href=\"cartela.css?v=2\"><script src='leaflet/leaflet.js'>"
+        "</script><a href=\"#top\"></a><img src=\"https://tiles.example/a.png\">";
+    const Case cases[] = {
+        {"one file, not the page", {"/js/cartela.js"}, "", false},
+        {"the page without its style sheet",
+         {"/cartela.html", "/leaflet/leaflet.js"},
+         loadsEverything,
+         false},
+        {"the page and what it loads",
+         {"/cartela.html", "/cartela.css", "/leaflet/leaflet.js"},
+         loadsEverything,
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        InstallTemplates();
+        const FolderSnapshot before = Snapshot(Templates());
+        server_.SetRoute("/templates/TemplateFileList.xml",
+                         LoopbackRoute{200, ListXml("1.0.1.0", c.files)});
+        server_.SetRoute("/templates/cartela.html", LoopbackRoute{200, c.page});
+        for (const char* file : {"/templates/js/cartela.js", "/templates/cartela.css",
+                                 "/templates/leaflet/leaflet.js"})
+            server_.SetRoute(file, LoopbackRoute{200, "// part of the set"});
+        CFreshet engine;
+        EventRecorder recorder;
+        engine.AddListener(&recorder);
+        EXPECT_EQ(0, engine.StartUpdate(Url(), connector_));
+        if (c.installed)
+        {
+            EXPECT_EQ(kFullRun, recorder.Events());
+            EXPECT_EQ("1.0.1.0", ReadFile(Templates() / "Version.txt"));
+        }
+        else
+        {
+            EXPECT_EQ((Events{"start", "phase 16", "phase 17", "phase 18", "error 41", "end 40"}),
+                      recorder.Events());
+            EXPECT_EQ(before, Snapshot(Templates()));
+        }
+        ExpectWorkFoldersCleared();
+    }
+}
+
+// Files that a killed run left in the work folder, whole or half downloaded, are not
+// installed with the next run's set.
+TEST_F(CFreshetTest, LeftoversOfAKilledRunAreNotInstalled)
+{
+    InstallTemplates();
+    WriteFile(Base() / "Update" / ".cartela.js.part-k1ll3d", "half a scr");
+    WriteFile(Base() / "Update" / "js" / "retired.js", "from the set before");
+    ServeNewTemplates();
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ(kFullRun, recorder_.Events());
+    EXPECT_EQ(NewTemplates(), Snapshot(Templates()));
+    ExpectWorkFoldersCleared();
+}
+
+// A server that sends two bytes now and then never stalls a transfer long enough for it
+// to give up: the run's time limit ends it as a failed download, the templates stay, and
+// the same engine runs again.
+TEST_F(CFreshetTest, ATricklingServerIsCutOffAtTheTimeLimit)
+{
+    InstallTemplates();
+    const FolderSnapshot before = Snapshot(Templates());
+    ServeNewTemplates();
+    LoopbackRoute trickle{200, std::string(4096, 't'), -1, -1, true};
+    trickle.trickleBytes = 2;
+    server_.SetRoute("/templates/js/cartela.js", trickle);
+    engine_->SetTimeLimit(1);
+    std::promise<void> ended;
+    std::thread run(
+        [this, &ended]
+        {
+            Run();
+            ended.set_value();
+        });
+    // Only a hung run meets this outer limit; the time limit ends a working one long before.
+    const bool endedByItself =
+        ended.get_future().wait_for(std::chrono::seconds(45)) == std::future_status::ready;
+    server_.ReleaseHold();
+    run.join();
+    ASSERT_TRUE(endedByItself) << "the run outlived its time limit";
+    EXPECT_EQ((Events{"start", "phase 16", "phase 17", "phase 18", "error 38", "end 34"}),
+              recorder_.Events());
+    EXPECT_EQ(before, Snapshot(Templates()));
+    ExpectWorkFoldersCleared();
+
+    ServeNewTemplates();
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ(NewTemplates(), Snapshot(Templates()));
 }
 
 TEST_F(CFreshetTest, CancelDuringTheDownloadsKeepsTheTemplates)

@@ -70,6 +70,7 @@ class FakeFreshet : public IFreshet
 {
 public:
     int32_t StartUpdate(const std::wstring&, IConnector*) override { return 0; }
+    void SetTimeLimit(int32_t) override {}
     void AddListener(IUpdateEvent*) override {}
     void RemoveListener(IUpdateEvent*) override {}
     void Cancel() override {}

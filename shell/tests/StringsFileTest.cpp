@@ -128,6 +128,8 @@ const wchar_t* const kOneTextKeys[] = {
     L"Errors/File/15",
     L"Errors/Normal/022FailedSavingLog",
     L"Errors/File/5",
+    L"Errors/File/28",
+    L"Errors/File/29",
     L"Errors/Normal/023FailToAccessFolder",
     L"Errors/DocumentRead/BrokenFile",
     L"Errors/File/TooLongPath",

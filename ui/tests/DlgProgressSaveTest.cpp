@@ -44,6 +44,8 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
     list.Add(L"/p/full.jpg", ContentData::kExactPoint)->writeResult = XP_E_DISK_FULL;
     list.Add(L"/p/gone.jpg", ContentData::kExactPoint)->writeResult = XP_E_FILE_NOT_FOUND;
     list.Add(L"/p/other.jpg", ContentData::kExactPoint)->writeResult = XP_E_ACCESS_DENIED;
+    list.Add(L"/p/card.jpg", ContentData::kExactPoint)->writeResult = XP_E_IO_DEVICE;
+    list.Add(L"/p/mount.jpg", ContentData::kExactPoint)->writeResult = XP_E_NOT_SAME_DEVICE;
     list.Add(L"/p/none.jpg", ContentData::kNoPosition);
     std::vector<XpString> asked;
     {
@@ -54,17 +56,23 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
                 asked.push_back(path);
                 return kAnswerYes;
             });
-        EXPECT_EQ(dialog.GetTotal(), 4);
-        EXPECT_EQ(CounterText(dialog), XpString(L"0 / 4"));
+        EXPECT_EQ(dialog.GetTotal(), 6);
+        EXPECT_EQ(CounterText(dialog), XpString(L"0 / 6"));
         EXPECT_EQ(dialog.ShowModal(), kSaveRan);
-        EXPECT_EQ(CounterText(dialog), XpString(L"4 / 4"));
+        EXPECT_EQ(CounterText(dialog), XpString(L"6 / 6"));
     }
     EXPECT_EQ(asked, std::vector<XpString>{L"/p/a.jpg"});
-    EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/full.jpg", L"/p/gone.jpg", L"/p/other.jpg",
-                                                   L"/p/none.jpg"}));
+    EXPECT_EQ(list.Paths(),
+              (std::vector<XpString>{L"/p/full.jpg", L"/p/gone.jpg", L"/p/other.jpg",
+                                     L"/p/card.jpg", L"/p/mount.jpg", L"/p/none.jpg"}));
     EXPECT_EQ(presenter_.Texts(),
-              (std::vector<XpString>{L"The disk is full.", L"The file /p/gone.jpg cannot be found.",
-                                     L"The position could not be saved in /p/other.jpg."}));
+              (std::vector<XpString>{
+                  L"The disk is full.", L"The file /p/gone.jpg cannot be found.",
+                  L"The position could not be saved in /p/other.jpg.",
+                  L"/p/card.jpg could not be written: the disk or memory card reported an error. "
+                  L"Check it before you try again.",
+                  L"/p/mount.jpg could not be replaced: the new file cannot be moved there from "
+                  L"another file system."}));
 }
 
 TEST_F(DlgProgressSaveTest, AThreadThatCannotStartIsReportedAndEndsTheDialog)

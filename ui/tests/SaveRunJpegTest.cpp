@@ -271,6 +271,9 @@ TEST_F(SaveRunJpegTest, InjectedFailuresAreReportedPerFileWhileTheOthersAreWritt
     ASSERT_EQ(exchange.errors.size(), 2u);
     EXPECT_EQ(exchange.errors[0].second, WidePath(pictures[1]));
     EXPECT_EQ(exchange.errors[1].second, WidePath(pictures[4]));
+    // A failing disk is named as such, not as a failure of no known kind.
+    EXPECT_EQ(exchange.errors[0].first, XP_E_IO_DEVICE);
+    EXPECT_EQ(exchange.errors[1].first, XP_E_IO_DEVICE);
     for (size_t i = 0; i < pictures.size(); ++i)
     {
         if (i == 1 || i == 4)

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace
@@ -13,6 +14,7 @@ namespace
 
 constexpr auto kLifetime = std::chrono::minutes(3);
 constexpr auto kHoldLimit = std::chrono::seconds(60);
+constexpr auto kTrickleEvery = std::chrono::milliseconds(900);
 constexpr int kReadTimeoutMs = 5000;
 constexpr size_t kMaxRequestBytes = 16 * 1024;
 
@@ -199,7 +201,20 @@ void LoopbackHttpServer::Answer(int client)
         std::unique_lock<std::mutex> lock(mutex_);
         held_ = true;
         changed_.notify_all();
-        changed_.wait_for(lock, kHoldLimit, [this] { return released_ || stop_.load(); });
+        const auto end = std::chrono::steady_clock::now() + kHoldLimit;
+        const auto over = [this] { return released_ || stop_.load(); };
+        while (!over() && std::chrono::steady_clock::now() < end)
+        {
+            const auto next = std::min(end, std::chrono::steady_clock::now() + kTrickleEvery);
+            if (changed_.wait_until(lock, next, over) || route.trickleBytes <= 0 || first >= toSend)
+                continue;
+            const size_t bytes = std::min(toSend - first, static_cast<size_t>(route.trickleBytes));
+            lock.unlock();
+            if (!SendAll(client, route.body.data() + first, bytes))
+                return;
+            first += bytes;
+            lock.lock();
+        }
         lock.unlock();
         SendAll(client, route.body.data() + first, toSend - first);
     }

@@ -23,6 +23,9 @@ struct LoopbackRoute
     int64_t closeAfter = -1;
     // Sends half the body and then waits until ReleaseHold (or the server stops).
     bool holdMidway = false;
+    // While held, sends this many more bytes of the body every 0.9 s: a server slow on
+    // purpose, that never stalls a transfer long enough for it to give up.
+    int trickleBytes = 0;
 };
 
 class LoopbackHttpServer

@@ -22,6 +22,7 @@
 #include "shell/ProgramBitmaps.h"
 #include "shell/ShowDlg.h"
 #include "shell/StartupFileFlags.h"
+#include "shell/WxText.h"
 #include "shell/XfStrings.h"
 #include "shell/XpPixmapDrawToDC.h"
 #include "ui/IImageListHost.h"
@@ -887,7 +888,7 @@ void JpegListCtrl::DrawContent(wxDC& dc, int row, const wxRect& rect, const wxRe
         const std::vector<int> widths(extents.begin(), extents.end());
         const XpString fitted = FitText(lines[line], widths, textWidth);
         dc.SetTextForeground(line == 1 && shifted ? wxColour(255, 0, 0) : *wxBLACK);
-        dc.DrawText(wxString(fitted.GetString()), kTextLeft, rect.y + 4 + 18 * line);
+        dc.DrawText(WxText::ToWx(fitted), kTextLeft, rect.y + 4 + 18 * line);
     }
     dc.SetTextForeground(*wxBLACK);
     DrawStatusIcon(dc, rect.x + 2, rect.y + 14, data->status, data->setByHand != 0);

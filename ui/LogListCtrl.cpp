@@ -21,6 +21,7 @@
 #include "model/ShellMessages.h"
 #include "shell/AppMessageEvent.h"
 #include "shell/CWindowRegistry.h"
+#include "shell/WxText.h"
 #include "shell/XfStrings.h"
 
 namespace
@@ -353,8 +354,8 @@ void LogListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
     {
         const wxRect cell(x, rect.y, GetColumnWidth(column), rect.height);
         const wxString label =
-            wxControl::Ellipsize(wxString(GetItemText(row, column).GetString()), dc,
-                                 wxELLIPSIZE_END, std::max(0, cell.width - kCellPadding));
+            wxControl::Ellipsize(WxText::ToWx(GetItemText(row, column)), dc, wxELLIPSIZE_END,
+                                 std::max(0, cell.width - kCellPadding));
         wxDCClipper clip(dc, cell);
         dc.DrawLabel(label,
                      wxRect(cell.x + kCellPadding, cell.y, std::max(0, cell.width - kCellPadding),

@@ -133,6 +133,7 @@ const wchar_t* const kOneTextKeys[] = {
     L"Errors/File/TooLongPath",
     L"Messages/Normal/008Complete",
     L"Errors/Normal/007InvalidLogFile",
+    L"Errors/Normal/007InvalidLogFileList",
     L"Errors/Normal/024DiskFullWriting",
 };
 

@@ -57,6 +57,7 @@ const ErrorBox kErrors[] = {
     {30, L"Errors/File/TooLongPath", true, MessageBoxIcon::Exclamation},
     // Several logs refused at one import, named one per line.
     {31, L"Errors/Normal/007InvalidLogFileList", true, MessageBoxIcon::Exclamation},
+    {32, L"Errors/Help/NotOpened", true, MessageBoxIcon::Exclamation},
 };
 
 struct MessageBox

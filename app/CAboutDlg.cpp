@@ -10,6 +10,7 @@
 #include "foundation/XpPath.h"
 #include "foundation/XpSpecialFolder.h"
 #include "foundation/XpSystemInfo.h"
+#include "shell/TitleFit.h"
 #include "shell/WxText.h"
 #include "shell/XfStrings.h"
 
@@ -41,6 +42,7 @@ CAboutDlg::CAboutDlg(wxWindow* parent)
     column->Add(row, 1, wxEXPAND);
     column->Add(CreateButtonSizer(wxOK), 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(column);
+    TitleFit::Widen(this);
     CentreOnParent();
 }
 

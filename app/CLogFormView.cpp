@@ -37,6 +37,7 @@ constexpr int kErrorSaveFailed = 25;
 constexpr int kErrorLogMissing = 26;
 constexpr int kErrorFolderAccess = 28;
 constexpr int kErrorPathTooLong = 30;
+constexpr int kErrorInvalidLogs = 31;
 constexpr int kMessageComplete = 8;
 constexpr int kMessageDeleteForSpace = 13;
 constexpr double kFreeSpaceThreshold = 0.1;
@@ -480,10 +481,41 @@ std::vector<std::pair<int, XpString>> CLogFormView::GetPendingMessages() const
 void CLogFormView::AddPendingMessage(int code, const XpString& text)
 {
     std::lock_guard<std::mutex> guard(pendingLock_);
-    const bool known = std::any_of(pending_.begin(), pending_.end(),
-                                   [code](const auto& entry) { return entry.first == code; });
+    // Every refused log is named; for the other codes one message stands for all files.
+    const bool named = code == kErrorInvalidLog && !text.IsEmpty();
+    const bool known = std::any_of(
+        pending_.begin(), pending_.end(),
+        [&](const auto& entry) { return entry.first == code && (!named || entry.second == text); });
     if (!known)
         pending_.emplace_back(code, text);
+}
+
+std::vector<std::pair<int, XpString>>
+CLogFormView::MessagesToShow(const std::vector<std::pair<int, XpString>>& pending)
+{
+    std::vector<std::pair<int, XpString>> shown;
+    std::size_t refusedAt = 0;
+    int refused = 0;
+    for (const auto& [code, text] : pending)
+    {
+        if (code != kErrorInvalidLog || text.IsEmpty())
+        {
+            shown.emplace_back(code, text);
+            continue;
+        }
+        if (++refused == 1)
+        {
+            refusedAt = shown.size();
+            shown.emplace_back(code, text);
+            continue;
+        }
+        // One name per line under the plural message.
+        auto& list = shown[refusedAt];
+        list.first = kErrorInvalidLogs;
+        list.second += L"\n";
+        list.second += text;
+    }
+    return shown;
 }
 
 void CLogFormView::ClearPendingMessages()
@@ -612,7 +644,24 @@ void CLogFormView::OnFileResult(const ImportFileResult* result)
         return;
     if (result->flag == 1)
         ClearPendingMessages();
-    AddPendingMessage(ErrorIdOfResult(result->code), result->fileName);
+    if (result->code != ImportFileResult::kNotALog)
+    {
+        AddPendingMessage(ErrorIdOfResult(result->code), result->fileName);
+        return;
+    }
+    // A copy the log list refused goes out of the log folder again, before the end of the
+    // import is shown; the importer that made it knows its own copies and leaves any
+    // other file alone.
+    const XpString path = result->fileName;
+    OnUi(
+        [this, path]
+        {
+            if (importer_ && importer_->DiscardRefusedCopy(path))
+                return;
+            if (importUi_ != nullptr)
+                importUi_->DiscardRefusedCopy(path);
+        });
+    AddPendingMessage(kErrorInvalidLog, XpPathGetFileName(path));
 }
 
 void CLogFormView::OnLogsAdded(bool someFailed)
@@ -635,7 +684,7 @@ void CLogFormView::OnImportFinished(bool wholeImport)
         importer_->Wait();
     if (services_ != nullptr)
         services_->SetImportRunning(false);
-    const std::vector<std::pair<int, XpString>> messages = GetPendingMessages();
+    const std::vector<std::pair<int, XpString>> messages = MessagesToShow(GetPendingMessages());
     ClearPendingMessages();
     CMessageQueue queue;
     if (messages.empty())

@@ -54,6 +54,9 @@ public:
     virtual void CloseProgressDialog() = 0;
     virtual void PostProgress(int percent) = 0;
     virtual void PostFileCount(int done, int total) = 0;
+    // The panel's add-logs runs an importer of its own: a copy it made and the log list
+    // refused goes out of the log folder again (LogImporter::DiscardRefusedCopy).
+    virtual void DiscardRefusedCopy(const XpString&) {}
 };
 
 class CLogFormView : public wxPanel,
@@ -144,6 +147,10 @@ public:
     static int ErrorIdOfResult(int type);
     bool HasPendingMessage(int code) const;
     std::vector<std::pair<int, XpString>> GetPendingMessages() const;
+    // The collected messages as they are shown: the logs refused as not readable are
+    // named together in one message, the others come one per code.
+    static std::vector<std::pair<int, XpString>>
+    MessagesToShow(const std::vector<std::pair<int, XpString>>& pending);
 
     // IMapViewEvent
     void OnLoadComplete(const void* sender, int32_t result) override;

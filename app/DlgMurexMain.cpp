@@ -1,6 +1,7 @@
 #include "app/DlgMurexMain.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/button.h>
 #include <wx/display.h>
@@ -17,6 +18,7 @@
 #include "app/CaptureMainDialogLayout.h"
 #include "app/LogImportDialogs.h"
 #include "cartela/IMapManager.h"
+#include "foundation/XpFileOperation.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"
 #include "foundation/XpSpecialFolder.h"
@@ -49,6 +51,9 @@ namespace
 
 constexpr int kDefaultMaxImageCount = 20;
 constexpr int kLoadWaitStepMs = 20;
+// The help page is missing ("Errors/File/5"), or no browser would open it.
+constexpr int kErrorFileMissing = 26;
+constexpr int kErrorHelpNotOpened = 32;
 
 XpString LogListButtonText(int shown)
 {
@@ -113,6 +118,7 @@ bool DlgMurexMain::Create(wxWindow* parent)
     Bind(wxEVT_SIZE, &DlgMurexMain::OnSize, this);
     Bind(wxEVT_MOVE, &DlgMurexMain::OnMove, this);
     Bind(wxEVT_SHOW, &DlgMurexMain::OnShow, this);
+    Bind(wxEVT_PAINT, &DlgMurexMain::OnFirstPaint, this);
     Bind(wxEVT_CHAR_HOOK, &DlgMurexMain::OnCharHook, this);
     Bind(wxEVT_BUTTON, &DlgMurexMain::OnLogListButton, this, kLogListButtonId);
     Bind(wxEVT_BUTTON, &DlgMurexMain::OnSaveButton, this, kSaveButtonId);
@@ -730,8 +736,27 @@ void DlgMurexMain::OnAppMessage(AppMessageEvent& event)
     event.SetResult(0);
 }
 
+void DlgMurexMain::OnFirstPaint(wxPaintEvent& event)
+{
+    event.Skip();
+    if (painted_)
+        return;
+    painted_ = true;
+    CallAfter(
+        [this]
+        {
+            for (const intptr_t type : std::exchange(heldStartupReports_, {}))
+                OnStartupReport(type);
+        });
+}
+
 void DlgMurexMain::OnStartupReport(intptr_t type)
 {
+    if (!painted_ && IsShown())
+    {
+        heldStartupReports_.push_back(type);
+        return;
+    }
     if (type == kStartupBadServerAddress)
     {
         Post(kShowGuidePage);
@@ -864,7 +889,12 @@ void DlgMurexMain::OnMenuCommand(wxCommandEvent& event)
 
 void DlgMurexMain::ShowHelp()
 {
-    CApplicationHelp::Show();
+    if (CApplicationHelp::Show())
+        return;
+    // Without a word the help key would seem to do nothing.
+    const XpString page = CApplicationHelp::GetPath();
+    CMessageQueue::ShowError(
+        XpFileOperation::FileExists(page) ? kErrorHelpNotOpened : kErrorFileMissing, page, this);
 }
 
 void DlgMurexMain::ShowAbout()

@@ -193,6 +193,7 @@ private:
 
     void OnAppMessage(AppMessageEvent& event);
     void OnStartupReport(intptr_t type);
+    void OnFirstPaint(wxPaintEvent& event);
     void QueueImportRequest(int kind, int code, int request);
     void OnClose(wxCloseEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -232,6 +233,10 @@ private:
     bool contentEventsOn_ = false;
     bool logEventsOn_ = false;
     bool tornDown_ = false;
+    // Boxes shown before the window is first drawn are placed by the window system
+    // against a parent of no size yet, off at its corner: the start-up report waits.
+    bool painted_ = false;
+    std::vector<intptr_t> heldStartupReports_;
     wxRect normalRect_;
     // The stored normal rectangle, until it has been applied to the shown window.
     wxRect restoreRect_;

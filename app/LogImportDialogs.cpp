@@ -44,6 +44,12 @@ void LogImportDialogs::RunAddLogs()
         panel_->OnAddLogs();
 }
 
+void LogImportDialogs::DiscardRefusedCopy(const XpString& path)
+{
+    if (panel_ != nullptr)
+        panel_->DiscardRefusedCopy(path);
+}
+
 void LogImportDialogs::RunProgressDialog()
 {
     if (progressDialog_ != nullptr)

@@ -24,6 +24,7 @@ public:
     void CloseProgressDialog() override;
     void PostProgress(int percent) override;
     void PostFileCount(int done, int total) override;
+    void DiscardRefusedCopy(const XpString& path) override;
 
 private:
     wxWindow* parent_;

@@ -134,12 +134,18 @@ bool StartupLogMove::RunProgressDialog()
         CMessageQueue::SetBusy(false);
         return ReportStop();
     }
-    CMessageQueue queue;
-    if (!errorText_.IsEmpty())
-        queue.Post(nullptr, 0, kErrorSaveFailed, false, errorText_);
-    else
-        queue.Post(nullptr, 1, kMessageComplete, false, XfGetString(L"Strings/LogImport/Moved"));
-    queue.Show();
+    // Only a dialog that the move's end (or the user) closed has a move to report on; any
+    // other end (the dialog could not be shown) says nothing about it.
+    if (result == wxID_OK || result == wxID_CANCEL)
+    {
+        CMessageQueue queue;
+        if (!errorText_.IsEmpty())
+            queue.Post(nullptr, 0, kErrorSaveFailed, false, errorText_);
+        else
+            queue.Post(nullptr, 1, kMessageComplete, false,
+                       XfGetString(L"Strings/LogImport/Moved"));
+        queue.Show();
+    }
     CMessageQueue::SetBusy(false);
     ShowQueuedMessages();
     return true;

@@ -300,6 +300,9 @@ HRESULT CLogManager::AddLogs(const std::vector<XpString>& paths, int biasMinutes
         else
         {
             someFailed = true;
+            // Named, so the user learns which log was turned away and its importer can
+            // take its copy back out of the log folder.
+            ReportFileResult(ImportFileResult::kNotALog, path);
         }
     }
     if (result == E_FAIL)
@@ -330,12 +333,17 @@ bool CLogManager::FitsLogDatabase(const XpString& path)
     {
         return true;
     }
+    ReportFileResult(ImportFileResult::kPathTooLong, path);
+    return false;
+}
+
+void CLogManager::ReportFileResult(int code, const XpString& path)
+{
     if (importNotify_ != nullptr)
     {
-        const ImportFileResult result{ImportFileResult::kPathTooLong, path, 0};
+        const ImportFileResult result{code, path, 0};
         importNotify_->OnFileResult(&result);
     }
-    return false;
 }
 
 bool CLogManager::AddLogFile(const XpString& path, int biasMinutes, int flags)

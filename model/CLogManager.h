@@ -131,6 +131,7 @@ private:
     // False, after telling the import sink which file it is, for a path the log database
     // cannot store: such a log would be gone at the next start.
     bool FitsLogDatabase(const XpString& path);
+    void ReportFileResult(int code, const XpString& path);
     void ReplaceOldLog(CLogContent* old);
     [[nodiscard]] XpError RemoveLogInternal(int id, bool deleteFile, bool notify, bool merging);
     bool LoadNextFrom(int position);

@@ -322,17 +322,27 @@ XpError LogImporter::CopyToTarget(const XpString& file, const XpString& target, 
 void LogImporter::CopyFiles(const std::vector<XpString>& accepted)
 {
     std::vector<XpString> imported;
+    {
+        std::lock_guard<std::mutex> lock(progressLock_);
+        discardable_.clear();
+    }
     XpMakeDirectoryTree(GetUserLogFolder());
     const int count = static_cast<int>(accepted.size());
     for (int i = 0; i < count; ++i)
     {
         const XpString& file = accepted[static_cast<std::size_t>(i)];
         const XpString target = TargetFor(file);
+        const bool targetExisted = XpFileOperation::FileExists(target);
         bool alreadyThere = false;
         const XpError result = CopyToTarget(file, target, &alreadyThere);
         if (result == XP_S_OK)
         {
             imported.push_back(target);
+            if (!alreadyThere && !targetExisted && !deleteSources_)
+            {
+                std::lock_guard<std::mutex> lock(progressLock_);
+                discardable_.push_back(target);
+            }
             if (deleteSources_ && !alreadyThere)
             {
                 XpFileOperation::DeleteFile(file);
@@ -365,6 +375,20 @@ void LogImporter::CopyFiles(const std::vector<XpString>& accepted)
     {
         sink_->OnImportEnd(imported, bias_);
     }
+}
+
+bool LogImporter::DiscardRefusedCopy(const XpString& path)
+{
+    {
+        std::lock_guard<std::mutex> lock(progressLock_);
+        const auto found = std::find(discardable_.begin(), discardable_.end(), path);
+        if (found == discardable_.end())
+        {
+            return false;
+        }
+        discardable_.erase(found);
+    }
+    return XpFileOperation::DeleteFile(path) == XP_S_OK;
 }
 
 // ---- the start-up move ---------------------------------------------------------------

@@ -55,6 +55,12 @@ public:
     // importer for the next use; the sinks stay while a start-up move still reports.
     void Wait();
 
+    // Removes a copy that this import made and the log list then refused, so that nothing
+    // refused stays in the user log folder. Only a new file whose source is still in
+    // place is removed: a log moved off the logger, or one that took the place of an
+    // older log of its name, is the only record left and stays. True when it was removed.
+    bool DiscardRefusedCopy(const XpString& path);
+
     // The copy's progress callback; never asks to cancel.
     bool OnProgress(double percent) override;
 
@@ -101,6 +107,8 @@ private:
     ByteAccounting bytes_;
     mutable std::mutex progressLock_;
     std::condition_variable copyingEnded_;
+    // Copies of the last import that DiscardRefusedCopy may remove.
+    std::vector<XpString> discardable_;
     bool importRunning_ = false;
     bool moveRunning_ = false;
 };

@@ -55,6 +55,9 @@ const ErrorBox kErrors[] = {
     {28, L"Errors/Normal/023FailToAccessFolder", true, MessageBoxIcon::Stop},
     {29, L"Errors/DocumentRead/BrokenFile", true, MessageBoxIcon::Exclamation},
     {30, L"Errors/File/TooLongPath", true, MessageBoxIcon::Exclamation},
+    // Several logs refused at one import, named one per line.
+    {31, L"Errors/Normal/007InvalidLogFileList", true, MessageBoxIcon::Exclamation},
+    {32, L"Errors/Help/NotOpened", true, MessageBoxIcon::Exclamation},
 };
 
 struct MessageBox

@@ -8,21 +8,35 @@
 #include <wx/stattext.h>
 
 #include "shell/CWindowRegistry.h"
+#include "shell/WxText.h"
+#include "shell/XfStrings.h"
 #include "ui/DialogEnd.h"
 
+namespace
+{
+
+wxString Text(const wchar_t* key)
+{
+    return WxText::ToWx(XfGetString(XpString(L"Strings/ImportContentDlg/") + key));
+}
+
+} // namespace
+
 CDlgImportContent::CDlgImportContent(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxT("GPS logger"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(parent, wxID_ANY, Text(L"Title"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxCLOSE_BOX)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(new wxStaticBitmap(this, kIdIcon,
                                 wxArtProvider::GetBitmap(wxART_INFORMATION, wxART_MESSAGE_BOX)),
              0, wxRIGHT, 10);
-    row->Add(
-        new wxStaticText(this, wxID_ANY, wxT("A GPS logger is connected. Import its logs now?")), 1,
-        wxALIGN_CENTER_VERTICAL);
+    // Shown whether or not a logger is connected: Import takes the logger's logs when
+    // there is one, else it opens the choice of log files.
+    auto* text = new wxStaticText(this, kIdText, Text(L"Text"));
+    text->Wrap(FromDIP(360));
+    row->Add(text, 1, wxALIGN_CENTER_VERTICAL);
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-    buttons->Add(new wxButton(this, kIdImport, wxT("Import")), 0, wxRIGHT, 6);
+    buttons->Add(new wxButton(this, kIdImport, Text(L"Import")), 0, wxRIGHT, 6);
     buttons->Add(new wxButton(this, wxID_CANCEL), 0);
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(row, 0, wxEXPAND | wxALL, 10);

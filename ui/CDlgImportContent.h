@@ -1,7 +1,8 @@
 #pragma once
-// Suggests importing the logs of the connected logger; its Import button ends the dialog
-// with wxID_OK and asks the main window to start the import (WM_APP+30, 1126). Built in
-// code.
+// Suggests importing logs for pictures without a position; its Import button ends the
+// dialog with wxID_OK and asks the main window to start the import (WM_APP+30, 1126),
+// which takes a connected logger's logs or else offers the choice of log files. Built in
+// code; its texts come from the strings file.
 
 #include <wx/dialog.h>
 
@@ -11,7 +12,8 @@ public:
     enum ControlId : int
     {
         kIdImport = 1122,
-        kIdIcon = 1157
+        kIdIcon = 1157,
+        kIdText = 1158
     };
     static constexpr int kMessageStartImport = 0x8000 + 30;
     static constexpr int kStartImportFromLogger = 1126;

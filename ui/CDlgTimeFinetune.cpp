@@ -11,7 +11,9 @@
 #include "model/ITimeFinetuneMonitor.h"
 #include "shell/CSliderCtrlEx.h"
 #include "shell/KfDirectSliderCtrl.h"
+#include "shell/TitleFit.h"
 #include "shell/WxText.h"
+#include "shell/XfStrings.h"
 #include "ui/PanelPlacement.h"
 #include "ui/UiSettings.h"
 
@@ -30,8 +32,8 @@ bool IsArrowKey(int code)
 } // namespace
 
 CDlgTimeFinetune::CDlgTimeFinetune(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxCLOSE_BOX)
+    : wxDialog(parent, wxID_ANY, WxText::ToWx(XfGetString(L"Strings/FinetuneDlgTitle/Time")),
+               wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX)
 {
     BuildControls();
     CentreOnScreen();
@@ -91,6 +93,7 @@ void CDlgTimeFinetune::BuildControls()
     column->Add(slider_, 0, wxEXPAND | wxLEFT | wxRIGHT, 8);
     column->Add(labels, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 8);
     SetSizerAndFit(column);
+    TitleFit::Widen(this);
 }
 
 XpString CDlgTimeFinetune::FormatOffset(int seconds)

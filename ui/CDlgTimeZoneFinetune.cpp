@@ -5,19 +5,22 @@
 
 #include "model/ITimeZoneFinetuneMonitor.h"
 #include "shell/TimeZoneLists.h"
+#include "shell/TitleFit.h"
 #include "shell/WxText.h"
+#include "shell/XfStrings.h"
 #include "ui/PanelPlacement.h"
 #include "ui/TimeZoneChoices.h"
 
 CDlgTimeZoneFinetune::CDlgTimeZoneFinetune(wxWindow* parent)
-    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxCLOSE_BOX),
+    : wxDialog(parent, wxID_ANY, WxText::ToWx(XfGetString(L"Strings/FinetuneDlgTitle/Zone")),
+               wxDefaultPosition, wxDefaultSize, wxCAPTION | wxCLOSE_BOX),
       bias_(ReadDefaultBias())
 {
     combo_ = new wxChoice(this, kIdZone, wxDefaultPosition, wxSize(160, -1));
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(combo_, 0, wxEXPAND | wxALL, 8);
     SetSizerAndFit(column);
+    TitleFit::Widen(this);
     CentreOnScreen();
 
     combo_->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ChooseZone(combo_->GetSelection()); });

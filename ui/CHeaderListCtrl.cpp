@@ -8,6 +8,8 @@
 #include <wx/sizer.h>
 #include <wx/vscroll.h>
 
+#include "shell/WxText.h"
+
 int CHeaderListCtrl::insertAlignment_ = CHeaderListCtrl::kAlignCenter;
 
 namespace
@@ -405,7 +407,7 @@ void CHeaderListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
         dc.SetTextForeground(selected ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
                                       : GetCellTextColour(row, column));
         wxDCClipper clip(dc, cell);
-        dc.DrawLabel(wxString(GetItemText(row, column).GetString()), cell.Deflate(4, 0),
+        dc.DrawLabel(WxText::ToWx(GetItemText(row, column)), cell.Deflate(4, 0),
                      wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
         x += columns_[column].width;
     }

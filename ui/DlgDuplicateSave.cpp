@@ -24,18 +24,38 @@ constexpr int kDocumentsFolder = 4;
 const wchar_t* const kSettingsKey = L"Settings";
 const wchar_t* const kCreateFolderValue = L"CreateFolder";
 
+// A name whose bytes are not UTF-8 is shown in a readable stand-in; while the user leaves
+// the field as it was shown, the field still means the name itself.
+class WrittenValue : public wxClientData
+{
+public:
+    explicit WrittenValue(const XpString& value) : value_(value), shown_(WxText::ToWx(value)) {}
+    bool Shows(const wxString& current) const { return current == shown_; }
+    const XpString& Value() const { return value_; }
+
+private:
+    XpString value_;
+    wxString shown_;
+};
+
 XpString ReadControl(wxWindow* dialog, int id)
 {
     auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id));
     if (text == nullptr)
         return XpString();
+    const auto* written = static_cast<WrittenValue*>(text->GetClientObject());
+    if (written != nullptr && written->Shows(text->GetValue()))
+        return written->Value().Left(kReadLimit);
     return XpString(text->GetValue().Left(kReadLimit).wc_str());
 }
 
 void WriteControl(wxWindow* dialog, int id, const XpString& value)
 {
     if (auto* text = dynamic_cast<wxTextCtrl*>(dialog->FindWindow(id)))
+    {
+        text->SetClientObject(new WrittenValue(value));
         text->ChangeValue(WxText::ToWx(value));
+    }
 }
 
 XpString StoredParentFolder()

@@ -22,7 +22,7 @@ DlgImport::DlgImport(wxWindow* parent)
     column->Add(new wxStaticText(this, wxID_ANY, wxT("Import the logs found on the GPS logger?")),
                 0, wxALL, 10);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, wxT("Used space:")), 0, wxRIGHT, 6);
+    row->Add(new wxStaticText(this, wxID_ANY, wxT("Free space on the logger:")), 0, wxRIGHT, 6);
     row->Add(space_, 1);
     column->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 10);
     column->Add(new wxButton(this, kIdSettings, wxT("Settings...")), 0, wxALL, 10);
@@ -61,12 +61,13 @@ XpString DlgImport::FormatDriveSpace(uint64_t freeBytes, uint64_t totalBytes)
 void DlgImport::InitControls()
 {
     int64_t total = 0;
-    int64_t free = 0;
-    // Free is what the user may still write, as everywhere space is shown or checked.
-    if (XpGetPathStatus(root_).IsFolder() && XpDir(root_).GetDiskSpace(&total, nullptr, &free))
+    int64_t used = 0;
+    // The drive's whole free space, blocks kept for the system included: it tells how
+    // full the logger is, which is not what one user may still write on it.
+    if (XpGetPathStatus(root_).IsFolder() && XpDir(root_).GetDiskSpace(&total, &used, nullptr))
     {
         const XpString text =
-            FormatDriveSpace(static_cast<uint64_t>(free), static_cast<uint64_t>(total));
+            FormatDriveSpace(static_cast<uint64_t>(total - used), static_cast<uint64_t>(total));
         if (!text.IsEmpty())
         {
             space_->SetLabel(WxText::ToWx(text));

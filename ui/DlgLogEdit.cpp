@@ -90,7 +90,9 @@ void DlgLogEdit::OnTimeZoneSelChange()
 
 void DlgLogEdit::Confirm()
 {
-    XpString name = WxText::FromWx(name_->GetValue());
+    // A name left as shown keeps its own bytes, also those shown in a readable stand-in.
+    const bool unchanged = name_->GetValue() == WxText::ToWx(record_.GetName());
+    XpString name = unchanged ? record_.GetName() : WxText::FromWx(name_->GetValue());
     if (name.GetLength() > kNameLimit)
         name = name.Left(kNameLimit);
     record_.SetName(name);

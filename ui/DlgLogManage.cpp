@@ -359,6 +359,12 @@ void DlgLogManage::OnAddLogs()
     importer_->StartImport();
 }
 
+void DlgLogManage::DiscardRefusedCopy(const XpString& path)
+{
+    if (importer_ != nullptr)
+        importer_->DiscardRefusedCopy(path);
+}
+
 // Properties --------------------------------------------------------------------------
 
 int DlgLogManage::EditRecord(LogHeader* record)

@@ -69,6 +69,9 @@ public:
     wxWindow* GetDeleteButton() const;
 
     void OnAddLogs();
+    // Takes a copy that this panel's import made out of the log folder again, once the
+    // log list refused it.
+    void DiscardRefusedCopy(const XpString& path);
     void OnMerge();
     void OnDelete();
     void EditSelectedLog();

@@ -16,7 +16,8 @@ DlgOverwrite::DlgOverwrite(bool severalFiles, bool copyPossible, bool timeChange
     }
     BuildQuestionLayout(
         this, kIconId, kTextId, text_,
-        {{kOverwriteInPlace, L"Write into the files"}, {kOverwriteCopies, L"Write copies..."}});
+        {{kOverwriteInPlace, severalFiles ? L"Write into the files" : L"Write into the file"},
+         {kOverwriteCopies, severalFiles ? L"Write copies..." : L"Write a copy..."}});
     if (!copyPossible)
         FindWindow(kOverwriteCopies)->Disable();
     SetEscapeId(wxID_NONE);

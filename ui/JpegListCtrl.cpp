@@ -22,6 +22,7 @@
 #include "shell/ProgramBitmaps.h"
 #include "shell/ShowDlg.h"
 #include "shell/StartupFileFlags.h"
+#include "shell/WxText.h"
 #include "shell/XfStrings.h"
 #include "shell/XpPixmapDrawToDC.h"
 #include "ui/IImageListHost.h"
@@ -386,6 +387,11 @@ void JpegListCtrl::OnBodyKillFocus()
     const int old = activeRow_;
     activeRow_ = -1;
     RefreshRow(old);
+    // A row selected by a click is drawn active without being the active row: it goes
+    // inactive as a whole now, or a later repaint of a part of it (a marker moved on the
+    // map) would leave patches of the inactive colour on it.
+    if (selectedRow_ != old)
+        RefreshRow(selectedRow_);
 }
 
 void JpegListCtrl::OnMouseWheel(wxMouseEvent& event)
@@ -881,13 +887,14 @@ void JpegListCtrl::DrawContent(wxDC& dc, int row, const wxRect& rect, const wxRe
     const bool shifted = data->captureTime != content->GetCaptureTime();
     for (int line = 0; line < 2; ++line)
     {
-        const wxString text(lines[line].GetString());
+        // Measured and cut as shown: a name's bytes that are not UTF-8 show in stand-ins.
+        const wxString text = WxText::ToWx(lines[line]);
         wxArrayInt extents;
         dc.GetPartialTextExtents(text, extents);
         const std::vector<int> widths(extents.begin(), extents.end());
-        const XpString fitted = FitText(lines[line], widths, textWidth);
+        const XpString fitted = FitText(WxText::FromWx(text), widths, textWidth);
         dc.SetTextForeground(line == 1 && shifted ? wxColour(255, 0, 0) : *wxBLACK);
-        dc.DrawText(wxString(fitted.GetString()), kTextLeft, rect.y + 4 + 18 * line);
+        dc.DrawText(WxText::ToWx(fitted), kTextLeft, rect.y + 4 + 18 * line);
     }
     dc.SetTextForeground(*wxBLACK);
     DrawStatusIcon(dc, rect.x + 2, rect.y + 14, data->status, data->setByHand != 0);

@@ -1,5 +1,7 @@
 #include "ui/LogListCtrl.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <mutex>
 
@@ -21,6 +23,7 @@
 #include "model/ShellMessages.h"
 #include "shell/AppMessageEvent.h"
 #include "shell/CWindowRegistry.h"
+#include "shell/WxText.h"
 #include "shell/XfStrings.h"
 
 namespace
@@ -120,15 +123,46 @@ XpString LogListCtrl::TimeText(double storedDays, int32_t biasMinutes)
     return XpDateTime(storedDays - LogHeader::BiasInDays(biasMinutes)).Format(0, 2, false);
 }
 
+namespace
+{
+
+const wxColour kAddedShading(242, 242, 242);
+
+bool LooksAlike(const wxColour& a, const wxColour& b)
+{
+    constexpr int kLeastDifference = 36; // summed over the three channels
+    return std::abs(a.Red() - b.Red()) + std::abs(a.Green() - b.Green()) +
+               std::abs(a.Blue() - b.Blue()) <
+           kLeastDifference;
+}
+
+// The inactive border colour marks a selection made elsewhere; GTK themes give it a
+// light grey that cannot be told from a new log's shading or the window. Then the
+// selection colour, faded into the window's, marks the row instead.
+wxColour InactiveSelection()
+{
+    const wxColour border = wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVEBORDER);
+    const wxColour window = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    if (!LooksAlike(border, kAddedShading) && !LooksAlike(border, window))
+        return border;
+    const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    const auto blend = [](int mark, int ground) { return (mark * 2 + ground * 3) / 5; };
+    return wxColour(static_cast<unsigned char>(blend(highlight.Red(), window.Red())),
+                    static_cast<unsigned char>(blend(highlight.Green(), window.Green())),
+                    static_cast<unsigned char>(blend(highlight.Blue(), window.Blue())));
+}
+
+} // namespace
+
 wxColour LogListCtrl::RowBackground(unsigned state, int8_t flags)
 {
     if (state & kStateSelected)
     {
-        return wxSystemSettings::GetColour((state & kStateFocused) ? wxSYS_COLOUR_HIGHLIGHT
-                                                                   : wxSYS_COLOUR_INACTIVEBORDER);
+        return (state & kStateFocused) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)
+                                       : InactiveSelection();
     }
     if (flags & LogHeader::kFlagAddedThisRun)
-        return wxColour(242, 242, 242);
+        return kAddedShading;
     return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
 }
 
@@ -353,8 +387,8 @@ void LogListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
     {
         const wxRect cell(x, rect.y, GetColumnWidth(column), rect.height);
         const wxString label =
-            wxControl::Ellipsize(wxString(GetItemText(row, column).GetString()), dc,
-                                 wxELLIPSIZE_END, std::max(0, cell.width - kCellPadding));
+            wxControl::Ellipsize(WxText::ToWx(GetItemText(row, column)), dc, wxELLIPSIZE_END,
+                                 std::max(0, cell.width - kCellPadding));
         wxDCClipper clip(dc, cell);
         dc.DrawLabel(label,
                      wxRect(cell.x + kCellPadding, cell.y, std::max(0, cell.width - kCellPadding),

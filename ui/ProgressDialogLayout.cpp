@@ -5,6 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "shell/WxText.h"
 #include "shell/XfStrings.h"
 
 bool CreateProgressDialog(wxDialog* dialog, wxWindow* parent, const XpString& caption)
@@ -14,7 +15,7 @@ bool CreateProgressDialog(wxDialog* dialog, wxWindow* parent, const XpString& ca
                         wxDefaultPosition, wxDefaultSize, wxCAPTION))
         return false;
     auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(new wxStaticText(dialog, kProgressCaptionId, wxString(caption.GetString())), 0,
+    column->Add(new wxStaticText(dialog, kProgressCaptionId, WxText::ToWx(caption)), 0,
                 wxALL | wxEXPAND, 8);
     column->Add(new wxStaticText(dialog, kProgressCounterId, wxString(), wxDefaultPosition,
                                  wxSize(240, -1), wxALIGN_RIGHT | wxST_NO_AUTORESIZE),

@@ -7,6 +7,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "shell/WxText.h"
+
 namespace
 {
 constexpr int kTextWidth = 360;
@@ -20,7 +22,7 @@ void BuildQuestionLayout(wxDialog* dialog, int iconId, int textId, const XpStrin
     const wxBitmap icon = wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX);
     if (icon.IsOk())
         top->Add(new wxStaticBitmap(dialog, iconId, icon), 0, wxALL, 8);
-    auto* label = new wxStaticText(dialog, textId, wxString(text.GetString()));
+    auto* label = new wxStaticText(dialog, textId, WxText::ToWx(text));
     label->Wrap(kTextWidth);
     top->Add(label, 1, wxALL | wxEXPAND, 8);
     column->Add(top, 1, wxEXPAND);

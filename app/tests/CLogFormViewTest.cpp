@@ -278,6 +278,43 @@ TEST_F(LogPane, ImportMessagesAreCollectedOncePerCode)
     EXPECT_EQ(pane->GetPendingMessages().size(), 1u);
 }
 
+TEST(LogPaneMessages, EveryRefusedLogIsNamedInOneMessage)
+{
+    using Messages = std::vector<std::pair<int, XpString>>;
+    const struct
+    {
+        const char* what;
+        Messages pending;
+        Messages shown;
+    } cases[] = {
+        {"one refused log", {{7, L"a.log"}}, {{7, L"a.log"}}},
+        {"two refused logs around another error",
+         {{7, L"a.log"}, {26, L"m.log"}, {7, L"b.log"}},
+         {{31, L"a.log\nb.log"}, {26, L"m.log"}}},
+        {"refused without a name", {{7, L""}}, {{7, L""}}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CLogFormView::MessagesToShow(c.pending), c.shown) << c.what;
+}
+
+TEST_F(LogPane, RefusedLogsAreCollectedByNameAndTheUnnamedNoticeAddsNothing)
+{
+    CLogFormView* pane = MakePane();
+    ImportFileResult refused;
+    refused.code = ImportFileResult::kNotALog;
+    for (const wchar_t* path :
+         {L"/media/LOGGER/GPS/a.log", L"/home/u/Trailmark/Log/b.log", L"/media/LOGGER/GPS/a.log"})
+    {
+        refused.fileName = path;
+        pane->OnFileResult(&refused);
+    }
+    pane->OnLogsAdded(true);
+    const std::vector<std::pair<int, XpString>> expected = {{7, L"a.log"}, {7, L"b.log"}};
+    EXPECT_EQ(pane->GetPendingMessages(), expected);
+    pane_test::Pump();
+}
+
 TEST_F(LogPane, AccessDeniedNamesTheUserLogFolder)
 {
     CLogFormView* pane = MakePane();

@@ -34,6 +34,7 @@
 #include "shell/CfApplication.h"
 #include "shell/LayoutMetrics.h"
 #include "shell/XfRegistryAccess.h"
+#include "shell/XfStrings.h"
 #include "shell/tests/support/AppTestFolder.h"
 #include "shell/tests/support/GuiLeakSuppressions.h"
 #include "shell/tests/support/WindowFitCheck.h"
@@ -48,12 +49,14 @@ const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
 class AnswerNo : public IMessageBoxPresenter
 {
 public:
-    MessageBoxAnswer Present(const MessageBoxRequest&) override
+    MessageBoxAnswer Present(const MessageBoxRequest& request) override
     {
         ++asked;
+        texts.push_back(request.text);
         return MessageBoxAnswer::No;
     }
     int asked = 0;
+    std::vector<XpString> texts;
 };
 
 // A content that is only its record, so a test sets its match status by hand.
@@ -323,10 +326,47 @@ TEST_F(DlgMurexMainTest, HelpButtonEnterOnItF1AndTheHelpMenuOpenTheHelpPage)
     help->ProcessWindowEvent(enter);
     EXPECT_EQ(opened, std::vector<std::string>(4, page.string()));
 
-    // Without the page nothing is opened.
+    // Without the page nothing is opened (the user is told so instead).
     std::filesystem::remove(page);
     dialog->ShowHelp();
     EXPECT_EQ(opened.size(), 4u);
+    Close(dialog);
+}
+
+TEST_F(DlgMurexMainTest, HelpThatCannotBeShownSaysWhy)
+{
+    const std::filesystem::path page = folder_.Path() / "help" / "950_00.html";
+    const XpString pageText(XpStringA(page.c_str()));
+    CApplicationHelp::SetPath(pageText);
+    const struct
+    {
+        const char* what;
+        bool pagePresent;
+        bool browserOpens;
+        const wchar_t* key; // null: no message
+    } cases[] = {
+        {"opened", true, true, nullptr},
+        {"no browser", true, false, L"Errors/Help/NotOpened"},
+        {"no page", false, true, L"Errors/File/5"},
+    };
+    DlgMurexMain* dialog = Open();
+    for (const auto& c : cases)
+    {
+        std::filesystem::remove_all(page.parent_path());
+        if (c.pagePresent)
+        {
+            std::filesystem::create_directories(page.parent_path());
+            std::ofstream(page) << "<html></html>";
+        }
+        CApplicationHelp::SetOpener([&c](const XpString&) { return c.browserOpens; });
+        presenter_.texts.clear();
+        dialog->ShowHelp();
+        Pump();
+        const std::vector<XpString> expected =
+            c.key == nullptr ? std::vector<XpString>{}
+                             : std::vector<XpString>{XfFormatString(c.key, pageText)};
+        EXPECT_EQ(presenter_.texts, expected) << c.what;
+    }
     Close(dialog);
 }
 

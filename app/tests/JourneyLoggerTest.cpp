@@ -199,6 +199,63 @@ TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
     EXPECT_TRUE(fs::exists(walk));
 }
 
+// A log whose middle holds a line that is no sentence: its first and last fixes read,
+// so the import takes it, and the log list refuses it when it reads the points.
+std::string LogWithABadLine(int hour)
+{
+    std::string text = WalkLog(hour);
+    const std::size_t middle = text.find('\n', text.size() / 2) + 1;
+    return text.insert(middle, "signal lost\r\n");
+}
+
+TEST(JourneyLogRefused, EveryRefusedLogIsNamedAndNoneStaysInTheLogFolder)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    const struct
+    {
+        std::vector<std::pair<std::string, std::string>> files;
+        std::wstring text;
+    } cases[] = {
+        {{{"gaps.log", LogWithABadLine(9)}},
+         L"The file gaps.log could not be read as a GPS log and was not imported."},
+        // One refused when it is read, one already when it is looked at.
+        {{{"gaps.log", LogWithABadLine(9)}, {"notes.log", "shopping list\n"}},
+         L"These files could not be read as GPS logs and were not imported:\nnotes.log\n"
+         L"gaps.log"},
+    };
+    for (const auto& c : cases)
+    {
+        JourneyHarness program;
+        ASSERT_TRUE(program.Start());
+        ILogDataProvider* logs = program.Model()->GetLogManager();
+        std::vector<XpString> chosen;
+        for (const auto& [name, text] : c.files)
+        {
+            const fs::path path = program.Home() / name;
+            ASSERT_TRUE(journey::WriteFile(path.string(), text));
+            chosen.push_back(Wide(path));
+        }
+        DlgLogManage* panel = nullptr;
+        for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
+            panel = panel != nullptr ? panel : dynamic_cast<DlgLogManage*>(child);
+        ASSERT_NE(panel, nullptr);
+        panel->SetFileChooser([&](const XpString&) { return chosen; });
+        program.Boxes().texts.clear();
+        panel->OnAddLogs();
+        const XpString expected(c.text.c_str());
+        EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, expected); }))
+            << XpStringA(expected).GetString();
+        EXPECT_EQ(logs->GetCount(), 0);
+        const fs::path logFolder = program.Documents() / "Trailmark" / "Log";
+        for (const auto& [name, text] : c.files)
+        {
+            EXPECT_FALSE(fs::exists(logFolder / name)) << name;
+            EXPECT_TRUE(fs::exists(program.Home() / name)) << name;
+        }
+    }
+}
+
 TEST(JourneyLoggerAutoImport, DriveOnTheCommandLineImportsItsLogs)
 {
     if (!WxTestEnvironment::Ready())

@@ -196,7 +196,11 @@ TEST_F(LogManagerTest, AddingNothingUsableFailsWithoutAChange)
               manager.AddLogs({notALog, Wide(folder.Path("missing.log")), tooLong}, 0, 0x0A));
     EXPECT_EQ(0, manager.GetCount());
     EXPECT_EQ(std::vector<std::string>{"ValidateCount 0"}, listener.Calls());
-    EXPECT_EQ(std::vector<std::string>{"LogsAdded 1"}, sink.Calls());
+    // Each refused file is named, so that the user learns which and its copy can go.
+    EXPECT_EQ(
+        (std::vector<std::string>{"Result 3 notes.log 0", "Result 3 missing.log 0",
+                                  "Result 3 " + std::string(270, 'x') + ".log 0", "LogsAdded 1"}),
+        sink.Calls());
 }
 
 TEST_F(LogManagerTest, RemovingTheLastLogEmptiesTheList)

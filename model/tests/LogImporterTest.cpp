@@ -194,3 +194,48 @@ TEST_F(LogImporterTest, TheStartupMoveTakesEveryLogOfTheDataFolder)
 }
 
 } // namespace
+
+namespace
+{
+
+// A copy the log list refused goes again only where nothing is lost by it: the source is
+// still in place and no older log of that name was replaced.
+TEST_F(LogImporterTest, OnlyACopyWhoseSourceStaysIsTakenBackOut)
+{
+    const struct
+    {
+        const char* what;
+        bool deleteSources;
+        bool olderLogThere;
+        bool removed;
+    } cases[] = {
+        {"copied, source kept", false, false, true},
+        {"moved off the source", true, false, false},
+        {"took the place of an older log", false, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(LogFolder());
+        const XpString source = Source("trip.log", logText);
+        const std::string target = LogFolder() + "/trip.log";
+        if (c.olderLogThere)
+        {
+            std::filesystem::create_directories(LogFolder());
+            std::ofstream(target) << logText;
+        }
+        LogImporter importer(nullptr);
+        importer.SetFiles({source}, 0, c.deleteSources);
+        importer.SetNotify(&sink, nullptr);
+        ASSERT_TRUE(importer.StartImport());
+        importer.Wait();
+        ASSERT_TRUE(std::filesystem::exists(target));
+        EXPECT_EQ(importer.DiscardRefusedCopy(Wide(target)), c.removed);
+        EXPECT_EQ(std::filesystem::exists(target), !c.removed);
+        // Nothing but its own copies: the source is never taken.
+        EXPECT_FALSE(importer.DiscardRefusedCopy(source));
+        EXPECT_EQ(std::filesystem::exists(XpStringA(source).GetString()), !c.deleteSources);
+    }
+}
+
+} // namespace

@@ -27,6 +27,11 @@ const wchar_t* const kPlainKeys[] = {
     L"Strings/ApplicationName",
     L"Strings/CoordinatedUniversalTime",
     L"Strings/MainDlgExplain",
+    L"Strings/FinetuneDlgTitle/Time",
+    L"Strings/FinetuneDlgTitle/Zone",
+    L"Strings/ImportContentDlg/Title",
+    L"Strings/ImportContentDlg/Text",
+    L"Strings/ImportContentDlg/Import",
     L"Strings/Menu/SystemMenu/Help",
     L"Strings/Main/LogListButton/0",
     L"Strings/Main/LogListButton/1",
@@ -135,6 +140,8 @@ const wchar_t* const kOneTextKeys[] = {
     L"Errors/File/TooLongPath",
     L"Messages/Normal/008Complete",
     L"Errors/Normal/007InvalidLogFile",
+    L"Errors/Normal/007InvalidLogFileList",
+    L"Errors/Help/NotOpened",
     L"Errors/Normal/024DiskFullWriting",
 };
 

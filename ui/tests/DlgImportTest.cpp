@@ -12,10 +12,13 @@
 #include "foundation/XpFileSys.h"
 #include "shell/WxText.h"
 #include "shell/XfApplication.h"
+#include "shell/XfStrings.h"
 #include "shell/tests/support/WindowFitCheck.h"
+#include "ui/CDlgImportContent.h"
 #include "ui/DlgProgressImportLog.h"
 #include "ui/UiSettings.h"
 #include "ui/tests/support/DialogTestSupport.h"
+#include "ui/tests/support/SaveDialogsTestSupport.h"
 
 namespace
 {
@@ -106,6 +109,29 @@ TEST_F(ImportDialogsTest, DriveWhoseNameIsNotUtf8StillShowsItsSpace)
     EXPECT_FALSE(wxStaticCast(dialog.FindWindow(DlgImport::kIdDriveSpace), wxStaticText)
                      ->GetLabel()
                      .empty());
+}
+
+// The import suggestion comes when a picture got no position, whether or not a logger is
+// connected: its texts are the strings file's, which promise neither.
+TEST(ImportSuggestion, TextsComeFromTheStringsFileAndFit)
+{
+    if (!uitest::WxReady())
+        GTEST_SKIP() << "no display";
+    uitest::ScopedStrings strings(uitest::ProgramStringsText());
+    uitest::WxAssertsFail asserts;
+    uitest::TestFrame frame;
+    CDlgImportContent dialog(frame.Get());
+    const auto text = [](const wchar_t* key)
+    { return WxText::ToWx(XfGetString(XpString(L"Strings/ImportContentDlg/") + key)); };
+    EXPECT_EQ(dialog.GetTitle(), text(L"Title"));
+    wxString shown = dialog.FindWindow(CDlgImportContent::kIdText)->GetLabel();
+    shown.Replace(wxT("\n"), wxT(" ")); // wrapped to the dialog's width
+    EXPECT_EQ(shown, text(L"Text"));
+    EXPECT_EQ(dialog.FindWindow(CDlgImportContent::kIdImport)->GetLabel(), text(L"Import"));
+    EXPECT_EQ(text(L"Text").Find(wxT("is connected")), wxNOT_FOUND);
+    dialog.Show();
+    uitest::Pump();
+    windowfit::ExpectTextsFit(&dialog);
 }
 
 TEST_F(ImportDialogsTest, MissingDriveLeavesTheSpaceTextAlone)

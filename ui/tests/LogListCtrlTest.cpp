@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include <wx/dcscreen.h>
@@ -261,11 +262,22 @@ TEST(LogListRowColours, FollowSelectionFocusAndTheAddedFlag)
     const unsigned focused = CHeaderListCtrl::kStateFocused;
     EXPECT_EQ(LogListCtrl::RowBackground(selected | focused, 0),
               wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
-    EXPECT_EQ(LogListCtrl::RowBackground(selected, LogHeader::kFlagAddedThisRun),
-              wxSystemSettings::GetColour(wxSYS_COLOUR_INACTIVEBORDER));
     EXPECT_EQ(LogListCtrl::RowBackground(0, LogHeader::kFlagAddedThisRun), wxColour(242, 242, 242));
     EXPECT_EQ(LogListCtrl::RowBackground(focused, 0),
               wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    // A selection without the focus stays visible beside a new log's shading and a plain
+    // row, whatever grey the theme gives its inactive border.
+    const wxColour inactive = LogListCtrl::RowBackground(selected, LogHeader::kFlagAddedThisRun);
+    EXPECT_EQ(inactive, LogListCtrl::RowBackground(selected, 0));
+    for (const wxColour& other : {LogListCtrl::RowBackground(0, LogHeader::kFlagAddedThisRun),
+                                  LogListCtrl::RowBackground(0, 0)})
+    {
+        const int difference = std::abs(inactive.Red() - other.Red()) +
+                               std::abs(inactive.Green() - other.Green()) +
+                               std::abs(inactive.Blue() - other.Blue());
+        EXPECT_GE(difference, 36) << inactive.GetAsString().ToStdString() << " beside "
+                                  << other.GetAsString().ToStdString();
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <wx/button.h>
 #include <wx/frame.h>
 
@@ -30,26 +32,35 @@ struct OverwriteCase
     bool several;
     bool copyPossible;
     bool timeChanged;
-    const wchar_t* text;
+    std::wstring text;
+    const wchar_t* inPlace;
+    const wchar_t* copies;
 };
 
-TEST_F(SaveQuestionsTest, OverwriteQuestionTextsAndCopyButton)
+// The added line about a camera-time fine tune says what the save then does.
+const std::wstring kFineTuned =
+    L"\nThe camera time has been fine-tuned: every picture that gets a position also gets the "
+    L"fine-tuned capture time written into it (a movie, into its companion file).";
+const std::wstring kSeveral = L"Write the positions into the picture files themselves?";
+const std::wstring kSingle = L"Write the position into the picture file itself?";
+
+TEST_F(SaveQuestionsTest, OverwriteQuestionTextsAndButtonsForOneFileOrSeveral)
 {
     const OverwriteCase cases[] = {
-        {true, true, false, L"Write the positions into the picture files themselves?"},
-        {true, true, true,
-         L"Write the positions into the picture files themselves?\nThe camera time has been "
-         L"fine-tuned; the new "
-         L"capture times are not written."},
-        {false, false, false, L"Write the position into the picture file itself?"},
+        {true, true, false, kSeveral, L"Write into the files", L"Write copies..."},
+        {true, true, true, kSeveral + kFineTuned, L"Write into the files", L"Write copies..."},
+        {false, false, false, kSingle, L"Write into the file", L"Write a copy..."},
+        {false, true, true, kSingle + kFineTuned, L"Write into the file", L"Write a copy..."},
     };
     for (const OverwriteCase& c : cases)
     {
         DlgOverwrite dialog(c.several, c.copyPossible, c.timeChanged, frame_.Get());
-        EXPECT_EQ(dialog.GetText(), XpString(c.text));
+        EXPECT_EQ(dialog.GetText(), XpString(c.text.c_str()));
         EXPECT_NE(dialog.FindWindow(DlgOverwrite::kTextId), nullptr);
         ASSERT_NE(dialog.FindWindow(kOverwriteInPlace), nullptr);
         EXPECT_TRUE(dialog.FindWindow(kOverwriteInPlace)->IsEnabled());
+        EXPECT_EQ(dialog.FindWindow(kOverwriteInPlace)->GetLabel(), wxString(c.inPlace));
+        EXPECT_EQ(dialog.FindWindow(kOverwriteCopies)->GetLabel(), wxString(c.copies));
         EXPECT_EQ(dialog.FindWindow(kOverwriteCopies)->IsEnabled(), c.copyPossible);
     }
 }

@@ -506,7 +506,10 @@ TEST(XpTiffTagManager, BlocksWithoutAFarReachingNoteKeepTheirLayout)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        auto manager = LoadBytes(c.block);
+        TiffMemoryFile memory(c.block);
+        auto manager = std::make_unique<XpTiffTagManager>();
+        ASSERT_TRUE(manager->Load(memory.file, XP_TIFF_LOAD_NORMAL));
+        ASSERT_EQ(manager->HoldForeignNoteExtent(memory.file, 0, c.block.size()), XP_S_OK);
         auto* pointer = new XpTiffTagDataIFD(XP_TAG_GPS_IFD);
         manager->GetIFD(0)->InsertOrReplace(pointer);
         pointer->AddChild(new XpTiffTagIFD);

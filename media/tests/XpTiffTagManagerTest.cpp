@@ -520,6 +520,49 @@ TEST(XpTiffTagManager, BlocksWithoutAFarReachingNoteKeepTheirLayout)
     }
 }
 
+// Another maker's note at 44 that declares its directory only; the sub-directory it points
+// at (62) and that one's value (80) follow behind the count, up to the block's end at 88.
+TEST(XpTiffTagManager, ANoteKeepsWhatItReachesInsideTheBlockAndHandsOnWhatLiesBehind)
+{
+    for (const bool big : {false, true})
+    {
+        TiffBytes b(big);
+        b.Header().U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, 26).U32(0);
+        b.U16(1).Entry(XP_TAG_MAKER_NOTE, 7, 18, 44).U32(0);
+        b.U16(1).Entry(0x2010, 4, 1, 62).U32(0);
+        b.U16(1).Entry(0x0101, 2, 8, 80).U32(0).Text(std::string("SERIAL1", 8));
+        const std::vector<uint8_t> source = b.Bytes();
+        const struct
+        {
+            uint64_t blockLength;
+            XpError result;
+            std::vector<XpByteRange> behind;
+        } cases[] = {
+            {88, XP_S_OK, {}},
+            {70, XP_E_IMAGE_FAILED, {}}, // the sub-directory runs over the block's end
+            {62, XP_S_OK, {{62, 18}, {80, 8}}},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << (big ? "big-endian, " : "") << c.blockLength);
+            TiffMemoryFile memory(source);
+            XpTiffTagManager manager;
+            ASSERT_TRUE(manager.Load(memory.file, XP_TIFF_LOAD_NORMAL));
+            EXPECT_EQ(manager.HoldForeignNoteExtent(memory.file, 0, c.blockLength), c.result);
+            EXPECT_EQ(manager.GetForeignNoteTrailer(), c.behind);
+            if (c.blockLength != 88)
+                continue;
+            auto* gps = new XpTiffTagDataIFD(XP_TAG_GPS_IFD);
+            manager.GetIFD(0)->InsertOrReplace(gps);
+            gps->AddChild(new XpTiffTagIFD);
+            gps->GetChild(0)->SetAscii(18, "WGS-84");
+            const StoredBlock stored = StoreTree(manager);
+            ASSERT_GE(stored.bytes.size(), source.size());
+            EXPECT_TRUE(std::equal(source.begin() + 44, source.end(), stored.bytes.begin() + 44));
+        }
+    }
+}
+
 TEST(XpTiffTagManager, MakerPreviewEntryIsRemembered)
 {
     TiffBytes note;

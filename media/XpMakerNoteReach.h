@@ -25,8 +25,9 @@ public:
     // The ranges the note at `noteOffset` (from the TIFF header at `tiffHeader`, with
     // `noteLength` declared bytes) reaches, its declared bytes first. A note whose
     // directory cannot be found, or whose entries point before the note or outside the
-    // file, is taken to reach its declared bytes only: its offsets then count from some
-    // other place, which moving nothing around the note keeps intact.
+    // file, is taken to reach its declared bytes only: its offsets count from some other
+    // place (many notes count from their own start), and a guess would pin bytes that
+    // are not the note's.
     static std::vector<XpByteRange> Find(XpAbstractFile& file, int64_t tiffHeader, bool bigEndian,
                                          uint32_t noteOffset, uint32_t noteLength);
 };

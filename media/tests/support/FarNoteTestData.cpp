@@ -207,13 +207,14 @@ FarNoteFile BuildFarNoteFile(const FarNoteSpec& spec)
     l.Value(0, ifd0[0], Layout::Text(make, make.size() + 1));
     l.Value(0, ifd0[1], Layout::Text(model, model.size() + 1));
     l.Point(0, ifd0[3]);
-    const auto exif = l.Directory(0, {{36867, kAscii, 20, Layout::Text("2009:03:07 14:05:09", 20)},
+    const auto exif = l.Directory(0, {{36864, kUndefined, 4, Layout::Text("0221", 4)},
+                                      {36867, kAscii, 20, Layout::Text("2009:03:07 14:05:09", 20)},
                                       {37500, kUndefined, 0, {}}});
     l.Bytes().PadTo(std::max<size_t>(l.Size(), spec.noteAt));
-    const size_t noteStart = l.Point(0, exif[1]);
+    const size_t noteStart = l.Point(0, exif[2]);
     Note note =
         olympus ? OlympusNote(l, spec, file.preview.size()) : NikonNote(l, spec, file.preview);
-    l.Bytes().Patch32(exif[1] - 4, uint32_t(note.reached[0].second.length));
+    l.Bytes().Patch32(exif[2] - 4, uint32_t(note.reached[0].second.length));
     EXPECT_EQ(note.reached[0].second.offset, noteStart);
     file.reached = note.reached;
 

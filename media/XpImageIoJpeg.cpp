@@ -570,6 +570,17 @@ XpError ExifSegmentEnd(XpAbstractFile& source, int64_t tiffHeader, int64_t* end)
     return error;
 }
 
+// Another maker's note keeps, with its own bytes, all it reaches inside the EXIF segment.
+XpError HoldForeignNote(XpAbstractFile& source, XpTiffTagManager& tree, int64_t tiffHeader)
+{
+    int64_t segmentEnd = 0;
+    const XpError error = ExifSegmentEnd(source, tiffHeader, &segmentEnd);
+    if (error != XP_S_OK)
+        return error;
+    return tree.HoldForeignNoteExtent(source, tiffHeader,
+                                      uint64_t(std::max<int64_t>(segmentEnd - tiffHeader, 0)));
+}
+
 // "Exif\0\0", the stored tree and the thumbnail copied from the source.
 XpError AssembleSegment(XpAbstractFile& source, XpTiffTagManager& tree, int64_t tiffHeader,
                         const Thumbnail& thumb, uint64_t expectedTiffSize, XpMemoryFile* segment)
@@ -652,6 +663,8 @@ XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& targe
     if ((error = SeekTiffHeader(source, 0)) != XP_S_OK)
         return error;
     const int64_t tiffHeader = source.Tell();
+    if ((error = HoldForeignNote(source, *tree, tiffHeader)) != XP_S_OK)
+        return error;
     if (XpJpegPrepareExifForWrite(*tree) == nullptr)
         return XP_E_IMAGE_ITEM_MISSING;
     if ((error = prepare(*tree)) != XP_S_OK)

@@ -568,6 +568,83 @@ XpError CarryMakerBlock(XpAbstractFile& source, XpAbstractFile& target,
     return error;
 }
 
+// Pads the target behind the new picture and gives how far the source's trailer moves.
+// Whatever follows the picture travels unchanged, keeping its parity so blocks that
+// started on even positions still do. Where another maker's note points behind the
+// picture, the trailer keeps its place from the TIFF header instead, since the note's
+// offsets cannot be changed: a picture that now ends behind that place, or a note that
+// points into the other segments or the scan, cannot be written.
+XpError PlaceTrailer(XpAbstractFile& target, const XpTiffTagManager* tree, int64_t sourceTiffHeader,
+                     const Rewritten& r, int64_t sourceSize, int64_t* shift)
+{
+    *shift = r.targetEnd - r.sourceEnd;
+    int64_t wanted = *shift;
+    if (tree != nullptr && !tree->GetForeignNoteTrailer().empty())
+    {
+        const int64_t targetHeader = TiffHeaderOfTarget(target);
+        if (targetHeader < 0 || sourceTiffHeader < 0)
+            return XP_E_IMAGE_FAILED;
+        for (const XpByteRange& range : tree->GetForeignNoteTrailer())
+        {
+            const int64_t at = sourceTiffHeader + int64_t(range.offset);
+            if (at < r.sourceEnd || at + int64_t(range.length) > sourceSize)
+                return XP_E_IMAGE_FAILED;
+        }
+        wanted = targetHeader - sourceTiffHeader;
+        if (wanted < *shift)
+            return XP_E_IMAGE_FAILED;
+    }
+    else if (sourceSize > r.sourceEnd && *shift % 2 != 0)
+    {
+        ++wanted;
+    }
+    const std::string pad(size_t(wanted - *shift), '\xFF');
+    *shift = wanted;
+    return pad.empty() ? XP_S_OK : target.Write(pad.data(), pad.size());
+}
+
+// Compares `length` bytes of two files; false also when either cannot be read.
+bool SameBytes(XpAbstractFile& a, int64_t atA, XpAbstractFile& b, int64_t atB, uint64_t length)
+{
+    constexpr uint64_t kChunk = 1 << 16;
+    std::string left, right;
+    for (uint64_t done = 0; done < length;)
+    {
+        const uint64_t want = std::min(kChunk, length - done);
+        left.resize(want);
+        right.resize(want);
+        uint64_t gotA = 0, gotB = 0;
+        if (a.Seek(atA + int64_t(done), XP_SEEK_BEGIN) != XP_S_OK ||
+            a.Read(left.data(), want, &gotA) != XP_S_OK ||
+            b.Seek(atB + int64_t(done), XP_SEEK_BEGIN) != XP_S_OK ||
+            b.Read(right.data(), want, &gotB) != XP_S_OK || gotA != want || gotB != want ||
+            left != right)
+            return false;
+        done += want;
+    }
+    return true;
+}
+
+// Another maker's note must read the same through every offset it holds; a new file in
+// which it does not is never handed on.
+XpError VerifyForeignNote(XpAbstractFile& source, XpAbstractFile& target,
+                          const XpTiffTagManager* tree, int64_t sourceTiffHeader)
+{
+    if (tree == nullptr || tree->GetForeignNoteReach().empty() || sourceTiffHeader < 0)
+        return XP_S_OK;
+    const int64_t targetHeader = TiffHeaderOfTarget(target);
+    if (targetHeader < 0)
+        return XP_S_OK;
+    const int64_t end = target.Tell();
+    for (const XpByteRange& range : tree->GetForeignNoteReach())
+    {
+        if (!SameBytes(source, sourceTiffHeader + int64_t(range.offset), target,
+                       targetHeader + int64_t(range.offset), range.length))
+            return XP_E_IMAGE_FAILED;
+    }
+    return target.Seek(end, XP_SEEK_BEGIN);
+}
+
 // A file that claims a later EXIF version than the one this writer marks (and may hold
 // tags of that version) must not be made to contradict itself.
 bool HasLaterExifVersion(const XpTiffTagIFD& exif)
@@ -727,22 +804,16 @@ XpError XpJpegTranscode(XpAbstractFile& source, XpAbstractFile& target, std::str
     const int64_t sourceSize = source.GetSize();
     if (sourceSize < r.sourceEnd)
         return XP_E_IMAGE_DATA;
-    // Whatever follows the picture travels unchanged, keeping its parity so blocks that
-    // started on even positions still do.
     const uint64_t trailer = uint64_t(sourceSize - r.sourceEnd);
-    int64_t shift = r.targetEnd - r.sourceEnd;
-    if (trailer > 0 && shift % 2 != 0)
-    {
-        const uint8_t pad = 0xFF;
-        if ((error = target.Write(&pad, 1)) != XP_S_OK)
-            return error;
-        ++shift;
-    }
+    int64_t shift = 0;
+    if ((error = PlaceTrailer(target, tree, sourceTiffHeader, r, sourceSize, &shift)) != XP_S_OK)
+        return error;
     if ((error = CopyRange(source, r.sourceEnd, trailer, target)) != XP_S_OK)
         return error;
     const bool hasPrimary = r.hasMpIndex && r.mpIndex.HasPrimary();
     if (hasPrimary && (error = RepointMpIndex(source, target, r, shift, sourceSize)) != XP_S_OK)
         return error;
-    return CarryMakerBlock(source, target, tree, sourceTiffHeader, r, shift, sourceSize,
-                           hasPrimary);
+    error =
+        CarryMakerBlock(source, target, tree, sourceTiffHeader, r, shift, sourceSize, hasPrimary);
+    return error != XP_S_OK ? error : VerifyForeignNote(source, target, tree, sourceTiffHeader);
 }

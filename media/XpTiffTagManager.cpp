@@ -293,11 +293,20 @@ private:
                 if (parsed && pointer->GetTag() == XP_TAG_EXIF_IFD &&
                     pointer->GetChildCount() == 1 && depth == 0 &&
                     manager.rootEntry->GetChild(0) == &ifd)
-                    manager.foreignMakerNoteOffset = childMaker.foreignOffset;
+                    KeepForeignNote(*pointer->GetChild(0), childMaker.foreignOffset);
                 if (isMaker)
                     break; // a maker note is one block: its first offset is the note
             }
         }
+    }
+
+    void KeepForeignNote(const XpTiffTagIFD& exif, uint32_t offset)
+    {
+        manager.foreignMakerNoteOffset = offset;
+        const XpTiffTagDataBase* note = exif.FindTag(XP_TAG_MAKER_NOTE, false);
+        if (offset != 0 && note != nullptr)
+            manager.foreignNoteReach =
+                XpMakerNoteReach::Find(file, base, manager.bigEndian, offset, note->GetDataSize());
     }
 
     bool ParseIfd(XpTiffTagIFD& ifd, int64_t q, int depth, int64_t* next,
@@ -466,9 +475,17 @@ private:
 class XpTiffTagManager::PinnedWriter
 {
 public:
-    PinnedWriter(bool bigEndian, const XpTiffTagDataBase& pinned, uint32_t pinOffset)
-        : bigEndian(bigEndian), pinned(pinned), pinStart(pinOffset),
-          after((uint64_t(pinOffset) + PaddedLength(pinned.GetDataSize()) + 1) & ~uint64_t(1))
+    // `extent`: the bytes from the note's start to the end of all it reaches, when that
+    // lies beyond its count; they stay in place with it. `roomFirst`: every piece that
+    // still fits goes before the note, whatever its order, since a note that also points
+    // behind the picture leaves the block no room to grow.
+    PinnedWriter(bool bigEndian, const XpTiffTagDataBase& pinned, uint32_t pinOffset,
+                 const std::vector<uint8_t>& extent, bool roomFirst)
+        : bigEndian(bigEndian), pinned(pinned), pinStart(pinOffset), extent(extent),
+          roomFirst(roomFirst),
+          after((uint64_t(pinOffset) +
+                 std::max<uint64_t>(PaddedLength(pinned.GetDataSize()), extent.size()) + 1) &
+                ~uint64_t(1))
     {
     }
 
@@ -492,6 +509,7 @@ public:
         XpTiffIo::Put32(&block[4], count > 0 ? Offset(root.GetChild(0)) : 8, bigEndian);
         for (size_t k = 0; k < count; ++k)
             EmitIfd(block, *root.GetChild(k), k + 1 < count ? Offset(root.GetChild(k + 1)) : 0);
+        std::copy(extent.begin(), extent.end(), block.begin() + int64_t(pinStart));
         return block;
     }
 
@@ -518,7 +536,9 @@ private:
     uint64_t Take(uint64_t size, uint64_t* sequential)
     {
         uint64_t* cursor =
-            sequential ? sequential : (!pinPlaced && before + size <= pinStart ? &before : &after);
+            sequential
+                ? sequential
+                : ((!pinPlaced || roomFirst) && before + size <= pinStart ? &before : &after);
         const uint64_t place = *cursor;
         *cursor += size;
         return place;
@@ -632,6 +652,8 @@ private:
     const bool bigEndian;
     const XpTiffTagDataBase& pinned;
     const uint64_t pinStart;
+    const std::vector<uint8_t>& extent;
+    const bool roomFirst;
     uint64_t before = 8;
     uint64_t after;
     bool pinPlaced = false;
@@ -648,7 +670,7 @@ bool XpTiffTagManager::Create()
 {
     rootEntry = std::make_unique<XpTiffTagDataIFD>(0);
     complete = true;
-    foreignMakerNoteOffset = 0;
+    ForgetForeignNote();
     return true;
 }
 
@@ -656,7 +678,45 @@ void XpTiffTagManager::Clear()
 {
     rootEntry.reset();
     complete = true;
+    ForgetForeignNote();
+}
+
+void XpTiffTagManager::ForgetForeignNote()
+{
     foreignMakerNoteOffset = 0;
+    foreignNoteReach.clear();
+    foreignNoteExtent.clear();
+    foreignNoteTrailer.clear();
+}
+
+XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t tiffHeader,
+                                                uint64_t blockLength)
+{
+    foreignNoteExtent.clear();
+    foreignNoteTrailer.clear();
+    const XpTiffTagDataBase* note = PinnedMakerNote();
+    if (note == nullptr)
+        return XP_S_OK;
+    const uint64_t start = foreignMakerNoteOffset;
+    const uint64_t declaredEnd = start + note->GetDataSize();
+    uint64_t end = declaredEnd;
+    for (const XpByteRange& range : foreignNoteReach)
+    {
+        if (range.End() <= blockLength)
+            end = std::max(end, range.End());
+        else if (range.offset >= blockLength)
+            foreignNoteTrailer.push_back(range);
+        else
+            return XP_E_IMAGE_FAILED;
+    }
+    if (end == declaredEnd)
+        return XP_S_OK;
+    foreignNoteExtent.resize(size_t(end - start));
+    const XpError error = XpTiffIo::ReadAt(file, tiffHeader + int64_t(start),
+                                           foreignNoteExtent.data(), foreignNoteExtent.size());
+    if (error != XP_S_OK)
+        foreignNoteExtent.clear();
+    return error;
 }
 
 bool XpTiffTagManager::HasIFD() const
@@ -725,7 +785,8 @@ uint64_t XpTiffTagManager::GetStoreSize()
         NormalizeTree(*rootEntry->GetChild(k));
     if (const XpTiffTagDataBase* note = PinnedMakerNote())
     {
-        PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset);
+        PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset, foreignNoteExtent,
+                            !foreignNoteTrailer.empty());
         return writer.Plan(*rootEntry) ? writer.Size() : 0;
     }
     uint64_t total = 8;
@@ -744,7 +805,8 @@ uint32_t XpTiffTagManager::Store(XpAbstractFile& file)
     XpTiffIo::Put32(header + 4, 8, bigEndian);
     if (const XpTiffTagDataBase* note = PinnedMakerNote())
     {
-        PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset);
+        PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset, foreignNoteExtent,
+                            !foreignNoteTrailer.empty());
         writer.Plan(*rootEntry);
         const std::vector<uint8_t> block = writer.Emit(*rootEntry);
         XpTiffIo::Write(file, block.data(), block.size());
@@ -793,6 +855,9 @@ XpTiffTagManager* XpTiffTagManager::Clone() const
     copy->makerPreviewOffset = makerPreviewOffset;
     copy->makerPreviewLength = makerPreviewLength;
     copy->foreignMakerNoteOffset = foreignMakerNoteOffset;
+    copy->foreignNoteReach = foreignNoteReach;
+    copy->foreignNoteExtent = foreignNoteExtent;
+    copy->foreignNoteTrailer = foreignNoteTrailer;
     if (rootEntry)
     {
         XpTiffTagDataBase* root = rootEntry->Clone();

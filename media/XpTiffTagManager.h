@@ -5,11 +5,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/XpDateTime.h"
 #include "foundation/XpError.h"
 #include "foundation/XpMemoryFile.h"
 #include "foundation/XpString.h"
+#include "media/XpMakerNoteReach.h"
 
 class XpAbstractFile;
 class XpTiffTagDataBase;
@@ -82,6 +84,15 @@ public:
     // loaded block; 0 when the tree has none. Such notes count their own offsets from the
     // block's first byte, so Store writes the note back at this very offset.
     uint32_t GetForeignMakerNoteOffset() const { return foreignMakerNoteOffset; }
+    // Every range that note reaches, its declared bytes first (from the block's first byte).
+    const std::vector<XpByteRange>& GetForeignNoteReach() const { return foreignNoteReach; }
+    // Takes from the file, where the loaded block of `blockLength` bytes began at
+    // `tiffHeader`, the bytes the note reaches beyond its count inside the block, so that
+    // Store keeps them in place with it. What the note reaches behind the block is left to
+    // the picture's writer (GetForeignNoteTrailer). XP_E_IMAGE_FAILED when a range runs
+    // over the block's end: it can stay neither inside nor outside.
+    XpError HoldForeignNoteExtent(XpAbstractFile& file, int64_t tiffHeader, uint64_t blockLength);
+    const std::vector<XpByteRange>& GetForeignNoteTrailer() const { return foreignNoteTrailer; }
     XpMemoryFile& GetXmpData() { return xmpData; }
 
 private:
@@ -89,6 +100,7 @@ private:
     class Writer;
     class PinnedWriter;
 
+    void ForgetForeignNote();
     // The Exif IFD's foreign MakerNote entry that must keep its offset, or null.
     const XpTiffTagDataBase* PinnedMakerNote() const;
 
@@ -97,6 +109,9 @@ private:
     uint32_t makerPreviewOffset = 0;
     uint32_t makerPreviewLength = 0;
     uint32_t foreignMakerNoteOffset = 0;
+    std::vector<XpByteRange> foreignNoteReach;
+    std::vector<uint8_t> foreignNoteExtent; // the held bytes from the note's start on
+    std::vector<XpByteRange> foreignNoteTrailer;
     XpMemoryFile xmpData;
     bool complete = true;
 };

@@ -19,6 +19,7 @@
 #include "media/XpTiffTagData.h"
 #include "media/XpTiffTagIFD.h"
 #include "media/XpTiffTagManager.h"
+#include "support/FarNoteTestData.h"
 #include "support/JpegTestData.h"
 #include "support/TiffTestData.h"
 
@@ -407,6 +408,76 @@ TEST_F(JpegWriteTest, AnotherMakersNoteStaysWhereItsOffsetsPoint)
     }
 }
 
+// Cameras whose maker note reaches beyond its declared byte count, with offsets from the
+// TIFF header: after the write every range the note's offsets reach holds the same bytes,
+// and exiftool reads the same maker note and preview, with no new warning.
+TEST_F(JpegWriteTest, AMakerNoteKeepsAllItReachesBeyondItsCount)
+{
+    const struct
+    {
+        const char* name;
+        FarNote kind;
+        uint32_t noteAt;
+        const char* farTag; // a maker-note tag that lies behind the count
+    } cases[] = {
+        {"sub-directories behind the count", FarNote::SubIfdsBehind, 0, "SerialNumber"},
+        {"sub-directories behind the count, room before", FarNote::SubIfdsBehind, 1200,
+         "SerialNumber"},
+        {"preview in the EXIF block behind the count", FarNote::PreviewBehind, 0,
+         "PreviewImageLength"},
+        {"directory at the note's end", FarNote::TrailingIfd, 0, "FilmType"},
+        {"preview behind the picture", FarNote::PreviewAfterPicture, 1200, "CameraSettingsVersion"},
+    };
+    const bool exiftool = HaveExiftool();
+    for (const auto& c : cases)
+    {
+        for (const bool big : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (big ? ", big-endian" : ", little-endian"));
+            FarNoteSpec spec;
+            spec.kind = c.kind;
+            spec.bigEndian = big;
+            spec.noteAt = c.noteAt;
+            const FarNoteFile source = BuildFarNoteFile(spec);
+            const std::string path = Put("pic.jpg", source.jpeg);
+            const bool hasPreview =
+                c.kind == FarNote::PreviewBehind || c.kind == FarNote::PreviewAfterPicture;
+            std::string tags, warnings;
+            if (exiftool)
+            {
+                tags = MakerNoteTags(path);
+                warnings = RunExiftool("-a -s -s -s -Warning '" + path + "'");
+                ASSERT_NE(tags.find(c.farTag), std::string::npos);
+                if (hasPreview)
+                {
+                    ASSERT_EQ(RunExiftool("-b -PreviewImage '" + path + "'"), source.preview);
+                }
+            }
+
+            ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+            const std::string written = ReadBytes(path);
+            for (const auto& [name, range] : source.reached)
+            {
+                EXPECT_EQ(written.substr(size_t(12 + range.offset), size_t(range.length)),
+                          source.jpeg.substr(size_t(source.tiffHeader + int64_t(range.offset)),
+                                             size_t(range.length)))
+                    << name;
+            }
+            if (exiftool)
+            {
+                EXPECT_EQ(MakerNoteTags(path), tags);
+                EXPECT_EQ(RunExiftool("-a -s -s -s -Warning '" + path + "'"), warnings);
+                if (hasPreview)
+                {
+                    EXPECT_EQ(RunExiftool("-b -PreviewImage '" + path + "'"), source.preview);
+                }
+                EXPECT_NEAR(ExiftoolNumber(path, "GPSLatitude"), 35 + 39 / 60.0 + 29.16 / 3600,
+                            1e-6);
+            }
+        }
+    }
+}
+
 struct FaultCase
 {
     const char* name;
@@ -477,6 +548,18 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
     // Moved, the note would leave room; where it must stay, what grows ends past 64 KiB.
     JpegSpec farNote;
     farNote.markers = {{0xE1, ExifWithForeignNoteAt(65200)}};
+    // What the note reaches behind the picture must keep its place, but the picture grows.
+    FarNoteSpec noRoom;
+    noRoom.kind = FarNote::PreviewAfterPicture;
+    // The same where the TIFF header moves forward (the JFIF segment goes behind the new EXIF
+    // segment): the preview would have to come before the picture's new end.
+    FarNoteSpec headerMoves = noRoom;
+    headerMoves.noteAt = 1200;
+    headerMoves.jfif = true;
+    // What the note reaches fills the segment, and the GPS directory must go behind it.
+    FarNoteSpec fullSegment;
+    fullSegment.kind = FarNote::PreviewBehind;
+    fullSegment.preview = std::string("\xFF\xD8", 2) + std::string(65150, 'p');
     std::string badIfd0 = good;
     const size_t tiffHeader = badIfd0.find(std::string("Exif\0\0", 6)) + 6;
     badIfd0.replace(tiffHeader + 4, 4, "\x7F\x7F\x7F\x7F"); // IFD0 far behind the segment
@@ -497,6 +580,12 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
         {"one byte", "\xFF", 0644, XP_E_IMAGE_DATA},
         {"EXIF grows past 64 KiB", EncodeJpeg(bigExif), 0644, XP_E_IMAGE_FAILED},
         {"another maker's note would have to move", EncodeJpeg(farNote), 0644, XP_E_IMAGE_FAILED},
+        {"a preview behind the picture would have to move", BuildFarNoteFile(noRoom).jpeg, 0644,
+         XP_E_IMAGE_FAILED},
+        {"a preview behind the picture would have to move forward",
+         BuildFarNoteFile(headerMoves).jpeg, 0644, XP_E_IMAGE_FAILED},
+        {"a note's reach leaves no room in the segment", BuildFarNoteFile(fullSegment).jpeg, 0644,
+         XP_E_IMAGE_FAILED},
     };
     for (Case& c : cases)
     {

@@ -15,6 +15,7 @@
 #include "media/XpTiffTagIFD.h"
 #include "media/XpTiffTagManager.h"
 #include "support/IccTestData.h"
+#include "support/JpegTestData.h"
 #include "support/TiffTestData.h"
 
 namespace
@@ -450,6 +451,116 @@ TEST(XpTiffTagManager, AnotherMakersNoteKeepsItsOffsetWhateverChangesAroundIt)
     auto manager = LoadBytes(ForeignNoteBlock(false, 4).Bytes());
     EXPECT_EQ(manager->CanStore(), XP_E_IMAGE_DATA);
     EXPECT_EQ(StoreTree(*manager).bytes.size(), 0u);
+}
+
+// FNV-1a over the stored bytes: a fingerprint of a layout.
+uint64_t Fingerprint(const std::vector<uint8_t>& bytes)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (uint8_t b : bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+    return hash;
+}
+
+std::vector<uint8_t> TiffOfSegment(const std::string& segment)
+{
+    return std::vector<uint8_t>(segment.begin() + 6, segment.end());
+}
+
+std::vector<uint8_t> CameraBlock(bool big)
+{
+    XpTiffTagManager manager;
+    BuildCameraTree(manager, big);
+    return StoreTree(manager).bytes;
+}
+
+// Blocks whose maker note reaches nothing beyond its own bytes are laid out exactly as
+// before notes could reach further: the fingerprints are those of that writer's output
+// for these blocks with a GPS IFD added.
+TEST(XpTiffTagManager, BlocksWithoutAFarReachingNoteKeepTheirLayout)
+{
+    ExifSpec plain, big, own, foreign, foreignBig;
+    big.bigEndian = foreignBig.bigEndian = true;
+    own.makerNote = true;
+    foreign.foreignMakerNote = foreignBig.foreignMakerNote = true;
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> block;
+        uint64_t fingerprint;
+    } cases[] = {
+        {"plain", TiffOfSegment(ExifSegment(plain)), 0x5ae66faa23f1c3e9ull},
+        {"plain big-endian", TiffOfSegment(ExifSegment(big)), 0x151597cb8e658ebbull},
+        {"own maker note", TiffOfSegment(ExifSegment(own)), 0x7671f915246baf89ull},
+        {"foreign note", TiffOfSegment(ExifSegment(foreign)), 0x1befd2cf69b88732ull},
+        {"foreign note big-endian", TiffOfSegment(ExifSegment(foreignBig)), 0xef807b2348893f6cull},
+        {"foreign note with room before it", ForeignNoteBlock(false).Bytes(),
+         0x09eedf1bdce4990cull},
+        {"foreign note with room before it, big-endian", ForeignNoteBlock(true).Bytes(),
+         0xe2641ca9bf3965f2ull},
+        {"camera tree", CameraBlock(false), 0x3ae1d6b330f43dd8ull},
+        {"camera tree big-endian", CameraBlock(true), 0xf535ceb6b5eb5ab4ull},
+    };
+    XpGPSInfo gps;
+    FillCameraGps(gps);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TiffMemoryFile memory(c.block);
+        auto manager = std::make_unique<XpTiffTagManager>();
+        ASSERT_TRUE(manager->Load(memory.file, XP_TIFF_LOAD_NORMAL));
+        ASSERT_EQ(manager->HoldForeignNoteExtent(memory.file, 0, c.block.size()), XP_S_OK);
+        auto* pointer = new XpTiffTagDataIFD(XP_TAG_GPS_IFD);
+        manager->GetIFD(0)->InsertOrReplace(pointer);
+        pointer->AddChild(new XpTiffTagIFD);
+        ASSERT_EQ(gps.WriteToIFD(*pointer->GetChild(0)), XP_S_OK);
+        const StoredBlock stored = StoreTree(*manager);
+        ASSERT_FALSE(stored.bytes.empty());
+        EXPECT_EQ(Fingerprint(stored.bytes), c.fingerprint);
+    }
+}
+
+// Another maker's note at 44 that declares its directory only; the sub-directory it points
+// at (62) and that one's value (80) follow behind the count, up to the block's end at 88.
+TEST(XpTiffTagManager, ANoteKeepsWhatItReachesInsideTheBlockAndHandsOnWhatLiesBehind)
+{
+    for (const bool big : {false, true})
+    {
+        TiffBytes b(big);
+        b.Header().U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, 26).U32(0);
+        b.U16(1).Entry(XP_TAG_MAKER_NOTE, 7, 18, 44).U32(0);
+        b.U16(1).Entry(0x2010, 4, 1, 62).U32(0);
+        b.U16(1).Entry(0x0101, 2, 8, 80).U32(0).Text(std::string("SERIAL1", 8));
+        const std::vector<uint8_t> source = b.Bytes();
+        const struct
+        {
+            uint64_t blockLength;
+            XpError result;
+            std::vector<XpByteRange> behind;
+        } cases[] = {
+            {88, XP_S_OK, {}},
+            {70, XP_E_IMAGE_FAILED, {}}, // the sub-directory runs over the block's end
+            {62, XP_S_OK, {{62, 18}, {80, 8}}},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << (big ? "big-endian, " : "") << c.blockLength);
+            TiffMemoryFile memory(source);
+            XpTiffTagManager manager;
+            ASSERT_TRUE(manager.Load(memory.file, XP_TIFF_LOAD_NORMAL));
+            EXPECT_EQ(manager.HoldForeignNoteExtent(memory.file, 0, c.blockLength), c.result);
+            EXPECT_EQ(manager.GetForeignNoteTrailer(), c.behind);
+            if (c.blockLength != 88)
+                continue;
+            auto* gps = new XpTiffTagDataIFD(XP_TAG_GPS_IFD);
+            manager.GetIFD(0)->InsertOrReplace(gps);
+            gps->AddChild(new XpTiffTagIFD);
+            gps->GetChild(0)->SetAscii(18, "WGS-84");
+            const StoredBlock stored = StoreTree(manager);
+            ASSERT_GE(stored.bytes.size(), source.size());
+            EXPECT_TRUE(std::equal(source.begin() + 44, source.end(), stored.bytes.begin() + 44));
+        }
+    }
 }
 
 TEST(XpTiffTagManager, MakerPreviewEntryIsRemembered)

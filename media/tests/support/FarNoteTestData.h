@@ -1,0 +1,48 @@
+#pragma once
+// JPEG files whose maker note reaches beyond its declared byte count, laid out the way
+// real cameras do it, with every byte range the note's offsets reach named, so a test
+// can check that each still reads the same after a write.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "media/XpMakerNoteReach.h"
+
+enum class FarNote
+{
+    // An "OLYMP" note declaring only its directory; its values and its Equipment and
+    // CameraSettings sub-directories follow right behind the count.
+    SubIfdsBehind,
+    // A "Nikon" note with its own TIFF header whose PreviewIFD and preview picture lie in
+    // the EXIF block behind the count.
+    PreviewBehind,
+    // A "Nikon" note whose NEFBitDepth value and scan directory sit at its end, behind
+    // the count.
+    TrailingIfd,
+    // An "OLYMP" note whose CameraSettings point at a preview picture appended behind the
+    // picture's end.
+    PreviewAfterPicture,
+};
+
+struct FarNoteSpec
+{
+    FarNote kind = FarNote::SubIfdsBehind;
+    bool bigEndian = false;
+    // The note starts no earlier than this offset from the TIFF header: room the camera
+    // left before it (0: right behind the Exif IFD's values).
+    uint32_t noteAt = 0;
+    std::string preview; // the preview picture; a small JPEG when empty
+    bool jfif = false;   // a JFIF APP0 before the EXIF segment
+};
+
+struct FarNoteFile
+{
+    std::string jpeg;
+    int64_t tiffHeader = 0; // file position of the TIFF header
+    std::string preview;
+    // Each byte range the note's offsets reach, from the TIFF header, the note first.
+    std::vector<std::pair<std::string, XpByteRange>> reached;
+};
+
+FarNoteFile BuildFarNoteFile(const FarNoteSpec& spec);

@@ -3,6 +3,9 @@
 // new bytes go to a temporary file beside the target, are flushed to the disk, and only
 // then renamed over the target. A failure at any step leaves the old file as it was and
 // removes the temporary file; the caller hears the failure, never a success.
+//
+// A path that is a symbolic link (a settings file kept in a dotfiles folder) is written
+// through: the file the link leads to is replaced, beside itself, and the link stays.
 
 #include <sys/types.h>
 

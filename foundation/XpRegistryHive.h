@@ -34,6 +34,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/XpError.h"
+
 constexpr uint32_t XP_REG_NONE = 0;
 constexpr uint32_t XP_REG_SZ = 1;
 constexpr uint32_t XP_REG_EXPAND_SZ = 2;
@@ -103,14 +105,15 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
 
-    void RefreshLocked();
+    XpError RefreshLocked();
     bool KeepUnreadLocked();
-    FileStamp CurrentStamp() const;
+    int CurrentStamp(FileStamp* stamp) const;
     template <class Change> bool ModifyLocked(Change change);
 
     std::string path_;
     std::mutex mutex_;
     Key root_;
     FileStamp loaded_;
-    std::string unreadText_; // the file as read, while it holds lines that did not read
+    std::string unreadText_;        // the file as read, while it holds lines that did not read
+    XpError readFailure_ = XP_S_OK; // why the file could not be read last time, said once
 };

@@ -83,3 +83,19 @@ XpError XpWriteFileAtomically(const std::string& linkOrPath, std::string_view by
     temporary.Keep();
     return XP_S_OK;
 }
+
+XpError XpKeepAside(const std::string& nativePath, std::string_view bytes)
+{
+    for (int n = 1; n < 1000; ++n)
+    {
+        const std::string aside =
+            nativePath + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        struct stat info
+        {
+        };
+        if (XpFileSys::StatNoFollow(aside, &info) == 0)
+            continue;
+        return XpWriteFileAtomically(aside, bytes, 0600);
+    }
+    return XP_E_ALREADY_EXISTS;
+}

@@ -18,3 +18,8 @@
 // permission bits; a new one gets `newFileMode` (less the umask).
 XpError XpWriteFileAtomically(const std::string& nativePath, std::string_view bytes,
                               mode_t newFileMode = 0644);
+
+// Keeps `bytes` beside the file at `nativePath` under the first free name of
+// "<path>.bad", "<path>.bad-2", ..., so that text a rewrite is about to drop (lines that
+// did not read) is still there for a person to look at.
+XpError XpKeepAside(const std::string& nativePath, std::string_view bytes);

@@ -551,21 +551,10 @@ bool XpRegistryHive::KeepUnreadLocked()
 {
     if (unreadText_.empty())
         return true;
-    for (int n = 1; n < 1000; ++n)
-    {
-        const std::string aside =
-            path_ + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
-        struct stat info
-        {
-        };
-        if (XpFileSys::Stat(aside, &info) == 0)
-            continue;
-        if (XpWriteFileAtomically(aside, unreadText_, 0600) != XP_S_OK)
-            return false;
-        unreadText_.clear();
-        return true;
-    }
-    return false;
+    if (XpKeepAside(path_, unreadText_) != XP_S_OK)
+        return false;
+    unreadText_.clear();
+    return true;
 }
 
 template <class Change> bool XpRegistryHive::ModifyLocked(Change change)

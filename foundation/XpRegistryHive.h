@@ -22,7 +22,8 @@
 // each write re-reads, changes and saves the whole file under an advisory lock, through
 // a temporary file and a rename, so no writer loses another's values and a failed save
 // leaves the file as it was. A line that does not read is skipped; the file holding it
-// is copied aside before it is first rewritten.
+// is copied aside before it is first rewritten. A file that is there but cannot be read
+// (no right to it, a disk error) is never written over: changes fail until it reads.
 
 #include <sys/types.h>
 

@@ -1,6 +1,7 @@
 #include "foundation/XpAtomicWrite.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <unistd.h>
 
 #include "foundation/XpFileSys.h"
@@ -20,11 +21,43 @@ int WriteAndSync(int fd, const std::string& path, std::string_view bytes)
     return err;
 }
 
+// The file a chain of links at `path` leads to, which need not exist yet (a dangling
+// link is written through as well); `path` itself when it is no link.
+int FollowLinks(const std::string& path, std::string* target)
+{
+    *target = path;
+    // The system's own limit on links followed in one lookup; a loop ends there too.
+    for (int hops = 0; hops < 40; ++hops)
+    {
+        struct stat info
+        {
+        };
+        const int err = XpFileSys::StatNoFollow(*target, &info);
+        if (err == ENOENT || (err == 0 && !S_ISLNK(info.st_mode)))
+            return 0;
+        if (err != 0)
+            return err;
+        char next[PATH_MAX];
+        const ssize_t length = ::readlink(target->c_str(), next, sizeof next);
+        if (length < 0)
+            return errno;
+        if (size_t(length) >= sizeof next)
+            return ENAMETOOLONG;
+        const std::string link(next, size_t(length));
+        *target = link.starts_with('/') ? link : XpFolderOf(*target) + "/" + link;
+    }
+    return ELOOP;
+}
+
 } // namespace
 
-XpError XpWriteFileAtomically(const std::string& nativePath, std::string_view bytes,
+XpError XpWriteFileAtomically(const std::string& linkOrPath, std::string_view bytes,
                               mode_t newFileMode)
 {
+    // A rename over a link would put a plain file in its place.
+    std::string nativePath;
+    if (const int err = FollowLinks(linkOrPath, &nativePath); err != 0)
+        return XpFileSys::ErrorOf(err, linkOrPath);
     struct stat existing
     {
     };
@@ -49,4 +82,20 @@ XpError XpWriteFileAtomically(const std::string& nativePath, std::string_view by
         return XpFileSys::ErrorOf(err, nativePath);
     temporary.Keep();
     return XP_S_OK;
+}
+
+XpError XpKeepAside(const std::string& nativePath, std::string_view bytes)
+{
+    for (int n = 1; n < 1000; ++n)
+    {
+        const std::string aside =
+            nativePath + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        struct stat info
+        {
+        };
+        if (XpFileSys::StatNoFollow(aside, &info) == 0)
+            continue;
+        return XpWriteFileAtomically(aside, bytes, 0600);
+    }
+    return XP_E_ALREADY_EXISTS;
 }

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cwctype>
 #include <locale.h>
@@ -333,24 +335,27 @@ std::string DefaultMachineHivePath()
     return path.substr(0, path.rfind('/') + 1) + "machine.reg";
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out)
+// 0, or the errno that kept the file from being read whole.
+int ReadWholeFile(const std::string& path, std::string& out)
 {
     int fd = -1;
-    if (XpFileSys::Open(path, O_RDONLY, 0, &fd) != 0)
-        return false;
+    if (const int err = XpFileSys::Open(path, O_RDONLY, 0, &fd); err != 0)
+        return err;
     struct stat info
     {
     };
-    bool ok = XpFileSys::FStat(fd, path, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok)
+    int err = XpFileSys::FStat(fd, path, &info);
+    if (err == 0 && !S_ISREG(info.st_mode))
+        err = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    if (err == 0)
     {
         out.resize(static_cast<size_t>(info.st_size));
         uint64_t done = 0;
-        ok = XpFileSys::ReadFully(fd, path, out.data(), out.size(), &done) == 0;
+        err = XpFileSys::ReadFully(fd, path, out.data(), out.size(), &done);
         out.resize(static_cast<size_t>(done));
     }
     XpFileSys::Close(fd);
-    return ok;
+    return err;
 }
 
 } // namespace
@@ -485,44 +490,58 @@ std::shared_ptr<XpRegistryHive> XpRegistryHive::ForRoot(int root)
     return hive;
 }
 
-XpRegistryHive::FileStamp XpRegistryHive::CurrentStamp() const
+// The stamp of the file now (that of no file when there is none), or the errno that
+// kept it from being looked at.
+int XpRegistryHive::CurrentStamp(FileStamp* stamp) const
 {
-    FileStamp stamp;
+    *stamp = FileStamp();
     struct stat info
     {
     };
-    if (::stat(path_.c_str(), &info) == 0)
-    {
-        stamp.device = info.st_dev;
-        stamp.inode = info.st_ino;
-        stamp.modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
-        stamp.size = info.st_size;
-    }
-    return stamp;
+    const int err = XpFileSys::Stat(path_, &info);
+    if (err == ENOENT)
+        return 0;
+    if (err != 0)
+        return err;
+    stamp->device = info.st_dev;
+    stamp->inode = info.st_ino;
+    stamp->modifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    stamp->size = info.st_size;
+    return 0;
 }
 
-// Re-reads the file when it is not the one read last. A file that cannot be read leaves
-// the hive as read so far; a file with unreadable lines gives the values of the lines
-// that read, and its text is kept for KeepUnreadLocked.
-void XpRegistryHive::RefreshLocked()
+// Re-reads the file when it is not the one read last. No file is an empty hive. A file
+// that is there but cannot be read leaves the hive as read last and is not taken as
+// read, so the next call tries again; the failure is returned (and said once), since
+// a save now would write over settings this process never saw. A file with unreadable
+// lines gives the values of the lines that read, and its text is kept for
+// KeepUnreadLocked.
+XpError XpRegistryHive::RefreshLocked()
 {
-    FileStamp now = CurrentStamp();
-    if (now == loaded_)
-        return;
-    loaded_ = now;
-    if (now.size < 0)
-    {
-        root_ = Key();
-        return;
-    }
+    FileStamp now;
+    int err = CurrentStamp(&now);
+    if (err == 0 && now == loaded_)
+        return XP_S_OK;
     std::string text;
-    if (!ReadWholeFile(path_, text))
-        return;
+    if (err == 0 && now.size >= 0)
+        err = ReadWholeFile(path_, text);
+    if (err != 0)
+    {
+        const XpError failure = XpFileSys::ErrorOf(err, path_);
+        if (failure != readFailure_)
+            std::fprintf(stderr, "trailmark: the settings file %s cannot be read (error 0x%X)\n",
+                         path_.c_str(), static_cast<unsigned>(failure));
+        readFailure_ = failure;
+        return failure;
+    }
+    readFailure_ = XP_S_OK;
+    loaded_ = now;
     Key fresh;
     unreadText_.clear();
     if (!Parse(text, fresh))
         unreadText_ = std::move(text);
     root_ = std::move(fresh);
+    return XP_S_OK;
 }
 
 // A file with lines that did not read is copied aside ("<hive>.bad", "<hive>.bad-2", ...)
@@ -532,27 +551,23 @@ bool XpRegistryHive::KeepUnreadLocked()
 {
     if (unreadText_.empty())
         return true;
-    for (int n = 1; n < 1000; ++n)
-    {
-        const std::string aside =
-            path_ + ".bad" + (n == 1 ? std::string() : "-" + std::to_string(n));
-        struct stat info
-        {
-        };
-        if (XpFileSys::Stat(aside, &info) == 0)
-            continue;
-        if (XpWriteFileAtomically(aside, unreadText_, 0600) != XP_S_OK)
-            return false;
-        unreadText_.clear();
-        return true;
-    }
-    return false;
+    if (XpKeepAside(path_, unreadText_) != XP_S_OK)
+        return false;
+    unreadText_.clear();
+    return true;
 }
 
 template <class Change> bool XpRegistryHive::ModifyLocked(Change change)
 {
     XpFileLock fileLock(path_);
-    RefreshLocked();
+    if (const XpError unread = RefreshLocked(); unread != XP_S_OK)
+    {
+        std::fprintf(stderr,
+                     "trailmark: a setting was not saved: %s could not be read, and saving "
+                     "would replace what it holds (error 0x%X)\n",
+                     path_.c_str(), static_cast<unsigned>(unread));
+        return false;
+    }
     if (!KeepUnreadLocked())
         return false;
     Key before = root_;
@@ -566,7 +581,9 @@ template <class Change> bool XpRegistryHive::ModifyLocked(Change change)
         root_ = std::move(before);
         return false;
     }
-    loaded_ = CurrentStamp();
+    // A stamp that cannot be taken makes the next call read the file again.
+    if (CurrentStamp(&loaded_) != 0)
+        loaded_.size = -2;
     return true;
 }
 

@@ -22,7 +22,8 @@
 // each write re-reads, changes and saves the whole file under an advisory lock, through
 // a temporary file and a rename, so no writer loses another's values and a failed save
 // leaves the file as it was. A line that does not read is skipped; the file holding it
-// is copied aside before it is first rewritten.
+// is copied aside before it is first rewritten. A file that is there but cannot be read
+// (no right to it, a disk error) is never written over: changes fail until it reads.
 
 #include <sys/types.h>
 
@@ -33,6 +34,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "foundation/XpError.h"
 
 constexpr uint32_t XP_REG_NONE = 0;
 constexpr uint32_t XP_REG_SZ = 1;
@@ -103,14 +106,15 @@ private:
         bool operator==(const FileStamp&) const = default;
     };
 
-    void RefreshLocked();
+    XpError RefreshLocked();
     bool KeepUnreadLocked();
-    FileStamp CurrentStamp() const;
+    int CurrentStamp(FileStamp* stamp) const;
     template <class Change> bool ModifyLocked(Change change);
 
     std::string path_;
     std::mutex mutex_;
     Key root_;
     FileStamp loaded_;
-    std::string unreadText_; // the file as read, while it holds lines that did not read
+    std::string unreadText_;        // the file as read, while it holds lines that did not read
+    XpError readFailure_ = XP_S_OK; // why the file could not be read last time, said once
 };

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "foundation/XpFileSys.h"
@@ -12,13 +13,15 @@
 namespace
 {
 
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr size_t kRandomLength = 8;
+
 std::string RandomPart()
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 engine{std::random_device{}() ^ (uint64_t(getpid()) << 32)};
-    std::string part(8, 'x');
+    std::string part(kRandomLength, 'x');
     for (char& ch : part)
-        ch = letters[engine() % (sizeof letters - 1)];
+        ch = kLetters[engine() % (sizeof kLetters - 1)];
     return part;
 }
 
@@ -45,6 +48,15 @@ bool StillNamed(int fd, const std::string& path)
 }
 
 } // namespace
+
+bool XpIsTemporaryName(const std::string& name)
+{
+    const std::string_view prefix(kXpTemporaryPrefix);
+    if (name.size() != prefix.size() + kRandomLength || !name.starts_with(prefix))
+        return false;
+    const std::string_view letters(kLetters, sizeof kLetters - 1);
+    return name.find_first_not_of(letters, prefix.size()) == std::string::npos;
+}
 
 std::string XpFolderOf(const std::string& nativePath)
 {
@@ -97,7 +109,7 @@ void XpRemoveStaleTemporaries(const std::string& folder)
         return;
     for (const std::string& name : names)
     {
-        if (name.rfind(kXpTemporaryPrefix, 0) != 0)
+        if (!XpIsTemporaryName(name))
             continue;
         const std::string path = folder + "/" + name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

@@ -3,7 +3,7 @@
 // lists). All are named ".trailmark-" and eight random characters: short enough for any
 // name limit, hidden in listings, and recognisable, so one killed in the middle of a write
 // can be found and removed later. While a writer works on one it holds an advisory lock
-// on it; a file with the prefix that no one holds is a leftover.
+// on it; a file with exactly that form of name that no one holds is a leftover.
 
 #include <sys/types.h>
 
@@ -12,6 +12,10 @@
 #include "foundation/XpError.h"
 
 inline constexpr char kXpTemporaryPrefix[] = ".trailmark-";
+
+// True for a name of the form the temporary files take: the prefix and eight characters
+// of the random part's alphabet. A user's ".trailmark-notes.txt" is not one of ours.
+bool XpIsTemporaryName(const std::string& name);
 
 class XpTemporaryFile
 {
@@ -36,7 +40,7 @@ private:
     int lockFd_ = -1;
 };
 
-// Removes the files with the prefix in `folder` that no writer holds, in this process
+// Removes the files named as temporary files in `folder` that no writer holds, in this process
 // or another. Failures are ignored: a leftover costs only space.
 void XpRemoveStaleTemporaries(const std::string& folder);
 // The folder part of a path ("." for a bare name).

@@ -1,6 +1,7 @@
 #include "media/XpImageIoJpeg.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -94,6 +95,20 @@ jpeg_saved_marker_ptr FindExifMarker(jpeg_decompress_struct& info)
         if (XpJpegMarkerIs(m, JPEG_APP0 + 1, kExifId, kExifIdLength))
             return m;
     return nullptr;
+}
+
+// Whether the compressed data can fill the picture at all. With Huffman coding every
+// block takes at least one bit, and no block stands for more than 32 x 32 pixels (the
+// largest sampling factors); so a few hundred bytes cannot make a picture of gigabytes,
+// however the library would fill in the missing data. Arithmetic coding sets no such
+// limit.
+bool DataCanFill(const jpeg_decompress_struct& info, int64_t dataBytes)
+{
+    constexpr uint64_t kPixelsPerByte = 8 * 32 * 32;
+    if (info.arith_code)
+        return true;
+    const uint64_t pixels = uint64_t(info.image_width) * info.image_height;
+    return dataBytes > 0 && pixels / kPixelsPerByte < uint64_t(dataBytes);
 }
 
 } // namespace
@@ -391,13 +406,21 @@ XpPixmap24NoHandle* XpImageIoJpeg::Decode(XpAbstractFile& file, bool thumbnailMo
         return DecodeEmbedded(exif->data + begin, exif->data_length - begin);
     }
 
+    // Sizes come from the file: Create refuses blocks beyond 2^31 - 1 bytes, and a picture
+    // within that which the data cannot fill is not made at all.
+    const bool beyondPixmap =
+        uint64_t(info->output_width) * info->output_height * 3 > uint64_t(INT32_MAX);
+    if (!beyondPixmap && !DataCanFill(*info, file.GetSize() - start))
+    {
+        lastError = XP_E_IMAGE_DATA;
+        return nullptr;
+    }
     auto* pixmap = new (std::nothrow) XpPixmap24NoHandle;
     if (pixmap == nullptr)
     {
         lastError = XP_E_OUT_OF_MEMORY;
         return nullptr;
     }
-    // Sizes come from the file: Create refuses blocks beyond 2^31 - 1 bytes.
     lastError = pixmap->Create(int(info->output_width), int(info->output_height));
     if (lastError == XP_S_OK &&
         !XpJpegGuarded(decoder.error, [info] { jpeg_start_decompress(info); }))

@@ -207,6 +207,62 @@ int FirstShort(const XpTiffTagIFD& ifd, uint16_t tag)
     return static_cast<const XpTiffTagShort*>(entry)->Values()[0];
 }
 
+// The most a codec can make of one byte of strip data, in the unit of ExpansionOf:
+// bits of samples, or pixels for JPEG. 0 where the format sets no limit (fax codings that
+// give a whole row for one bit, and the arithmetic and range coders).
+struct Expansion
+{
+    uint64_t perByte = 0;
+    bool inPixels = false;
+};
+
+Expansion ExpansionOf(uint16_t compression)
+{
+    switch (compression)
+    {
+    case COMPRESSION_NONE:
+        return {8, false};
+    case COMPRESSION_PACKBITS: // a run of 128 bytes takes two
+        return {8 * 64, false};
+    case COMPRESSION_LZW: // a code of nine bits or more stands for at most 4096 bytes
+        return {8 * 4096, false};
+    case COMPRESSION_DEFLATE:
+    case COMPRESSION_ADOBE_DEFLATE: // zlib: at best 258 bytes for two bits
+        return {8 * 1032, false};
+    case COMPRESSION_ZSTD: // a block gives at most 128 KiB and takes four bytes or more
+        return {8 * 32768, false};
+    case COMPRESSION_JPEG: // each block of at most 32 x 32 pixels takes a bit or more
+        return {8 * 32 * 32, true};
+    default:
+        return {};
+    }
+}
+
+// Whether the strips (or tiles) can fill a picture of `pixels` at all: their bytes that
+// lie in the file, at the codec's best, must give at least one sample for each pixel.
+// A few bytes claiming a picture of gigabytes are refused before its raster is made.
+bool StripsCanFill(TIFF* tiff, uint64_t fileBytes, uint64_t pixels)
+{
+    uint16_t compression = COMPRESSION_NONE, bitsPerSample = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    const Expansion expansion = ExpansionOf(compression);
+    if (expansion.perByte == 0)
+        return true;
+    const uint64_t needed =
+        expansion.inPixels ? pixels : pixels * std::max<uint16_t>(bitsPerSample, 1);
+    const uint64_t neededBytes = (needed + expansion.perByte - 1) / expansion.perByte;
+    uint64_t present = 0;
+    const uint32_t count = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    for (uint32_t strile = 0; strile < count && present < neededBytes; ++strile)
+    {
+        const uint64_t offset = TIFFGetStrileOffset(tiff, strile);
+        if (offset < fileBytes)
+            present += std::min(TIFFGetStrileByteCount(tiff, strile), fileBytes - offset);
+    }
+    return present >= neededBytes;
+}
+
 } // namespace
 
 XpPixmap24NoHandle* XpTiffReadImage(XpImageIo& reader, XpAbstractFile& file, int rowStep,
@@ -243,6 +299,11 @@ XpPixmap24NoHandle* XpTiffReadImage(XpImageIo& reader, XpAbstractFile& file, int
     if (width == 0 || height == 0 || uint64_t(width) * height * 4 > uint64_t(INT32_MAX))
     {
         reader.SetLastError(width == 0 || height == 0 ? XP_E_IMAGE_DATA : XP_E_OUT_OF_MEMORY);
+        return nullptr;
+    }
+    if (!StripsCanFill(session.tiff, SizeProc(&handle), uint64_t(width) * height))
+    {
+        reader.SetLastError(XP_E_IMAGE_FAILED);
         return nullptr;
     }
     session.raster = static_cast<uint32_t*>(_TIFFmalloc(tmsize_t(uint64_t(width) * height * 4)));

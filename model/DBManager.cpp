@@ -414,24 +414,38 @@ XpError DBManager::RewriteAll(ILogDataProvider* provider)
             ours.insert(log->GetHeader()->path);
         }
     }
+    // A stored file that cannot be read now may hold another window's logs: it is kept
+    // as it is rather than replaced by this window's list alone.
     std::string stored;
-    if (ReadWholeFile(path_, &stored) == XP_S_OK)
+    const XpError read = ReadWholeFile(path_, &stored);
+    if (read != XP_S_OK && read != XP_E_FILE_NOT_FOUND && read != XP_E_PATH_NOT_FOUND)
     {
-        const int skipped = skippedLines_;
-        const std::atomic<bool> never{false};
-        ForEachStoredRecord(stored, never,
-                            [&](const LogHeader& record)
+        return read;
+    }
+    const int skipped = skippedLines_;
+    const std::atomic<bool> never{false};
+    ForEachStoredRecord(stored, never,
+                        [&](const LogHeader& record)
+                        {
+                            std::string line;
+                            if (!ours.count(record.path) && !seenPaths_.count(record.path) &&
+                                FormatRecord(record, &line))
                             {
-                                std::string line;
-                                if (!ours.count(record.path) && !seenPaths_.count(record.path) &&
-                                    FormatRecord(record, &line))
-                                {
-                                    content += line;
-                                    ours.insert(record.path);
-                                }
-                                return true;
-                            });
-        skippedLines_ = skipped;
+                                content += line;
+                                ours.insert(record.path);
+                            }
+                            return true;
+                        });
+    // Lines that do not read are dropped by the rewrite; the file holding them is kept
+    // aside first, where a person can still find them.
+    const bool dropsLines = skippedLines_ != skipped;
+    skippedLines_ = skipped;
+    if (dropsLines)
+    {
+        if (const XpError kept = XpKeepAside(native, stored); kept != XP_S_OK)
+        {
+            return kept;
+        }
     }
     if (const XpError written = XpWriteFileAtomically(native, content); written != XP_S_OK)
     {

@@ -58,7 +58,9 @@ public:
     int LoadAll(unsigned* count, const std::atomic<bool>& cancel, ILogDataProvider* provider);
     // Replaces the file with one line per log of the provider, in list order. The file
     // is written beside the old one and renamed over it, so a failed save keeps the old
-    // list: XP_S_OK, or the error that kept the new file from being put in place.
+    // list: XP_S_OK, or the error that kept the new file from being put in place or the
+    // stored one from being read again (it may hold another process's logs). Lines of
+    // the stored file that do not read are kept aside in "<file>.bad" before they go.
     // Nothing is written (XP_S_OK) after a cancelled load, so a partly loaded list never
     // replaces the stored one.
     [[nodiscard]] XpError RewriteAll(ILogDataProvider* provider);

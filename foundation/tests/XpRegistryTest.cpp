@@ -185,6 +185,68 @@ TEST_F(XpRegistryTest, AFailedSaveLeavesTheFileAndReportsTheFailure)
     XpRegistry::Release(reg);
 }
 
+XpRegistryValue Dword(uint32_t number)
+{
+    return {XP_REG_DWORD, {uint8_t(number), 0, 0, 0}};
+}
+
+size_t ValueCount(const fs::path& hive, const wchar_t* key)
+{
+    XpRegistryHive::Key root;
+    XpRegistryHive::Parse(ReadText(hive), root);
+    const XpRegistryHive::Key* found = root.Find(XpRegistryHive::SplitPath(key));
+    return found != nullptr ? found->values.size() : 0;
+}
+
+// A hive that is there but cannot be read (no right to it, no descriptor left, a disk
+// error) is never written over: a change fails and says why, whether this process never
+// read the file or another process changed it since. Once it reads again, changes are
+// saved beside everything it holds.
+TEST_F(XpRegistryTest, AHiveThatCannotBeReadIsNeverWrittenOver)
+{
+    struct Case
+    {
+        const char* name;
+        XpFileCall call;
+        int error;
+    };
+    const Case cases[] = {
+        {"no descriptor left", XpFileCall::Open, EMFILE},
+        {"a disk error", XpFileCall::Read, EIO},
+        {"no right to look", XpFileCall::Stat, EACCES},
+    };
+    const std::string path = userHive_.string();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(userHive_);
+        XpRegistryHive first(path);
+        ASSERT_TRUE(first.CreateKey(L"Software\\S"));
+        for (uint32_t i = 0; i < 20; ++i)
+            ASSERT_TRUE(first.SetValue(L"Software\\S", L"V" + std::to_wstring(i), Dword(i)));
+        XpRegistryHive second(path); // another process, which has read the file
+        XpRegistryValue seen;
+        ASSERT_TRUE(second.GetValue(L"Software\\S", L"V0", seen));
+        ASSERT_TRUE(first.SetValue(L"Software\\S", L"FromFirst", Dword(1)));
+        const std::string stored = ReadText(userHive_);
+        {
+            XpFileFault unreadable(c.call, c.error, L"user.reg");
+            testing::internal::CaptureStderr();
+            XpRegistryHive fresh(path); // a process started while the file cannot be read
+            EXPECT_FALSE(fresh.SetValue(L"Software\\S", L"New", Dword(2)));
+            EXPECT_FALSE(fresh.CreateKey(L"Software\\Other"));
+            EXPECT_FALSE(second.SetValue(L"Software\\S", L"FromSecond", Dword(3)));
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_NE(said.find(path + " could not be read"), std::string::npos) << said;
+        }
+        EXPECT_EQ(ReadText(userHive_), stored);
+        EXPECT_FALSE(fs::exists(path + ".bad"));
+
+        ASSERT_TRUE(second.SetValue(L"Software\\S", L"FromSecond", Dword(3)));
+        EXPECT_EQ(ValueCount(userHive_, L"Software\\S"), 22u);
+    }
+}
+
 // A hand-edited or damaged hive: the lines that read still count, a value cut short is
 // not taken, and the next save neither drops the settings nor the unreadable lines.
 TEST_F(XpRegistryTest, UnreadableLinesCostOnlyThemselves)

@@ -13,6 +13,7 @@
 #include "media/XpTiffTagIFD.h"
 #include "media/XpTiffTagManager.h"
 #include "support/JpegTestData.h"
+#include "support/MemoryBound.h"
 
 namespace
 {
@@ -291,6 +292,31 @@ TEST(XpImageIoJpegTest, DamagedAndHostileFiles)
         jpeg.LoadImageFromFile(cut.file, 0, 1, nullptr, false, false, nullptr));
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->GetHeight(), 48);
+}
+
+// A frame of 26000 x 26000 (a pixmap just under 2 GB) over the data of a small picture:
+// the library would fill in the missing blocks, so the reader refuses it before the
+// pixmap is made, in little memory.
+TEST(XpImageIoJpegTest, DataThatCannotFillTheFrameIsRefusedBeforeAllocating)
+{
+    JpegSpec spec;
+    spec.width = spec.height = 16;
+    spec.grayscale = true;
+    std::string claims = EncodeJpeg(spec);
+    const size_t sof = claims.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    claims[sof + 5] = claims[sof + 7] = char(26000 >> 8);
+    claims[sof + 6] = claims[sof + 8] = char(26000 & 0xFF);
+    EXPECT_TRUE(RunsWithinAddressSpace(256 << 20,
+                                       [&claims]
+                                       {
+                                           XpImageIoJpeg jpeg;
+                                           Memory file(claims);
+                                           return jpeg.LoadImageFromFile(file.file, 0, 1, nullptr,
+                                                                         false, false,
+                                                                         nullptr) == nullptr &&
+                                                  jpeg.GetLastError() == XP_E_IMAGE_DATA;
+                                       }));
 }
 
 TEST(XpImageIoJpegTest, OrientationEditsTurnFurtherInPlace)

@@ -20,6 +20,7 @@
 #include "media/icc_profile.h"
 #include "support/IccTestData.h"
 #include "support/JpegTestData.h"
+#include "support/MemoryBound.h"
 #include "support/TiffTestData.h"
 
 namespace
@@ -201,6 +202,9 @@ TEST(XpImageIoTiffTest, DecodesEveryCompressionInBlueGreenRedOrder)
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             halves.pixels.push_back(x < 8 ? Rgb{230, 20, 10} : Rgb{10, 30, 220});
+    // One colour: each codec at its most compact, still far from what the file could not
+    // fill.
+    Picture flat{300, 300, std::vector<Rgb>(300 * 300, Rgb{255, 255, 255})};
     struct Case
     {
         const char* name;
@@ -208,16 +212,18 @@ TEST(XpImageIoTiffTest, DecodesEveryCompressionInBlueGreenRedOrder)
     };
     for (const Case& c :
          {Case{"none", COMPRESSION_NONE, 0}, Case{"LZW", COMPRESSION_LZW, 0},
-          Case{"deflate", COMPRESSION_ADOBE_DEFLATE, 0}, Case{"JPEG", COMPRESSION_JPEG, 24}})
-    {
-        SCOPED_TRACE(c.name);
-        TempTiff file({halves, 1, c.compression});
-        XpImageIoTiff reader;
-        std::unique_ptr<XpPixmap24NoHandle> pixmap(
-            reader.LoadImage(file.path, 1, nullptr, true, true, nullptr));
-        ASSERT_TRUE(pixmap) << std::hex << reader.GetLastError();
-        EXPECT_TRUE(Shows(*pixmap, halves, c.tolerance));
-    }
+          Case{"deflate", COMPRESSION_ADOBE_DEFLATE, 0}, Case{"PackBits", COMPRESSION_PACKBITS, 0},
+          Case{"JPEG", COMPRESSION_JPEG, 24}})
+        for (const Picture* picture : {&halves, &flat})
+        {
+            SCOPED_TRACE(std::string(c.name) + (picture == &flat ? ", flat" : ", halves"));
+            TempTiff file({*picture, 1, c.compression});
+            XpImageIoTiff reader;
+            std::unique_ptr<XpPixmap24NoHandle> pixmap(
+                reader.LoadImage(file.path, 1, nullptr, true, true, nullptr));
+            ASSERT_TRUE(pixmap) << std::hex << reader.GetLastError();
+            EXPECT_TRUE(Shows(*pixmap, *picture, c.tolerance));
+        }
 }
 
 class Stopper : public XpImageIoProgress
@@ -315,6 +321,50 @@ TEST(XpImageIoTiffTest, RefusesARasterBeyondTwoGigabytesBeforeAllocating)
         reader.LoadImage(XpFileSys::FromNative(native.c_str()), 1, nullptr, true, true, nullptr),
         nullptr);
     EXPECT_EQ(reader.GetLastError(), XP_E_OUT_OF_MEMORY);
+}
+
+// A picture of 23170 x 23170 (a raster just under 2 GB) claimed by a file of some
+// hundred bytes: its strips cannot fill it with any codec, so it is refused before the
+// raster is made, in little memory.
+TEST(XpImageIoTiffTest, StripsThatCannotFillThePictureAreRefusedBeforeAllocating)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t compression;
+        uint32_t stripBytes; // as the file claims them; the file ends after 64
+    };
+    const Case cases[] = {
+        {"uncompressed", COMPRESSION_NONE, 64},
+        {"uncompressed, counts beyond the end", COMPRESSION_NONE, 4000000000u},
+        {"PackBits", COMPRESSION_PACKBITS, 64},
+        {"LZW", COMPRESSION_LZW, 64},
+        {"deflate", COMPRESSION_ADOBE_DEFLATE, 64},
+        {"JPEG", COMPRESSION_JPEG, 64},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TiffBytes bytes;
+        bytes.Header().U16(10);
+        bytes.Entry(256, XP_TIFF_LONG, 1, 23170).Entry(257, XP_TIFF_LONG, 1, 23170);
+        bytes.Entry(258, XP_TIFF_SHORT, 1, 8).Entry(259, XP_TIFF_SHORT, 1, c.compression);
+        bytes.Entry(262, XP_TIFF_SHORT, 1, 1);
+        bytes.Entry(273, XP_TIFF_LONG, 1, 140).Entry(277, XP_TIFF_SHORT, 1, 1);
+        bytes.Entry(278, XP_TIFF_LONG, 1, 23170).Entry(279, XP_TIFF_LONG, 1, c.stripBytes);
+        bytes.Entry(284, XP_TIFF_SHORT, 1, 1).U32(0).PadTo(140 + 64);
+        const std::string native = MakeTempFolder() + "/claims.tif";
+        WriteBytes(native, std::string(bytes.Bytes().begin(), bytes.Bytes().end()));
+        const XpString path = XpFileSys::FromNative(native.c_str());
+        EXPECT_TRUE(RunsWithinAddressSpace(256 << 20,
+                                           [&path]
+                                           {
+                                               XpImageIoTiff reader;
+                                               return reader.LoadImage(path, 1, nullptr, true, true,
+                                                                       nullptr) == nullptr &&
+                                                      reader.GetLastError() == XP_E_IMAGE_FAILED;
+                                           }));
+    }
 }
 
 TEST(XpImageIoTiffTest, StripDataCutShortGiveNoPicture)

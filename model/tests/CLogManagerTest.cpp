@@ -120,6 +120,21 @@ protected:
         }
     }
 
+    // This window saves the list with old.log; a second window on the same file loads
+    // it, adds b.log and saves.
+    void SaveFromTwoWindows(CLogManager& other, RecordingLogListener& heard)
+    {
+        AddEach({WriteLog("old.log", 7)});
+        const XpString database = Wide(folder.Path("logdb"));
+        ASSERT_EQ(S_OK, manager.OpenLogDB(database.GetString()));
+        ASSERT_EQ(0, manager.SaveLogDB());
+        Wire(other, heard);
+        ASSERT_EQ(S_OK, other.OpenLogDB(database.GetString()));
+        ASSERT_EQ(0, other.LoadLogDB(nullptr));
+        ASSERT_EQ(S_OK, other.AddLogs({WriteLog("b.log", 9)}, 0, 0x0A));
+        ASSERT_EQ(0, other.SaveLogDB());
+    }
+
     std::vector<std::string> CallsSince(std::size_t first)
     {
         std::vector<std::string> calls = listener.Calls();
@@ -435,18 +450,9 @@ TEST_F(LogManagerTest, LongLogPathsAreKeptAndOnesTooLongToStoreAreNamed)
 // the other's record, while a log one of them removed stays removed.
 TEST_F(LogManagerTest, TwoWindowsSavingTheListKeepEachOthersLogs)
 {
-    AddEach({WriteLog("old.log", 7)});
-    const XpString database = Wide(folder.Path("logdb"));
-    ASSERT_EQ(S_OK, manager.OpenLogDB(database.GetString()));
-    ASSERT_EQ(0, manager.SaveLogDB());
-
     RecordingLogListener heard;
     CLogManager other;
-    Wire(other, heard);
-    ASSERT_EQ(S_OK, other.OpenLogDB(database.GetString()));
-    ASSERT_EQ(0, other.LoadLogDB(nullptr));
-    ASSERT_EQ(S_OK, other.AddLogs({WriteLog("b.log", 9)}, 0, 0x0A));
-    ASSERT_EQ(0, other.SaveLogDB());
+    SaveFromTwoWindows(other, heard);
 
     ASSERT_EQ(S_OK, manager.AddLogs({WriteLog("a.log", 8)}, 0, 0x0A));
     ASSERT_EQ(0, manager.RemoveLogAt(0, false)); // old.log, the earliest
@@ -456,6 +462,55 @@ TEST_F(LogManagerTest, TwoWindowsSavingTheListKeepEachOthersLogs)
     EXPECT_NE(stored.find(folder.Path("b.log")), std::string::npos) << stored;
     EXPECT_EQ(stored.find(folder.Path("old.log")), std::string::npos) << stored;
     other.SetLogTrackManager(nullptr);
+}
+
+// A save that cannot read the stored list again may not replace it: it would drop the
+// logs another window added. The next save that reads it keeps them.
+TEST_F(LogManagerTest, ASaveThatCannotReadTheStoredListLeavesIt)
+{
+    RecordingLogListener heard;
+    CLogManager other;
+    SaveFromTwoWindows(other, heard);
+    const std::string stored = ReadBytes(folder.Path("logdb"));
+
+    ASSERT_EQ(S_OK, manager.AddLogs({WriteLog("a.log", 8)}, 0, 0x0A));
+    for (XpFileCall call : {XpFileCall::Open, XpFileCall::Read})
+    {
+        XpFileFault once(call, call == XpFileCall::Open ? EMFILE : EIO, L"/logdb");
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(E_FAIL, manager.SaveLogDB());
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("could not be saved"),
+                  std::string::npos);
+        EXPECT_EQ(stored, ReadBytes(folder.Path("logdb")));
+    }
+    ASSERT_EQ(0, manager.SaveLogDB());
+    const std::string saved = ReadBytes(folder.Path("logdb"));
+    EXPECT_NE(saved.find(folder.Path("a.log")), std::string::npos) << saved;
+    EXPECT_NE(saved.find(folder.Path("b.log")), std::string::npos) << saved;
+    other.SetLogTrackManager(nullptr);
+}
+
+// Lines of the stored list that do not read are dropped by the next save, so the file
+// holding them is kept aside first: "logdb.bad", then "logdb.bad-2", ...
+TEST_F(LogManagerTest, LinesASaveDropsAreKeptAside)
+{
+    AddEach({WriteLog("a.log", 8)});
+    const XpString database = Wide(folder.Path("logdb"));
+    ASSERT_EQ(S_OK, manager.OpenLogDB(database.GetString()));
+    ASSERT_EQ(0, manager.SaveLogDB());
+    const std::string good = ReadBytes(folder.Path("logdb"));
+    const std::string damaged[] = {good + "\"10\",broken\n", good + std::string(1200, 'x') + "\n"};
+    for (const std::string& text : damaged)
+    {
+        std::ofstream(folder.Path("logdb"), std::ios::binary) << text;
+        ASSERT_EQ(0, manager.SaveLogDB());
+        EXPECT_EQ(good, ReadBytes(folder.Path("logdb")));
+    }
+    // A save of a list that reads whole keeps nothing aside.
+    ASSERT_EQ(0, manager.SaveLogDB());
+    EXPECT_EQ(damaged[0], ReadBytes(folder.Path("logdb.bad")));
+    EXPECT_EQ(damaged[1], ReadBytes(folder.Path("logdb.bad-2")));
+    EXPECT_FALSE(std::filesystem::exists(folder.Path("logdb.bad-3")));
 }
 
 TEST_F(LogManagerTest, ALoadReportsMissingFilesAndAnEmptyDatabase)

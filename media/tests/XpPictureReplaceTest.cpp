@@ -213,7 +213,7 @@ TEST_F(PictureReplaceTest, LeftoversOfKilledWritesGoButHeldOnesStay)
 {
     const std::string path = Put("pic.jpg", "original");
     Put(".trailmark-killed01", std::string(100000, 'x'));
-    const std::string held = Put(".trailmark-running", "being written");
+    const std::string held = Put(".trailmark-running1", "being written");
     Put("pic.jpg-0", "not ours");
     int ready[2], release[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -235,7 +235,7 @@ TEST_F(PictureReplaceTest, LeftoversOfKilledWritesGoButHeldOnesStay)
 
     EXPECT_EQ(XpPictureReplace(Wide(path), CopyWithMark), XP_S_OK);
     EXPECT_EQ(FolderNames(folder),
-              (std::vector<std::string>{".trailmark-running", "pic.jpg", "pic.jpg-0"}));
+              (std::vector<std::string>{".trailmark-running1", "pic.jpg", "pic.jpg-0"}));
 
     (void)!write(release[1], &byte, 1);
     int status = 0;

@@ -17,6 +17,7 @@
 #include "foundation/XpPath.h"
 #include "foundation/XpPathStatus.h"
 #include "foundation/XpRegistry.h"
+#include "foundation/XpSessionEnd.h"
 #include "foundation/XpSpecialFolder.h"
 #include "foundation/XpSystemInfo.h"
 #include "model/LogImporter.h"
@@ -267,7 +268,10 @@ void CMurexWinApp::RunMainDialog()
                 loop.Exit();
         });
     dialog->Show();
+    XpSessionEnd::Watch([dialog] { dialog->SaveForSessionEnd(); });
     loop.Run();
+    // From here the window goes, and the teardown below saves what it kept.
+    XpSessionEnd::Watch(nullptr);
     SetTopWindow(nullptr);
     dialog->TearDown();
     dialog->Destroy();

@@ -1087,6 +1087,13 @@ bool DlgMurexMain::CanClose()
     return true;
 }
 
+void DlgMurexMain::SaveForSessionEnd()
+{
+    SavePlacement();
+    if (logProvider_ != nullptr)
+        logProvider_->SaveLogDB();
+}
+
 void DlgMurexMain::TearDown()
 {
     if (tornDown_)

@@ -110,6 +110,9 @@ public:
     // Whether closing may go on: asks when contents are still listed; stores the
     // placement when it may.
     bool CanClose();
+    // The session is ending and the process with it, without a question: keeps what
+    // would otherwise be lost, the window placement and the log list.
+    void SaveForSessionEnd();
     // The destruction order: model listeners off, model shut down, panes destroyed,
     // model deleted. Runs once; the destructor calls it when nobody did.
     void TearDown();

@@ -1,0 +1,65 @@
+// A signal that ends the session saves what the program keeps in memory, on the main
+// loop's thread, and ends the process cleanly.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <glib.h>
+
+#include "foundation/XpSessionEnd.h"
+#include "foundation/tests/support/XpTestFolder.h"
+
+namespace
+{
+
+// Runs a child that watches the session end and writes `saved` from its save handler,
+// sends it `signal` once it is watching, and returns its wait status.
+int EndChildWith(int signal, const std::filesystem::path& saved)
+{
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(ready[0]);
+        XpSessionEnd::Watch([&saved] { std::ofstream(saved) << "saved"; });
+        (void)!write(ready[1], "r", 1);
+        // The program's main loop; only the signal ends it.
+        GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+        g_main_loop_run(loop);
+        _exit(3);
+    }
+    close(ready[1]);
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    kill(child, signal);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+TEST(XpSessionEndTest, EachEndingSignalSavesAndEndsTheProcessCleanly)
+{
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+    {
+        XpTestFolder folder;
+        const std::filesystem::path saved = std::filesystem::path(folder.Native()) / "saved";
+        const int status = EndChildWith(signal, saved);
+        EXPECT_TRUE(WIFEXITED(status)) << "signal " << signal;
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << "signal " << signal;
+        std::ifstream in(saved);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "saved")
+            << "signal " << signal;
+    }
+}
+
+} // namespace

@@ -11,9 +11,12 @@ mkdir -p "$build/corpus" "$build/obj"
 cp "$root"/atomline/tests/fixtures/*.mp4 "$root"/atomline/tests/fixtures/*.3gp "$build/corpus/"
 flags=(-std=c++20 -O1 -g -fsanitize=fuzzer-no-link,address,undefined
        -fno-sanitize-recover=undefined -I"$root")
+# The compiler cache, when there is one, spares the test run a rebuild of unchanged sources.
+cxx=clang++
+command -v ccache >/dev/null && cxx="ccache clang++"
 # One compiler per source file, all at once; then one link.
 printf '%s\n' "$root"/atomline/*.cpp "$root"/atomline/fuzz/FuzzAtomline.cpp |
-    xargs -P "$(nproc)" -I{} sh -c 'clang++ "$@" -c "{}" -o "'"$build"'/obj/$(basename "{}" .cpp).o"' \
+    xargs -P "$(nproc)" -I{} sh -c "$cxx"' "$@" -c "{}" -o "'"$build"'/obj/$(basename "{}" .cpp).o"' \
         sh "${flags[@]}"
 clang++ -fsanitize=fuzzer,address,undefined "$build"/obj/*.o -o "$build/atomline-fuzz"
 cd "$build"

@@ -102,15 +102,14 @@ protected:
         MainWindowTestApplication::Stop();
     }
     static void Pump() { WxTestEnvironment::Pump(20, 5); }
-    // Adds one generated picture through the pane and waits (bounded) for its row.
+    // Adds one generated picture through the pane and waits for its row.
     void AddPicture()
     {
         JpegSpec spec;
         spec.markers.push_back({0xE1, ExifSegment(ExifSpec{})});
         const std::filesystem::path path = folder_.Write("photo.jpg", EncodeJpeg(spec));
         pane_->AddFiles(provider_, {XpString(XpStringA(path.c_str()))});
-        for (int i = 0; i < 100 && pane_->GetList()->GetItemCount() == 0; ++i)
-            Pump();
+        WxTestEnvironment::PumpUntil([this] { return pane_->GetList()->GetItemCount() != 0; });
     }
     bool SaveEnabled() { return dialog_->FindWindow(DlgMurexMain::kSaveButtonId)->IsEnabled(); }
     void PositionByHand()
@@ -172,8 +171,7 @@ TEST_F(CContentFormViewTest, AddedPictureReplacesTheEmptyTextAndTheSaveButtonFol
 
     // Removing everything brings the empty text back and disables saving.
     provider_->RemoveContents(3, -1);
-    for (int i = 0; i < 100 && pane_->GetList()->GetItemCount() != 0; ++i)
-        Pump();
+    WxTestEnvironment::PumpUntil([this] { return pane_->GetList()->GetItemCount() == 0; });
     EXPECT_EQ(pane_->GetList()->GetItemCount(), 0);
     EXPECT_TRUE(emptyText->IsShown());
     EXPECT_FALSE(deleteButton->IsEnabled());
@@ -243,8 +241,7 @@ TEST_F(CContentFormViewTest, JourneySaveInPlaceWritesEveryPictureAndEmptiesTheLi
         paths.push_back(XpString(XpStringA(path.c_str())));
     }
     pane_->AddFiles(provider_, paths);
-    for (int i = 0; i < 200 && pane_->GetList()->GetItemCount() < kPictures; ++i)
-        Pump();
+    WxTestEnvironment::PumpUntil([this] { return pane_->GetList()->GetItemCount() == kPictures; });
     ASSERT_EQ(provider_->GetCount(), kPictures);
     for (int i = 0; i < kPictures; ++i)
     {
@@ -261,8 +258,7 @@ TEST_F(CContentFormViewTest, JourneySaveInPlaceWritesEveryPictureAndEmptiesTheLi
     pane_->SetDialogs(dialogs);
 
     EXPECT_EQ(pane_->RunSaveRequest(), 0);
-    for (int i = 0; i < 200 && pane_->GetList()->GetItemCount() != 0; ++i)
-        Pump();
+    WxTestEnvironment::PumpUntil([this] { return pane_->GetList()->GetItemCount() == 0; });
 
     EXPECT_EQ(provider_->GetCount(), 0);
     EXPECT_EQ(pane_->GetList()->GetItemCount(), 0);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -314,7 +315,8 @@ TEST_F(DlgMurexMainTest, HelpButtonEnterOnItF1AndTheHelpMenuOpenTheHelpPage)
     dialog->ProcessWindowEvent(menuItem);
     // Enter on the focused help button. Other test programs share the display and can
     // take the input focus for a moment, so ask again until it stays here.
-    for (int attempt = 0; attempt < 50 && wxWindow::FindFocus() != help; ++attempt)
+    const auto limit = std::chrono::steady_clock::now() + WxTestEnvironment::kHangLimit;
+    while (wxWindow::FindFocus() != help && std::chrono::steady_clock::now() < limit)
     {
         dialog->Raise();
         help->SetFocus();

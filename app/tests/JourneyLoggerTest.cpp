@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
+
+#include <wx/timer.h>
 
 #include "app/CContentFormView.h"
 #include "app/tests/support/JourneyFiles.h"
@@ -19,6 +22,7 @@
 #include "model/IContentProvider.h"
 #include "model/ILogDataProvider.h"
 #include "model/LogHeader.h"
+#include "model/tests/support/Gate.h"
 #include "shell/XfStrings.h"
 #include "shell/tests/support/GuiLeakSuppressions.h"
 #include "shell/tests/support/WxTestEnvironment.h"
@@ -26,6 +30,7 @@
 #include "ui/CDlgNoLog.h"
 #include "ui/DlgImport.h"
 #include "ui/DlgLogManage.h"
+#include "ui/DlgProgressImportLog.h"
 
 namespace fs = std::filesystem;
 
@@ -396,6 +401,9 @@ TEST(JourneyLogDatabaseReport, MissingLogsAreReportedAndAnEmptyListOffersAnImpor
         const XpString missing = XfGetString(L"Errors/Normal/008SomeLogFilesNotExist");
         EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, missing); }))
             << test.what;
+        EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return prompts.noLogger >= test.offers; }))
+            << test.what;
+        // A second offer, or one that should not come, is watched for a while.
         JourneyHarness::Pump(300);
         EXPECT_EQ(prompts.noLogger, test.offers) << test.what;
     }
@@ -445,7 +453,8 @@ TEST(JourneyOldLogFolder, FailedMoveKeepsTheOldFileAndTheDatabaseStillFindsIt)
     EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 2; }));
 }
 
-// Holds up the first write into the log folder, as a slow disk would.
+// Holds up the first write into the log folder, as a slow disk would, until the test
+// lets it go on.
 class SlowDisk : public IXpFileFaultHook
 {
 public:
@@ -455,12 +464,14 @@ public:
     {
         if (call == XpFileCall::Write &&
             std::string(path).find("Trailmark/Log") != std::string::npos && !heldUp_.exchange(true))
-            wxMilliSleep(1500);
+            release_.WaitFor(std::chrono::milliseconds(JourneyHarness::kHangLimitMs));
         return 0;
     }
+    void Release() { release_.Open(); }
 
 private:
     std::atomic<bool> heldUp_{false};
+    Gate release_;
 };
 
 TEST(JourneyOldLogFolder, SlowMoveShowsItsProgressAndReportsTheMoveWhenDone)
@@ -471,6 +482,23 @@ TEST(JourneyOldLogFolder, SlowMoveShowsItsProgressAndReportsTheMoveWhenDone)
     const OldLogs old = SeedOldLogs(program);
     {
         SlowDisk slow;
+        // The move stays held up until its progress dialog is up, however long the
+        // program takes to call it slow.
+        wxTimer watcher;
+        watcher.Bind(wxEVT_TIMER,
+                     [&](wxTimerEvent&)
+                     {
+                         for (wxWindow* window : wxTopLevelWindows)
+                         {
+                             auto* dialog = dynamic_cast<DlgProgressImportLog*>(window);
+                             if (dialog != nullptr && dialog->IsModal())
+                             {
+                                 watcher.Stop();
+                                 slow.Release();
+                             }
+                         }
+                     });
+        watcher.Start(20);
         ASSERT_TRUE(program.Start());
     }
     // Only the progress dialog's end reports a finished move.

@@ -20,6 +20,7 @@
 #include "app/CLogFormView.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
+#include "cartela/view/CWxWebPane.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpImageIoJpeg.h"
 #include "model/ContentData.h"
@@ -391,14 +392,38 @@ TEST_F(JourneyMap, ScriptErrorsOfThePagesReachTheErrorOutput)
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return pane->GetPageState() == kMapPageLoaded; }));
     wxWebView* guide = program_.PageView(wxS("Guide.html"));
     ASSERT_NE(guide, nullptr);
+    // The error reports the pages send, seen on their way to the program, tell when all
+    // three have come, however long the browser takes.
+    std::vector<wxString> reports;
+    auto record = [&](wxWebViewEvent& event)
+    {
+        if (event.GetString().StartsWith(Cartela::Map::MapView::CWxWebPane::kErrorPrefix))
+            reports.push_back(event.GetString());
+        event.Skip();
+    };
+    auto reported = [&](const char* what)
+    {
+        return std::any_of(reports.begin(), reports.end(),
+                           [&](const wxString& report) { return report.Contains(what); });
+    };
     testing::internal::CaptureStderr();
     for (wxWebView* page : {guide, program_.MapPageView()})
+    {
+        page->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, record);
         page->RunScriptAsync("setTimeout(function () { throw new Error('page broke'); }, 0);");
+    }
     // A page function that fails inside the map library's script.
     program_.MapPageView()->RunScriptAsync(
         "cartelaInvoke('OnAdjustMapViewScope', ['x', 'y', 'z', 'w']);");
-    JourneyHarness::Pump(1500);
+    const bool allCame = JourneyHarness::PumpUntil(
+        [&] {
+            return reported("Guide.html") && reported("cartela.html") &&
+                   reported("OnAdjustMapViewScope");
+        });
+    for (wxWebView* page : {guide, program_.MapPageView()})
+        page->Unbind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, record);
     const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(allCame) << errors;
     // The browser hides the text of errors thrown outside a page's own files, not where
     // they come from.
     EXPECT_NE(errors.find("page script error: Script error. (file://"), std::string::npos)

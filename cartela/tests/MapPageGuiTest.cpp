@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -42,8 +43,12 @@ using namespace std::chrono_literals;
 
 wxGUIEventLoop* g_loop = nullptr;
 
+// How long a wait for the page may take before the test counts as hung: far beyond what
+// a slow or busy machine needs, so that only a page that never answers fails on it.
+constexpr std::chrono::seconds kHangLimit = 60s;
+
 // Runs the UI thread's events until done() holds or the time is up.
-bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = 30s)
+bool PumpUntil(const std::function<bool()>& done, std::chrono::seconds limit = kHangLimit)
 {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!done())
@@ -216,7 +221,7 @@ protected:
         };
         web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, take);
         web->RunScriptAsync(wxString::FromUTF8(script), mine);
-        PumpUntil([&] { return done; }, 10s);
+        PumpUntil([&] { return done; });
         web->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, take);
         return result;
     }
@@ -224,7 +229,7 @@ protected:
     // Polls the page until its state shows what a check wants.
     bool StateShows(const std::function<bool(const std::string&)>& check)
     {
-        return PumpUntil([&] { return check(Evaluate("cartelaState()")); }, 20s);
+        return PumpUntil([&] { return check(Evaluate("cartelaState()")); });
     }
 
     XpTestFolder m_temp;
@@ -343,18 +348,28 @@ TEST_F(MapPageGuiTest, GuideLinksOpenInTheUsersBrowser)
     wxWebView* guide = GuideWebView();
     ASSERT_NE(guide, nullptr);
     auto title = [&] { return Evaluate("document.title", guide); };
-    ASSERT_TRUE(PumpUntil([&] { return title() == "Map guide"; }, 20s));
+    ASSERT_TRUE(PumpUntil([&] { return title() == "Map guide"; }));
 
-    for (const char* away : {"https://example.org/help", "file:///etc/hostname"})
+    const struct
     {
-        Evaluate(std::string("location.href = '") + away + "'; 1", guide);
-        PumpUntil([] { return false; }, 1s);
-        EXPECT_EQ(title(), "Map guide") << away;
+        const char* away;
+        bool inBrowser;
+    } links[] = {{"https://example.org/help", true}, {"file:///etc/hostname", false}};
+    for (const auto& link : links)
+    {
+        Evaluate(std::string("location.href = '") + link.away + "'; 1", guide);
+        // The browser is asked once the page's navigation has been turned down; a link
+        // that must go nowhere is watched for a while.
+        const bool inBrowser = PumpUntil(
+            [&] { return std::find(opened.begin(), opened.end(), link.away) != opened.end(); },
+            link.inBrowser ? kHangLimit : 1s);
+        EXPECT_EQ(inBrowser, link.inBrowser) << link.away;
+        EXPECT_EQ(title(), "Map guide") << link.away;
     }
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/help"});
 
     Evaluate("location.href = 'More.html'; 1", guide);
-    EXPECT_TRUE(PumpUntil([&] { return title() == "More help"; }, 20s)) << title();
+    EXPECT_TRUE(PumpUntil([&] { return title() == "More help"; })) << title();
     MapView::CWxWebPane::SetOutsideOpener(nullptr);
 }
 

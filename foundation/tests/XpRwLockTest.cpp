@@ -1,7 +1,7 @@
 #include "foundation/XpRwLock.h"
 #include "foundation/XpRwLockEx.h"
 
-#include <chrono>
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -48,14 +48,30 @@ TEST(XpRwLockTest, WriterThatGivesUpReleasesHeldBackReaders)
     XpRwLock lock;
     ASSERT_EQ(lock.TryLockShared(), XP_S_OK);
     // A writer queues behind our read and, while it waits, holds back a new reader.
-    std::thread writer([&] { EXPECT_EQ(lock.TimedLock(1), XP_E_TIMEOUT); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::atomic<bool> writerGaveUp{false};
+    std::thread writer(
+        [&]
+        {
+            EXPECT_EQ(lock.TimedLock(1), XP_E_TIMEOUT);
+            writerGaveUp = true;
+        });
+    // The writer waits once a new reader is held back; until then, it has not come yet.
+    while (!writerGaveUp && OnOtherThread(
+                                [&]
+                                {
+                                    const int result = lock.TryLockShared();
+                                    if (result == XP_S_OK)
+                                        lock.Unlock();
+                                    return result;
+                                }) == XP_S_OK)
+        std::this_thread::yield();
     int readerResult = -1;
     std::thread reader(
         [&]
         {
-            // Bounded, so a lost wake-up fails the test instead of hanging it.
-            readerResult = lock.TimedLockShared(3);
+            // Bounded, so a lost wake-up fails the test instead of hanging it; the bound is
+            // far beyond the writer's second, which a busy machine may stretch.
+            readerResult = lock.TimedLockShared(60);
             if (readerResult == XP_S_OK)
                 lock.Unlock();
         });

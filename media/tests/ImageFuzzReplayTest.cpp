@@ -33,6 +33,8 @@ template <class Reader> void ExpectSeedsDecode(const std::vector<std::vector<uin
 TEST(ImageFuzzReplay, DamagedGifsDecodeOrFailCleanly)
 {
     ExpectSeedsDecode<XpImageIoGIF>(GifFuzzSeeds());
+    // Most of the time goes to painting and fitting the large canvases that mutated
+    // screen and frame sizes declare: the reader's own work on hostile sizes.
     fuzzreplay::Replay(GifFuzzSeeds(), 10000, 0x4749ull, GifFuzzOne);
     SUCCEED(); // a broken invariant or a memory error aborts the program
 }

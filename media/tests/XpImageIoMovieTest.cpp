@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -660,8 +661,10 @@ TEST_F(MovieReaderWithFakeChild, AChildThatEndedOnItsOwnIsReplacedAtTheNextReque
     std::unique_ptr<XpPixmap24NoHandle> first(Frame(*reader));
     ASSERT_NE(first, nullptr);
     const pid_t ended = Children().at(0);
-    // Wait until the child has ended (it stays a zombie until the reader looks).
-    for (int i = 0; i < 2000 && ProcessState(ended) != 'Z'; ++i)
+    // Wait until the child has ended (it stays a zombie until the reader looks); the limit
+    // only ends a test whose child never does.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ProcessState(ended) != 'Z' && std::chrono::steady_clock::now() < limit)
         usleep(5000);
     ASSERT_EQ(ProcessState(ended), 'Z');
     std::unique_ptr<XpPixmap24NoHandle> second(Frame(*reader));

@@ -81,6 +81,10 @@ const DayCase kCases[] = {
 };
 
 // One generated day, read once through the log content, then located at known times.
+// The day is the point of the test: 84,984 fixes (more than a 16-bit count holds) in some
+// 40 MB, with a gap in every hour, so the reader's buffering and the point cache meet a
+// logger's full day. Writing that day and reading it twice takes about a second, and
+// fifteen under the sanitizers, most of it in the reader.
 TEST(LongLogTest, PositionsAtKnownTimes)
 {
     CLogContent::EnablePointCache();

@@ -33,7 +33,7 @@ const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
 // Lets queued events run until the condition holds (or a generous limit passes).
 template <typename Condition> bool PumpUntil(Condition condition)
 {
-    return WxTestEnvironment::PumpUntil(condition, 30000);
+    return WxTestEnvironment::PumpUntil(condition);
 }
 
 class AppWxTest : public ::testing::Test

@@ -37,7 +37,7 @@ const testing::Environment* const kWx = testing::AddGlobalTestEnvironment(
 
 template <typename Condition> bool PumpUntil(Condition condition)
 {
-    return WxTestEnvironment::PumpUntil(condition, 5000);
+    return WxTestEnvironment::PumpUntil(condition);
 }
 
 // Lets what is queued now run (window creation, destruction, pending events).

@@ -5,8 +5,9 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
-#include <thread>
 
 #include <wx/app.h>
 
@@ -14,6 +15,7 @@
 
 #include "media/XpGPSInfo.h"
 #include "model/ContentData.h"
+#include "model/tests/support/Gate.h"
 #include "ui/CDlgProgressContentRemoved.h"
 #include "ui/DlgProgressCalc.h"
 #include "ui/ProgressDialogLayout.h"
@@ -118,8 +120,10 @@ TEST_F(ContentProgressTest, AddingReturnsOnlyOnceEveryFileIsListed)
     EXPECT_FALSE(unset.Run());
 }
 
-// A list whose adds take a while per file and report to the monitor, as the model does.
-class SlowContentList : public ScriptedContentList
+// A list that reports each file to the monitor, as the model does, and stops after a
+// number of files until the test lets it go on: the add is then still running for as
+// long as the test needs, however fast or slow the machine is.
+class HeldContentList : public ScriptedContentList
 {
 public:
     void AddFilesWithMonitor(const std::vector<XpString>& paths,
@@ -128,7 +132,9 @@ public:
         const int total = static_cast<int>(paths.size());
         for (int i = 0; i < total; ++i)
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // Only ends a test whose window never lets the add go on.
+            if (i == holdAt)
+                released = release.WaitFor(std::chrono::seconds(120));
             Add(paths[static_cast<size_t>(i)], ContentData::kExactPoint);
             if (monitor != nullptr && !monitor->OnContentFileDone(i + 1, total))
                 break;
@@ -137,6 +143,9 @@ public:
         if (onEnd)
             onEnd();
     }
+    int holdAt = 40;
+    Gate release;
+    std::atomic<bool> released{false};
     std::function<void()> onEnd;
 };
 
@@ -155,28 +164,26 @@ wxDialog* ModalDialog()
 // after the file at hand, keeping what was added.
 TEST_F(ContentProgressTest, ALongAddShowsItsProgressAndCancelStopsIt)
 {
-    SlowContentList list;
+    HeldContentList list;
     std::vector<XpString> files;
     for (int i = 0; i < 1000; ++i)
         files.push_back(XpString(L"/p/") + XpString(std::to_wstring(i).c_str()) +
                         XpString(L".jpg"));
-    XpString seen;
-    int ticks = 0;
+    // The window's own timer sees the progress and cancels; only then may the add go on.
     wxTimer watcher;
     watcher.Bind(wxEVT_TIMER,
                  [&](wxTimerEvent&)
                  {
-                     ++ticks;
                      wxDialog* dialog = ModalDialog();
-                     if (dialog == nullptr || list.GetCount() < 40)
+                     if (dialog == nullptr || CounterText(*dialog) != XpString(L"40 / 1000"))
                          return;
-                     seen = CounterText(*dialog);
                      watcher.Stop();
                      auto* cancel = dynamic_cast<wxButton*>(dialog->FindWindow(wxID_CANCEL));
                      ASSERT_NE(cancel, nullptr);
                      wxCommandEvent click(wxEVT_BUTTON, wxID_CANCEL);
                      click.SetEventObject(cancel);
                      cancel->ProcessWindowEvent(click);
+                     list.release.Open();
                  });
     watcher.Start(50);
     bool running = false;
@@ -200,11 +207,9 @@ TEST_F(ContentProgressTest, ALongAddShowsItsProgressAndCancelStopsIt)
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(endReports, 1);
 
-    EXPECT_GT(ticks, 1) << "the window ran its timers while the add went on";
-    ASSERT_FALSE(seen.IsEmpty()) << "no progress dialog was shown";
-    EXPECT_NE(seen, XpString(L"0 / 1000"));
-    EXPECT_GE(list.GetCount(), 40);
-    EXPECT_LT(list.GetCount(), 1000);
+    EXPECT_TRUE(list.released) << "no progress dialog showed 40 / 1000 while the add went on";
+    // The file at hand when Cancel came is the last one listed.
+    EXPECT_EQ(list.GetCount(), 41);
     EXPECT_EQ(ModalDialog(), nullptr);
 }
 

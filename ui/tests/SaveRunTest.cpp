@@ -281,7 +281,10 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
     const auto walk = [](int writers)
     {
         ScriptedContentList list;
-        list.Add(L"/p/slow.jpg", kMatched)->workMs = 40;
+        uitest::ScriptedContent* slow = list.Add(L"/p/slow.jpg", kMatched);
+        slow->workMs = 40;
+        // With more than one writer, the first write waits until another is at work.
+        slow->waitsForCompany = writers > 1;
         list.Add(L"/p/full.jpg", kMatched)->writeResult = XP_E_DISK_FULL;
         list.Add(L"/p/none.jpg", kNone);
         list.Add(L"/p/b.jpg", kMatched)->workMs = 15;

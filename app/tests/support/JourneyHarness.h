@@ -146,6 +146,10 @@ public:
 class JourneyHarness
 {
 public:
+    // How long a wait for the program may take before the test counts as hung: far
+    // beyond what a slow or busy machine needs, so only a fault ends a wait on it.
+    static constexpr int kHangLimitMs = 60000;
+
     struct Options
     {
         // The network as the program finds it at start.
@@ -302,8 +306,10 @@ public:
         current_ = nullptr;
     }
 
-    // Runs the program's events until the condition holds or the time is up.
-    template <typename Condition> static bool PumpUntil(Condition condition, int timeoutMs = 15000)
+    // Runs the program's events until the condition holds or the time is up (by default
+    // the hang limit, which only a fault reaches).
+    template <typename Condition>
+    static bool PumpUntil(Condition condition, int timeoutMs = kHangLimitMs)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         while (!condition())
@@ -345,7 +351,7 @@ public:
     // Runs a script in a page and waits for its result (as text); false on a script
     // error or when no answer came in time.
     static bool RunPageScript(wxWebView* web, const wxString& script, wxString* result,
-                              int timeoutMs = 10000)
+                              int timeoutMs = kHangLimitMs)
     {
         if (web == nullptr)
             return false;

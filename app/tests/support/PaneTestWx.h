@@ -20,7 +20,7 @@ inline const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnviron
 // Runs what is queued for the UI thread until the condition holds (bounded).
 template <typename Condition> bool PumpUntil(Condition condition)
 {
-    return WxTestEnvironment::PumpUntil(condition, 5000);
+    return WxTestEnvironment::PumpUntil(condition);
 }
 
 inline void Pump()

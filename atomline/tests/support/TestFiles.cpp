@@ -50,13 +50,22 @@ TempFolders& Folders()
     static TempFolders folders;
     return folders;
 }
+
+// The hostile-file tests write and remove thousands of small files: in memory when the
+// system offers a memory file system, so a busy disk does not set their pace.
+const std::string& TempBase()
+{
+    static const std::string base =
+        access("/dev/shm", W_OK | X_OK) == 0 ? std::string("/dev/shm/") : testing::TempDir();
+    return base;
+}
 } // namespace
 
 std::string WriteTemp(const std::vector<uint8_t>& bytes, const std::string& name)
 {
     static std::atomic<int> counter{0};
-    std::string dir = testing::TempDir() + "atomline-" + std::to_string(getpid()) + "-" +
-                      std::to_string(counter++);
+    std::string dir =
+        TempBase() + "atomline-" + std::to_string(getpid()) + "-" + std::to_string(counter++);
     mkdir(dir.c_str(), 0700);
     {
         std::lock_guard<std::mutex> hold(Folders().lock);

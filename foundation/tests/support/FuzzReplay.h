@@ -77,7 +77,11 @@ inline void Mutate(std::vector<uint8_t>& bytes, Random& random)
     }
 }
 
-// Runs `one` over every seed and `rounds` mutations of each.
+// Runs `one` over every seed and `rounds` mutations of each. The rounds are a replay's
+// reach: each one is another damaged input, the same on every run, so fewer rounds would
+// feed the reader fewer of them, and there is no cheaper way to the same inputs. The
+// time goes to the code under test and mostly to the sanitizers' checks of it: a replay
+// of about a second in the normal build takes ten to twenty under the sanitizers.
 template <class One>
 void Replay(const std::vector<std::vector<uint8_t>>& seeds, int rounds, uint64_t seed, One one)
 {

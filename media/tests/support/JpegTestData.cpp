@@ -1,15 +1,19 @@
 #include "JpegTestData.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "foundation/XpMemoryFile.h"
@@ -592,17 +596,151 @@ std::map<std::string, std::string> ExiftoolTagsKeptByAGpsWrite(const std::string
     return tags;
 }
 
+namespace
+{
+
+// The arguments of a command line, split at spaces outside single quotes.
+std::vector<std::string> SplitArguments(const std::string& line)
+{
+    std::vector<std::string> arguments;
+    std::string current;
+    bool quoted = false;
+    bool started = false;
+    for (const char c : line)
+    {
+        if (c == '\'')
+        {
+            quoted = !quoted;
+            started = true;
+        }
+        else if (c == ' ' && !quoted)
+        {
+            if (started)
+                arguments.push_back(current);
+            current.clear();
+            started = false;
+        }
+        else
+        {
+            current += c;
+            started = true;
+        }
+    }
+    if (started)
+        arguments.push_back(current);
+    return arguments;
+}
+
+// One exiftool for the whole test program, asked one command after the other: starting
+// its interpreter for every question took most of the write tests' time, for the same
+// answers.
+class ExiftoolSession
+{
+public:
+    ExiftoolSession()
+    {
+        int toChild[2];
+        int fromChild[2];
+        if (pipe2(toChild, O_CLOEXEC) != 0)
+            return;
+        if (pipe2(fromChild, O_CLOEXEC) != 0)
+        {
+            close(toChild[0]);
+            close(toChild[1]);
+            return;
+        }
+        // A session that died fails its test on the answer, not the program on a signal.
+        signal(SIGPIPE, SIG_IGN);
+        child_ = fork();
+        if (child_ == 0)
+        {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 2);
+            execlp("exiftool", "exiftool", "-stay_open", "True", "-@", "-",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        if (child_ < 0)
+        {
+            close(toChild[1]);
+            close(fromChild[0]);
+            return;
+        }
+        toChild_ = toChild[1];
+        fromChild_ = fromChild[0];
+    }
+
+    ~ExiftoolSession()
+    {
+        if (child_ <= 0)
+            return;
+        Send("-stay_open\nFalse\n");
+        close(toChild_);
+        close(fromChild_);
+        waitpid(child_, nullptr, 0);
+    }
+
+    ExiftoolSession(const ExiftoolSession&) = delete;
+    ExiftoolSession& operator=(const ExiftoolSession&) = delete;
+
+    // What exiftool printed for the arguments; what came before it stopped answering when
+    // it did.
+    std::string Run(const std::vector<std::string>& arguments)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (child_ <= 0)
+            return {};
+        const std::string number = std::to_string(++commands_);
+        std::string command;
+        for (const std::string& argument : arguments)
+            command += argument + "\n";
+        command += "-execute" + number + "\n";
+        if (!Send(command))
+            return {};
+        const std::string ready = "{ready" + number + "}\n";
+        std::string out;
+        char buffer[4096];
+        while (out.size() < ready.size() ||
+               out.compare(out.size() - ready.size(), ready.size(), ready) != 0)
+        {
+            const ssize_t got = read(fromChild_, buffer, sizeof buffer);
+            if (got <= 0)
+                return out;
+            out.append(buffer, size_t(got));
+        }
+        out.resize(out.size() - ready.size());
+        return out;
+    }
+
+private:
+    bool Send(const std::string& text)
+    {
+        size_t sent = 0;
+        while (sent < text.size())
+        {
+            const ssize_t wrote = write(toChild_, text.data() + sent, text.size() - sent);
+            if (wrote <= 0)
+                return false;
+            sent += size_t(wrote);
+        }
+        return true;
+    }
+
+    std::mutex mutex_;
+    pid_t child_ = -1;
+    int toChild_ = -1;
+    int fromChild_ = -1;
+    int commands_ = 0;
+};
+
+} // namespace
+
 std::string RunExiftool(const std::string& arguments)
 {
-    const std::string command = "exiftool " + arguments + " 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
-    {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, got);
-        pclose(pipe);
-    }
-    return out;
+    static ExiftoolSession session;
+    return session.Run(SplitArguments(arguments));
 }

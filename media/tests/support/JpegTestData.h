@@ -97,6 +97,7 @@ std::vector<std::string> FolderNames(const std::string& folder);
 // exiftool's view of a file, "[group] tag" -> value, without what a GPS write changes by
 // design (file facts, DateTime, ExifVersion, the GPS IFD, the thumbnail's place).
 std::map<std::string, std::string> ExiftoolTagsKeptByAGpsWrite(const std::string& path);
-// Runs exiftool with the arguments (each quoted) and returns what it printed.
+// Asks exiftool (one kept running for the test program) with the arguments, split at
+// spaces outside single quotes, and returns what it printed.
 std::string RunExiftool(const std::string& arguments);
 bool HaveExiftool();

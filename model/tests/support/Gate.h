@@ -21,6 +21,14 @@ public:
         changed_.wait(lock, [this] { return open_; });
     }
 
+    // Waits for Open, for the given time at most (a limit that only ends a hung test);
+    // true when the gate was opened.
+    template <typename Duration> bool WaitFor(Duration limit)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return open_; });
+    }
+
     bool IsOpen()
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -5,6 +5,7 @@
 // A program registers one instance with ::testing::AddGlobalTestEnvironment.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -63,17 +64,24 @@ public:
     // True once a wx application runs (a display is there); window tests skip otherwise.
     static bool Ready() { return ready_; }
 
-    // Runs what is queued for the UI thread until the condition holds. Bounded by rounds,
-    // not by a clock: a slow machine only waits longer.
-    template <typename Condition> static bool PumpUntil(Condition condition, int rounds)
+    // How long a wait for a window or a worker may take before the test counts as hung:
+    // far beyond what a slow or busy machine needs, so only a fault ends a wait on it.
+    static constexpr std::chrono::seconds kHangLimit{60};
+
+    // Runs what is queued for the UI thread until the condition holds, or until the hang
+    // limit has passed.
+    template <typename Condition> static bool PumpUntil(Condition condition)
     {
-        for (int i = 0; i < rounds && !condition(); ++i)
+        const auto end = std::chrono::steady_clock::now() + kHangLimit;
+        while (!condition())
         {
+            if (std::chrono::steady_clock::now() > end)
+                return condition();
             PumpOnce();
             if (!condition())
                 wxMilliSleep(1);
         }
-        return condition();
+        return true;
     }
 
     // Lets what is queued now run (window creation, destruction, pending events); the pause

@@ -22,8 +22,12 @@ ScriptedContent::ScriptedContent(const XpString& path, int formatId, std::vector
 XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFile)
 {
     {
-        std::lock_guard<std::mutex> lock(*logMutex_);
+        std::unique_lock<std::mutex> lock(*logMutex_);
         overlap_->peak = std::max(overlap_->peak, ++overlap_->now);
+        overlap_->changed.notify_all();
+        if (waitsForCompany)
+            overlap_->changed.wait_for(lock, std::chrono::seconds(60),
+                                       [this] { return overlap_->peak > 1; });
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
     // As a picture writer does: the write takes effect only once the save lets it.

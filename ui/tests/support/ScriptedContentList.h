@@ -2,6 +2,7 @@
 // A content list for the save and removal dialogs: contents whose writes succeed or fail
 // as a test says, a record of every write, and the model's four kinds of removal with
 // the listeners told on the removing thread.
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -29,6 +30,7 @@ public:
     {
         int now = 0;
         int peak = 0;
+        std::condition_variable changed;
     };
     ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log,
                     std::mutex* logMutex, Overlap* overlap);
@@ -51,6 +53,9 @@ public:
     std::vector<XpError> firstResults;
     // How long the write works before it asks to take effect.
     int workMs = 0;
+    // The write works on only once another write is at work beside it (or after a limit
+    // that only ends a hung test): overlap that does not hang on the machine's pace.
+    bool waitsForCompany = false;
 
 private:
     ContentData data_;

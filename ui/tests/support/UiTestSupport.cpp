@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 
@@ -46,14 +47,16 @@ void Pump()
 
 bool PumpUntil(const std::function<bool()>& condition)
 {
-    // Bounded by iterations, not by a clock: a slow machine only waits longer.
-    for (int i = 0; i < 20000 && !condition(); ++i)
+    const auto end = std::chrono::steady_clock::now() + WxTestEnvironment::kHangLimit;
+    while (!condition())
     {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
         Pump();
         if (!condition())
             wxMilliSleep(1);
     }
-    return condition();
+    return true;
 }
 
 TestFrame::TestFrame()

@@ -26,7 +26,7 @@ namespace uitest
 
 // True once a wx application runs (a display is there); window tests skip otherwise.
 bool WxReady();
-// Runs queued events until the condition holds or a generous limit passes.
+// Runs queued events until the condition holds or the hang limit passes.
 bool PumpUntil(const std::function<bool()>& condition);
 // Runs everything queued now.
 void Pump();

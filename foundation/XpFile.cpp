@@ -198,6 +198,9 @@ XpError XpFile::ReadBuffered(char* buffer, uint64_t count, uint64_t* done)
         uint64_t got = 0;
         if (count - *done >= kReadBufferSize)
         {
+            // Read past the buffer: it no longer holds the bytes before the descriptor's
+            // position, so a seek must not be served from it.
+            DropBuffer();
             const int failure = ReadDescriptor(buffer + *done, count - *done, &got);
             if (failure != 0)
                 return XpFileSys::ErrorOf(failure, native);

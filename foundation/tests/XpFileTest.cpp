@@ -139,6 +139,15 @@ TEST_F(XpFileTest, BufferedReadingKeepsPositionsExact)
         ASSERT_EQ(file.Seek(position, XP_SEEK_BEGIN), XP_S_OK);
         expectByteAt(position);
     }
+    // A read that runs on past the buffer: a seek back into what it passed must not be
+    // served from the buffer, which held the bytes before them.
+    ASSERT_EQ(file.Seek(3, XP_SEEK_BEGIN), XP_S_OK);
+    expectByteAt(3);
+    std::string passed(150000, 'x');
+    ASSERT_EQ(file.Read(passed.data(), passed.size(), &got), XP_S_OK);
+    EXPECT_EQ(passed, content.substr(4, 150000));
+    ASSERT_EQ(file.Seek(100000, XP_SEEK_BEGIN), XP_S_OK);
+    expectByteAt(100000);
     ASSERT_EQ(file.Seek(199998, XP_SEEK_BEGIN), XP_S_OK);
     uint32_t tooFar = 0;
     EXPECT_EQ(file.ReadUInt32(&tooFar), XP_E_END_OF_DATA);

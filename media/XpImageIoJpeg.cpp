@@ -598,6 +598,16 @@ XpError AssembleSegment(XpAbstractFile& source, XpTiffTagManager& tree, int64_t 
     return segment->Write(bytes.data(), bytes.size());
 }
 
+// The capture time is stamped into the new segment before it is written, as an edit of
+// the finished file would stamp it (with that edit's own DateTime): the picture is then
+// written once, straight from the source, without a copy of it in memory.
+XpError StampCaptureTime(XpMemoryFile& segment, const XpDateTime& time)
+{
+    const XpError error = XpTiffInPlaceSetDateTimeOriginal(segment, kExifIdLength, time);
+    XpImageIoStampCurrentDateTime(segment, error, kExifIdLength);
+    return error;
+}
+
 // The new file must read back as a JPEG of the source's frame size with a usable tree.
 XpError VerifyWritten(XpAbstractFile& source, XpAbstractFile& target)
 {
@@ -637,7 +647,7 @@ XpError GpsWriteWithoutTree(XpAbstractFile& source)
 
 template <typename Prepare>
 XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& target, Prepare prepare,
-                                   bool gpsWrite)
+                                   bool gpsWrite, const XpDateTime* captureTime)
 {
     // The plain EXIF tree: the ICC profile and XMP that this reader adds for its callers
     // stay in their own segments and must not be written into the new EXIF segment.
@@ -664,6 +674,8 @@ XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& targe
     XpMemoryFile segment;
     if ((error = AssembleSegment(source, *tree, tiffHeader, thumb, tiffSize, &segment)) != XP_S_OK)
         return error;
+    if (captureTime != nullptr && (error = StampCaptureTime(segment, *captureTime)) != XP_S_OK)
+        return error;
     if (segment.GetSize() >= kMaxSegmentData)
         return XP_E_IMAGE_FAILED;
     return XpJpegTranscode(source, target,
@@ -672,7 +684,8 @@ XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& targe
 }
 
 XpError XpImageIoJpeg::BuildExifSegment(XpAbstractFile& source, XpAbstractFile& target,
-                                        const XpGPSInfo& info, bool newGPSIFD)
+                                        const XpGPSInfo& info, bool newGPSIFD,
+                                        const XpDateTime* captureTime)
 {
     return RewriteWith(
         source, target,
@@ -701,7 +714,7 @@ XpError XpImageIoJpeg::BuildExifSegment(XpAbstractFile& source, XpAbstractFile& 
             }
             return info.WriteToIFD(*pointer->GetChild(0));
         },
-        true);
+        true, captureTime);
 }
 
 XpError XpImageIoJpeg::RewriteMakerNoteValue(XpAbstractFile& source, XpAbstractFile& target,
@@ -726,26 +739,7 @@ XpError XpImageIoJpeg::WriteNewWithGPS(XpAbstractFile& source, XpAbstractFile& t
                                        const XpGPSInfo& info, bool newGPSIFD,
                                        const XpDateTime* captureTime)
 {
-    XpError error = XP_S_OK;
-    if (captureTime == nullptr)
-    {
-        error = BuildExifSegment(source, target, info, newGPSIFD);
-    }
-    else
-    {
-        // The time is stamped into the new picture while it is still in memory: stamped
-        // on the disk, every stamp would be flushed on its own.
-        XpMemoryFile staged;
-        error = BuildExifSegment(source, staged, info, newGPSIFD);
-        if (error == XP_S_OK)
-            error = SetDateTimeOriginalInFile(staged, 0, *captureTime);
-        uint64_t written = 0;
-        const uint64_t size = uint64_t(staged.GetSize());
-        if (error == XP_S_OK)
-            error = target.Write(staged.GetBufferConst(), size, &written);
-        if (error == XP_S_OK && written != size)
-            error = XP_E_DISK_FULL;
-    }
+    XpError error = BuildExifSegment(source, target, info, newGPSIFD, captureTime);
     if (error == XP_S_OK)
         error = VerifyWritten(source, target);
     return error != XP_S_OK ? error : XpAwaitCommit(target);

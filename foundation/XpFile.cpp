@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/XpFileOperation.h"
@@ -17,6 +19,9 @@ namespace
 {
 
 constexpr uint64_t kReadBufferSize = 64 * 1024;
+
+// Changes made through any file object of the process, for GetIdentity.
+std::atomic<uint64_t> g_changes{0};
 
 const XpDateTime* OrNull(const std::optional<XpDateTime>& time)
 {
@@ -260,6 +265,7 @@ XpError XpFile::Write(const void* buffer, uint64_t count, uint64_t* countWritten
         return XP_E_INVALID_STATE;
     uint64_t done = 0;
     const std::string& native = openPath_;
+    ++g_changes;
     const int failure = XpFileSys::WriteFully(fd_, native, buffer, count, &done);
     if (countWritten != nullptr)
         *countWritten = done;
@@ -343,6 +349,7 @@ XpError XpFile::SetSize(int64_t size)
         return XP_E_INVALID_ARG;
     const int64_t remembered = Tell();
     DropBuffer();
+    ++g_changes;
     const std::string& native = openPath_;
     const int failure = XpFileSys::Truncate(fd_, native, size);
     if (failure != 0)
@@ -403,6 +410,21 @@ int64_t XpFile::GetSize()
     if (IsOpen())
         size_ = size;
     return size;
+}
+
+std::string XpFile::GetIdentity()
+{
+    struct stat info = {};
+    if (!IsOpen() || XpFileSys::FStat(fd_, openPath_, &info) != 0)
+        return {};
+    char text[200];
+    std::snprintf(text, sizeof text, "%llu:%llu:%lld:%lld.%09ld:%lld.%09ld:%llu",
+                  static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino),
+                  static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
+                  info.st_mtim.tv_nsec, static_cast<long long>(info.st_ctim.tv_sec),
+                  info.st_ctim.tv_nsec, static_cast<unsigned long long>(g_changes.load()));
+    return text;
 }
 
 XpError XpFile::GetTimes(XpDateTime* creation, XpDateTime* modification, XpDateTime* access)

@@ -67,6 +67,12 @@ public:
 
     bool IsOpen() const { return fd_ >= 0; }
 
+    // What tells this open file from any other, and from itself after a change: device,
+    // inode, size, modification and change times, and the count of changes made through
+    // file objects of this process (which a change within one tick of the clock would
+    // leave the times the same for). Empty when the file is not open or cannot be asked.
+    std::string GetIdentity();
+
 private:
     XpError OpenDescriptor(int flags);
     XpError CheckOpened();

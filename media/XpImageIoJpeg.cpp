@@ -88,6 +88,25 @@ short OrientationOf(const XpTiffTagIFD& ifd0)
     return static_cast<short>(static_cast<const XpTiffTagShort*>(entry)->Values()[0]);
 }
 
+// Appends the profile part of an APP2 segment's data when the segment is an ICC chunk.
+bool AppendIccChunk(const void* data, size_t length, std::string* profile)
+{
+    if (length < kIccHeaderLength || std::memcmp(data, kIccId, sizeof kIccId) != 0)
+        return false;
+    profile->append(static_cast<const char*>(data) + kIccHeaderLength, length - kIccHeaderLength);
+    return true;
+}
+
+// The ICC profile of the APP2 segments the library saved, in file order; empty without one.
+std::string IccOf(const jpeg_decompress_struct& info)
+{
+    std::string profile;
+    for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next)
+        if (m->marker == JPEG_APP0 + 2)
+            AppendIccChunk(m->data, m->data_length, &profile);
+    return profile;
+}
+
 jpeg_saved_marker_ptr FindExifMarker(jpeg_decompress_struct& info)
 {
     for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next)
@@ -211,18 +230,12 @@ XpError XpImageIoJpeg::GatherIcc(XpAbstractFile& file, int64_t offset, XpMemoryF
     if (error != XP_S_OK)
         return error;
     bool found = false;
+    std::string profile;
     for (const XpJpegSegment& s : segments)
-    {
-        if (s.data.size() < kIccHeaderLength ||
-            std::memcmp(s.data.data(), kIccId, sizeof kIccId) != 0)
-            continue;
-        found = true;
-        const XpError written =
-            out.Write(s.data.data() + kIccHeaderLength, s.data.size() - kIccHeaderLength);
-        if (written != XP_S_OK)
-            return written;
-    }
-    return found ? XP_S_OK : XP_E_IMAGE_ITEM_MISSING;
+        found |= AppendIccChunk(s.data.data(), s.data.size(), &profile);
+    if (!found)
+        return XP_E_IMAGE_ITEM_MISSING;
+    return profile.empty() ? XP_S_OK : out.Write(profile.data(), profile.size());
 }
 
 XpSharedPtr<XpTiffTagManager> XpImageIoJpeg::GetTagManagerFromFile(XpAbstractFile& file,
@@ -309,8 +322,13 @@ XpPixmap24NoHandle* XpImageIoJpeg::DecodeEmbedded(const uint8_t* bytes, size_t l
 XpPixmap24NoHandle* XpImageIoJpeg::Decode(XpAbstractFile& file, bool thumbnailMode, int denominator,
                                           XpImageIoProgress* progress, bool nested)
 {
+    // The tag tree of a picture on disk is shared with the detection and the record read
+    // that came before; a picture in memory (an embedded one) is parsed here.
     const int64_t start = file.Tell();
-    XpSharedPtr<XpTiffTagManager> tree = GetTagManagerFromFile(file, start);
+    auto* onDisk = start == 0 ? dynamic_cast<XpFile*>(&file) : nullptr;
+    XpSharedPtr<XpTiffTagManager> tree = onDisk != nullptr
+                                             ? GetSharedTagTree(*onDisk)
+                                             : XpImageIo::GetTagManagerFromFile(file, start);
     file.Seek(start, 0);
 
     XpJpegDecoder decoder;
@@ -323,6 +341,7 @@ XpPixmap24NoHandle* XpImageIoJpeg::Decode(XpAbstractFile& file, bool thumbnailMo
                        [info, thumbnailMode, &result]
                        {
                            jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
+                           jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);
                            if (thumbnailMode)
                                jpeg_save_markers(info, JPEG_APP0 + 13, 0xFFFF);
                            result = jpeg_read_header(info, TRUE);
@@ -357,7 +376,11 @@ XpPixmap24NoHandle* XpImageIoJpeg::Decode(XpAbstractFile& file, bool thumbnailMo
         mainWidth = int(info->image_width);
         mainHeight = int(info->image_height);
         orientation = OrientationOf(*ifd0);
-        adobeRgb = tree->IsAdobeRGB();
+        // The ICC segments' profile stands in for IFD0's own, as the full tag tree has it.
+        const std::string icc = IccOf(*info);
+        adobeRgb = icc.empty()
+                       ? tree->IsAdobeRGB()
+                       : tree->IsAdobeRGB(reinterpret_cast<const uint8_t*>(icc.data()), icc.size());
     }
 
     if (thumbnailMode)

@@ -19,7 +19,8 @@
 //
 // The best of GEOTAG_BENCH_ROUNDS rounds (3) counts for each tool, every round on fresh
 // copies. GEOTAG_BENCH_WRITERS=n sets how many pictures the save writes at once (1: one
-// after the other, to see what the overlap gains).
+// after the other, to see what the overlap gains). TMPDIR chooses where the copies go (on
+// a tmpfs only the CPU's share is left).
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -42,6 +43,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/BenchTools.h"
 #include "bench/support/CameraJpeg.h"
 #include "bench/support/LoggerLog.h"
 #include "foundation/XpFileSys.h"
@@ -506,13 +508,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zone must read +HH:MM or -HH:MM\n");
         return 2;
     }
-    char pattern[] = "/tmp/geotag_end_to_end_XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    const std::string root = bench::MakeWorkFolder("geotag_end_to_end");
+    if (root.empty())
     {
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string root = pattern;
     setup.originals = root + "/originals";
     setup.ours = root + "/program";
     setup.gpsc = root + "/gpscorrelate";

@@ -23,6 +23,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/support/BenchTools.h"
 #include "bench/support/CameraJpeg.h"
 #include "foundation/XpFile.h"
 #include "foundation/XpFileSys.h"
@@ -43,18 +44,9 @@ using bench::ExifWithThumbnail;
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using bench::Clock;
+using bench::Ms;
+using bench::WriteFile;
 
 bool CopyFile(const std::string& from, const std::string& to, bool flush)
 {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/XpFileOperation.h"
@@ -17,6 +19,9 @@ namespace
 {
 
 constexpr uint64_t kReadBufferSize = 64 * 1024;
+
+// Changes made through any file object of the process, for GetIdentity.
+std::atomic<uint64_t> g_changes{0};
 
 const XpDateTime* OrNull(const std::optional<XpDateTime>& time)
 {
@@ -130,6 +135,8 @@ XpError XpFile::CheckOpened()
     const int failure = XpFileSys::FStat(fd_, openPath_, &info);
     if (failure != 0)
         return XpFileSys::ErrorOf(failure, openPath_);
+    descriptorPos_ = 0;
+    size_ = info.st_size;
     return S_ISREG(info.st_mode) ? XP_S_OK : XP_E_ACCESS_DENIED;
 }
 
@@ -142,6 +149,7 @@ XpError XpFile::Close()
     fd_ = -1;
     DropBuffer();
     readBuffer_.reset();
+    descriptorPos_ = size_ = -1;
     if (failure != 0 && failure != EINTR)
         return XpFileSys::ErrorOf(failure, openPath_);
     if (pendingCreation_ || pendingModification_ || pendingAccess_)
@@ -167,10 +175,9 @@ XpError XpFile::Read(void* buffer, uint64_t count, uint64_t* countRead)
     }
     else
     {
-        const std::string& native = openPath_;
-        const int failure = XpFileSys::ReadFully(fd_, native, buffer, count, &done);
+        const int failure = ReadDescriptor(buffer, count, &done);
         if (failure != 0)
-            return XpFileSys::ErrorOf(failure, native);
+            return XpFileSys::ErrorOf(failure, openPath_);
     }
     if (countRead != nullptr)
         *countRead = done;
@@ -196,15 +203,16 @@ XpError XpFile::ReadBuffered(char* buffer, uint64_t count, uint64_t* done)
         uint64_t got = 0;
         if (count - *done >= kReadBufferSize)
         {
-            const int failure =
-                XpFileSys::ReadFully(fd_, native, buffer + *done, count - *done, &got);
+            // Read past the buffer: it no longer holds the bytes before the descriptor's
+            // position, so a seek must not be served from it.
+            DropBuffer();
+            const int failure = ReadDescriptor(buffer + *done, count - *done, &got);
             if (failure != 0)
                 return XpFileSys::ErrorOf(failure, native);
             *done += got;
             return XP_S_OK;
         }
-        const int failure =
-            XpFileSys::ReadFully(fd_, native, readBuffer_.get(), kReadBufferSize, &got);
+        const int failure = ReadDescriptor(readBuffer_.get(), kReadBufferSize, &got);
         if (failure != 0)
             return XpFileSys::ErrorOf(failure, native);
         if (got == 0)
@@ -220,6 +228,33 @@ void XpFile::DropBuffer()
     bufferPos_ = bufferEnd_ = 0;
 }
 
+int XpFile::ReadDescriptor(void* buffer, uint64_t count, uint64_t* done)
+{
+    const int failure = XpFileSys::ReadFully(fd_, openPath_, buffer, count, done);
+    if (failure != 0)
+        descriptorPos_ = -1;
+    else if (descriptorPos_ >= 0)
+        descriptorPos_ += static_cast<int64_t>(*done);
+    return failure;
+}
+
+int XpFile::SeekDescriptor(int64_t offset, int whence)
+{
+    if (whence == SEEK_SET && offset == descriptorPos_)
+        return 0;
+    int64_t position = -1;
+    const int failure = XpFileSys::Seek(fd_, offset, whence, &position);
+    descriptorPos_ = failure == 0 ? position : -1;
+    return failure;
+}
+
+int64_t XpFile::DescriptorPosition()
+{
+    if (descriptorPos_ < 0 && XpFileSys::Seek(fd_, 0, SEEK_CUR, &descriptorPos_) != 0)
+        descriptorPos_ = -1;
+    return descriptorPos_;
+}
+
 XpError XpFile::Write(const void* buffer, uint64_t count, uint64_t* countWritten)
 {
     if (countWritten != nullptr)
@@ -230,9 +265,18 @@ XpError XpFile::Write(const void* buffer, uint64_t count, uint64_t* countWritten
         return XP_E_INVALID_STATE;
     uint64_t done = 0;
     const std::string& native = openPath_;
+    ++g_changes;
     const int failure = XpFileSys::WriteFully(fd_, native, buffer, count, &done);
     if (countWritten != nullptr)
         *countWritten = done;
+    if (failure != 0 || descriptorPos_ < 0)
+        descriptorPos_ = size_ = -1;
+    else
+    {
+        descriptorPos_ += static_cast<int64_t>(done);
+        if (size_ >= 0)
+            size_ = std::max(size_, descriptorPos_);
+    }
     return failure == 0 ? XP_S_OK : XpFileSys::ErrorOf(failure, native);
 }
 
@@ -265,8 +309,8 @@ XpError XpFile::Seek(int64_t offset, int origin)
     {
         // Readers of tag trees jump back and forth within a few bytes: a place the buffer
         // holds is served from it rather than read again.
-        int64_t end = -1;
-        if (XpFileSys::Seek(fd_, 0, SEEK_CUR, &end) == 0)
+        const int64_t end = DescriptorPosition();
+        if (end >= 0)
         {
             const int64_t start = end - static_cast<int64_t>(bufferEnd_);
             if (offset >= start && offset <= end)
@@ -276,14 +320,14 @@ XpError XpFile::Seek(int64_t offset, int origin)
             }
         }
     }
-    if (IsBuffered() && Unread() > 0)
+    if (IsBuffered() && Unread() > 0 && (whence != SEEK_SET || offset < 0))
     {
         // The descriptor stands behind the buffered bytes; bring it back to the reader's
         // position first, so a refused seek leaves that position as it was.
-        XpFileSys::Seek(fd_, -static_cast<int64_t>(Unread()), SEEK_CUR, nullptr);
+        SeekDescriptor(-static_cast<int64_t>(Unread()), SEEK_CUR);
     }
     DropBuffer();
-    const int failure = XpFileSys::Seek(fd_, offset, whence, nullptr);
+    const int failure = SeekDescriptor(offset, whence);
     return failure == 0 ? XP_S_OK : XpWin32ErrorToXpError(XpPosixToWin32(failure, false, true));
 }
 
@@ -291,8 +335,8 @@ int64_t XpFile::Tell()
 {
     if (!IsOpen())
         return -1;
-    int64_t position = -1;
-    if (XpFileSys::Seek(fd_, 0, SEEK_CUR, &position) != 0)
+    const int64_t position = DescriptorPosition();
+    if (position < 0)
         return -1;
     return position - static_cast<int64_t>(Unread());
 }
@@ -305,12 +349,17 @@ XpError XpFile::SetSize(int64_t size)
         return XP_E_INVALID_ARG;
     const int64_t remembered = Tell();
     DropBuffer();
+    ++g_changes;
     const std::string& native = openPath_;
     const int failure = XpFileSys::Truncate(fd_, native, size);
     if (failure != 0)
+    {
+        size_ = -1;
         return XpFileSys::ErrorOf(failure, native);
-    XpFileSys::Seek(fd_, remembered >= 0 && remembered < size ? remembered : size, SEEK_SET,
-                    nullptr);
+    }
+    size_ = size;
+    descriptorPos_ = -1;
+    SeekDescriptor(remembered >= 0 && remembered < size ? remembered : size, SEEK_SET);
     return XP_S_OK;
 }
 
@@ -353,8 +402,29 @@ XpError XpFile::GetStat(XpDateTime* creation, XpDateTime* modification, XpDateTi
 
 int64_t XpFile::GetSize()
 {
+    if (IsOpen() && size_ >= 0)
+        return size_;
     int64_t size = -1;
-    return GetStat(nullptr, nullptr, nullptr, &size) == XP_S_OK ? size : -1;
+    if (GetStat(nullptr, nullptr, nullptr, &size) != XP_S_OK)
+        return -1;
+    if (IsOpen())
+        size_ = size;
+    return size;
+}
+
+std::string XpFile::GetIdentity()
+{
+    struct stat info = {};
+    if (!IsOpen() || XpFileSys::FStat(fd_, openPath_, &info) != 0)
+        return {};
+    char text[200];
+    std::snprintf(text, sizeof text, "%llu:%llu:%lld:%lld.%09ld:%lld.%09ld:%llu",
+                  static_cast<unsigned long long>(info.st_dev),
+                  static_cast<unsigned long long>(info.st_ino),
+                  static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec),
+                  info.st_mtim.tv_nsec, static_cast<long long>(info.st_ctim.tv_sec),
+                  info.st_ctim.tv_nsec, static_cast<unsigned long long>(g_changes.load()));
+    return text;
 }
 
 XpError XpFile::GetTimes(XpDateTime* creation, XpDateTime* modification, XpDateTime* access)

@@ -9,6 +9,9 @@
 //
 // A file opened for reading only is read through a buffer of its own, so that the
 // text layer, which takes one byte at a time, does not cost one system call per byte.
+// While the file is open, its size and the descriptor's position are kept as this object
+// changed them (tag readers ask for both around every entry): a change made through
+// another descriptor of the same file is not seen until it is opened again.
 //
 // Times given to SetTimes while the file is open are written when it closes; the file
 // system keeps no settable creation time here, so only modification and access change.
@@ -64,6 +67,12 @@ public:
 
     bool IsOpen() const { return fd_ >= 0; }
 
+    // What tells this open file from any other, and from itself after a change: device,
+    // inode, size, modification and change times, and the count of changes made through
+    // file objects of this process (which a change within one tick of the clock would
+    // leave the times the same for). Empty when the file is not open or cannot be asked.
+    std::string GetIdentity();
+
 private:
     XpError OpenDescriptor(int flags);
     XpError CheckOpened();
@@ -71,12 +80,18 @@ private:
     uint64_t Unread() const { return bufferEnd_ - bufferPos_; }
     XpError ReadBuffered(char* buffer, uint64_t count, uint64_t* done);
     void DropBuffer();
+    // Reads or writes at the descriptor, keeping its position and the size known.
+    int ReadDescriptor(void* buffer, uint64_t count, uint64_t* done);
+    int SeekDescriptor(int64_t offset, int whence);
+    int64_t DescriptorPosition();
 
     int fd_ = -1;
     std::string openPath_; // the path as the system took it when the file was opened
     std::unique_ptr<char[]> readBuffer_;
     uint64_t bufferPos_ = 0;
     uint64_t bufferEnd_ = 0;
+    int64_t descriptorPos_ = -1; // -1: not known, ask the system
+    int64_t size_ = -1;          // -1: not known
     std::optional<XpDateTime> pendingCreation_;
     std::optional<XpDateTime> pendingModification_;
     std::optional<XpDateTime> pendingAccess_;

@@ -59,7 +59,7 @@ const ExtensionId kByExtension[] = {
 int ProbeJpeg(const XpString& path)
 {
     XpImageIoJpeg reader;
-    const XpSharedPtr<XpTiffTagManager> tree = reader.GetTagManager(path);
+    const XpSharedPtr<XpTiffTagManager> tree = reader.GetSharedTagTree(path);
     return tree && tree->IsMakerTag4096Set() ? XP_FORMAT_JPEG_MAKER_VARIANT : XP_FORMAT_JPEG;
 }
 

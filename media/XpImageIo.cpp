@@ -3,11 +3,13 @@
 #include <array>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
 #include "foundation/XpFileOperation.h"
 #include "media/XpFormatChecker.h"
 #include "media/XpPixelOps.h"
 #include "media/XpPixmapScale.h"
+#include "media/XpTagTreeMemo.h"
 #include "media/XpTiffInPlace.h"
 #include "media/XpTiffTagData.h"
 #include "media/XpTiffTagIFD.h"
@@ -165,6 +167,30 @@ XpSharedPtr<XpTiffTagManager> XpImageIo::GetTagManagerFromFile(XpAbstractFile& f
     }
     lastError = XP_S_OK;
     return tree;
+}
+
+XpSharedPtr<XpTiffTagManager> XpImageIo::GetSharedTagTree(XpFile& file)
+{
+    const std::string identity = file.GetIdentity();
+    const std::string key = identity.empty() ? identity : typeid(*this).name() + (":" + identity);
+    return XpTagTreeMemo::Get(
+        key,
+        [this, &file](XpError* error)
+        {
+            XpSharedPtr<XpTiffTagManager> tree = XpImageIo::GetTagManagerFromFile(file, 0);
+            *error = lastError;
+            return tree;
+        },
+        &lastError);
+}
+
+XpSharedPtr<XpTiffTagManager> XpImageIo::GetSharedTagTree(const XpString& path)
+{
+    XpFile file;
+    lastError = OpenForReading(path, file);
+    if (lastError != XP_S_OK)
+        return XpSharedPtr<XpTiffTagManager>();
+    return GetSharedTagTree(file);
 }
 
 icc_profile* XpImageIo::GetIccProfileFromFile(XpAbstractFile&, int64_t)

@@ -60,6 +60,11 @@ public:
     virtual XpSharedPtr<XpTiffTagManager> GetTagManager(XpString path);
     virtual XpSharedPtr<XpTiffTagManager> GetTagManagerFromFile(XpAbstractFile& file,
                                                                 int64_t offset);
+    // The plain tag tree (without what a reader adds from other segments) of the file
+    // from its start, shared through XpTagTreeMemo, so an unchanged file asked for again
+    // is not parsed again. The tree must not be changed. lastError as for a parse.
+    XpSharedPtr<XpTiffTagManager> GetSharedTagTree(XpFile& file);
+    XpSharedPtr<XpTiffTagManager> GetSharedTagTree(const XpString& path);
     virtual icc_profile* GetIccProfileFromFile(XpAbstractFile& file, int64_t offset);
     virtual icc_profile* GetIccProfile(XpString path);
     virtual XpError RotateOrientation(XpString path, int quarterTurns);

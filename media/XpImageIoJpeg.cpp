@@ -89,6 +89,25 @@ short OrientationOf(const XpTiffTagIFD& ifd0)
     return static_cast<short>(static_cast<const XpTiffTagShort*>(entry)->Values()[0]);
 }
 
+// Appends the profile part of an APP2 segment's data when the segment is an ICC chunk.
+bool AppendIccChunk(const void* data, size_t length, std::string* profile)
+{
+    if (length < kIccHeaderLength || std::memcmp(data, kIccId, sizeof kIccId) != 0)
+        return false;
+    profile->append(static_cast<const char*>(data) + kIccHeaderLength, length - kIccHeaderLength);
+    return true;
+}
+
+// The ICC profile of the APP2 segments the library saved, in file order; empty without one.
+std::string IccOf(const jpeg_decompress_struct& info)
+{
+    std::string profile;
+    for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next)
+        if (m->marker == JPEG_APP0 + 2)
+            AppendIccChunk(m->data, m->data_length, &profile);
+    return profile;
+}
+
 jpeg_saved_marker_ptr FindExifMarker(jpeg_decompress_struct& info)
 {
     for (jpeg_saved_marker_ptr m = info.marker_list; m != nullptr; m = m->next)
@@ -226,18 +245,12 @@ XpError XpImageIoJpeg::GatherIcc(XpAbstractFile& file, int64_t offset, XpMemoryF
     if (error != XP_S_OK)
         return error;
     bool found = false;
+    std::string profile;
     for (const XpJpegSegment& s : segments)
-    {
-        if (s.data.size() < kIccHeaderLength ||
-            std::memcmp(s.data.data(), kIccId, sizeof kIccId) != 0)
-            continue;
-        found = true;
-        const XpError written =
-            out.Write(s.data.data() + kIccHeaderLength, s.data.size() - kIccHeaderLength);
-        if (written != XP_S_OK)
-            return written;
-    }
-    return found ? XP_S_OK : XP_E_IMAGE_ITEM_MISSING;
+        found |= AppendIccChunk(s.data.data(), s.data.size(), &profile);
+    if (!found)
+        return XP_E_IMAGE_ITEM_MISSING;
+    return profile.empty() ? XP_S_OK : out.Write(profile.data(), profile.size());
 }
 
 XpSharedPtr<XpTiffTagManager> XpImageIoJpeg::GetTagManagerFromFile(XpAbstractFile& file,
@@ -324,8 +337,13 @@ XpPixmap24NoHandle* XpImageIoJpeg::DecodeEmbedded(const uint8_t* bytes, size_t l
 XpPixmap24NoHandle* XpImageIoJpeg::Decode(XpAbstractFile& file, bool thumbnailMode, int denominator,
                                           XpImageIoProgress* progress, bool nested)
 {
+    // The tag tree of a picture on disk is shared with the detection and the record read
+    // that came before; a picture in memory (an embedded one) is parsed here.
     const int64_t start = file.Tell();
-    XpSharedPtr<XpTiffTagManager> tree = GetTagManagerFromFile(file, start);
+    auto* onDisk = start == 0 ? dynamic_cast<XpFile*>(&file) : nullptr;
+    XpSharedPtr<XpTiffTagManager> tree = onDisk != nullptr
+                                             ? GetSharedTagTree(*onDisk)
+                                             : XpImageIo::GetTagManagerFromFile(file, start);
     file.Seek(start, 0);
 
     XpJpegDecoder decoder;
@@ -338,6 +356,7 @@ XpPixmap24NoHandle* XpImageIoJpeg::Decode(XpAbstractFile& file, bool thumbnailMo
                        [info, thumbnailMode, &result]
                        {
                            jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
+                           jpeg_save_markers(info, JPEG_APP0 + 2, 0xFFFF);
                            if (thumbnailMode)
                                jpeg_save_markers(info, JPEG_APP0 + 13, 0xFFFF);
                            result = jpeg_read_header(info, TRUE);
@@ -372,7 +391,11 @@ XpPixmap24NoHandle* XpImageIoJpeg::Decode(XpAbstractFile& file, bool thumbnailMo
         mainWidth = int(info->image_width);
         mainHeight = int(info->image_height);
         orientation = OrientationOf(*ifd0);
-        adobeRgb = tree->IsAdobeRGB();
+        // The ICC segments' profile stands in for IFD0's own, as the full tag tree has it.
+        const std::string icc = IccOf(*info);
+        adobeRgb = icc.empty()
+                       ? tree->IsAdobeRGB()
+                       : tree->IsAdobeRGB(reinterpret_cast<const uint8_t*>(icc.data()), icc.size());
     }
 
     if (thumbnailMode)
@@ -632,6 +655,16 @@ XpError AssembleSegment(XpAbstractFile& source, XpTiffTagManager& tree, int64_t 
     return segment->Write(bytes.data(), bytes.size());
 }
 
+// The capture time is stamped into the new segment before it is written, as an edit of
+// the finished file would stamp it (with that edit's own DateTime): the picture is then
+// written once, straight from the source, without a copy of it in memory.
+XpError StampCaptureTime(XpMemoryFile& segment, const XpDateTime& time)
+{
+    const XpError error = XpTiffInPlaceSetDateTimeOriginal(segment, kExifIdLength, time);
+    XpImageIoStampCurrentDateTime(segment, error, kExifIdLength);
+    return error;
+}
+
 // The new file must read back as a JPEG of the source's frame size with a usable tree.
 XpError VerifyWritten(XpAbstractFile& source, XpAbstractFile& target)
 {
@@ -671,7 +704,7 @@ XpError GpsWriteWithoutTree(XpAbstractFile& source)
 
 template <typename Prepare>
 XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& target, Prepare prepare,
-                                   bool gpsWrite)
+                                   bool gpsWrite, const XpDateTime* captureTime)
 {
     // The plain EXIF tree: the ICC profile and XMP that this reader adds for its callers
     // stay in their own segments and must not be written into the new EXIF segment.
@@ -700,6 +733,8 @@ XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& targe
     XpMemoryFile segment;
     if ((error = AssembleSegment(source, *tree, tiffHeader, thumb, tiffSize, &segment)) != XP_S_OK)
         return error;
+    if (captureTime != nullptr && (error = StampCaptureTime(segment, *captureTime)) != XP_S_OK)
+        return error;
     if (segment.GetSize() >= kMaxSegmentData)
         return XP_E_IMAGE_FAILED;
     return XpJpegTranscode(source, target,
@@ -708,7 +743,8 @@ XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& targe
 }
 
 XpError XpImageIoJpeg::BuildExifSegment(XpAbstractFile& source, XpAbstractFile& target,
-                                        const XpGPSInfo& info, bool newGPSIFD)
+                                        const XpGPSInfo& info, bool newGPSIFD,
+                                        const XpDateTime* captureTime)
 {
     return RewriteWith(
         source, target,
@@ -737,7 +773,7 @@ XpError XpImageIoJpeg::BuildExifSegment(XpAbstractFile& source, XpAbstractFile& 
             }
             return info.WriteToIFD(*pointer->GetChild(0));
         },
-        true);
+        true, captureTime);
 }
 
 XpError XpImageIoJpeg::RewriteMakerNoteValue(XpAbstractFile& source, XpAbstractFile& target,
@@ -762,26 +798,7 @@ XpError XpImageIoJpeg::WriteNewWithGPS(XpAbstractFile& source, XpAbstractFile& t
                                        const XpGPSInfo& info, bool newGPSIFD,
                                        const XpDateTime* captureTime)
 {
-    XpError error = XP_S_OK;
-    if (captureTime == nullptr)
-    {
-        error = BuildExifSegment(source, target, info, newGPSIFD);
-    }
-    else
-    {
-        // The time is stamped into the new picture while it is still in memory: stamped
-        // on the disk, every stamp would be flushed on its own.
-        XpMemoryFile staged;
-        error = BuildExifSegment(source, staged, info, newGPSIFD);
-        if (error == XP_S_OK)
-            error = SetDateTimeOriginalInFile(staged, 0, *captureTime);
-        uint64_t written = 0;
-        const uint64_t size = uint64_t(staged.GetSize());
-        if (error == XP_S_OK)
-            error = target.Write(staged.GetBufferConst(), size, &written);
-        if (error == XP_S_OK && written != size)
-            error = XP_E_DISK_FULL;
-    }
+    XpError error = BuildExifSegment(source, target, info, newGPSIFD, captureTime);
     if (error == XP_S_OK)
         error = VerifyWritten(source, target);
     return error != XP_S_OK ? error : XpAwaitCommit(target);

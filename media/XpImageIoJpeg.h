@@ -51,8 +51,9 @@ public:
     // nothing created); a failed write leaves no target behind.
     XpError WriteGPSInfoAs(XpString target, XpString source, const XpGPSInfo& info, bool newGPSIFD,
                            const XpDateTime* captureTime = nullptr);
+    // With a capture time, the new segment carries it as its DateTimeOriginal.
     XpError BuildExifSegment(XpAbstractFile& source, XpAbstractFile& target, const XpGPSInfo& info,
-                             bool newGPSIFD);
+                             bool newGPSIFD, const XpDateTime* captureTime = nullptr);
     XpError WriteNewWithGPS(XpAbstractFile& source, XpAbstractFile& target, const XpGPSInfo& info,
                             bool newGPSIFD, const XpDateTime* captureTime);
     // Removes the GPS pointer of IFD0 in place and clears the GPS directory's bytes.
@@ -80,7 +81,7 @@ private:
     // the GPS write's answer to a source without a readable tag tree.
     template <typename Prepare>
     XpError RewriteWith(XpAbstractFile& source, XpAbstractFile& target, Prepare prepare,
-                        bool gpsWrite);
+                        bool gpsWrite, const XpDateTime* captureTime = nullptr);
 
     short orientation = 0;
     int mainWidth = 0;

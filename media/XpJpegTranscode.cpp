@@ -313,34 +313,18 @@ std::string FrameAndScanHeaders(const jpeg_compress_struct* out)
     return s;
 }
 
-// The entropy-coded bytes of the only scan, up to the EOI that must end it; false when
-// anything else (another scan, a DNL, the end of the file) comes first.
-bool ReadScan(XpAbstractFile& source, const XpJpegDecoder& decoder, std::string* scan,
-              int64_t* sourceEnd, XpError* error)
+// The position in `bytes` where the scan ends (its EOI), or where something else than
+// entropy-coded data, fill bytes and restart markers starts (*other set); n when neither
+// comes before the last byte, which alone cannot tell a marker.
+size_t ScanEnd(const uint8_t* bytes, size_t n, bool* other)
 {
-    const int64_t resume = source.Tell();
-    const int64_t start = resume - int64_t(decoder.source.pub.bytes_in_buffer);
-    const int64_t size = source.GetSize();
-    *error = XP_S_OK;
-    if (start < 0 || size <= start)
-        return false;
-    scan->resize(size_t(size - start));
-    uint64_t got = 0;
-    if ((*error = source.Seek(start, XP_SEEK_BEGIN)) == XP_S_OK)
-        *error = source.Read(scan->data(), scan->size(), &got);
-    // The library's source manager reads on from where it stopped.
-    const XpError back = source.Seek(resume, XP_SEEK_BEGIN);
-    if (*error == XP_S_OK)
-        *error = back;
-    if (*error != XP_S_OK || got != scan->size())
-        return false;
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(scan->data());
-    const size_t n = scan->size();
-    for (size_t i = 0; i + 1 < n;)
+    *other = false;
+    size_t i = 0;
+    while (i + 1 < n)
     {
         const void* hit = std::memchr(bytes + i, 0xFF, n - i - 1);
         if (hit == nullptr)
-            return false;
+            return n;
         i = size_t(static_cast<const uint8_t*>(hit) - bytes);
         const uint8_t next = bytes[i + 1];
         if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF)
@@ -348,17 +332,69 @@ bool ReadScan(XpAbstractFile& source, const XpJpegDecoder& decoder, std::string*
             i += next == 0xFF ? 1 : 2;
             continue;
         }
-        if (next != 0xD9)
-            return false;
-        scan->resize(i);
-        *sourceEnd = start + int64_t(i) + 2;
-        return true;
+        *other = next != 0xD9;
+        return i;
     }
-    return false;
+    return n;
 }
 
-XpError WriteFast(XpAbstractFile& target, const std::vector<PlannedMarker>& plan,
-                  const jpeg_compress_struct* out, const std::string& scan)
+// Copies the entropy-coded bytes of the only scan to the target a chunk at a time, up to
+// the EOI that must end it. False when anything else (another scan, a DNL, the end of the
+// file) comes first: the caller takes back what was copied. A failure is in *error.
+bool CopyScan(XpAbstractFile& source, const XpJpegDecoder& decoder, XpAbstractFile& target,
+              int64_t* sourceEnd, XpError* error)
+{
+    const int64_t resume = source.Tell();
+    const int64_t start = resume - int64_t(decoder.source.pub.bytes_in_buffer);
+    *error = XP_S_OK;
+    if (start < 0 || source.GetSize() <= start)
+        return false;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCopyChunk]);
+    if (!buffer)
+    {
+        *error = XP_E_OUT_OF_MEMORY;
+        return false;
+    }
+    bool ended = false;
+    int64_t at = start; // the file position of buffer[0]
+    size_t held = 0;    // a 0xFF kept from the chunk before: its next byte decides what it is
+    *error = source.Seek(start, XP_SEEK_BEGIN);
+    while (*error == XP_S_OK)
+    {
+        uint64_t got = 0;
+        *error = source.Read(buffer.get() + held, kCopyChunk - held, &got);
+        if (*error == XP_E_END_OF_DATA)
+            *error = XP_S_OK;
+        if (*error != XP_S_OK || got == 0)
+            break;
+        const size_t n = held + size_t(got);
+        bool other = false;
+        const size_t end = ScanEnd(buffer.get(), n, &other);
+        if (other)
+            break;
+        held = end == n && buffer[n - 1] == 0xFF ? 1 : 0;
+        const size_t take = end < n ? end : n - held;
+        if (take > 0 && (*error = target.Write(buffer.get(), take)) != XP_S_OK)
+            break;
+        if (end < n)
+        {
+            *sourceEnd = at + int64_t(end) + 2;
+            ended = true;
+            break;
+        }
+        buffer[0] = 0xFF;
+        at += int64_t(take);
+    }
+    // The library's source manager reads on from where it stopped.
+    const XpError back = source.Seek(resume, XP_SEEK_BEGIN);
+    if (*error == XP_S_OK)
+        *error = back;
+    return ended && *error == XP_S_OK;
+}
+
+// SOI, the planned segments and the frame and scan headers, as the library writes them.
+XpError WriteHead(XpAbstractFile& target, const std::vector<PlannedMarker>& plan,
+                  const jpeg_compress_struct* out)
 {
     std::string head;
     PutMarker(head, 0xD8);
@@ -371,12 +407,29 @@ XpError WriteFast(XpAbstractFile& target, const std::vector<PlannedMarker>& plan
         head.append(reinterpret_cast<const char*>(m.data), m.length);
     }
     head += FrameAndScanHeaders(out);
-    XpError error = target.Write(head.data(), head.size());
-    if (error == XP_S_OK)
-        error = target.Write(scan.data(), scan.size());
-    if (error == XP_S_OK)
-        error = target.Write("\xFF\xD9", 2);
-    return error;
+    return target.Write(head.data(), head.size());
+}
+
+// The fast path: true when the picture was written with the scan's own bytes; false
+// with the target as it was when the scan cannot be copied (the library writes it then).
+bool WriteFast(XpAbstractFile& source, const XpJpegDecoder& decoder, XpAbstractFile& target,
+               const std::vector<PlannedMarker>& plan, const jpeg_compress_struct* out,
+               Rewritten* r, XpError* error)
+{
+    const int64_t targetStart = target.Tell();
+    if ((*error = WriteHead(target, plan, out)) != XP_S_OK)
+        return false;
+    if (CopyScan(source, decoder, target, &r->sourceEnd, error))
+    {
+        if ((*error = target.Write("\xFF\xD9", 2)) != XP_S_OK)
+            return false;
+        r->targetEnd = target.Tell();
+        r->fastPath = true;
+        return true;
+    }
+    if (*error == XP_S_OK && (*error = target.SetSize(targetStart)) == XP_S_OK)
+        *error = target.Seek(targetStart, XP_SEEK_BEGIN);
+    return false;
 }
 
 // Steps 1 to 10 of the rewrite: the coefficients are copied (by the library, or as the
@@ -431,15 +484,8 @@ XpError CopyPicture(XpAbstractFile& source, XpAbstractFile& target, std::string_
 
     if (mode != XpJpegTranscodeMode::LibraryOnly && FastPathApplies(in, outInfo))
     {
-        std::string scan;
-        if (ReadScan(source, decoder, &scan, &out->sourceEnd, &error))
-        {
-            if ((error = WriteFast(target, plan, outInfo, scan)) != XP_S_OK)
-                return error;
-            out->targetEnd = target.Tell();
-            out->fastPath = true;
+        if (WriteFast(source, decoder, target, plan, outInfo, out, &error))
             return XP_S_OK;
-        }
         if (error != XP_S_OK)
             return error;
     }

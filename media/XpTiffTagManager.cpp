@@ -933,6 +933,18 @@ bool XpTiffTagManager::CheckMakerNoteDate(bool* matches) const
 
 bool XpTiffTagManager::IsAdobeRGB() const
 {
+    const XpTiffTagIFD* ifd0 = GetIFD(0);
+    const XpTiffTagDataBase* entry = ifd0 ? ifd0->FindTag(kTagIccProfile, false) : nullptr;
+    // An entry without bytes is a profile that does not read, as an empty one.
+    static const uint8_t kNone = 0;
+    if (entry == nullptr)
+        return IsAdobeRGB(nullptr, 0);
+    return IsAdobeRGB(entry->GetBytes() != nullptr ? entry->GetBytes() : &kNone,
+                      entry->GetDataSize());
+}
+
+bool XpTiffTagManager::IsAdobeRGB(const uint8_t* profileBytes, size_t length) const
+{
     const XpTiffTagIFD* exif = GetExifIFD();
     bool result = false;
     if (exif)
@@ -941,13 +953,10 @@ bool XpTiffTagManager::IsAdobeRGB() const
         result = space && space->GetType() == XP_TIFF_SHORT && space->GetCount() >= 1 &&
                  static_cast<const XpTiffTagShort*>(space)->Values()[0] == 0xFFFF;
     }
-    const XpTiffTagIFD* ifd0 = GetIFD(0);
-    const XpTiffTagDataBase* profileEntry = ifd0 ? ifd0->FindTag(kTagIccProfile, false) : nullptr;
-    if (!profileEntry)
+    if (profileBytes == nullptr)
         return result;
-    XpMemoryFile profileFile(
-        reinterpret_cast<char*>(const_cast<uint8_t*>(profileEntry->GetBytes())),
-        profileEntry->GetDataSize(), false);
+    XpMemoryFile profileFile(reinterpret_cast<char*>(const_cast<uint8_t*>(profileBytes)), length,
+                             false);
     icc_profile profile;
     if (profile.Read(profileFile) != XP_S_OK)
         return result;

@@ -72,6 +72,8 @@ public:
     uint32_t WriteIFD(XpAbstractFile& file, XpTiffTagIFD& ifd, uint32_t offset,
                       uint32_t nextOffset);
     bool IsAdobeRGB() const;
+    // The same with `profile` (an ICC profile; null: none) in place of IFD0's own.
+    bool IsAdobeRGB(const uint8_t* profile, size_t length) const;
 
     // Reads the 8-byte header at headerPos: sets bigEndian and gives IFD0's position.
     bool ReadHeader(XpAbstractFile& file, int64_t headerPos, int64_t* ifd0Pos);

@@ -37,7 +37,7 @@ std::string EntryText(const XpTiffTagIFD* ifd, uint16_t tag, size_t limit)
 
 XpError StillExifReader::Open(XpImageIo& reader, const XpString& path)
 {
-    tags_ = reader.GetTagManager(path);
+    tags_ = reader.GetSharedTagTree(path);
     held_ = 0;
     if (!tags_ || tags_->GetExifIFD() == nullptr)
     {

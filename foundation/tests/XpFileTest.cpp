@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "foundation/XpFileFault.h"
@@ -138,6 +139,15 @@ TEST_F(XpFileTest, BufferedReadingKeepsPositionsExact)
         ASSERT_EQ(file.Seek(position, XP_SEEK_BEGIN), XP_S_OK);
         expectByteAt(position);
     }
+    // A read that runs on past the buffer: a seek back into what it passed must not be
+    // served from the buffer, which held the bytes before them.
+    ASSERT_EQ(file.Seek(3, XP_SEEK_BEGIN), XP_S_OK);
+    expectByteAt(3);
+    std::string passed(150000, 'x');
+    ASSERT_EQ(file.Read(passed.data(), passed.size(), &got), XP_S_OK);
+    EXPECT_EQ(passed, content.substr(4, 150000));
+    ASSERT_EQ(file.Seek(100000, XP_SEEK_BEGIN), XP_S_OK);
+    expectByteAt(100000);
     ASSERT_EQ(file.Seek(199998, XP_SEEK_BEGIN), XP_S_OK);
     uint32_t tooFar = 0;
     EXPECT_EQ(file.ReadUInt32(&tooFar), XP_E_END_OF_DATA);
@@ -169,6 +179,63 @@ TEST_F(XpFileTest, SetSizeKeepsAPositionThatStillFits)
     EXPECT_EQ(file.Tell(), 2);
     file.Close();
     EXPECT_EQ(folder_.Read("data"), "0123");
+}
+
+// The size and position are kept by the file object rather than asked of the system each
+// time: after every kind of change they must still be what the system says.
+TEST_F(XpFileTest, KeptSizeAndPositionFollowEveryChange)
+{
+    XpFile file(folder_.Path("data"));
+    ASSERT_EQ(file.Open(XP_FILE_READ | XP_FILE_WRITE), XP_S_OK);
+    auto systemSize = [&]
+    {
+        struct stat info = {};
+        return ::stat(folder_.NativePath("data").c_str(), &info) == 0 ? int64_t(info.st_size) : -1;
+    };
+    const std::string ten = "0123456789";
+    const struct
+    {
+        const char* step;
+        std::function<XpError()> change;
+        int64_t position;
+    } steps[] = {
+        {"write", [&] { return file.Write(ten.data(), 10); }, 10},
+        {"seek back and overwrite",
+         [&]
+         {
+             file.Seek(4, XP_SEEK_BEGIN);
+             return file.Write(ten.data(), 3);
+         },
+         7},
+        {"write past the end",
+         [&]
+         {
+             file.Seek(8, XP_SEEK_BEGIN);
+             return file.Write(ten.data(), 10);
+         },
+         18},
+        {"seek beyond the end", [&] { return file.Seek(30, XP_SEEK_BEGIN); }, 30},
+        {"write there", [&] { return file.Write(ten.data(), 2); }, 32},
+        {"shrink", [&] { return file.SetSize(12); }, 12},
+        {"seek from the end", [&] { return file.Seek(-2, XP_SEEK_END); }, 10},
+        {"read", [&] { return file.Read(std::string(2, ' ').data(), 2); }, 12},
+        {"refused seek",
+         [&] { return file.Seek(-100, XP_SEEK_CURRENT) == XP_S_OK ? XP_E_GENERIC : XP_S_OK; }, 12},
+        {"failed write",
+         [&]
+         {
+             XpFileFault diskFull(XpFileCall::Write, ENOSPC);
+             return file.Write(ten.data(), 10) == XP_S_OK ? XP_E_GENERIC : XP_S_OK;
+         },
+         12},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.step);
+        ASSERT_EQ(step.change(), XP_S_OK);
+        EXPECT_EQ(file.GetSize(), systemSize());
+        EXPECT_EQ(file.Tell(), step.position);
+    }
 }
 
 TEST_F(XpFileTest, TimesSetWhileOpenAreWrittenOnClose)

@@ -612,11 +612,14 @@ TEST(XpTiffTagManager, AdobeRgbDecision)
         XpTiffTagManager manager;
         BuildCameraTree(manager, false);
         manager.GetExifIFD()->SetShort(40961, c.colorSpace);
+        const std::vector<uint8_t> profile =
+            c.withProfile ? MakeIccProfile({c.description}) : std::vector<uint8_t>();
+        // A profile given from elsewhere (the picture's ICC segments) decides as IFD0's.
+        EXPECT_EQ(manager.IsAdobeRGB(c.withProfile ? profile.data() : nullptr, profile.size()),
+                  c.expected)
+            << c.name;
         if (c.withProfile)
-        {
-            const std::vector<uint8_t> profile = MakeIccProfile({c.description});
             manager.GetIFD(0)->SetUndefined(34675, profile.data(), uint32_t(profile.size()));
-        }
         EXPECT_EQ(manager.IsAdobeRGB(), c.expected) << c.name;
     }
 }

@@ -301,8 +301,11 @@ SaveOutcome SaveWithThisProgram(const std::string& folder, const std::vector<std
     PictureList list;
     for (const std::string& name : names)
     {
-        IContentFile* content = factory.CreateContentFile(
-            XpFileSys::FromNative((folder + "/" + name).c_str()), ContentFileFactory::kDetect);
+        IContentFile* content =
+            factory
+                .CreateContentFile(XpFileSys::FromNative((folder + "/" + name).c_str()),
+                                   ContentFileFactory::kDetect)
+                .release();
         if (content == nullptr || content->ReadInfo() != 0)
         {
             delete content;

@@ -18,22 +18,20 @@ bool CEventHandler::Start()
     if (m_threadId.load() == XpGetCurrentThreadId())
         return true;
     std::lock_guard<std::mutex> control(m_control);
-    if (m_thread != nullptr)
+    if (m_thread.IsStarted())
         return true;
     m_stopping = false;
     {
         std::lock_guard<std::mutex> ready(m_readyLock);
         m_ready = false;
     }
-    XpThread* thread = XpThread::Create(&CEventHandler::ThreadMain, this);
-    if (thread == nullptr)
+    if (!m_thread.Start(&CEventHandler::ThreadMain, this))
         return false;
     {
         std::unique_lock<std::mutex> ready(m_readyLock);
         m_readySignal.wait(ready, [this] { return m_ready; });
     }
-    m_thread = thread;
-    m_threadId = thread->GetThreadId();
+    m_threadId = m_thread.GetThreadId();
     return true;
 }
 
@@ -52,16 +50,15 @@ bool CEventHandler::Post(IFCommand* command, int32_t /*reserved*/)
 void CEventHandler::Stop()
 {
     std::lock_guard<std::mutex> control(m_control);
-    if (m_thread == nullptr)
+    if (!m_thread.IsStarted())
         return;
     m_stopping = true;
-    XpMessageQueue::Post(m_thread->GetThreadId(), XP_WM_QUIT, 0, 0);
+    XpMessageQueue::Post(m_thread.GetThreadId(), XP_WM_QUIT, 0, 0);
     // A listener that stops the library from the event thread itself cannot wait for
     // its own end; the thread leaves its loop and a later Stop collects it.
-    if (XpThread::IsCurrentThread(m_thread))
+    if (m_thread.IsCurrentThread())
         return;
-    XpThread::Join(m_thread);
-    m_thread = nullptr;
+    m_thread.Join();
     m_threadId = 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cartela/IEventHandler.h"
 #include "foundation/XpMessageQueue.h"
+#include "foundation/XpOwnedThread.h"
 #include "foundation/XpThread.h"
 
 namespace Cartela::Map
@@ -42,7 +43,7 @@ private:
     void RunCommand(IFCommand* command);
 
     std::mutex m_control;
-    XpThread* m_thread = nullptr;
+    XpOwnedThread m_thread;
     std::atomic<XpThreadId> m_threadId{0};
     std::atomic<bool> m_stopping{false};
     // Start waits until the new thread has its queue, so no early post is lost.

@@ -8,8 +8,8 @@ namespace Cartela::Map::MachingRelation
 CRelationship* CRelationSet::Find(int32_t trackId)
 {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    auto found = m_relations.find(trackId);
-    return found == m_relations.end() ? nullptr : found->second.get();
+    auto found = m_live.find(trackId);
+    return found == m_live.end() ? nullptr : found->second;
 }
 
 CRelationship* CRelationSet::GetOrCreate(int32_t trackId)
@@ -17,10 +17,14 @@ CRelationship* CRelationSet::GetOrCreate(int32_t trackId)
     if (trackId == -1)
         return nullptr;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    std::unique_ptr<CRelationship>& slot = m_relations[trackId];
-    if (!slot)
-        slot.reset(new (std::nothrow) CRelationship(trackId, m_markerManager));
-    return slot.get();
+    if (CRelationship* live = Find(trackId))
+        return live;
+    std::unique_ptr<CRelationship> made(new (std::nothrow) CRelationship(trackId, m_markerManager));
+    if (!made)
+        return nullptr;
+    m_made.push_back(std::move(made));
+    m_live[trackId] = m_made.back().get();
+    return m_made.back().get();
 }
 
 void CRelationSet::Remove(int32_t trackId)
@@ -28,12 +32,11 @@ void CRelationSet::Remove(int32_t trackId)
     CRelationship* relation = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        auto found = m_relations.find(trackId);
-        if (found == m_relations.end())
+        auto found = m_live.find(trackId);
+        if (found == m_live.end())
             return;
-        relation = found->second.get();
-        m_retired.push_back(std::move(found->second));
-        m_relations.erase(found);
+        relation = found->second;
+        m_live.erase(found);
     }
     relation->Retire();
 }

@@ -34,8 +34,11 @@ public:
 private:
     Marker::IInternalMarkerManager* m_markerManager = nullptr;
     std::recursive_mutex m_lock;
-    std::map<int32_t, std::unique_ptr<CRelationship>> m_relations;
-    std::vector<std::unique_ptr<CRelationship>> m_retired;
+    // Every relation made, owned here until the set goes: a relation outlives its track,
+    // since events already queued may still call it as a listener.
+    std::vector<std::unique_ptr<CRelationship>> m_made;
+    // The live relation of each track, pointing into m_made.
+    std::map<int32_t, CRelationship*> m_live;
 };
 
 } // namespace Cartela::Map::MachingRelation

@@ -25,7 +25,7 @@ XpAbstractWatchDog::XpAbstractWatchDog() : stopSignal_(::eventfd(0, EFD_CLOEXEC 
 
 XpAbstractWatchDog::~XpAbstractWatchDog()
 {
-    if (worker_ != nullptr)
+    if (worker_.IsStarted())
         Stop();
     if (stopSignal_ >= 0)
         ::close(stopSignal_);
@@ -44,7 +44,7 @@ int XpAbstractWatchDog::GetInterval() const
 
 XpError XpAbstractWatchDog::Start()
 {
-    if (worker_ != nullptr)
+    if (worker_.IsStarted())
         return XP_E_INVALID_STATE;
     if (stopSignal_ < 0)
         return XP_E_OUT_OF_MEMORY;
@@ -52,24 +52,22 @@ XpError XpAbstractWatchDog::Start()
     const XpError prepared = Prepare();
     if (XpFailed(prepared))
         return prepared;
-    worker_ = XpThread::Create(&XpAbstractWatchDog::WorkerEntry, this);
-    if (worker_ == nullptr)
+    if (!worker_.Start(&XpAbstractWatchDog::WorkerEntry, this))
         return XP_E_OUT_OF_MEMORY;
     if (lowerPriority_)
-        worker_->LowerPriority(); // a refusal leaves the worker at the normal priority
+        worker_.LowerPriority(); // a refusal leaves the worker at the normal priority
     return XP_S_OK;
 }
 
 XpError XpAbstractWatchDog::Stop()
 {
-    if (worker_ == nullptr)
+    if (!worker_.IsStarted())
         return XP_E_INVALID_STATE;
     const uint64_t one = 1;
     while (::write(stopSignal_, &one, sizeof(one)) < 0 && errno == EINTR)
     {
     }
-    XpThread::Join(worker_);
-    worker_ = nullptr;
+    worker_.Join();
     return XP_S_OK;
 }
 

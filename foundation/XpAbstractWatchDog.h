@@ -8,8 +8,7 @@
 // destructor runs, the parts that Run uses are gone.
 
 #include "foundation/XpError.h"
-
-class XpThread;
+#include "foundation/XpOwnedThread.h"
 
 class XpAbstractWatchDog
 {
@@ -28,7 +27,7 @@ public:
     // XP_E_INVALID_STATE when no worker runs.
     virtual XpError Stop();
 
-    bool IsRunning() const { return worker_ != nullptr; }
+    bool IsRunning() const { return worker_.IsStarted(); }
 
 protected:
     // The worker's loop; returns when WaitTick says stop.
@@ -55,6 +54,6 @@ private:
 
     bool lowerPriority_ = true;
     int interval_ = 0;
-    XpThread* worker_ = nullptr;
+    XpOwnedThread worker_;
     int stopSignal_ = -1; // an eventfd: pollable together with what the watch dog watches
 };

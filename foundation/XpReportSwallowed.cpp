@@ -26,3 +26,9 @@ void XpReportSwallowed(const char* where) noexcept
         std::fprintf(stderr, "trailmark: %s: swallowed exception: (not a std::exception)\n", place);
     }
 }
+
+void XpReportFault(const char* where, const char* what) noexcept
+{
+    std::fprintf(stderr, "trailmark: %s: %s\n", where != nullptr ? where : "?",
+                 what != nullptr ? what : "?");
+}

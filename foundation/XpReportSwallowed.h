@@ -8,3 +8,7 @@
 // Writes "trailmark: <where>: swallowed exception: <what>" to stderr. Must be called
 // while an exception is being handled; it never throws.
 void XpReportSwallowed(const char* where) noexcept;
+
+// For a fault that is no exception, a rule broken that the program survives (a thread its
+// owner never joined): writes "trailmark: <where>: <what>" to stderr. It never throws.
+void XpReportFault(const char* where, const char* what) noexcept;

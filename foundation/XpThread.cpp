@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "foundation/XpError.h"
+#include "foundation/XpReportSwallowed.h"
 
 XpThreadId XpGetCurrentThreadId()
 {
@@ -33,8 +34,16 @@ XpThread::XpThread() = default;
 
 XpThread::~XpThread()
 {
-    if (m_thread.joinable())
+    if (!m_thread.joinable())
+        return;
+    if (IsCurrentThread(this))
+    {
+        XpReportFault("thread", "deleted by its own thread before a join");
         m_thread.detach();
+        return;
+    }
+    XpReportFault("thread", "its owner ended without joining it; waiting for it");
+    m_thread.join();
 }
 
 void XpThread::ThreadEntry(std::unique_ptr<StartRecord> record)

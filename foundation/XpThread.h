@@ -24,7 +24,10 @@ public:
     using ThreadFunction = int (*)(void* argument);
 
     XpThread();
-    // Without a Join the thread runs on by itself; only the object goes.
+    // A thread is joined by its owner (see XpOwnedThread). One not joined when its object
+    // goes is its owner's fault: it is reported, and then waited for rather than left
+    // running on memory its owner is about to free. Only a thread that deletes its own
+    // object cannot wait for itself; that is reported and the thread ends by itself.
     virtual ~XpThread();
 
     XpThread(const XpThread&) = delete;

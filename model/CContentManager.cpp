@@ -111,7 +111,6 @@ CContentManager::~CContentManager()
     }
     pending_.SetLogProvider(nullptr);
     contents_.Clear();
-    owners_.clear();
 }
 
 void CContentManager::SetContentEventHandler(IEventHandler* handler)
@@ -356,23 +355,16 @@ void CContentManager::ListRun(std::vector<Prepared>* run, int* bits)
     {
         return;
     }
-    std::vector<std::pair<int, IContentFile*>> entries;
+    std::vector<std::pair<int, std::shared_ptr<IContentFile>>> entries;
     entries.reserve(run->size());
     for (const Prepared& prepared : *run)
     {
-        entries.emplace_back(prepared.id, prepared.content.get());
+        entries.emplace_back(prepared.id, prepared.content);
     }
     std::vector<int> positions;
     {
         CScopedLock lock(&listLock_);
         contents_.InsertRun(entries, CompareContents, &positions);
-        for (std::size_t i = 0; i < run->size(); ++i)
-        {
-            if (positions[i] != -1)
-            {
-                owners_[(*run)[i].id] = (*run)[i].content;
-            }
-        }
         runPending_ -= static_cast<int>(run->size());
     }
     for (std::size_t i = 0; i < run->size(); ++i)
@@ -440,7 +432,7 @@ std::unique_ptr<IContentFile> CContentManager::MakeContentFile(const XpString& p
     {
         factory_ = std::make_unique<ContentFileFactory>();
     }
-    return std::unique_ptr<IContentFile>(factory_->CreateContentFile(path, kind));
+    return factory_->CreateContentFile(path, kind);
 }
 
 bool CContentManager::CompareContents(IContentFile* added, IContentFile* listed)
@@ -775,7 +767,6 @@ void CContentManager::RemoveById(int id)
     {
         contents_.Remove(id);
         keys_.Remove(id);
-        owners_.erase(id);
     }
     // A selection of a content that is gone would make the next step start nowhere.
     int selected = id;
@@ -858,8 +849,8 @@ void CContentManager::OnListEmptied()
 std::shared_ptr<IContentFile> CContentManager::BeginUse(int id)
 {
     CScopedLock lock(&listLock_);
-    auto owner = owners_.find(id);
-    return owner == owners_.end() ? nullptr : owner->second;
+    const std::shared_ptr<IContentFile>* listed = contents_.Find(id);
+    return listed == nullptr ? nullptr : *listed;
 }
 
 bool CContentManager::LoadThumbnail(int id, const ThumbnailRequest* request)

@@ -17,7 +17,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 #include <vector>
 
 #include "cartela/GeoPosition.h"
@@ -248,11 +247,10 @@ private:
     std::mutex boundsLock_;
     GeoPosition northWest_;
     GeoPosition southEast_;
-    // The list does not own its files: owners_ holds the list's share of each, and a
-    // thumbnail load holds another, so a file removed while its thumbnail loads lives
-    // until the load ends. Every file goes before the factory, whose parsers they borrow.
-    KeyedList<IContentFile> contents_{false};
-    std::unordered_map<int, std::shared_ptr<IContentFile>> owners_;
+    // The list holds a share of each file, and a thumbnail load holds another, so a file
+    // removed while its thumbnail loads lives until the load ends. Every file goes before
+    // the factory, whose parsers they borrow.
+    KeyedList<IContentFile, std::shared_ptr<IContentFile>> contents_;
     // The path and file identity of every listed content and of those waiting in a run.
     ContentKeyIndex keys_;
     // Files matched and marked but still waiting in a run (guarded by the list lock), and

@@ -55,7 +55,7 @@ bool CEventHandlerImp::Post(IFCommand* command, bool toPool)
 
 void CEventHandlerImp::Start()
 {
-    if (thread_ != nullptr || stopping_.load())
+    if (thread_.IsStarted() || stopping_.load())
     {
         return;
     }
@@ -64,13 +64,12 @@ void CEventHandlerImp::Start()
         ready_ = false;
         ended_ = false;
     }
-    thread_ = XpThread::Create(&CEventHandlerImp::ThreadProc, this);
-    if (thread_ == nullptr)
+    if (!thread_.Start(&CEventHandlerImp::ThreadProc, this))
     {
         return;
     }
     WaitUntilReady();
-    threadId_.store(thread_->GetThreadId());
+    threadId_.store(thread_.GetThreadId());
 }
 
 void CEventHandlerImp::Stop()
@@ -84,8 +83,7 @@ void CEventHandlerImp::Stop()
     XpMessageQueue::Post(thread, XP_WM_QUIT, 0, 0);
     WaitUntilEnded();
     OnThreadEnd();
-    XpThread::Join(thread_);
-    thread_ = nullptr;
+    thread_.Join();
     threadId_.store(0);
 }
 
@@ -97,13 +95,9 @@ void CEventHandlerImp::SetCallerPump(CallerPump pump, int waitMs)
 
 void CEventHandlerImp::LowerPriority(int steps)
 {
-    if (thread_ == nullptr)
-    {
-        return;
-    }
     for (int i = 0; i < steps; ++i)
     {
-        thread_->LowerPriority();
+        thread_.LowerPriority();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "foundation/XpMessageQueue.h"
+#include "foundation/XpOwnedThread.h"
 #include "foundation/XpThread.h"
 #include "model/IEventHandler.h"
 #include "model/IFCommand.h"
@@ -32,7 +33,8 @@ public:
     using CallerPump = void (*)();
 
     CEventHandlerImp();
-    // Neither stops the thread nor waits for it: the owner calls Stop first.
+    // Does not stop the thread: the owner calls Stop first (a thread left running is
+    // reported and waited for).
     ~CEventHandlerImp() override;
 
     CEventHandlerImp(const CEventHandlerImp&) = delete;
@@ -86,7 +88,7 @@ private:
     void Announce(bool* flag);
     void WaitUntilReady();
 
-    XpThread* thread_ = nullptr;
+    XpOwnedThread thread_;
     std::atomic<XpThreadId> threadId_{0};
     std::atomic<bool>* idle_ = nullptr;
     std::atomic<bool> stopping_{false};

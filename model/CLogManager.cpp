@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <memory>
 #include <string>
 
 #include "foundation/XpFileOperation.h"
@@ -227,7 +228,9 @@ int CLogManager::GetValidLogCount()
 CLogContent* CLogManager::CreateLogContent(const LogHeader& record, ILogVersionParser* reader,
                                            bool loadNow)
 {
-    auto* log = new CLogContent(reader, record);
+    // The log is the list's once listed; until then it goes with `owned`.
+    auto owned = std::make_unique<CLogContent>(reader, record);
+    CLogContent* log = owned.get();
     log->SetStrategy(strategy_);
     ILogTrack* track = nullptr;
     // Without the map library the logs are still listed and matched, only not drawn.
@@ -242,18 +245,16 @@ CLogContent* CLogManager::CreateLogContent(const LogHeader& record, ILogVersionP
         if (trackManager_->CreateLogTrack(&track, &reserved, record.bias, &name) != 0 ||
             track == nullptr)
         {
-            delete log;
             return nullptr;
         }
         log->SetTrack(track);
     }
-    auto drop = [&]
+    auto dropTrack = [&]
     {
         if (track != nullptr)
         {
             trackManager_->RemoveLogTrack(track);
         }
-        delete log;
     };
     if (loadNow)
     {
@@ -261,19 +262,19 @@ CLogContent* CLogManager::CreateLogContent(const LogHeader& record, ILogVersionP
         log->LoadAndShowPoints(&ok);
         if (!ok)
         {
-            drop();
+            dropTrack();
             return nullptr;
         }
         IncValidCount();
     }
     // After every log that starts at the same time or earlier.
     const int position = logs_.InsertSorted(
-        log->GetId(), log,
+        log->GetId(), std::move(owned),
         [](CLogContent* added, CLogContent* existing)
         { return existing->GetHeader()->startTime > added->GetHeader()->startTime; });
     if (position < 0)
     {
-        drop();
+        dropTrack();
         return nullptr;
     }
     return log;

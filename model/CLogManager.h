@@ -150,7 +150,7 @@ private:
     void Post(IFCommand* command, bool toPool = false);
     bool HasContents();
 
-    KeyedList<CLogContent> logs_{true};
+    KeyedList<CLogContent> logs_;
     LogContentEventSet observers_;
     ILogTrackManager* trackManager_ = nullptr;
     LogReaderFactory readers_;

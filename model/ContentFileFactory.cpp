@@ -93,29 +93,29 @@ ContentFileFactory::ContentFileFactory(std::vector<int> supportedFormatIds)
 
 ContentFileFactory::~ContentFileFactory() = default;
 
-IContentFile* ContentFileFactory::CreateContentFile(const XpString& path, int kind)
+std::unique_ptr<IContentFile> ContentFileFactory::CreateContentFile(const XpString& path, int kind)
 {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     companionPath_.Empty();
     lastFormatId_ = 0;
     if (kind == kDetect)
         kind = DetectKind(path);
-    IContentFileImp* file = nullptr;
+    std::unique_ptr<IContentFileImp> file;
     switch (kind)
     {
     case kStill:
         // A still named by kind reads its own EXIF data.
         if (companionPath_.IsEmpty())
             companionPath_ = path;
-        file = new CStillContentFile(EnsureStillParser(), EnsureStillParser());
+        file = std::make_unique<CStillContentFile>(EnsureStillParser(), EnsureStillParser());
         break;
     case kMovie:
         SetMovieCompanion(path);
-        file = new CVideoContentFile(EnsureVideoParser(), EnsureVideoParser());
+        file = std::make_unique<CVideoContentFile>(EnsureVideoParser(), EnsureVideoParser());
         break;
     case kRaw:
         SetRawCompanion(path);
-        file = new CRawContent(EnsureRawParser(), EnsureRawParser());
+        file = std::make_unique<CRawContent>(EnsureRawParser(), EnsureRawParser());
         break;
     default:
         return nullptr;

@@ -33,8 +33,8 @@ public:
     ContentFileFactory(const ContentFileFactory&) = delete;
     ContentFileFactory& operator=(const ContentFileFactory&) = delete;
 
-    // A new content file owned by the caller, or null for a kind that cannot be made.
-    IContentFile* CreateContentFile(const XpString& path, int kind);
+    // A new content file, or null for a kind that cannot be made.
+    std::unique_ptr<IContentFile> CreateContentFile(const XpString& path, int kind);
     // The kind of the path (0: not a content), leaving the format id and, for stills,
     // the companion path behind.
     int DetectKind(const XpString& path);

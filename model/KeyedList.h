@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -14,21 +15,20 @@
 // removal renumbers only the entries behind it, so lists of many thousand pictures stay
 // cheap to change.
 //
+// What the list holds decides what it owns: by default each object alone (a
+// std::unique_ptr), with std::shared_ptr a share that others may hold too, and with a
+// plain T* nothing (a view of objects owned elsewhere). An entry removed, cleared or left
+// at the list's end goes as its holder says.
+//
 // The list has no lock; its manager guards it with the manager's own list lock.
-template <class T> class KeyedList
+template <class T, class Holder = std::unique_ptr<T>> class KeyedList
 {
 public:
     static constexpr int kNone = -1;
 
-    explicit KeyedList(bool ownsObjects) : ownsObjects_(ownsObjects) {}
+    KeyedList() = default;
     KeyedList(const KeyedList&) = delete;
     KeyedList& operator=(const KeyedList&) = delete;
-
-    // An owning list that is destroyed takes its objects with it: nothing else holds
-    // them once the manager that made the list is gone.
-    ~KeyedList() { DeleteOwnedObjects(); }
-
-    bool OwnsObjects() const { return ownsObjects_; }
 
     int GetCount() const { return static_cast<int>(ids_.size()); }
 
@@ -66,22 +66,30 @@ public:
         }
         if (object != nullptr)
         {
-            *object = found->second;
+            *object = Raw(found->second);
         }
         return true;
     }
 
+    // The listed holder of the id (to take a share of a shared object), or null.
+    const Holder* Find(int id) const
+    {
+        auto found = objects_.find(id);
+        return found == objects_.end() ? nullptr : &found->second;
+    }
+
     // Inserts at a position from 0 to the count and moves the later entries one down.
-    // Refused (false, the object stays with the caller) for a position outside that
-    // range, the id -1 or an id already listed, any of which would break the index.
-    bool InsertAt(int position, int id, T* object)
+    // Refused (false, the object stays with the caller: nothing is moved from it) for a
+    // position outside that range, the id -1 or an id already listed, any of which
+    // would break the index.
+    bool InsertAt(int position, int id, Holder&& object)
     {
         if (position < 0 || position > GetCount() || !CanTake(id))
         {
             return false;
         }
         ids_.insert(ids_.begin() + position, id);
-        objects_[id] = object;
+        objects_[id] = std::move(object);
         RenumberFrom(position);
         return true;
     }
@@ -90,7 +98,7 @@ public:
     // holds, or at the end; with a "strictly later" predicate, equal keys keep their
     // insertion order. Returns the new position, or -1 when the id is refused as in
     // InsertAt.
-    template <class Predicate> int InsertSorted(int id, T* object, Predicate comesBefore)
+    template <class Predicate> int InsertSorted(int id, Holder&& object, Predicate comesBefore)
     {
         if (!CanTake(id))
         {
@@ -99,13 +107,13 @@ public:
         int position = GetCount();
         for (int i = 0; i < GetCount(); ++i)
         {
-            if (comesBefore(object, objects_.at(ids_[static_cast<std::size_t>(i)])))
+            if (comesBefore(Raw(object), Raw(objects_.at(ids_[static_cast<std::size_t>(i)]))))
             {
                 position = i;
                 break;
             }
         }
-        InsertAt(position, id, object);
+        InsertAt(position, id, std::move(object));
         return position;
     }
 
@@ -115,10 +123,10 @@ public:
     // as one InsertSorted per entry in the run's order, at the cost of one renumbering.
     // For each entry of the run, the out gets the position that such a one-by-one insert
     // would have reported at its turn (so listeners that replay the inserts in that order
-    // build the same list), or -1 for an id refused as in InsertAt; a refused entry stays
-    // with the caller.
+    // build the same list), or -1 for an id refused as in InsertAt. The list takes the
+    // holders of the entries it lists; a refused entry stays in the run.
     template <class Predicate>
-    void InsertRun(const std::vector<std::pair<int, T*>>& run, Predicate comesBefore,
+    void InsertRun(std::vector<std::pair<int, Holder>>& run, Predicate comesBefore,
                    std::vector<int>* insertPositions)
     {
         insertPositions->assign(run.size(), kNone);
@@ -138,7 +146,7 @@ public:
         }
         std::stable_sort(order.begin(), order.end(),
                          [&](std::size_t a, std::size_t b)
-                         { return comesBefore(run[a].second, run[b].second); });
+                         { return comesBefore(Raw(run[a].second), Raw(run[b].second)); });
         // Merge: an old entry stays ahead of every new one that does not come before it.
         std::vector<int> merged;
         merged.reserve(ids_.size() + order.size());
@@ -146,8 +154,8 @@ public:
         std::size_t next = 0;
         for (int id : ids_)
         {
-            T* listed = objects_.at(id);
-            while (next < order.size() && comesBefore(run[order[next]].second, listed))
+            T* listed = Raw(objects_.at(id));
+            while (next < order.size() && comesBefore(Raw(run[order[next]].second), listed))
             {
                 finalPosition[order[next]] = static_cast<int>(merged.size());
                 merged.push_back(run[order[next]].first);
@@ -163,15 +171,15 @@ public:
         const int firstChanged = finalPosition[order.front()];
         for (std::size_t i : order)
         {
-            objects_[run[i].first] = run[i].second;
+            objects_[run[i].first] = std::move(run[i].second);
         }
         ids_ = std::move(merged);
         RenumberFrom(firstChanged);
         ReplayPositions(order, finalPosition, insertPositions);
     }
 
-    // Removes the entry of the id (an unknown id changes nothing); an owning list
-    // deletes the object.
+    // Removes the entry of the id (an unknown id changes nothing); the object goes as
+    // its holder says, once the list agrees with itself again.
     void Remove(int id)
     {
         auto found = objects_.find(id);
@@ -179,21 +187,17 @@ public:
         {
             return;
         }
-        T* object = found->second;
+        [[maybe_unused]] Holder leaving = std::move(found->second);
         const int position = positions_.at(id);
         objects_.erase(found);
         positions_.erase(id);
         ids_.erase(ids_.begin() + position);
         RenumberFrom(position);
-        if (ownsObjects_)
-        {
-            delete object;
-        }
     }
 
     void RebuildIndex() { RenumberFrom(0); }
 
-    // Forgets every entry without deleting anything: the caller has taken the objects.
+    // Forgets every entry; each object goes as its holder says.
     void Clear()
     {
         ids_.clear();
@@ -278,21 +282,10 @@ private:
         }
     }
 
-    void DeleteOwnedObjects()
-    {
-        if (!ownsObjects_)
-        {
-            return;
-        }
-        for (auto& entry : objects_)
-        {
-            delete entry.second;
-        }
-        objects_.clear();
-    }
+    static T* Raw(T* object) { return object; }
+    template <class Pointer> static T* Raw(const Pointer& object) { return object.get(); }
 
     std::vector<int> ids_;
-    std::unordered_map<int, T*> objects_;
+    std::unordered_map<int, Holder> objects_;
     std::unordered_map<int, int> positions_;
-    bool ownsObjects_;
 };

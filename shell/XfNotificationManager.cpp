@@ -6,8 +6,8 @@
 
 XfNotificationManager::XfNotificationManager()
 {
-    plain_.thread = XpThread::Create(&XfNotificationManager::PlainLoop, this);
-    prompt_.thread = XpThread::Create(&XfNotificationManager::PromptLoop, this);
+    plain_.thread.Start(&XfNotificationManager::PlainLoop, this);
+    prompt_.thread.Start(&XfNotificationManager::PromptLoop, this);
 }
 
 XfNotificationManager::~XfNotificationManager()
@@ -41,11 +41,8 @@ void XfNotificationManager::RequestStop()
 void XfNotificationManager::StopChannel(Channel& channel)
 {
     channel.ready.notify_all();
-    if (channel.thread != nullptr && !XpThread::IsCurrentThread(channel.thread))
-    {
-        XpThread::Join(channel.thread);
-        channel.thread = nullptr;
-    }
+    // A delivery that stops the manager cannot wait for its own thread.
+    channel.thread.Join();
     std::deque<XpSharedPtr<XfNotification>> dropped;
     {
         std::lock_guard<std::mutex> lock(channel.mutex);

@@ -12,10 +12,9 @@
 #include <set>
 #include <vector>
 
+#include "foundation/XpOwnedThread.h"
 #include "foundation/XpSharedPtr.h"
 #include "shell/IXfNotificationObserver.h"
-
-class XpThread;
 
 class XfNotificationManager
 {
@@ -44,7 +43,7 @@ private:
         std::condition_variable ready;
         std::deque<XpSharedPtr<XfNotification>> queue;
         bool stop = false;
-        XpThread* thread = nullptr;
+        XpOwnedThread thread;
     };
 
     static int PlainLoop(void* manager);

@@ -1,6 +1,5 @@
 #include "ui/CDlgProgressContentRemoved.h"
 
-#include "foundation/XpThread.h"
 #include "model/ContentData.h"
 #include "model/IContentProvider.h"
 #include "shell/AppMessageEvent.h"
@@ -35,8 +34,7 @@ CDlgProgressContentRemoved::CDlgProgressContentRemoved(IContentProvider* provide
 CDlgProgressContentRemoved::~CDlgProgressContentRemoved()
 {
     registration_.reset();
-    if (thread_ != nullptr)
-        XpThread::Join(thread_);
+    thread_.Join();
     provider_->RemoveContentEvent(this);
     endTimer_.Stop();
 }
@@ -74,10 +72,7 @@ void CDlgProgressContentRemoved::StartRemoval()
     if (started_)
         return;
     started_ = true;
-    thread_ = threadStartFails_
-                  ? nullptr
-                  : XpThread::Create(&CDlgProgressContentRemoved::RemoveThreadProc, this);
-    if (thread_ != nullptr)
+    if (!threadStartFails_ && thread_.Start(&CDlgProgressContentRemoved::RemoveThreadProc, this))
         return;
     // Nothing was removed; the user learns why and the dialog goes.
     CMessageQueue::ShowBox(this, XfGetString(L"Errors/Generic/Other"), MessageBoxButtons::Ok,

@@ -9,12 +9,12 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include "foundation/XpOwnedThread.h"
 #include "model/IContentEvent.h"
 
 class AppMessageEvent;
 class CWindowRegistration;
 class IContentProvider;
-class XpThread;
 
 class CDlgProgressContentRemoved : public wxDialog, public IContentEvent
 {
@@ -63,7 +63,7 @@ private:
     int kind_;
     int total_ = 0;
     std::atomic<int> removed_{0};
-    XpThread* thread_ = nullptr;
+    XpOwnedThread thread_;
     bool started_ = false;
     bool threadStartFails_ = false;
     wxTimer endTimer_;

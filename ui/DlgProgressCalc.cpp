@@ -10,7 +10,6 @@
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
-#include "foundation/XpThread.h"
 #include "model/IContentProvider.h"
 #include "shell/CWindowRegistration.h"
 #include "shell/CWindowRegistry.h"
@@ -133,8 +132,7 @@ ContentAddJob::~ContentAddJob()
 
 bool ContentAddJob::Start()
 {
-    thread_ = XpThread::Create(&ContentAddJob::ThreadProc, this);
-    return thread_ != nullptr;
+    return thread_.Start(&ContentAddJob::ThreadProc, this);
 }
 
 bool ContentAddJob::WaitFor(int milliseconds)
@@ -152,10 +150,7 @@ bool ContentAddJob::IsFinished()
 
 void ContentAddJob::Join()
 {
-    if (thread_ == nullptr)
-        return;
-    XpThread::Join(thread_);
-    thread_ = nullptr;
+    thread_.Join();
 }
 
 void ContentAddJob::SetDialogClosed()

@@ -11,11 +11,11 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/XpOwnedThread.h"
 #include "foundation/XpString.h"
 #include "model/IContentAddMonitor.h"
 
 class IContentProvider;
-class XpThread;
 class wxWindow;
 
 class DlgProgressCalc
@@ -78,7 +78,7 @@ public:
 private:
     IContentProvider* provider_;
     std::vector<XpString> files_;
-    XpThread* thread_ = nullptr;
+    XpOwnedThread thread_;
     std::atomic<int> done_{0};
     std::atomic<bool> cancel_{false};
     std::mutex mutex_;

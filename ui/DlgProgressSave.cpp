@@ -1,7 +1,6 @@
 #include "ui/DlgProgressSave.h"
 
 #include "foundation/XpError.h"
-#include "foundation/XpThread.h"
 #include "model/IContentProvider.h"
 #include "shell/AppMessageEvent.h"
 #include "shell/CMessageQueue.h"
@@ -47,8 +46,7 @@ DlgProgressSave::~DlgProgressSave()
     questionEvent_.Abandon();
     errorEvent_.Abandon();
     removalEvent_.Abandon();
-    if (thread_ != nullptr)
-        XpThread::Join(thread_);
+    thread_.Join();
     endTimer_.Stop();
 }
 
@@ -64,9 +62,7 @@ void DlgProgressSave::StartSave()
     if (started_)
         return;
     started_ = true;
-    thread_ =
-        threadStartFails_ ? nullptr : XpThread::Create(&DlgProgressSave::SaveThreadProc, this);
-    if (thread_ != nullptr)
+    if (!threadStartFails_ && thread_.Start(&DlgProgressSave::SaveThreadProc, this))
         return;
     CMessageQueue::ShowBox(this, XfGetString(L"Errors/Generic/Other"), MessageBoxButtons::Ok,
                            MessageBoxIcon::Exclamation);

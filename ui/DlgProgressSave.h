@@ -14,6 +14,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include "foundation/XpOwnedThread.h"
 #include "foundation/XpString.h"
 #include "ui/AutoResetEvent.h"
 #include "ui/SaveRun.h"
@@ -21,7 +22,6 @@
 class AppMessageEvent;
 class CWindowRegistration;
 class IContentProvider;
-class XpThread;
 
 constexpr int kSaveRan = 1;
 
@@ -75,7 +75,7 @@ private:
     AutoResetEvent questionEvent_;
     AutoResetEvent errorEvent_;
     AutoResetEvent removalEvent_;
-    XpThread* thread_ = nullptr;
+    XpOwnedThread thread_;
     bool started_ = false;
     bool threadStartFails_ = false;
     wxTimer endTimer_;

@@ -64,24 +64,33 @@ int WaitForEvent(void* argument)
     return static_cast<XpManualEvent*>(argument)->Lock() == XP_S_OK ? 1 : 2;
 }
 
-// Never destroyed: the detached thread may still touch them as the program ends.
-XpManualEvent& g_detachedRelease = *new XpManualEvent;
-XpManualEvent& g_detachedFinished = *new XpManualEvent;
-
-int RunDetached(void*)
+struct SelfDelete
 {
-    g_detachedRelease.Lock();
-    g_detachedFinished.SetState(true);
+    XpManualEvent go;
+    XpManualEvent deleted;
+    XpThread* self = nullptr;
+};
+
+// Never destroyed: the thread that deleted its own object may still run as the test ends.
+SelfDelete& g_selfDelete = *new SelfDelete;
+
+int DeleteItself(void*)
+{
+    g_selfDelete.go.Lock();
+    delete g_selfDelete.self;
+    g_selfDelete.deleted.SetState(true);
     return 0;
 }
 
-TEST(XpThreadTest, DeletingWithoutJoinLeavesThreadRunning)
+TEST(XpThreadTest, AThreadDeletingItsOwnObjectIsReportedAndEndsByItself)
 {
-    XpThread* thread = XpThread::Create(&RunDetached, nullptr);
-    ASSERT_NE(thread, nullptr);
-    delete thread;
-    g_detachedRelease.SetState(true);
-    EXPECT_EQ(g_detachedFinished.Lock(), XP_S_OK);
+    testing::internal::CaptureStderr();
+    g_selfDelete.self = XpThread::Create(&DeleteItself, nullptr);
+    ASSERT_NE(g_selfDelete.self, nullptr);
+    g_selfDelete.go.SetState(true);
+    EXPECT_EQ(g_selfDelete.deleted.Lock(), XP_S_OK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "trailmark: thread: deleted by its own thread before a join\n");
 }
 
 TEST(XpThreadTest, LowerPriorityOfRunningThread)

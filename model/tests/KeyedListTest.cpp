@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -31,7 +32,8 @@ bool StartsLater(const Entry* added, const Entry* existing)
 
 // Every id must be found at the position the id vector gives it, and the id vector
 // must match the expected order exactly.
-void ExpectConsistent(const KeyedList<Entry>& list, const std::vector<int>& expectedIds)
+template <class Holder>
+void ExpectConsistent(const KeyedList<Entry, Holder>& list, const std::vector<int>& expectedIds)
 {
     ASSERT_EQ(list.GetCount(), static_cast<int>(expectedIds.size()));
     for (int i = 0; i < list.GetCount(); ++i)
@@ -49,7 +51,7 @@ void ExpectConsistent(const KeyedList<Entry>& list, const std::vector<int>& expe
 
 TEST(KeyedListTest, OutOfRangeAndNoneGiveNone)
 {
-    KeyedList<Entry> list(false);
+    KeyedList<Entry, Entry*> list;
     Entry a(1, nullptr);
     Entry b(2, nullptr);
     ASSERT_TRUE(list.InsertAt(0, 10, &a));
@@ -74,8 +76,8 @@ TEST(KeyedListTest, OutOfRangeAndNoneGiveNone)
 
 TEST(KeyedListTest, InsertSortedKeepsEqualKeysInInsertionOrder)
 {
-    KeyedList<Entry> list(true);
-    EXPECT_EQ(list.InsertSorted(100, new Entry(5, nullptr), StartsLater), 0);
+    KeyedList<Entry> list;
+    EXPECT_EQ(list.InsertSorted(100, std::make_unique<Entry>(5, nullptr), StartsLater), 0);
 
     struct Step
     {
@@ -92,7 +94,7 @@ TEST(KeyedListTest, InsertSortedKeepsEqualKeysInInsertionOrder)
     };
     for (const Step& s : steps)
     {
-        EXPECT_EQ(list.InsertSorted(s.id, new Entry(s.key, nullptr), StartsLater),
+        EXPECT_EQ(list.InsertSorted(s.id, std::make_unique<Entry>(s.key, nullptr), StartsLater),
                   s.expectedPosition)
             << "id " << s.id;
     }
@@ -102,24 +104,24 @@ TEST(KeyedListTest, InsertSortedKeepsEqualKeysInInsertionOrder)
 // A run inserted in one pass must give the list and the positions that one insert per
 // entry gives: keys drawn from a small range make many ties, both between the run and
 // the list and inside the run; refused ids (listed already, repeated in the run, -1)
-// stay out without disturbing the others.
+// stay out without disturbing the others, and stay with the caller.
 TEST(KeyedListTest, InsertRunEqualsOneInsertPerEntry)
 {
     std::mt19937 random(20261218);
     for (int round = 0; round < 40; ++round)
     {
         SCOPED_TRACE(round);
-        KeyedList<Entry> merged(true);
-        KeyedList<Entry> oneByOne(true);
+        KeyedList<Entry> merged;
+        KeyedList<Entry> oneByOne;
         int nextId = 1;
         const int listed = static_cast<int>(random() % 30);
         for (int i = 0; i < listed; ++i, ++nextId)
         {
             const int key = static_cast<int>(random() % 8);
-            merged.InsertSorted(nextId, new Entry(key, nullptr), StartsLater);
-            oneByOne.InsertSorted(nextId, new Entry(key, nullptr), StartsLater);
+            merged.InsertSorted(nextId, std::make_unique<Entry>(key, nullptr), StartsLater);
+            oneByOne.InsertSorted(nextId, std::make_unique<Entry>(key, nullptr), StartsLater);
         }
-        std::vector<std::pair<int, Entry*>> run;
+        std::vector<std::pair<int, std::unique_ptr<Entry>>> run;
         std::vector<int> expected;
         const int added = 1 + static_cast<int>(random() % 30);
         for (int i = 0; i < added; ++i)
@@ -139,14 +141,9 @@ TEST(KeyedListTest, InsertRunEqualsOneInsertPerEntry)
                 id = -1;
             }
             const int key = static_cast<int>(random() % 8);
-            run.emplace_back(id, new Entry(key, nullptr));
-            Entry* copy = new Entry(key, nullptr);
-            const int position = oneByOne.InsertSorted(id, copy, StartsLater);
-            if (position == -1)
-            {
-                delete copy;
-            }
-            expected.push_back(position);
+            run.emplace_back(id, std::make_unique<Entry>(key, nullptr));
+            expected.push_back(
+                oneByOne.InsertSorted(id, std::make_unique<Entry>(key, nullptr), StartsLater));
         }
         std::vector<int> positions;
         merged.InsertRun(run, StartsLater, &positions);
@@ -154,10 +151,7 @@ TEST(KeyedListTest, InsertRunEqualsOneInsertPerEntry)
         ExpectConsistent(merged, oneByOne.GetIds());
         for (std::size_t i = 0; i < run.size(); ++i)
         {
-            if (positions[i] == -1)
-            {
-                delete run[i].second;
-            }
+            EXPECT_EQ(run[i].second != nullptr, positions[i] == -1) << "entry " << i;
         }
     }
 }
@@ -175,10 +169,10 @@ TEST(KeyedListTest, RemovingRenumbersTheRest)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.removedId);
-        KeyedList<Entry> list(true);
+        KeyedList<Entry> list;
         for (int id = 1; id <= 3; ++id)
         {
-            ASSERT_TRUE(list.InsertAt(id - 1, id, new Entry(id, nullptr)));
+            ASSERT_TRUE(list.InsertAt(id - 1, id, std::make_unique<Entry>(id, nullptr)));
         }
         list.Remove(c.removedId);
         ExpectConsistent(list, c.remaining);
@@ -187,7 +181,7 @@ TEST(KeyedListTest, RemovingRenumbersTheRest)
 
 TEST(KeyedListTest, InsertAtRefusesWhatWouldBreakTheIndex)
 {
-    KeyedList<Entry> list(false);
+    KeyedList<Entry, Entry*> list;
     Entry a(1, nullptr);
     Entry other(2, nullptr);
     ASSERT_TRUE(list.InsertAt(0, 7, &a));
@@ -202,11 +196,18 @@ TEST(KeyedListTest, InsertAtRefusesWhatWouldBreakTheIndex)
     Entry* found = nullptr;
     ASSERT_TRUE(list.Get(7, &found));
     EXPECT_EQ(found, &a) << "a refused insert must not replace the listed object";
+
+    KeyedList<Entry> owning;
+    ASSERT_TRUE(owning.InsertAt(0, 7, std::make_unique<Entry>(1, nullptr)));
+    auto refused = std::make_unique<Entry>(2, nullptr);
+    EXPECT_FALSE(owning.InsertAt(0, 7, std::move(refused)));
+    EXPECT_EQ(owning.InsertSorted(7, std::move(refused), StartsLater), -1);
+    EXPECT_NE(refused, nullptr) << "a refused object stays with the caller";
 }
 
 TEST(KeyedListTest, RandomInsertsAndRemovalsStayConsistent)
 {
-    KeyedList<Entry> list(true);
+    KeyedList<Entry> list;
     std::vector<int> reference;
     std::mt19937 random(20261217);
     int nextId = 1 << 16;
@@ -217,7 +218,7 @@ TEST(KeyedListTest, RandomInsertsAndRemovalsStayConsistent)
         {
             int position = static_cast<int>(random() % (reference.size() + 1));
             int id = nextId++;
-            ASSERT_TRUE(list.InsertAt(position, id, new Entry(id, nullptr)));
+            ASSERT_TRUE(list.InsertAt(position, id, std::make_unique<Entry>(id, nullptr)));
             reference.insert(reference.begin() + position, id);
         }
         else
@@ -234,50 +235,56 @@ TEST(KeyedListTest, OwningListDeletesEachObjectExactlyOnce)
 {
     int deaths = 0;
     {
-        KeyedList<Entry> list(true);
-        for (int id = 1; id <= 4; ++id)
+        KeyedList<Entry> list;
+        for (int id = 1; id <= 5; ++id)
         {
-            list.InsertAt(0, id, new Entry(id, &deaths));
+            list.InsertAt(0, id, std::make_unique<Entry>(id, &deaths));
         }
         list.Remove(2);
         EXPECT_EQ(deaths, 1);
         list.Remove(2);
         EXPECT_EQ(deaths, 1) << "a second removal of the same id deletes nothing";
+        list.Remove(5);
+        EXPECT_EQ(deaths, 2);
     }
-    EXPECT_EQ(deaths, 4) << "destroying the list deletes the three left";
+    EXPECT_EQ(deaths, 5) << "destroying the list deletes the three left";
 }
 
-TEST(KeyedListTest, NonOwningListAndClearDeleteNothing)
+// A view deletes nothing; a shared list lets go of its share, and the object lives on in
+// the shares others took.
+TEST(KeyedListTest, ViewAndSharedListsLeaveTheObjectsToTheirOtherOwners)
 {
     int deaths = 0;
     Entry a(1, &deaths);
     Entry b(2, &deaths);
     {
-        KeyedList<Entry> list(false);
-        list.InsertAt(0, 1, &a);
-        list.InsertAt(1, 2, &b);
-        list.Remove(1);
+        KeyedList<Entry, Entry*> view;
+        view.InsertAt(0, 1, &a);
+        view.InsertAt(1, 2, &b);
+        view.Remove(1);
+        view.Clear();
     }
     EXPECT_EQ(deaths, 0);
 
-    Entry* c = new Entry(3, &deaths);
-    {
-        KeyedList<Entry> list(true);
-        list.InsertAt(0, 3, c);
-        list.Clear();
-        EXPECT_EQ(list.GetCount(), 0);
-        EXPECT_EQ(list.GetIndex(3), -1);
-    }
-    EXPECT_EQ(deaths, 0) << "after Clear the caller holds the object";
-    delete c;
+    auto kept = std::make_shared<Entry>(3, &deaths);
+    KeyedList<Entry, std::shared_ptr<Entry>> shared;
+    shared.InsertAt(0, 3, std::shared_ptr<Entry>(kept));
+    ASSERT_NE(shared.Find(3), nullptr);
+    EXPECT_EQ(*shared.Find(3), kept);
+    EXPECT_EQ(shared.Find(4), nullptr);
+    shared.Remove(3);
+    shared.InsertAt(0, 4, std::make_shared<Entry>(4, &deaths));
+    EXPECT_EQ(kept.use_count(), 1) << "the removal let go of the list's share";
+    shared.Clear();
+    EXPECT_EQ(deaths, 1) << "only the object nobody else shared went with Clear";
 }
 
 TEST(KeyedListTest, SetOrderAcceptsOnlyARearrangement)
 {
-    KeyedList<Entry> list(true);
+    KeyedList<Entry> list;
     for (int id = 1; id <= 3; ++id)
     {
-        list.InsertAt(id - 1, id, new Entry(id, nullptr));
+        list.InsertAt(id - 1, id, std::make_unique<Entry>(id, nullptr));
     }
     struct Case
     {

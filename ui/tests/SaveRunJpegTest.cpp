@@ -50,7 +50,7 @@ public:
     void Add(const std::filesystem::path& path, bool keepReadMark = false)
     {
         IContentFile* content =
-            factory_->CreateContentFile(WidePath(path), ContentFileFactory::kDetect);
+            factory_->CreateContentFile(WidePath(path), ContentFileFactory::kDetect).release();
         ASSERT_NE(content, nullptr) << path;
         content->ReadInfo();
         ContentData* data = content->GetData();

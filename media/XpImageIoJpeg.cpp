@@ -715,7 +715,10 @@ XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& targe
         return lastError != XP_S_OK ? lastError : XP_E_IMAGE_ITEM_MISSING;
     XpError error = tree->CanStore();
     if (error != XP_S_OK)
+    {
+        XpReportTagFault(source.GetPath(), tree->GetFault());
         return error;
+    }
     if ((error = SeekTiffHeader(source, 0)) != XP_S_OK)
         return error;
     const int64_t tiffHeader = source.Tell();

@@ -464,7 +464,10 @@ XpError XpImageIoTiff::SetMakerNoteValueInFile(XpAbstractFile& file, uint32_t va
     // Rewriting a tree that was not read whole would drop what could not be read.
     XpError error = tree->CanStore();
     if (error != XP_S_OK)
+    {
+        XpReportTagFault(file.GetPath(), tree->GetFault());
         return error;
+    }
     const bool bigEndian = tree->IsBigEndian();
     uint8_t header[8];
     error = XpTiffIo::ReadAt(file, 0, header, sizeof header);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/XpAbstractFile.h"
@@ -90,6 +91,44 @@ uint32_t MakerBlockSize(const XpTiffTagDataIFD& pointer)
     return size;
 }
 
+// How a sub-IFD is named in a fault's way to it; a list of offsets adds the index.
+std::string ChildName(const std::string& parent, uint16_t tag, uint32_t index, uint32_t count)
+{
+    std::string name = parent + "/";
+    switch (tag)
+    {
+    case XP_TAG_EXIF_IFD:
+        name += "Exif";
+        break;
+    case XP_TAG_GPS_IFD:
+        name += "GPS";
+        break;
+    case XP_TAG_INTEROP_IFD:
+        name += "Interop";
+        break;
+    case XP_TAG_SUB_IFDS:
+        name += "SubIFD";
+        break;
+    case XP_TAG_MAKER_NOTE:
+        name += "MakerNote";
+        break;
+    case XP_TAG_MAKER_SUB_IFD:
+        name += "MakerSubIFD";
+        break;
+    default:
+        name += "Tag" + std::to_string(tag);
+        break;
+    }
+    return count > 1 ? name + "[" + std::to_string(index) + "]" : name;
+}
+
+// A read that fell short ran into the block's end; any other failure is the file's.
+XpTiffTagFaultKind FaultOf(XpError error)
+{
+    return error == XP_E_END_OF_DATA ? XpTiffTagFaultKind::Outside
+                                     : XpTiffTagFaultKind::ReadFailure;
+}
+
 bool EqualNoCaseAscii(const char* a, const char* b)
 {
     for (;; ++a, ++b)
@@ -128,9 +167,10 @@ public:
             if (visited.count(position) != 0)
                 break; // a chain that loops back ends; every IFD on it was read
             auto* ifd = new XpTiffTagIFD;
+            const std::string name = "IFD" + std::to_string(manager.rootEntry->GetChildCount());
             manager.rootEntry->AddChild(ifd);
             int64_t next = 0;
-            if (!ParseIfd(*ifd, position, 0, &next))
+            if (!ParseIfd(*ifd, position, 0, &next, name))
             {
                 manager.complete = false;
                 break;
@@ -147,51 +187,81 @@ private:
         uint32_t foreignOffset = 0; // where a note kept as plain bytes began, 0 when none
     };
 
-    bool Claim(int64_t position, int depth)
+    // Notes the first place the tree stops short at; always false, for the caller to return.
+    bool Fail(const std::string& ifd, int entry, int tag, XpTiffTagFaultKind kind)
     {
-        if (depth > kMaxDepth || ifdCount >= kMaxIfds || visited.count(position) != 0)
-            return false;
+        if (manager.fault.kind == XpTiffTagFaultKind::None)
+            manager.fault = XpTiffTagFault{kind, ifd, entry, tag};
+        return false;
+    }
+
+    bool Claim(int64_t position, int depth, const std::string& name)
+    {
+        if (visited.count(position) != 0)
+            return Fail(name, XpTiffTagFault::kNoEntry, XpTiffTagFault::kNoTag,
+                        XpTiffTagFaultKind::Revisited);
+        if (depth > kMaxDepth || ifdCount >= kMaxIfds)
+            return Fail(name, XpTiffTagFault::kNoEntry, XpTiffTagFault::kNoTag,
+                        XpTiffTagFaultKind::Limit);
         visited.insert(position);
         ++ifdCount;
         return true;
     }
 
-    bool ReadEntryHead(int64_t at, uint16_t* tag, uint16_t* type, uint32_t* count)
+    XpError ReadEntryHead(int64_t at, uint16_t* tag, uint16_t* type, uint32_t* count)
     {
         uint8_t head[8];
-        if (XpTiffIo::ReadAt(file, at, head, sizeof head) != XP_S_OK)
-            return false;
+        if (XpError error = XpTiffIo::ReadAt(file, at, head, sizeof head); error != XP_S_OK)
+            return error;
         *tag = XpTiffIo::Get16(head, manager.bigEndian);
         *type = XpTiffIo::Get16(head + 2, manager.bigEndian);
         *count = XpTiffIo::Get32(head + 4, manager.bigEndian);
-        return true;
+        return XP_S_OK;
     }
 
-    bool Plausible(uint16_t type, uint32_t count)
+    // None when the entry's value may be read.
+    XpTiffTagFaultKind Plausible(uint16_t type, uint32_t count)
     {
         const uint32_t typeSize = XpTiffTagDataBase::TypeSizeOf(type);
         if (typeSize == 0)
-            return false;
+            return XpTiffTagFaultKind::UnknownType;
         const uint64_t length = uint64_t(count) * typeSize;
         if (uint64_t(std::max<int64_t>(base, 0)) + length >
             uint64_t(std::max<int64_t>(fileSize, 0)))
-            return false;
+            return XpTiffTagFaultKind::Outside;
         if (length > 4)
         {
             if (length > valueBudget)
-                return false;
+                return XpTiffTagFaultKind::Limit;
             valueBudget -= length;
         }
-        return true;
+        return XpTiffTagFaultKind::None;
     }
 
-    bool ReadField(int64_t fieldPos, uint32_t* value)
+    XpError ReadField(int64_t fieldPos, uint32_t* value)
     {
         uint8_t field[4];
-        if (XpTiffIo::ReadAt(file, fieldPos, field, 4) != XP_S_OK)
-            return false;
+        if (XpError error = XpTiffIo::ReadAt(file, fieldPos, field, 4); error != XP_S_OK)
+            return error;
         *value = XpTiffIo::Get32(field, manager.bigEndian);
-        return true;
+        return XP_S_OK;
+    }
+
+    // Why a plausible entry's value could not be taken: it lies beyond the block's end,
+    // or the file failed.
+    XpTiffTagFaultKind ValueFault(int64_t fieldPos, uint16_t type, uint32_t count)
+    {
+        const uint64_t length = uint64_t(count) * XpTiffTagDataBase::TypeSizeOf(type);
+        int64_t valuePos = fieldPos;
+        if (length > 4)
+        {
+            uint32_t offset = 0;
+            if (XpError error = ReadField(fieldPos, &offset); error != XP_S_OK)
+                return FaultOf(error);
+            valuePos = base + int64_t(offset);
+        }
+        return XpTiffIo::Fits(file, valuePos, length) ? XpTiffTagFaultKind::ReadFailure
+                                                      : XpTiffTagFaultKind::Outside;
     }
 
     // Decides whether a MakerNote becomes an IFD pointer (type LONG, count 1).
@@ -203,27 +273,33 @@ private:
         // A note too short to hold the header is never compared with bytes beyond it.
         uint32_t offset = 0;
         uint8_t header[kMakerHeaderSize];
-        if (noteLength >= kMakerHeaderSize && ReadField(fieldPos, &offset) &&
+        if (noteLength >= kMakerHeaderSize && ReadField(fieldPos, &offset) == XP_S_OK &&
             XpTiffIo::ReadAt(file, base + int64_t(offset), header, sizeof header) == XP_S_OK)
             info.kind = RecognisedMakerHeader(header);
         info.pointer = mode == XP_TIFF_LOAD_ANY_MAKER || info.kind >= 0;
         return info;
     }
 
-    bool ParseEntries(XpTiffTagIFD& ifd, int64_t q, uint16_t n, MakerInfo* maker)
+    bool ParseEntries(XpTiffTagIFD& ifd, int64_t q, uint16_t n, MakerInfo* maker,
+                      const std::string& name)
     {
         for (uint32_t i = 0; i < n; ++i)
         {
             const int64_t entryPos = q + 2 + 12 * int64_t(i);
             const int64_t fieldPos = entryPos + 8;
+            const int index = int(i);
             uint16_t tag = 0, type = 0;
             uint32_t count = 0;
-            if (!ReadEntryHead(entryPos, &tag, &type, &count) || !Plausible(type, count))
-                return false;
+            if (XpError error = ReadEntryHead(entryPos, &tag, &type, &count); error != XP_S_OK)
+                return Fail(name, index, XpTiffTagFault::kNoTag, FaultOf(error));
+            if (XpTiffTagFaultKind fault = Plausible(type, count);
+                fault != XpTiffTagFaultKind::None)
+                return Fail(name, index, tag, fault);
             if (ifd.hasMakerHeader && tag == kTagMakerPreview)
             {
-                if (!ReadField(fieldPos, &manager.makerPreviewOffset))
-                    return false;
+                if (XpError error = ReadField(fieldPos, &manager.makerPreviewOffset);
+                    error != XP_S_OK)
+                    return Fail(name, index, tag, FaultOf(error));
                 manager.makerPreviewLength = count;
             }
             if (tag == XP_TAG_MAKER_NOTE)
@@ -237,23 +313,26 @@ private:
                     type = XP_TIFF_LONG;
                     count = 1;
                 }
-                else if (noteLength > 4 && !ReadField(fieldPos, &maker->foreignOffset))
+                else if (noteLength > 4)
                 {
-                    return false;
+                    if (XpError error = ReadField(fieldPos, &maker->foreignOffset);
+                        error != XP_S_OK)
+                        return Fail(name, index, tag, FaultOf(error));
                 }
             }
             if (file.Seek(fieldPos, XP_SEEK_BEGIN) != XP_S_OK)
-                return false;
+                return Fail(name, index, tag, XpTiffTagFaultKind::ReadFailure);
             XpTiffTagDataBase* entry =
                 XpTiffTagDataBase::CreateFromFile(tag, type, count, base, file, manager.bigEndian);
             if (!entry)
-                return false;
+                return Fail(name, index, tag, ValueFault(fieldPos, type, count));
             ifd.InsertOrReplace(entry);
         }
         return true;
     }
 
-    void ParseChildren(XpTiffTagIFD& ifd, int64_t q, int depth, const MakerInfo& maker)
+    void ParseChildren(XpTiffTagIFD& ifd, int64_t q, int depth, const MakerInfo& maker,
+                       const std::string& name)
     {
         for (size_t i = 0; i < ifd.GetEntryCount(); ++i)
         {
@@ -268,8 +347,12 @@ private:
                 if (value == 0)
                     continue;
                 int64_t position = base + int64_t(value);
+                const std::string childName =
+                    ChildName(name, pointer->GetTag(), v, pointer->GetCount());
                 if (position == q)
                 {
+                    Fail(childName, XpTiffTagFault::kNoEntry, XpTiffTagFault::kNoTag,
+                         XpTiffTagFaultKind::Revisited);
                     manager.complete = false;
                     break;
                 }
@@ -284,7 +367,7 @@ private:
                 int64_t ignoredNext = 0;
                 MakerInfo childMaker;
                 const bool parsed =
-                    ParseIfd(*child, position, depth + 1, &ignoredNext, &childMaker);
+                    ParseIfd(*child, position, depth + 1, &ignoredNext, childName, &childMaker);
                 if (!parsed)
                     manager.complete = false;
                 if (parsed || (isMaker && mode != XP_TIFF_LOAD_ANY_MAKER))
@@ -309,27 +392,29 @@ private:
                 XpMakerNoteReach::Find(file, base, manager.bigEndian, offset, note->GetDataSize());
     }
 
-    bool ParseIfd(XpTiffTagIFD& ifd, int64_t q, int depth, int64_t* next,
+    bool ParseIfd(XpTiffTagIFD& ifd, int64_t q, int depth, int64_t* next, const std::string& name,
                   MakerInfo* makerOut = nullptr)
     {
         *next = 0;
-        if (!Claim(q, depth))
+        if (!Claim(q, depth, name))
             return false;
         uint8_t countBytes[2];
-        if (q + 2 >= fileSize || XpTiffIo::ReadAt(file, q, countBytes, 2) != XP_S_OK)
-            return false;
+        const XpError error =
+            q + 2 >= fileSize ? XP_E_END_OF_DATA : XpTiffIo::ReadAt(file, q, countBytes, 2);
+        if (error != XP_S_OK)
+            return Fail(name, XpTiffTagFault::kNoEntry, XpTiffTagFault::kNoTag, FaultOf(error));
         const uint16_t n = XpTiffIo::Get16(countBytes, manager.bigEndian);
         MakerInfo maker;
-        if (!ParseEntries(ifd, q, n, &maker))
+        if (!ParseEntries(ifd, q, n, &maker, name))
             return false;
         uint32_t nextOffset = 0;
-        if (ReadField(q + 2 + 12 * int64_t(n), &nextOffset) && nextOffset != 0)
+        if (ReadField(q + 2 + 12 * int64_t(n), &nextOffset) == XP_S_OK && nextOffset != 0)
         {
             *next = base + int64_t(nextOffset);
             if (*next == q)
                 *next = 0;
         }
-        ParseChildren(ifd, q, depth, maker);
+        ParseChildren(ifd, q, depth, maker, name);
         if (makerOut)
             *makerOut = maker;
         return true;
@@ -670,6 +755,7 @@ bool XpTiffTagManager::Create()
 {
     rootEntry = std::make_unique<XpTiffTagDataIFD>(0);
     complete = true;
+    fault = XpTiffTagFault();
     ForgetForeignNote();
     return true;
 }
@@ -678,6 +764,7 @@ void XpTiffTagManager::Clear()
 {
     rootEntry.reset();
     complete = true;
+    fault = XpTiffTagFault();
     ForgetForeignNote();
 }
 
@@ -852,6 +939,7 @@ XpTiffTagManager* XpTiffTagManager::Clone() const
     auto copy = std::make_unique<XpTiffTagManager>();
     copy->bigEndian = bigEndian;
     copy->complete = complete;
+    copy->fault = fault;
     copy->makerPreviewOffset = makerPreviewOffset;
     copy->makerPreviewLength = makerPreviewLength;
     copy->foreignMakerNoteOffset = foreignMakerNoteOffset;

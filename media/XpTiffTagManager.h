@@ -12,6 +12,7 @@
 #include "foundation/XpMemoryFile.h"
 #include "foundation/XpString.h"
 #include "media/XpMakerNoteReach.h"
+#include "media/XpTiffTagFault.h"
 
 class XpAbstractFile;
 class XpTiffTagDataBase;
@@ -56,6 +57,8 @@ public:
     // it cannot be written.
     uint64_t GetStoreSize();
     bool IsComplete() const { return complete; }
+    // Where a loaded block stopped being read (kind None for a tree read whole).
+    const XpTiffTagFault& GetFault() const { return fault; }
 
     XpTiffTagIFD* GetIFD(size_t index) const;
     XpTiffTagIFD* GetExifIFD() const;
@@ -116,6 +119,7 @@ private:
     std::vector<XpByteRange> foreignNoteTrailer;
     XpMemoryFile xmpData;
     bool complete = true;
+    XpTiffTagFault fault;
 };
 
 // The EXIF date form "YYYY:MM:DD hh:mm:ss" (19 characters).

@@ -1,5 +1,7 @@
 #include "model/CLogContent.h"
 
+#include <cstdio>
+
 #include "cartela/ILogTrackPointSet.h"
 #include "model/CScopedLock.h"
 
@@ -7,6 +9,13 @@ namespace
 {
 
 std::atomic<bool> pointCacheEnabled{false};
+
+// The log list only shows the log as failed; the diagnostic output says where to look.
+void ReportUnreadLog(const XpString& path, const LogReadReport& report)
+{
+    std::fprintf(stderr, "trailmark: the log %s cannot be read: %s\n", path.ToNarrow().GetString(),
+                 report.Describe().c_str());
+}
 
 } // namespace
 
@@ -95,11 +104,13 @@ int CLogContent::LoadPoints(std::vector<GPSLogPoint>* points)
 
 int CLogContent::LoadInto(std::vector<GPSLogPoint>& target, bool fillsCache)
 {
-    const int result = reader_->ReadPoints(header_.GetPath(), &target);
+    LogReadReport report;
+    const int result = reader_->ReadPoints(header_.GetPath(), &target, &report);
     TakeTimesFrom(target);
     if (result != kLogReadOk)
     {
         target.clear();
+        ReportUnreadLog(header_.GetPath(), report);
     }
     loadResult_.store(result);
     if (fillsCache)

@@ -1,5 +1,6 @@
 #include "model/CLogVer1CommonParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -49,15 +50,6 @@ Sentence SentenceOf(std::string_view line)
     }
     return Sentence::None;
 }
-
-// Why reading stopped; only the end of the file is a success.
-enum class Stop
-{
-    EndOfFile,    // all points kept
-    NotASentence, // the points so far stay in the list
-    BadField,     // a field could not be converted: the list is cleared
-    ReadFailure,  // the file could not be read on: the list is cleared
-};
 
 // The text as a wide string, leaving `text` alone when it already reads so: a logger
 // repeats the same satellite set for many fixes, and the points then share one text.
@@ -123,9 +115,30 @@ double PointTime(double timeValue, int64_t ddmmyy)
     return time.GetDays();
 }
 
+// Where a field that lies in the line stands in it (see LogReadReport::field): the commas
+// before it give its place.
+int PlaceOf(std::string_view line, std::string_view field)
+{
+    const auto before = static_cast<std::size_t>(field.data() - line.data());
+    return static_cast<int>(std::count(line.begin(), line.begin() + before, ','));
+}
+
+// The place of token `index`; the tokens' views point into the line. A token the line
+// lacks is placed as if the line went on with one field per missing token.
+int FieldNumber(std::string_view line, const NmeaTokens& fields, std::size_t index)
+{
+    if (fields.Has(index))
+    {
+        return PlaceOf(line, fields[index]);
+    }
+    const auto present = static_cast<std::size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+    return static_cast<int>(present + index - fields.Count());
+}
+
 // The DOP stands near the end of a GSA sentence: the fix mode says how many fields from
-// the end (PDOP for 3D, HDOP for 2D).
-bool ReadDop(std::string_view line, int fieldsFromEnd, double& dop)
+// the end (PDOP for 3D, HDOP for 2D). The line is cut at its last comma that many times;
+// a view without data when it has fewer commas.
+std::string_view DopField(std::string_view line, int fieldsFromEnd)
 {
     std::string_view rest = line;
     std::size_t comma = std::string_view::npos;
@@ -134,16 +147,20 @@ bool ReadDop(std::string_view line, int fieldsFromEnd, double& dop)
         comma = rest.rfind(',');
         if (comma == std::string_view::npos)
         {
-            return false;
+            return std::string_view();
         }
         if (cut < fieldsFromEnd)
         {
             rest = rest.substr(0, comma);
         }
     }
-    // The field is read with a leading 0 in place of its comma.
-    const std::string_view field = rest.substr(comma + 1);
-    if (field.size() + 1 > NmeaNumber::kMaxFieldLength)
+    return rest.substr(comma + 1);
+}
+
+// The DOP field is read with a leading 0 in place of its comma.
+bool ReadDop(std::string_view field, double& dop)
+{
+    if (field.data() == nullptr || field.size() + 1 > NmeaNumber::kMaxFieldLength)
     {
         return false;
     }
@@ -163,7 +180,8 @@ public:
     {
     }
 
-    Stop Run();
+    // Where reading stopped: the end of the file, or the line (and field) that ended it.
+    LogReadReport Run();
 
 private:
     bool ReadSentence(Sentence sentence, std::string_view line);
@@ -173,15 +191,18 @@ private:
     bool ReadRmc(std::string_view line);
     bool ReadVtg(std::string_view line);
     void CollectSatellites(std::string_view line, int64_t lineCount, int64_t inView);
+    // Reads field `index` as a number; when it holds none, remembers the field's place.
+    bool Number(std::string_view line, const NmeaTokens& fields, std::size_t index, double& value);
 
     LogLineReader& lines_;
     std::vector<GPSLogPoint>& points_;
     GPSLogPoint point_;
     std::string satellites_;
     std::wstring wideSatellites_;
+    int badField_ = LogReadReport::kNoField;
 };
 
-Stop PointReading::Run()
+LogReadReport PointReading::Run()
 {
     std::string_view line;
     for (;;)
@@ -189,22 +210,33 @@ Stop PointReading::Run()
         const LogLineReader::Result read = lines_.Next(line);
         if (read == LogLineReader::Result::End)
         {
-            return Stop::EndOfFile;
+            return LogReadReport();
         }
         if (read == LogLineReader::Result::Failure)
         {
-            return Stop::ReadFailure;
+            return {LogReadStop::ReadFailure, lines_.LineNumber() + 1, LogReadReport::kNoField};
         }
         const Sentence sentence = SentenceOf(line);
         if (sentence == Sentence::None)
         {
-            return Stop::NotASentence;
+            return {LogReadStop::NotASentence, lines_.LineNumber(), LogReadReport::kNoField};
         }
         if (!ReadSentence(sentence, line))
         {
-            return Stop::BadField;
+            return {LogReadStop::BadField, lines_.LineNumber(), badField_};
         }
     }
+}
+
+bool PointReading::Number(std::string_view line, const NmeaTokens& fields, std::size_t index,
+                          double& value)
+{
+    if (NmeaNumber::ToReal(fields[index], value))
+    {
+        return true;
+    }
+    badField_ = FieldNumber(line, fields, index);
+    return false;
 }
 
 bool PointReading::ReadSentence(Sentence sentence, std::string_view line)
@@ -230,7 +262,7 @@ bool PointReading::ReadSentence(Sentence sentence, std::string_view line)
 bool PointReading::ReadGga(std::string_view line)
 {
     // Without a fix the position fields are empty, so the altitude moves up a place.
-    return NmeaNumber::ToReal(NmeaTokens::SkippingEmpty(line)[9], point_.altitude);
+    return Number(line, NmeaTokens::SkippingEmpty(line), 9, point_.altitude);
 }
 
 bool PointReading::ReadGsa(std::string_view line)
@@ -251,7 +283,14 @@ bool PointReading::ReadGsa(std::string_view line)
         point_.fixMode = GPSLogPoint::kNoFix;
         return true;
     }
-    return ReadDop(line, point_.fixMode, point_.dop);
+    const std::string_view dop = DopField(line, point_.fixMode);
+    if (ReadDop(dop, point_.dop))
+    {
+        return true;
+    }
+    // A line too short to hold the DOP so far from its end leaves only the name there.
+    badField_ = dop.data() != nullptr ? PlaceOf(line, dop) : 0;
+    return false;
 }
 
 bool PointReading::ReadGsv(std::string_view line)
@@ -312,8 +351,8 @@ bool PointReading::ReadRmc(std::string_view line)
     double time = 0.0;
     double latitude = 0.0;
     double longitude = 0.0;
-    if (!NmeaNumber::ToReal(fields[1], time) || !NmeaNumber::ToReal(fields[3], latitude) ||
-        !NmeaNumber::ToReal(fields[5], longitude))
+    if (!Number(line, fields, 1, time) || !Number(line, fields, 3, latitude) ||
+        !Number(line, fields, 5, longitude))
     {
         return false;
     }
@@ -329,8 +368,7 @@ bool PointReading::ReadVtg(std::string_view line)
     const NmeaTokens fields = NmeaTokens::ByPosition(line);
     double course = 0.0;
     double speed = 0.0;
-    if ((!fields[1].empty() && !NmeaNumber::ToReal(fields[1], course)) ||
-        !NmeaNumber::ToReal(fields[7], speed))
+    if ((!fields[1].empty() && !Number(line, fields, 1, course)) || !Number(line, fields, 7, speed))
     {
         return false;
     }
@@ -349,6 +387,15 @@ HRESULT CLogVer1CommonParser::CheckFile(const XpString& path, LogHeader* header)
 
 int CLogVer1CommonParser::ReadPoints(const XpString& path, std::vector<GPSLogPoint>* points)
 {
+    return ReadPoints(path, points, nullptr);
+}
+
+int CLogVer1CommonParser::ReadPoints(const XpString& path, std::vector<GPSLogPoint>* points,
+                                     LogReadReport* report)
+{
+    LogReadReport unused;
+    LogReadReport& where = report != nullptr ? *report : unused;
+    where = LogReadReport();
     if (points == nullptr)
     {
         return kLogReadNotALog;
@@ -357,23 +404,30 @@ int CLogVer1CommonParser::ReadPoints(const XpString& path, std::vector<GPSLogPoi
     XpFile file(path);
     if (file.Open(XP_FILE_READ | XP_FILE_SEQUENTIAL) != XP_S_OK)
     {
+        where.stop = LogReadStop::CannotOpen;
         return kLogReadNoFile;
     }
     LogLineReader lines(file);
     std::string_view header;
-    if (lines.Next(header) != LogLineReader::Result::Line ||
-        !StartsWithNoCase(header, kLogHeaderText))
+    const LogLineReader::Result first = lines.Next(header);
+    if (first != LogLineReader::Result::Line || !StartsWithNoCase(header, kLogHeaderText))
     {
+        where.stop = first == LogLineReader::Result::Failure ? LogReadStop::ReadFailure
+                                                             : LogReadStop::NoHeader;
+        where.line = 1;
         return kLogReadNotALog;
     }
-    switch (PointReading(lines, *points).Run())
+    where = PointReading(lines, *points).Run();
+    switch (where.stop)
     {
-    case Stop::EndOfFile:
+    case LogReadStop::EndOfFile:
         return kLogReadOk;
-    case Stop::NotASentence:
-        return kLogReadNotALog;
-    case Stop::BadField:
-    case Stop::ReadFailure:
+    case LogReadStop::NotASentence:
+        return kLogReadNotALog; // the points before the line stay
+    case LogReadStop::BadField:
+    case LogReadStop::ReadFailure:
+    case LogReadStop::CannotOpen:
+    case LogReadStop::NoHeader:
         break;
     }
     points->clear();

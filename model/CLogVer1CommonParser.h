@@ -12,4 +12,6 @@ public:
     HRESULT CheckFile(const XpString& path, LogHeader* header) override;
     int ReadPoints(const XpString& path, std::vector<GPSLogPoint>* points) override;
     int GetVersion() override { return kVersion; }
+    int ReadPoints(const XpString& path, std::vector<GPSLogPoint>* points,
+                   LogReadReport* report) override;
 };

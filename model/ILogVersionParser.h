@@ -8,6 +8,7 @@
 #include "model/GPSLogPoint.h"
 #include "model/HResult.h"
 #include "model/LogHeader.h"
+#include "model/LogReadReport.h"
 
 // Results of ReadPoints.
 enum LogReadResult : int
@@ -26,4 +27,8 @@ public:
     // Replaces the list's content with the file's points.
     virtual int ReadPoints(const XpString& path, std::vector<GPSLogPoint>* points) = 0;
     virtual int GetVersion() = 0;
+    // ReadPoints that also tells where and why reading stopped (report may be null); the
+    // result and the points are those of the call above.
+    virtual int ReadPoints(const XpString& path, std::vector<GPSLogPoint>* points,
+                           LogReadReport* report) = 0;
 };

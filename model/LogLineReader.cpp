@@ -87,6 +87,7 @@ LogLineReader::Result LogLineReader::Next(std::string_view& line)
     }
     if (NextWhole())
     {
+        ++lineNumber_;
         line = std::string_view(line_.data(), lineLength_);
         return Result::Line;
     }
@@ -118,6 +119,7 @@ LogLineReader::Result LogLineReader::Next(std::string_view& line)
         return Result::End;
     }
     line_[lineLength_] = '\0';
+    ++lineNumber_;
     line = std::string_view(line_.data(), lineLength_);
     return Result::Line;
 }
@@ -126,5 +128,6 @@ XpError LogLineReader::MoveTo(int64_t offset)
 {
     position_ = filled_ = 0;
     atEnd_ = failed_ = putBack_ = false;
+    lineNumber_ = 0;
     return file_.Seek(offset, XP_SEEK_BEGIN);
 }

@@ -16,6 +16,9 @@ class LogLineReader
 {
 public:
     static constexpr std::size_t kLineLimit = 99;
+    // Read in large blocks: a day's log is tens of megabytes, and the readers run on pool
+    // threads, so the block lives on the heap.
+    static constexpr std::size_t kBufferSize = 64 * 1024;
 
     enum class Result
     {
@@ -34,6 +37,9 @@ public:
     bool HadLineBreak() const { return hadBreak_; }
     // The next call of Next returns the last line again.
     void PutBack() { putBack_ = true; }
+    // The number of the last line returned (1 for the first, a line returned again keeps
+    // its number), counted from the file's start or the last MoveTo; 0 before any.
+    int64_t LineNumber() const { return lineNumber_; }
     // Moves to a byte offset of the file and forgets what was buffered.
     XpError MoveTo(int64_t offset);
 
@@ -44,10 +50,6 @@ private:
     bool Fill();
     // Takes the next line when it lies whole in the buffer; false leaves everything as it was.
     bool NextWhole();
-
-    // Read in large blocks: a day's log is tens of megabytes, and the readers run on pool
-    // threads, so the block lives on the heap.
-    static constexpr std::size_t kBufferSize = 64 * 1024;
 
     XpAbstractFile& file_;
     std::vector<unsigned char> buffer_;
@@ -60,4 +62,5 @@ private:
     std::size_t lineLength_ = 0;
     bool hadBreak_ = false;
     bool putBack_ = false;
+    int64_t lineNumber_ = 0;
 };

@@ -563,12 +563,16 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
     std::string badIfd0 = good;
     const size_t tiffHeader = badIfd0.find(std::string("Exif\0\0", 6)) + 6;
     badIfd0.replace(tiffHeader + 4, 4, "\x7F\x7F\x7F\x7F"); // IFD0 far behind the segment
+    std::string badExif = good; // IFD0 reads, its Exif IFD lies far behind the segment
+    badExif.replace(badExif.find(std::string("\x69\x87\x04\x00\x01\x00\x00\x00", 8)) + 8, 4,
+                    "\x7F\x7F\x7F\x7F");
     struct Case
     {
         const char* name;
         std::string bytes;
         mode_t mode;
         XpError expected;
+        std::string diagnostic = {}; // what the refusal tells the diagnostic output after the path
     } cases[] = {
         {"read-only picture", good, 0444, XP_E_ACCESS_DENIED},
         {"no EXIF", EncodeJpeg(JpegSpec{}), 0644, XP_E_IMAGE_ITEM_MISSING},
@@ -586,13 +590,19 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
          BuildFarNoteFile(headerMoves).jpeg, 0644, XP_E_IMAGE_FAILED},
         {"a note's reach leaves no room in the segment", BuildFarNoteFile(fullSegment).jpeg, 0644,
          XP_E_IMAGE_FAILED},
+        {"tags that cannot be read whole", badExif, 0644, XP_E_IMAGE_DATA,
+         " cannot be read whole, so it is not written: IFD0/Exif: the IFD lies beyond the "
+         "block's end\n"},
     };
     for (Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string path = Put("pic.jpg", c.bytes);
         ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), c.expected);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.diagnostic.empty() ? "" : "trailmark: the tags of " + path + c.diagnostic);
         EXPECT_TRUE(ReadBytes(path) == c.bytes);
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.jpg"});
         chmod(path.c_str(), 0644);

@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
+#include "foundation/XpFile.h"
+#include "foundation/XpFileFault.h"
 #include "media/TExifTag.h"
 #include "media/XpGPSInfo.h"
 #include "media/XpTiffTagData.h"
@@ -213,12 +217,31 @@ TEST(XpTiffTagManager, IfdChainsThatLoopEnd)
     EXPECT_EQ(TExifTag::FindShort(*manager->GetIFD(1), 259), 6);
 }
 
+// Where a damaged block stopped being read: the IFD by the way to it, the entry (-1 for
+// the IFD itself) and its tag (-1 when its head lies beyond the end), and why.
+struct FaultAt
+{
+    std::string ifd;
+    int entry;
+    int tag;
+    XpTiffTagFaultKind kind;
+};
+
 struct DamagedCase
 {
     const char* name;
     TiffBytes block;
     size_t ifd0Entries; // entries IFD0 keeps
+    FaultAt fault;
 };
+
+void ExpectFault(const XpTiffTagFault& fault, const FaultAt& expected)
+{
+    EXPECT_EQ(fault.ifd, expected.ifd);
+    EXPECT_EQ(fault.entry, expected.entry);
+    EXPECT_EQ(fault.tag, expected.tag);
+    EXPECT_EQ(fault.kind, expected.kind);
+}
 
 TiffBytes WithExifAt(uint32_t exifOffset, uint16_t exifCount,
                      std::initializer_list<std::vector<uint32_t>> entries)
@@ -240,7 +263,12 @@ TEST(XpTiffTagManager, DamagedBlocksLoadPartlyAndRefuseStoring)
     deep.Header().U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, 8 + 18);
     deep.U32(0);
     for (int level = 0; level < 40; ++level)
-        deep.U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, uint32_t(deep.Size() + 18)).U32(0);
+    {
+        // Each IFD (18 bytes) points at the one right after it; the offset is taken
+        // before the IFD's first byte is laid.
+        const uint32_t next = uint32_t(deep.Size() + 18);
+        deep.U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, next).U32(0);
+    }
     deep.U16(0).U32(0);
     TiffBytes fanOut; // SubIFDs with 2000 offsets to one IFD
     fanOut.Header().U16(1).Entry(XP_TAG_SUB_IFDS, 4, 2000, 8 + 18).U32(0);
@@ -248,17 +276,47 @@ TEST(XpTiffTagManager, DamagedBlocksLoadPartlyAndRefuseStoring)
         fanOut.U32(8 + 18 + 8000);
     fanOut.U16(1).Entry(XP_TAG_SUB_IFDS, 4, 1, 8 + 18 + 8000).U32(0);
 
+    std::string deepest = "IFD0";
+    for (int level = 0; level < 17; ++level) // IFD0 is depth 0; depth 17 is one too deep
+        deepest += "/Exif";
+    using Kind = XpTiffTagFaultKind;
+    const int none = XpTiffTagFault::kNoEntry;
+
     DamagedCase cases[] = {
-        {"unknown type in the Exif IFD", WithExifAt(exif, 2, {{33434, 5, 1, 60}, {9999, 0, 1, 0}}),
-         2},
-        {"Exif entries cut off by the end", WithExifAt(exif, 30, {{33434, 3, 1, 1}}), 2},
-        {"Exif pointer out of range", WithExifAt(0x7FFFFFF0, 0, {}), 2},
-        {"Exif IFD pointing at IFD0", WithExifAt(8, 0, {}), 2},
-        {"huge count", WithExifAt(exif, 1, {{270, 2, 0xFFFFFFF0, 8}}), 2},
-        {"count times size wraps", WithExifAt(exif, 1, {{270, 12, 0x20000001, 8}}), 2},
-        {"IFD0 cut off", truncatedIfd0, 2},
-        {"nesting without end", deep, 1},
-        {"one IFD reached from many offsets", fanOut, 1},
+        {"unknown type in the Exif IFD",
+         WithExifAt(exif, 2, {{33434, 5, 1, 60}, {9999, 0, 1, 0}}),
+         2,
+         {"IFD0/Exif", 1, 9999, Kind::UnknownType}},
+        {"Exif entries cut off by the end",
+         WithExifAt(exif, 30, {{33434, 3, 1, 1}}),
+         2,
+         {"IFD0/Exif", 1, XpTiffTagFault::kNoTag, Kind::Outside}},
+        {"Exif pointer out of range",
+         WithExifAt(0x7FFFFFF0, 0, {}),
+         2,
+         {"IFD0/Exif", none, XpTiffTagFault::kNoTag, Kind::Outside}},
+        {"Exif IFD pointing at IFD0",
+         WithExifAt(8, 0, {}),
+         2,
+         {"IFD0/Exif", none, XpTiffTagFault::kNoTag, Kind::Revisited}},
+        {"huge count",
+         WithExifAt(exif, 1, {{270, 2, 0xFFFFFFF0, 8}}),
+         2,
+         {"IFD0/Exif", 0, 270, Kind::Outside}},
+        {"count times size wraps",
+         WithExifAt(exif, 1, {{270, 12, 0x20000001, 8}}),
+         2,
+         {"IFD0/Exif", 0, 270, Kind::Outside}},
+        {"value offset beyond the end",
+         WithExifAt(exif, 2, {{271, 2, 6, 8}, {272, 2, 6, 0x1000}}),
+         2,
+         {"IFD0/Exif", 1, 272, Kind::Outside}},
+        {"IFD0 cut off", truncatedIfd0, 2, {"IFD0", 2, XpTiffTagFault::kNoTag, Kind::Outside}},
+        {"nesting without end", deep, 1, {deepest, none, XpTiffTagFault::kNoTag, Kind::Limit}},
+        {"one IFD reached from many offsets",
+         fanOut,
+         1,
+         {"IFD0/SubIFD[0]/SubIFD", none, XpTiffTagFault::kNoTag, Kind::Revisited}},
     };
     for (DamagedCase& c : cases)
     {
@@ -274,7 +332,74 @@ TEST(XpTiffTagManager, DamagedBlocksLoadPartlyAndRefuseStoring)
         EXPECT_TRUE(stored.bytes.empty()) << c.name;
         std::unique_ptr<XpTiffTagManager> clone(manager->Clone());
         EXPECT_EQ(clone->CanStore(), XP_E_IMAGE_DATA) << c.name;
+        SCOPED_TRACE(c.name);
+        ExpectFault(manager->GetFault(), c.fault);
+        ExpectFault(clone->GetFault(), c.fault);
     }
+}
+
+// A file that fails while its tags are read is told apart from a broken block, at the
+// place the read was for. The block is read in order: the header, IFD0's entry count,
+// then each entry's head and its value.
+TEST(XpTiffTagManager, ReadErrorNamesThePlaceItStoppedAt)
+{
+    const std::string path = MakeTempFolder() + "/tags.tif";
+    {
+        TiffBytes block;
+        block.Header().U16(2).Entry(274, 3, 1, 1).Entry(296, 3, 1, 2).U32(0);
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(block.Bytes().data()),
+                   std::streamsize(block.Size()));
+    }
+    const struct
+    {
+        int readsBefore;
+        FaultAt fault;
+    } cases[] = {
+        {1,
+         {"IFD0", XpTiffTagFault::kNoEntry, XpTiffTagFault::kNoTag,
+          XpTiffTagFaultKind::ReadFailure}},
+        {3, {"IFD0", 0, 274, XpTiffTagFaultKind::ReadFailure}},
+        {4, {"IFD0", 1, XpTiffTagFault::kNoTag, XpTiffTagFaultKind::ReadFailure}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.readsBefore);
+        XpFile file;
+        // Opened for writing too, as the edits in place open it: every read then reaches
+        // the file, none is served from a read-ahead buffer.
+        ASSERT_EQ(file.OpenPath(XpStringA(path.c_str()).ToWide(), XP_FILE_READ | XP_FILE_WRITE),
+                  XP_S_OK);
+        XpFileFault failing(XpFileCall::Read, EIO, L"tags.tif", c.readsBefore);
+        XpTiffTagManager manager;
+        EXPECT_TRUE(manager.Load(file, XP_TIFF_LOAD_NORMAL));
+        EXPECT_EQ(failing.Hits(), 1);
+        EXPECT_FALSE(manager.IsComplete());
+        EXPECT_EQ(manager.CanStore(), XP_E_IMAGE_DATA);
+        ExpectFault(manager.GetFault(), c.fault);
+    }
+}
+
+TEST(XpTiffTagFault, DescribeNamesIfdEntryAndTag)
+{
+    const struct
+    {
+        XpTiffTagFault fault;
+        const char* text;
+    } cases[] = {
+        {{XpTiffTagFaultKind::UnknownType, "IFD0/Exif", 3, 0x927C},
+         "IFD0/Exif, entry 3 (tag 0x927C): the entry's type is unknown"},
+        {{XpTiffTagFaultKind::Outside, "IFD1", 0, XpTiffTagFault::kNoTag},
+         "IFD1, entry 0: the entry or its value lies beyond the block's end"},
+        {{XpTiffTagFaultKind::Outside, "IFD0/GPS", XpTiffTagFault::kNoEntry,
+          XpTiffTagFault::kNoTag},
+         "IFD0/GPS: the IFD lies beyond the block's end"},
+        {{XpTiffTagFaultKind::ReadFailure, "IFD0", XpTiffTagFault::kNoEntry,
+          XpTiffTagFault::kNoTag},
+         "IFD0: a read error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.fault.Describe(), c.text);
 }
 
 TEST(XpTiffTagManager, Utf8EntriesAreKeptLikeAscii)

@@ -182,9 +182,15 @@ TEST_F(LogContentTest, VanishedFileFailsOnceAndForAll)
 
 TEST_F(LogContentTest, BrokenLogDropsItsPoints)
 {
-    auto log = MakeLog(folder.Write("broken.log", ThreeFixes() + "\n" + ThreeFixes()), &reader);
+    const XpString path = folder.Write("broken.log", ThreeFixes() + "\n" + ThreeFixes());
+    auto log = MakeLog(path, &reader);
     bool ok = true;
+    testing::internal::CaptureStderr();
     log->LoadAndShowPoints(&ok);
+    // The header and three groups of seven lines: the blank line is line 23.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "trailmark: the log " + std::string(path.ToNarrow().GetString()) +
+                  " cannot be read: line 23 holds no known sentence\n");
     EXPECT_FALSE(ok);
     bool loaded = false;
     bool hasPoints = true;

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "foundation/XpDateTime.h"
+#include "foundation/XpFileFault.h"
 #include "model/CLogVer1CommonParser.h"
+#include "model/LogLineReader.h"
 #include "model/tests/support/NmeaLogWriter.h"
 
 using logtest::Fix;
@@ -96,73 +101,177 @@ TEST_F(ParserTest, SouthAndWestSetTheirFlags)
     EXPECT_DOUBLE_EQ(points[0].position.SignedLongitude(), -60.0);
 }
 
-// Each stop reason, with the result and what stays in the list.
+// Each stop reason, with the result, what stays in the list, and where reading stopped:
+// the line (the header is line 1) and, for a field that holds no number, its place in the
+// line as an editor counts it (the sentence name is field 0).
 struct StopCase
 {
     const char* name;
     std::string content;
     int result;
     std::size_t pointsKept;
+    LogReadStop stop;
+    int64_t line;
+    int field;
 };
 
 class StopReasonTest : public ParserTest, public testing::WithParamInterface<StopCase>
 {
 };
 
-TEST_P(StopReasonTest, ResultAndPointsKept)
+TEST_P(StopReasonTest, ResultPointsKeptAndWhere)
 {
     const StopCase& c = GetParam();
-    EXPECT_EQ(Read(c.content), c.result);
+    LogReadReport report;
+    EXPECT_EQ(parser.ReadPoints(folder.Write("track.log", c.content), &points, &report), c.result);
     EXPECT_EQ(points.size(), c.pointsKept);
+    EXPECT_EQ(report.stop, c.stop);
+    EXPECT_EQ(report.line, c.line);
+    EXPECT_EQ(report.field, c.field);
+    // The call without a report gives the same result.
+    EXPECT_EQ(Read(c.content), c.result);
 }
 
 const std::string kTwoFixes = FixGroup(FixAt(1, 100)) + FixGroup(FixAt(2, 200));
+// A fix group is seven lines (GGA, GSA, three GSV, RMC, VTG): after the header and two
+// groups the next line is line 16.
+constexpr int64_t kAfterTwo = 16;
+constexpr int kNone = LogReadReport::kNoField;
+
+std::string Line(const std::string& body)
+{
+    return Sentence(body) + "\n";
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Stops, StopReasonTest,
     testing::Values(
-        StopCase{"EndOfFile", Header() + kTwoFixes, kLogReadOk, 2},
-        StopCase{"EmptyFile", "", kLogReadNotALog, 0},
-        StopCase{"HeaderOnly", Header(), kLogReadOk, 0},
-        StopCase{"HeaderInCapitals", "@DODIDOR/VER1.0/WGS-84\n" + kTwoFixes, kLogReadOk, 2},
-        StopCase{"WrongHeader", "@Dodidor/ver1.0/wgs-83\n" + kTwoFixes, kLogReadNotALog, 0},
+        StopCase{"EndOfFile", Header() + kTwoFixes, kLogReadOk, 2, LogReadStop::EndOfFile, 0,
+                 kNone},
+        StopCase{"EmptyFile", "", kLogReadNotALog, 0, LogReadStop::NoHeader, 1, kNone},
+        StopCase{"HeaderOnly", Header(), kLogReadOk, 0, LogReadStop::EndOfFile, 0, kNone},
+        StopCase{"HeaderInCapitals", "@DODIDOR/VER1.0/WGS-84\n" + kTwoFixes, kLogReadOk, 2,
+                 LogReadStop::EndOfFile, 0, kNone},
+        StopCase{"WrongHeader", "@Dodidor/ver1.0/wgs-83\n" + kTwoFixes, kLogReadNotALog, 0,
+                 LogReadStop::NoHeader, 1, kNone},
         StopCase{"BlankLineKeepsPointsSoFar", Header() + kTwoFixes + "\n" + FixGroup(FixAt(3, 300)),
-                 kLogReadNotALog, 2},
+                 kLogReadNotALog, 2, LogReadStop::NotASentence, kAfterTwo, kNone},
         StopCase{"OtherSentenceKeepsPointsSoFar",
-                 Header() + kTwoFixes + Sentence("GPZDA,101532.00,05,03,2008,00,00") + "\n",
-                 kLogReadNotALog, 2},
+                 Header() + kTwoFixes + Line("GPZDA,101532.00,05,03,2008,00,00"), kLogReadNotALog,
+                 2, LogReadStop::NotASentence, kAfterTwo, kNone},
         StopCase{"LowerCaseRmcIsNoSentence",
                  Header() + "$gprmc,101532.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A\n",
-                 kLogReadNotALog, 0},
+                 kLogReadNotALog, 0, LogReadStop::NotASentence, 2, kNone},
         StopCase{"UnconvertibleFieldClearsList",
-                 Header() + kTwoFixes + Sentence("GPRMC,101533.000,V,,,,,,,050308,,,N") + "\n",
-                 kLogReadNotALog, 0},
-        StopCase{"EmptySpeedClearsList",
-                 Header() + kTwoFixes + Sentence("GPVTG,54.7,T,,M,5.5,N,,K,A") + "\n",
-                 kLogReadNotALog, 0},
+                 Header() + kTwoFixes + Line("GPRMC,101533.000,V,,,,,,,050308,,,N"),
+                 kLogReadNotALog, 0, LogReadStop::BadField, kAfterTwo, 3},
+        StopCase{"RmcTimeWithoutPoint",
+                 Header() + Line("GPRMC,101533,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A"),
+                 kLogReadNotALog, 0, LogReadStop::BadField, 2, 1},
+        StopCase{"RmcLongitudeWithoutPoint",
+                 Header() + kTwoFixes +
+                     Line("GPRMC,101533.000,A,3539.1234,N,13945,E,5.5,54.7,050308,,,A"),
+                 kLogReadNotALog, 0, LogReadStop::BadField, kAfterTwo, 5},
+        StopCase{"RmcEndsBeforeLatitude", Header() + Line("GPRMC,101533.000"), kLogReadNotALog, 0,
+                 LogReadStop::BadField, 2, 3},
+        StopCase{"EmptySpeedClearsList", Header() + kTwoFixes + Line("GPVTG,54.7,T,,M,5.5,N,,K,A"),
+                 kLogReadNotALog, 0, LogReadStop::BadField, kAfterTwo, 7},
+        StopCase{"CourseWithoutPoint", Header() + Line("GPVTG,54,T,,M,5.5,N,10.2,K,A"),
+                 kLogReadNotALog, 0, LogReadStop::BadField, 2, 1},
         StopCase{"TwentyCharacterFieldClearsList",
-                 Header() + kTwoFixes + Sentence("GPVTG,54.7,T,,M,5.5,N,1234567890.123456789,K,A") +
-                     "\n",
-                 kLogReadNotALog, 0},
+                 Header() + kTwoFixes + Line("GPVTG,54.7,T,,M,5.5,N,1234567890.123456789,K,A"),
+                 kLogReadNotALog, 0, LogReadStop::BadField, kAfterTwo, 7},
+        StopCase{"AltitudeWithoutPoint",
+                 Header() +
+                     Line("GPGGA,101532.000,3539.1234,N,13945.6789,E,1,08,1.2,45,M,39.5,M,,0000"),
+                 kLogReadNotALog, 0, LogReadStop::BadField, 2, 9},
+        // GGA reads the ninth field that is not empty; without a fix the empty position
+        // fields move that onto the age of the DGPS data, and the report names its place.
+        StopCase{"GgaWithoutFixReadsDgpsAge",
+                 Header() + Line("GPGGA,101532.000,,,,,0,00,99.9,12.5,M,39.5,M,1,0000"),
+                 kLogReadNotALog, 0, LogReadStop::BadField, 2, 13},
+        // Seven fields that are not empty in fifteen places: the ninth would be two
+        // places after the line's end.
+        StopCase{"GgaTooShortForAltitude",
+                 Header() + Line("GPGGA,101532.000,,,,,0,00,,,M,,M,,0000"), kLogReadNotALog, 0,
+                 LogReadStop::BadField, 2, 17},
+        // The PDOP of a 3D fix is the third field from the end.
+        StopCase{"PdopWithoutPoint",
+                 Header() + kTwoFixes + Line("GPGSA,A,3,04,05,09,12,,,,,,,,,21,1.2,1.7"),
+                 kLogReadNotALog, 0, LogReadStop::BadField, kAfterTwo, 15},
         StopCase{"NoFinalVtgLosesLastFix",
                  Header() + kTwoFixes +
-                     Sentence("GPRMC,101503.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A") +
-                     "\n",
-                 kLogReadOk, 2},
+                     Line("GPRMC,101503.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A"),
+                 kLogReadOk, 2, LogReadStop::EndOfFile, 0, kNone},
         // A line is read with at most 99 characters counting its line break; the rest
-        // of a longer one comes back as a line that is no sentence.
+        // of a longer one comes back as a line (of its own number) that is no sentence.
         StopCase{"OverlongLineSplits",
                  Header() + kTwoFixes +
                      "$GPGGA,101503.000,3539.1234,N,13945.6789,E,1,08,1.2,45.2,M,39.5,M,,0000" +
                      std::string(40, ',') + "*00\n",
-                 kLogReadNotALog, 2}),
+                 kLogReadNotALog, 2, LogReadStop::NotASentence, kAfterTwo + 1, kNone}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ParserTest, MissingFileIsResultOne)
 {
     points.resize(3);
-    EXPECT_EQ(parser.ReadPoints(logtest::Wide(folder.Path("gone.log")), &points), kLogReadNoFile);
+    LogReadReport report;
+    EXPECT_EQ(parser.ReadPoints(logtest::Wide(folder.Path("gone.log")), &points, &report),
+              kLogReadNoFile);
     EXPECT_TRUE(points.empty());
+    EXPECT_EQ(report.stop, LogReadStop::CannotOpen);
+}
+
+// A read error is told apart from a broken text, at the line that could not be read; the
+// result stays that of a file that is not a log, and nothing read before it is kept.
+TEST_F(ParserTest, ReadErrorNamesTheLineItStoppedAt)
+{
+    std::string content = Header();
+    while (content.size() < 2 * LogLineReader::kBufferSize)
+    {
+        content += FixGroup(FixAt(static_cast<int>(content.size() % 60), 100));
+    }
+    const XpString path = folder.Write("track.log", content);
+    // The file is taken in blocks: when the second read fails, the first line not whole
+    // in the first block is the one that could not be read.
+    const auto firstBlockLines =
+        std::count(content.begin(), content.begin() + LogLineReader::kBufferSize, '\n');
+    const struct
+    {
+        int readsBefore;
+        int64_t line;
+    } cases[] = {{0, 1}, {1, firstBlockLines + 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.readsBefore);
+        XpFileFault failing(XpFileCall::Read, EIO, L"track.log", c.readsBefore);
+        LogReadReport report;
+        EXPECT_EQ(parser.ReadPoints(path, &points, &report), kLogReadNotALog);
+        EXPECT_TRUE(points.empty());
+        EXPECT_EQ(report.stop, LogReadStop::ReadFailure);
+        EXPECT_EQ(report.line, c.line);
+        EXPECT_EQ(failing.Hits(), 1);
+    }
+}
+
+TEST(LogReadReportTest, DescribeNamesLineAndField)
+{
+    const struct
+    {
+        LogReadReport report;
+        const char* text;
+    } cases[] = {
+        {{LogReadStop::CannotOpen, 0, LogReadReport::kNoField}, "the file cannot be opened"},
+        {{LogReadStop::ReadFailure, 4097, LogReadReport::kNoField}, "a read error at line 4097"},
+        {{LogReadStop::NoHeader, 1, LogReadReport::kNoField}, "line 1 is not a log header"},
+        {{LogReadStop::NotASentence, 16, LogReadReport::kNoField},
+         "line 16 holds no known sentence"},
+        {{LogReadStop::BadField, 16, 7}, "line 16, field 7 holds no number"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(c.report.Describe(), c.text);
+    }
 }
 
 TEST_F(ParserTest, LineOfNinetyEightCharactersStillFits)

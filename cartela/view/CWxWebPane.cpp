@@ -130,6 +130,8 @@ void CWxWebPane::Load(const std::wstring& address)
         {
             if (!m_web)
                 return;
+            // Calls made for the page that is going run in it, not in the next one.
+            FlushScripts();
             m_expectedAddress = WithoutFragment(url);
             m_web->LoadURL(url);
         });
@@ -236,15 +238,30 @@ void CWxWebPane::Refresh()
 
 void CWxWebPane::RunScript(const std::string& script)
 {
-    const wxString source = wxString::FromUTF8(script);
-    OnUiThread(
-        [this, source]
-        {
-            if (!m_web)
-                return;
-            ++*m_pendingScripts;
-            m_web->RunScriptAsync(source, m_pendingScripts.get());
-        });
+    if (!m_batch.Add(script))
+        return;
+    if (m_batching.load())
+        m_relay.CallAfter([this] { FlushScripts(); });
+    else
+        OnUiThread([this] { FlushScripts(); });
+}
+
+void CWxWebPane::FlushScripts()
+{
+    const std::string script = m_batch.Take();
+    if (script.empty() || !m_web)
+        return;
+    ++*m_pendingScripts;
+    m_web->RunScriptAsync(wxString::FromUTF8(script), m_pendingScripts.get());
+}
+
+bool CWxWebPane::RunScriptForResult(const wxString& script, void* clientData)
+{
+    if (!m_web)
+        return false;
+    FlushScripts();
+    m_web->RunScriptAsync(script, clientData);
+    return true;
 }
 
 void CWxWebPane::RequestWake()
@@ -304,6 +321,9 @@ void CWxWebPane::OnParentDestroy(wxWindowDestroyEvent& event)
 
 void CWxWebPane::Destroy()
 {
+    // Calls made before the view goes run as they would have without the batch.
+    if (wxIsMainThread())
+        FlushScripts();
     m_hasWindow.store(false);
     if (wxWindow* parent = m_parent.get())
         parent->Unbind(wxEVT_DESTROY, &CWxWebPane::OnParentDestroy, this);

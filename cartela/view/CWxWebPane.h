@@ -9,6 +9,7 @@
 #include <wx/weakref.h>
 
 #include "cartela/IWebPane.h"
+#include "cartela/ScriptBatch.h"
 
 class wxWebView;
 class wxWebViewEvent;
@@ -47,7 +48,17 @@ public:
     bool IsShown() const override { return m_shown.load(); }
     void Move(const MapRect& rectangle) override;
     void Refresh() override;
+    // Page calls are gathered and run as one script once the current burst of work on
+    // the UI thread is done, in the order they were made.
     void RunScript(const std::string& script) override;
+    // Runs the gathered page calls now (UI thread only).
+    void FlushScripts();
+    // A script whose result the caller waits for (wxEVT_WEBVIEW_SCRIPT_RESULT with this
+    // client data); the gathered calls run before it, so it sees the page they made.
+    // False without a view. UI thread only.
+    bool RunScriptForResult(const wxString& script, void* clientData);
+    // Off: every page call is its own evaluation, started at once (benchmarks compare).
+    void SetBatching(bool batching) { m_batching.store(batching); }
     void RequestWake() override;
     void Destroy() override;
 
@@ -89,6 +100,8 @@ private:
     // Scripts of this pane whose results have not come back (UI thread only); shared with
     // the view's result handler, which may outlive the pane.
     std::shared_ptr<int> m_pendingScripts = std::make_shared<int>(0);
+    ScriptBatch m_batch;
+    std::atomic<bool> m_batching{true};
     wxWeakRef<wxWindow> m_parent;
 };
 

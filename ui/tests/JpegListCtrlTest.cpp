@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include <wx/frame.h>
@@ -327,6 +328,46 @@ TEST_F(JpegListCtrlTest, WorkQueuedForADestroyedListIsDropped)
     uitest::Pump();
     EXPECT_TRUE(provider_.Listeners().empty());
     EXPECT_EQ(host_.shownCalls, std::vector<bool>{true});
+}
+
+// A decoded thumbnail is dropped once its row picture is made; the list keeps a bounded
+// number of row pictures and asks again for one it dropped when its row is drawn.
+TEST_F(JpegListCtrlTest, RowPicturesAreBoundedAndDroppedOnesAreReadAgain)
+{
+    list_->SetRowPictureCapacity(2);
+    std::vector<uitest::FakeContent*> added;
+    for (int i = 0; i < 4; ++i)
+        added.push_back(provider_.Add(100 + i, (L"/p/" + std::to_wstring(i) + L".jpg").c_str()));
+    FromModelThread([&] { provider_.FireAdd(added, 0); });
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetItemCount() == 4; }));
+    uitest::Pump();
+    ASSERT_EQ(thumbnails_.size(), 4u);
+
+    for (uitest::FakeContent* content : added)
+    {
+        auto thumbnail = std::make_unique<XpPixmap24NoHandle>();
+        ASSERT_EQ(thumbnail->Create(160, 120), XP_S_OK);
+        content->SetThumbnail(std::move(thumbnail));
+        FromModelThread([&] { list_->OnThumbnailLoaded(content->Id()); });
+    }
+    uitest::Pump();
+    for (uitest::FakeContent* content : added)
+    {
+        EXPECT_EQ(content->GetThumbnail(), nullptr) << content->Id();
+        EXPECT_EQ(content->releases, 1) << content->Id();
+    }
+
+    // The two loaded first are no longer kept: drawing their rows reads them again, once.
+    thumbnails_.clear();
+    list_->RefreshAll();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return thumbnails_.size() >= 2; }));
+    list_->RefreshAll();
+    uitest::Pump();
+    std::vector<int> asked;
+    for (const auto& request : thumbnails_)
+        asked.push_back(request.first);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<int>{100, 101}));
 }
 
 TEST(JpegListGeometry, ThumbnailsFitTheBox)

@@ -238,12 +238,20 @@ void CWxWebPane::Refresh()
 
 void CWxWebPane::RunScript(const std::string& script)
 {
+    // A call from another thread takes its place among the UI thread's work when it
+    // arrives there, as every call always did: the library's queued commands and these
+    // calls keep their order (a marker removed by a queued command and placed again).
+    if (!wxIsMainThread())
+    {
+        m_relay.CallAfter([this, script] { RunScript(script); });
+        return;
+    }
     if (!m_batch.Add(script))
         return;
     if (m_batching.load())
         m_relay.CallAfter([this] { FlushScripts(); });
     else
-        OnUiThread([this] { FlushScripts(); });
+        FlushScripts();
 }
 
 void CWxWebPane::FlushScripts()

@@ -49,7 +49,7 @@ public:
     void Move(const MapRect& rectangle) override;
     void Refresh() override;
     // Page calls are gathered and run as one script once the current burst of work on
-    // the UI thread is done, in the order they were made.
+    // the UI thread is done, in the order they reach the UI thread.
     void RunScript(const std::string& script) override;
     // Runs the gathered page calls now (UI thread only).
     void FlushScripts();

@@ -225,15 +225,17 @@
       });
     }
 
+    // One draw for a burst of changes. A timer rather than an animation frame: a view
+    // that starts hidden may never be given frames for what was asked meanwhile.
     function changed() {
       if (canvas && !frame) {
-        frame = window.requestAnimationFrame(draw);
+        frame = window.setTimeout(draw, 15);
       }
     }
 
     function redrawNow() {
       if (frame) {
-        window.cancelAnimationFrame(frame);
+        window.clearTimeout(frame);
       }
       draw();
     }

@@ -200,15 +200,29 @@ protected:
         MapPane()->RunScript(MapView::PageScript::CallSource(name, arguments));
     }
 
-    // The mouse as the user moves it over the page: one event of the given type at a
-    // point of the window, sent to whatever lies there.
-    void Mouse(const char* type, int x, int y, int button = 0)
+    // The mouse as the user moves it over the page: an event of the given type at a point
+    // of the window, sent to whatever lies there; a press, move or release comes after its
+    // pointer event, as the browser sends them.
+    void Mouse(const std::string& type, int x, int y, int button = 0)
     {
-        Evaluate("(function () { var e = new MouseEvent('" + std::string(type) +
-                 "', { bubbles: true, cancelable: true, view: window, button: " +
-                 std::to_string(button) + ", clientX: " + std::to_string(x) + ", clientY: " +
-                 std::to_string(y) + " }); (document.elementFromPoint(" + std::to_string(x) + ", " +
-                 std::to_string(y) + ") || document.body).dispatchEvent(e); return 1; })()");
+        const std::string init =
+            "{ bubbles: true, cancelable: true, view: window, button: " + std::to_string(button) +
+            ", clientX: " + std::to_string(x) + ", clientY: " + std::to_string(y) + " }";
+        std::string events = "new MouseEvent('" + type + "', " + init + ")";
+        if (type.rfind("mouse", 0) == 0)
+        {
+            const std::string pointer =
+                "{ bubbles: true, cancelable: true, view: window, pointerId: 1, isPrimary: "
+                "true, pointerType: 'mouse', button: " +
+                std::to_string(type == "mousemove" ? -1 : button) +
+                ", buttons: " + (type == "mouseup" ? "0" : "1") +
+                ", clientX: " + std::to_string(x) + ", clientY: " + std::to_string(y) + " }";
+            events =
+                "new PointerEvent('pointer" + type.substr(5) + "', " + pointer + "), " + events;
+        }
+        Evaluate("(function () { var target = document.elementFromPoint(" + std::to_string(x) +
+                 ", " + std::to_string(y) + ") || document.body; [" + events +
+                 "].forEach(function (e) { target.dispatchEvent(e); }); return 1; })()");
     }
 
     // Where the page draws a marker ({x, y} in window coordinates); false when it is not

@@ -109,6 +109,8 @@
     var context = null;
     var sprites = {};
     var frame = 0;
+    var lastDraw = 0;
+    var drawInterval = 250;   // ms between draws of streamed changes
     var center = null;
     var zoom = null;
     var drag = null;
@@ -188,6 +190,7 @@
       if (!canvas || map._animatingZoom) {
         return;
       }
+      lastDraw = Date.now();
       var size = map.getSize();
       var pad = size.multiplyBy(padding).round();
       var origin = map.containerPointToLayerPoint([0, 0]).subtract(pad).round();
@@ -225,12 +228,23 @@
       });
     }
 
-    // One draw for a burst of changes. A timer rather than an animation frame: a view
-    // that starts hidden may never be given frames for what was asked meanwhile.
+    // One draw for a burst of changes, and a few a second at most while markers stream in
+    // (an add of thousands of pictures arrives in many small bursts, and each draw goes
+    // over every marker). A timer rather than an animation frame: a view that starts
+    // hidden may never be given frames for what was asked meanwhile.
     function changed() {
       if (canvas && !frame) {
-        frame = window.setTimeout(draw, 15);
+        var wait = Math.max(15, lastDraw + drawInterval - Date.now());
+        frame = window.setTimeout(draw, wait);
       }
+    }
+
+    // A marker under the mouse follows it at once.
+    function changedByHand() {
+      if (frame) {
+        window.clearTimeout(frame);
+      }
+      frame = window.setTimeout(draw, 15);
     }
 
     function redrawNow() {
@@ -313,6 +327,15 @@
       document.addEventListener("mouseup", onUp, true);
     }
 
+    // The map starts its own drag on the pointer event that comes before the press: a
+    // press on a marker must not reach it.
+    function onPointerDown(e) {
+      if (e.button === 0 && onMap(e) && hit(map.mouseEventToContainerPoint(e)) !== null) {
+        e.stopPropagation();
+        e.stopImmediatePropagation();
+      }
+    }
+
     function onDragMove(e) {
       if (!drag || drag.entry.current) {
         return;
@@ -326,7 +349,7 @@
       map.getContainer().classList.add("cartela-marker-dragging");
       drag.entry.latlng = map.containerPointToLatLng(point.add(drag.offset));
       drag.entry.projected = null;
-      changed();
+      changedByHand();
     }
 
     function onUp(e) {
@@ -388,6 +411,7 @@
       map.on("zoomanim", animateZoom);
       // Ahead of the map's own handlers, so that a press on a marker never pans the map.
       var container = map.getContainer();
+      container.addEventListener("pointerdown", onPointerDown, true);
       container.addEventListener("mousedown", onDown, true);
       container.addEventListener("click", onClick, true);
       container.addEventListener("dblclick", onDoubleClick, true);

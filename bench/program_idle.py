@@ -8,7 +8,11 @@ memory. The pictures and the log database come from `list_thumbnails --write COU
 (run with the same XDG_DATA_HOME); CONFIG is a settings folder in which the program has
 been started once (its first-start questions answered).
 
-  program_idle.py PROGRAM FOLDER DATA CONFIG [COUNT...]      (DISPLAY must be set)
+With --step it then opens the camera-time fine tune (with xdotool, at the places a fresh
+settings folder puts the window on a 1600 x 1000 screen) and times one +1 s step until
+the program and its web processes are idle again.
+
+  program_idle.py [--step] PROGRAM FOLDER DATA CONFIG [COUNT...]   (DISPLAY must be set)
 """
 import os
 import shutil
@@ -68,7 +72,45 @@ def peak_kb(pid):
     return 0
 
 
-def run(program, pictures, data, config, count):
+# The "Correction" menu button, its first item, and the fine tune's "+" button.
+CORRECTION_MENU = (893, 265)
+CAMERA_TIME_ITEM = (957, 294)
+PLUS_ONE_SECOND = (849, 491)
+
+
+def click(point):
+    subprocess.run(["xdotool", "mousemove", str(point[0]), str(point[1]), "click", "1"],
+                   check=True)
+
+
+def wait_idle(pids, start):
+    """Seconds from start to the last CPU activity, once quiet for QUIET_SECONDS."""
+    last_cpu = cpu(pids)
+    last_busy = start
+    while time.monotonic() - last_busy < QUIET_SECONDS and time.monotonic() - start < 600:
+        time.sleep(SAMPLE)
+        now = cpu(pids)
+        if now - last_cpu > QUIET_CPU:
+            last_busy = time.monotonic()
+        last_cpu = now
+    return last_busy - start
+
+
+def step(process, web):
+    click(CORRECTION_MENU)
+    time.sleep(1.0)
+    click(CAMERA_TIME_ITEM)
+    time.sleep(1.5)
+    wait_idle([process.pid] + web, time.monotonic())
+    before_web = cpu(web)
+    start = time.monotonic()
+    click(PLUS_ONE_SECOND)
+    idle = wait_idle([process.pid] + web, start)
+    print("        one camera-time step (+1 s): idle after %5.1f s, page CPU %5.1f s"
+          % (idle, cpu(web) - before_web), flush=True)
+
+
+def run(program, pictures, data, config, count, with_step):
     root = tempfile.mkdtemp(prefix="trailmark-idle-")
     env = dict(os.environ)
     env.update(HOME=os.path.join(root, "home"), XDG_DATA_HOME=data,
@@ -99,23 +141,28 @@ def run(program, pictures, data, config, count):
     web_cpu = cpu(web)
     program_cpu = cpu([process.pid])
     memory = peak_kb(process.pid)
-    process.terminate()
-    process.wait()
-    shutil.rmtree(root, ignore_errors=True)
     print("%6d pictures: idle after %6.1f s, page CPU %6.1f s, program CPU %6.1f s, "
           "peak memory %6.0f MB" % (count, idle, web_cpu, program_cpu, memory / 1024.0),
           flush=True)
+    if with_step:
+        step(process, web)
+    process.terminate()
+    process.wait()
+    shutil.rmtree(root, ignore_errors=True)
 
 
 def main():
-    if len(sys.argv) < 5 or "DISPLAY" not in os.environ:
+    args = sys.argv[1:]
+    with_step = "--step" in args
+    args = [a for a in args if a != "--step"]
+    if len(args) < 4 or "DISPLAY" not in os.environ:
         print(__doc__)
         return 1
-    program, pictures, data, config = sys.argv[1:5]
-    counts = [int(c) for c in sys.argv[5:]] or [1000, 4000, 10000]
+    program, pictures, data, config = args[:4]
+    counts = [int(c) for c in args[4:]] or [1000, 4000, 10000]
     print("program %s" % program, flush=True)
     for count in counts:
-        run(program, pictures, data, config, count)
+        run(program, pictures, data, config, count, with_step)
     return 0
 
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <thread>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
@@ -75,6 +76,21 @@ struct RecordingPresenter : IMessageBoxPresenter
     std::vector<int> rowsWhenShown;
 };
 
+// The list with its row painting at hand: a test draws rows into a bitmap of its own
+// instead of waiting for the window to be exposed.
+class DrawableList : public JpegListCtrl
+{
+public:
+    using JpegListCtrl::JpegListCtrl;
+    void DrawRows(int first, int end)
+    {
+        wxBitmap bitmap(400, kRowHeight);
+        wxMemoryDC dc(bitmap);
+        for (int row = first; row < end; ++row)
+            DrawRow(dc, row, wxRect(0, 0, 400, kRowHeight));
+    }
+};
+
 template <typename Call> void FromModelThread(Call call)
 {
     std::thread(call).join();
@@ -89,7 +105,7 @@ protected:
             GTEST_SKIP() << "no display";
         StartupFileFlags = 0;
         frame_ = std::make_unique<uitest::TestFrame>();
-        list_ = new JpegListCtrl(frame_->Get(), wxID_ANY, &host_);
+        list_ = new DrawableList(frame_->Get(), wxID_ANY, &host_);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(list_, 1, wxEXPAND);
         frame_->Get()->SetSizer(sizer);
@@ -359,10 +375,9 @@ TEST_F(JpegListCtrlTest, RowPicturesAreBoundedAndDroppedOnesAreReadAgain)
 
     // The two loaded first are no longer kept: drawing their rows reads them again, once.
     thumbnails_.clear();
-    list_->RefreshAll();
-    ASSERT_TRUE(uitest::PumpUntil([&] { return thumbnails_.size() >= 2; }));
-    list_->RefreshAll();
-    uitest::Pump();
+    auto* drawable = static_cast<DrawableList*>(list_);
+    drawable->DrawRows(0, 4);
+    drawable->DrawRows(0, 4);
     std::vector<int> asked;
     for (const auto& request : thumbnails_)
         asked.push_back(request.first);

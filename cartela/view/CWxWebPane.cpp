@@ -58,8 +58,14 @@ const char* const CWxWebPane::kErrorReporter = R"js((function () {
   };
 })();)js";
 
+CWxWebPane::CWxWebPane(IWebPaneClient& client) : m_client(client)
+{
+    m_relay.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushScripts(); });
+}
+
 CWxWebPane::~CWxWebPane()
 {
+    m_flushTimer.Stop();
     Destroy();
 }
 
@@ -249,16 +255,31 @@ void CWxWebPane::RunScript(const std::string& script)
     if (!m_batch.Add(script))
         return;
     if (m_batching.load())
-        m_relay.CallAfter([this] { FlushScripts(); });
+        ScheduleFlush();
     else
         FlushScripts();
 }
 
+// At the end of the current burst of UI work, or once the interval since the last
+// evaluation has passed.
+void CWxWebPane::ScheduleFlush()
+{
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - m_lastFlush)
+                           .count();
+    if (since >= kFlushIntervalMs)
+        m_relay.CallAfter([this] { FlushScripts(); });
+    else if (!m_flushTimer.IsRunning())
+        m_flushTimer.StartOnce(static_cast<int>(kFlushIntervalMs - since));
+}
+
 void CWxWebPane::FlushScripts()
 {
+    m_flushTimer.Stop();
     const std::string script = m_batch.Take();
     if (script.empty() || !m_web)
         return;
+    m_lastFlush = std::chrono::steady_clock::now();
     ++*m_pendingScripts;
     m_web->RunScriptAsync(wxString::FromUTF8(script), m_pendingScripts.get());
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include <wx/event.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include "cartela/IWebPane.h"
@@ -29,6 +31,10 @@ class CWxWebPane : public IWebPane
 {
 public:
     static constexpr const char* kMessageChannel = "cartela";
+    // Page calls that trickle in (a camera-time step moves thousands of markers one by
+    // one from a worker) are gathered for at least this long after an evaluation: each
+    // evaluation costs the browser a round trip to its web process.
+    static constexpr int kFlushIntervalMs = 50;
     // Opens an address in the user's browser; true when it was handed over.
     using OutsideOpener = std::function<bool(const wxString&)>;
     // Script errors of a page come on the same channel behind this prefix, and go to the
@@ -38,7 +44,7 @@ public:
     // console.error are reported.
     static const char* const kErrorReporter;
 
-    explicit CWxWebPane(IWebPaneClient& client) : m_client(client) {}
+    explicit CWxWebPane(IWebPaneClient& client);
     ~CWxWebPane() override;
 
     bool Create(wxWindow* parent, const MapRect& rectangle, Kind kind) override;
@@ -72,6 +78,7 @@ public:
 
 private:
     void OnUiThread(std::function<void()> work);
+    void ScheduleFlush();
     void OnNavigating(wxWebViewEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
     // The guide page's own navigations: true when the view may follow the address,
@@ -102,6 +109,8 @@ private:
     std::shared_ptr<int> m_pendingScripts = std::make_shared<int>(0);
     ScriptBatch m_batch;
     std::atomic<bool> m_batching{true};
+    wxTimer m_flushTimer{&m_relay};
+    std::chrono::steady_clock::time_point m_lastFlush;
     wxWeakRef<wxWindow> m_parent;
 };
 

@@ -373,14 +373,14 @@ TEST_F(JpegListCtrlTest, RowPicturesAreBoundedAndDroppedOnesAreReadAgain)
         EXPECT_EQ(content->releases, 1) << content->Id();
     }
 
-    // The two loaded first are no longer kept: drawing their rows reads them again, once.
-    thumbnails_.clear();
+    // The two loaded first are no longer kept: drawing their rows reads them again, once,
+    // whether the window painted them meanwhile or not.
     auto* drawable = static_cast<DrawableList*>(list_);
     drawable->DrawRows(0, 4);
     drawable->DrawRows(0, 4);
     std::vector<int> asked;
-    for (const auto& request : thumbnails_)
-        asked.push_back(request.first);
+    for (size_t i = 4; i < thumbnails_.size(); ++i)
+        asked.push_back(thumbnails_[i].first);
     std::sort(asked.begin(), asked.end());
     EXPECT_EQ(asked, (std::vector<int>{100, 101}));
 }

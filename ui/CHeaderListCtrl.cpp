@@ -228,8 +228,7 @@ int CHeaderListCtrl::InsertItem(int row, const XpString& text)
     entry.texts.assign(std::max<size_t>(1, columns_.size()), XpString());
     entry.texts[0] = text;
     rows_.insert(rows_.begin() + row, std::move(entry));
-    body_->SetRowCount(rows_.size());
-    body_->Refresh(false);
+    RowCountChanged();
     OnRowsChanged();
     return row;
 }
@@ -239,8 +238,7 @@ bool CHeaderListCtrl::DeleteItem(int row)
     if (!IsRow(row))
         return false;
     rows_.erase(rows_.begin() + row);
-    body_->SetRowCount(rows_.size());
-    body_->Refresh(false);
+    RowCountChanged();
     OnRowsChanged();
     return true;
 }
@@ -248,9 +246,25 @@ bool CHeaderListCtrl::DeleteItem(int row)
 void CHeaderListCtrl::DeleteAllItems()
 {
     rows_.clear();
-    body_->SetRowCount(0);
-    body_->Refresh(false);
+    RowCountChanged();
     OnRowsChanged();
+}
+
+void CHeaderListCtrl::RowCountChanged()
+{
+    if (rowCountPending_)
+        return;
+    rowCountPending_ = true;
+    CallAfter([this] { SyncRowCount(); });
+}
+
+void CHeaderListCtrl::SyncRowCount() const
+{
+    if (!rowCountPending_)
+        return;
+    rowCountPending_ = false;
+    body_->SetRowCount(rows_.size());
+    body_->Refresh(false);
 }
 
 bool CHeaderListCtrl::SetItemText(int row, int column, const XpString& text)
@@ -325,6 +339,8 @@ void CHeaderListCtrl::EnsureVisible(int row)
 {
     if (!IsRow(row))
         return;
+    // Scrolling needs the body to know every row there is now.
+    SyncRowCount();
     const int top = GetTopIndex();
     const int page = std::max(1, GetCountPerPage());
     if (row < top)

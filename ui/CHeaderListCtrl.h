@@ -114,6 +114,11 @@ private:
         unsigned state = 0;
     };
 
+    // Rows inserted or deleted reach the scrolled body once per burst: a list filled or
+    // emptied row by row (thousands of pictures) would otherwise rescale its scroll bar
+    // and repaint for every row.
+    void RowCountChanged();
+    void SyncRowCount() const;
     void RebuildHeader();
     void OnHeaderResizing(wxHeaderCtrlEvent& event);
     void OnHeaderEndResize(wxHeaderCtrlEvent& event);
@@ -122,6 +127,7 @@ private:
     static int insertAlignment_;
     int rowHeight_;
     bool resizable_ = true;
+    mutable bool rowCountPending_ = false;
     wxHeaderCtrlSimple* header_ = nullptr;
     Body* body_ = nullptr;
     std::vector<Column> columns_;

@@ -48,6 +48,13 @@ bool IsRawFormat(int formatId)
            (formatId >= 0x10030401 && formatId <= 0x10030403);
 }
 
+std::unique_ptr<XpPixmapBase> CopyOf(const XpPixmap24NoHandle* picture)
+{
+    if (picture == nullptr || picture->IsEmpty())
+        return nullptr;
+    return std::unique_ptr<XpPixmapBase>(picture->Clone());
+}
+
 } // namespace
 
 DlgDetail::DlgDetail(wxWindow* parent)
@@ -232,13 +239,13 @@ void DlgDetail::Refill()
 
 void DlgDetail::LoadPreview()
 {
-    preview_ = nullptr;
+    preview_.reset();
     const wxSize size = previewPanel_->GetClientSize();
     const ThumbnailRequest request{0, 0, size.GetWidth(), size.GetHeight()};
     const int state = content_->GetLoadState();
     if (state == kThumbnailLoaded)
     {
-        preview_ = content_->LoadThumbnail(&request);
+        preview_ = CopyOf(content_->LoadThumbnail(&request));
     }
     else if (state != kThumbnailLoading && monitors_ != nullptr)
     {
@@ -266,7 +273,7 @@ void DlgDetail::OnThumbnailLoaded(int contentId)
                 return;
             const wxSize size = previewPanel_->GetClientSize();
             const ThumbnailRequest request{0, 0, size.GetWidth(), size.GetHeight()};
-            preview_ = content_->LoadThumbnail(&request);
+            preview_ = CopyOf(content_->LoadThumbnail(&request));
             previewPanel_->Refresh();
         });
 }
@@ -274,7 +281,7 @@ void DlgDetail::OnThumbnailLoaded(int contentId)
 void DlgDetail::PaintPreview(wxPaintEvent&)
 {
     wxPaintDC dc(previewPanel_);
-    const XpPixmapBase* picture = preview_ != nullptr ? preview_ : defaultPicture_.get();
+    const XpPixmapBase* picture = preview_ != nullptr ? preview_.get() : defaultPicture_.get();
     if (picture == nullptr || picture->GetWidth() <= 0 || picture->GetHeight() <= 0)
         return;
     const wxSize area = previewPanel_->GetClientSize();

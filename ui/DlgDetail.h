@@ -107,7 +107,9 @@ private:
     IContentFile* content_ = nullptr;
     int index_ = -1;
     bool rowsFilled_ = false;
-    const XpPixmapBase* preview_ = nullptr;
+    // A copy of the content's thumbnail: the picture list drops the content's own once it
+    // has its row picture.
+    std::unique_ptr<XpPixmapBase> preview_;
     std::unique_ptr<XpPixmapBase> defaultPicture_;
     wxPanel* previewPanel_ = nullptr;
     wxStaticText* fileName_ = nullptr;

@@ -539,10 +539,42 @@ void JpegListCtrl::RequestThumbnail(int contentId)
         RequestThroughModel(&monitors_, provider_, contentId, content->GetFormatId());
 }
 
+void JpegListCtrl::AskThumbnail(int contentId)
+{
+    if (thumbnailsAsked_.insert(contentId).second)
+        RequestThumbnail(contentId);
+}
+
+const XpPixmap24NoHandle* JpegListCtrl::RowPicture(int contentId, IContentFile* content)
+{
+    if (const XpPixmap24NoHandle* kept = rowPictures_.Find(contentId))
+        return kept;
+    const int state = content->GetLoadState();
+    XpPixmap24NoHandle* thumbnail = state == kThumbnailLoaded ? content->GetThumbnail() : nullptr;
+    if (thumbnail != nullptr && !thumbnail->IsEmpty())
+    {
+        const wxRect fit = FitThumbnail(thumbnail->GetWidth(), thumbnail->GetHeight());
+        const XpPixmap24NoHandle* made =
+            fit.IsEmpty() ? nullptr
+                          : rowPictures_.Put(contentId, *thumbnail, fit.width, fit.height,
+                                             kShrinkQuality, kEnlargeQuality);
+        if (made != nullptr)
+        {
+            content->ReleaseThumbnail();
+            thumbnailsAsked_.erase(contentId);
+        }
+        return made;
+    }
+    // Never loaded, or dropped after its row picture went: read again.
+    if (state == kThumbnailNotLoaded || state == kThumbnailLoaded)
+        AskThumbnail(contentId);
+    return nullptr;
+}
+
 void JpegListCtrl::NewRow(int position, int contentId)
 {
     if (contentId != -1)
-        RequestThumbnail(contentId);
+        AskThumbnail(contentId);
     const int row = InsertItem(position, XpString());
     if (row < 0)
         return;
@@ -611,6 +643,8 @@ void JpegListCtrl::ClearRows()
     pressedRow_ = -1;
     selectedRow_ = -1;
     activeRow_ = -1;
+    rowPictures_.Clear();
+    thumbnailsAsked_.clear();
 }
 
 void JpegListCtrl::BeginRemoval(int kind)
@@ -806,8 +840,12 @@ void JpegListCtrl::OnThumbnailLoaded(int contentId)
     RunOnUi(
         [this, contentId]
         {
-            if (provider_ != nullptr)
-                RefreshRow(provider_->GetIndex(contentId));
+            if (provider_ == nullptr)
+                return;
+            // Made now, so the decoded thumbnail goes whether or not the row is shown.
+            if (IContentFile* content = provider_->GetContent(contentId))
+                RowPicture(contentId, content);
+            RefreshRow(provider_->GetIndex(contentId));
         });
 }
 
@@ -899,17 +937,15 @@ void JpegListCtrl::DrawContent(wxDC& dc, int row, const wxRect& rect, const wxRe
     dc.SetTextForeground(*wxBLACK);
     DrawStatusIcon(dc, rect.x + 2, rect.y + 14, data->status, data->setByHand != 0);
     const wxRect box(kThumbLeft, rect.y + 4, kThumbWidth, kThumbHeight);
-    XpPixmap24NoHandle* thumbnail =
-        content->GetLoadState() == kThumbnailLoaded ? content->GetThumbnail() : nullptr;
-    if (thumbnail != nullptr && !thumbnail->IsEmpty())
+    const int contentId = provider_->GetId(row);
+    const XpPixmap24NoHandle* picture = contentId != -1 ? RowPicture(contentId, content) : nullptr;
+    if (picture != nullptr)
     {
-        const wxRect fit = FitThumbnail(thumbnail->GetWidth(), thumbnail->GetHeight());
-        if (!fit.IsEmpty())
-        {
-            XpPixmapDrawToDC(*thumbnail, fit.width, dc, box.x + fit.x, box.y + fit.y, fit.height, 0,
-                             0, thumbnail->GetWidth(), thumbnail->GetHeight(), kShrinkQuality,
-                             kEnlargeQuality);
-        }
+        const int w = picture->GetWidth();
+        const int h = picture->GetHeight();
+        const wxRect fit = FitThumbnail(w, h);
+        XpPixmapDrawToDC(*picture, w, dc, box.x + fit.x, box.y + fit.y, h, 0, 0, w, h,
+                         kShrinkQuality, kEnlargeQuality);
     }
     else if (defaultPicture_ != nullptr)
     {

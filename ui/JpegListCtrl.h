@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "model/IContentEvent.h"
@@ -19,8 +20,10 @@
 #include "shell/CWindowRegistration.h"
 #include "ui/CHeaderListCtrl.h"
 #include "ui/COleDropTargetEx.h"
+#include "ui/RowThumbnailCache.h"
 
 class XpPixmapBase;
+class IContentFile;
 class AppMessageEvent;
 class IContentProvider;
 class IImageListHost;
@@ -52,6 +55,8 @@ public:
     bool HitCheckBox(int row, const wxPoint& point) const;
     void InvalidateItem(int row) { RefreshRow(row); }
     ThumbnailMonitorSet* GetThumbnailMonitors() { return &monitors_; }
+    // How many row pictures are kept (tests make it small).
+    void SetRowPictureCapacity(size_t capacity) { rowPictures_ = RowThumbnailCache(capacity); }
 
     int GetPressedButtonRow() const { return pressedRow_; }
     int GetSelectedRow() const { return selectedRow_; }
@@ -107,6 +112,11 @@ private:
     void ReportAddResults(int resultBits);
     void BeginRemoval(int kind);
     void RequestThumbnail(int contentId);
+    // Asks once for a content's thumbnail; again only after its row picture was made.
+    void AskThumbnail(int contentId);
+    // The row picture of a content: kept, else made from its decoded thumbnail (which the
+    // content then drops), else asked for; null until there is one.
+    const XpPixmap24NoHandle* RowPicture(int contentId, IContentFile* content);
     void UpdateColumnWidth();
     void OnMouseMove(wxMouseEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
@@ -121,6 +131,10 @@ private:
     std::unique_ptr<XpPixmapBase> defaultPicture_;
     IContentProvider* provider_ = nullptr;
     ThumbnailMonitorSet monitors_;
+    // Row pictures of some thousand rows, a few screens' worth many times over.
+    static constexpr size_t kRowPictureCapacity = 2000;
+    RowThumbnailCache rowPictures_{kRowPictureCapacity};
+    std::unordered_set<int> thumbnailsAsked_;
     int pressedRow_ = -1;
     int hotRow_ = -1;
     int selectedRow_ = -1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include "cartela/IMarkerManager.h"
 #include "cartela/IMarkerManagerEvent.h"
 #include "cartela/MapResult.h"
+#include "cartela/PageScript.h"
 #include "cartela/view/CWxWebPane.h"
 #include "foundation/tests/support/XpTestFolder.h"
 
@@ -117,11 +119,13 @@ public:
     void OnMarkerRemoved(const void*, Marker::IMarker*) override {}
     void OnAllMarkersRemoved(const void*) override {}
 
-    bool Heard(const std::string& what)
+    bool Heard(const std::string& what) { return HeardStart(what, true); }
+    // Anything heard that begins with this text.
+    bool HeardStart(const std::string& start, bool whole = false)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         for (const auto& item : m_heard)
-            if (item == what)
+            if (whole ? item == start : item.rfind(start, 0) == 0)
                 return true;
         return false;
     }
@@ -188,6 +192,56 @@ protected:
     {
         auto* pane = static_cast<MapView::CWxWebPane*>(m_engine->GetMapManager().MapView().Pane());
         return pane != nullptr ? pane->GetWebView() : nullptr;
+    }
+
+    MapView::CWxWebPane* MapPane()
+    {
+        return static_cast<MapView::CWxWebPane*>(m_engine->GetMapManager().MapView().Pane());
+    }
+
+    // A page call as the library makes it, gathered with the others.
+    void Call(const char* name, const std::vector<std::wstring>& arguments)
+    {
+        MapPane()->RunScript(MapView::PageScript::CallSource(name, arguments));
+    }
+
+    // The mouse as the user moves it over the page: an event of the given type at a point
+    // of the window, sent to whatever lies there; a press, move or release comes after its
+    // pointer event, as the browser sends them.
+    void Mouse(const std::string& type, int x, int y, int button = 0)
+    {
+        const std::string init =
+            "{ bubbles: true, cancelable: true, view: window, button: " + std::to_string(button) +
+            ", clientX: " + std::to_string(x) + ", clientY: " + std::to_string(y) + " }";
+        std::string events = "new MouseEvent('" + type + "', " + init + ")";
+        if (type.rfind("mouse", 0) == 0)
+        {
+            const std::string pointer =
+                "{ bubbles: true, cancelable: true, view: window, pointerId: 1, isPrimary: "
+                "true, pointerType: 'mouse', button: " +
+                std::to_string(type == "mousemove" ? -1 : button) +
+                ", buttons: " + (type == "mouseup" ? "0" : "1") +
+                ", clientX: " + std::to_string(x) + ", clientY: " + std::to_string(y) + " }";
+            events =
+                "new PointerEvent('pointer" + type.substr(5) + "', " + pointer + "), " + events;
+        }
+        Evaluate("(function () { var target = document.elementFromPoint(" + std::to_string(x) +
+                 ", " + std::to_string(y) + ") || document.body; [" + events +
+                 "].forEach(function (e) { target.dispatchEvent(e); }); return 1; })()");
+    }
+
+    // Where the page draws a marker ({x, y} in window coordinates); false when it is not
+    // shown.
+    bool MarkerPoint(int32_t id, int* x, int* y)
+    {
+        const std::string json = Evaluate("cartelaMarkerPoint('" + std::to_string(id) + "')");
+        double px = 0;
+        double py = 0;
+        if (std::sscanf(json.c_str(), "{\"x\":%lf,\"y\":%lf", &px, &py) != 2)
+            return false;
+        *x = static_cast<int>(px + 0.5);
+        *y = static_cast<int>(py + 0.5);
+        return true;
     }
 
     wxWebView* GuideWebView()
@@ -304,6 +358,126 @@ TEST_F(MapPageGuiTest, MarkersAndTracksPlacedThroughTheLibraryAppearOnThePage)
     ASSERT_EQ(m_markers->RemoveMarkerById(info.id), kMapOk);
     EXPECT_TRUE(StateShows([&](const std::string& state)
                            { return !state.empty() && !Contains(state, "\"" + id + "\""); }));
+}
+
+// Calls gathered for one evaluation run in the order they were made, and a script that
+// wants the page's answer sees all of them, though none was run when it was asked.
+TEST_F(MapPageGuiTest, GatheredCallsRunInOrderBeforeAScriptThatWantsAnAnswer)
+{
+    ASSERT_TRUE(OpenMap());
+    Call("OnCreateMarker", {L"7", L"35", L"139", L"normal", L"0"});
+    Call("OnMoveMarker", {L"7", L"36", L"140"});
+    Call("OnDeleteMarker", {L"7"});
+    Call("OnCreateMarker", {L"8", L"35", L"139", L"normal", L"0"});
+    Call("OnMoveMarker", {L"8", L"36.5", L"140.5"});
+    Call("OnChangeMarkerStatus", {L"8", L"out"});
+    Call("OnCreateMarker", {L"9", L"35", L"139", L"normal", L"0"});
+    Call("OnShowMarker", {L"9", L"0"});
+
+    int tag = 0;
+    std::string state;
+    auto take = [&](wxWebViewEvent& event)
+    {
+        if (event.GetClientData() != &tag)
+        {
+            event.Skip();
+            return;
+        }
+        state = event.IsError() ? "error" : event.GetString().ToStdString();
+    };
+    wxWebView* web = MapWebView();
+    web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, take);
+    ASSERT_TRUE(MapPane()->RunScriptForResult("cartelaState()", &tag));
+    PumpUntil([&] { return !state.empty(); }, 10s);
+    web->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, take);
+
+    EXPECT_FALSE(Contains(state, "\"7\":")) << state;
+    EXPECT_TRUE(Contains(state, "\"8\":{\"lat\":36.5,\"lng\":140.5,\"status\":\"out\"")) << state;
+    EXPECT_TRUE(Contains(state, "\"9\":{\"lat\":35,\"lng\":139,\"status\":\"normal\",\"current\":"
+                                "false,\"visible\":false"))
+        << state;
+}
+
+// The markers are drawn, not made of page elements; a press, a drag and a right click on
+// one answer as before: selected, moved (in arc-minutes), the command popup.
+TEST_F(MapPageGuiTest, MarkersAnswerClicksDragsAndTheContextMenu)
+{
+    ASSERT_TRUE(OpenMap());
+    Call("OnAdjustMapViewScope", {L"34.9", L"138.9", L"35.1", L"139.1"});
+    int32_t ids[2] = {};
+    const GeoPosition places[2] = {{8340.0, 2100.0}, {8343.0, 2103.0}};
+    for (int i = 0; i < 2; ++i)
+    {
+        MarkerCreateInfo info;
+        info.status = 2;
+        Marker::IMarker* marker = nullptr;
+        ASSERT_EQ(m_markers->CreateMarker(&marker, &info, &places[i], -1), kMapOk);
+        ids[i] = info.id;
+    }
+    // The current position (34.95 N, 138.95 E), placed by the page call alone.
+    Call("OnCreateMarker", {L"99", L"34.95", L"138.95", L"normal", L"1"});
+    const std::string a = std::to_string(ids[0]);
+    const std::string b = std::to_string(ids[1]);
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(
+        PumpUntil([&] { return MarkerPoint(ids[0], &x, &y) && MarkerPoint(99, &x, &y); }, 20s));
+    ASSERT_TRUE(MarkerPoint(ids[0], &x, &y));
+    EXPECT_EQ(Evaluate("document.querySelectorAll('.leaflet-marker-icon').length"), "0");
+
+    // A press and release in place selects.
+    Mouse("mousedown", x, y);
+    Mouse("mouseup", x, y);
+    Mouse("click", x, y);
+    EXPECT_TRUE(PumpUntil([&] { return m_listener.Heard("selected " + a + " by page"); }));
+
+    // A drag moves the marker and reports where it was let go (arc-minutes); the map
+    // stays where it was.
+    const std::string other = Evaluate("cartelaMarkerPoint('" + b + "')");
+    Mouse("mousedown", x, y);
+    Mouse("mousemove", x + 20, y - 15);
+    Mouse("mousemove", x + 40, y - 30);
+    Mouse("mouseup", x + 40, y - 30);
+    // What was reported is where the page now shows it.
+    const std::string dropped =
+        Evaluate("(function () { var m = JSON.parse(cartelaState()).markers['" + a +
+                 "']; return Math.trunc(m.lat * 60) + ',' + Math.trunc(m.lng * 60); })()");
+    EXPECT_NE(dropped, "2100,8340");
+    EXPECT_TRUE(
+        PumpUntil([&] { return m_listener.Heard("moved " + a + " to " + dropped + " by page"); }))
+        << dropped;
+    EXPECT_EQ(Evaluate("cartelaMarkerPoint('" + b + "')"), other);
+    int movedX = 0;
+    int movedY = 0;
+    ASSERT_TRUE(MarkerPoint(ids[0], &movedX, &movedY));
+    EXPECT_NEAR(movedX, x + 40, 1);
+    EXPECT_NEAR(movedY, y - 30, 1);
+
+    // The current position stays where it is.
+    int cx = 0;
+    int cy = 0;
+    ASSERT_TRUE(MarkerPoint(99, &cx, &cy));
+    Mouse("mousedown", cx, cy);
+    Mouse("mousemove", cx + 40, cy + 40);
+    Mouse("mouseup", cx + 40, cy + 40);
+    int stayX = 0;
+    int stayY = 0;
+    ASSERT_TRUE(MarkerPoint(99, &stayX, &stayY));
+    EXPECT_EQ(stayX, cx);
+    EXPECT_EQ(stayY, cy);
+
+    // The right button opens the marker's command in the page's language.
+    int ox = 0;
+    int oy = 0;
+    ASSERT_TRUE(MarkerPoint(ids[1], &ox, &oy));
+    Mouse("contextmenu", ox, oy, 2);
+    EXPECT_EQ(Evaluate("document.querySelector('.cartela-command').textContent"), "Back");
+
+    // Beside every marker the map is the map: nothing is selected.
+    Mouse("mousedown", ox + 60, oy + 60);
+    Mouse("mouseup", ox + 60, oy + 60);
+    PumpUntil([] { return false; }, 1s);
+    EXPECT_FALSE(m_listener.HeardStart("selected " + b));
 }
 
 TEST_F(MapPageGuiTest, ThePageCannotBeNavigatedAwayAndShowsNoContextMenu)

@@ -58,8 +58,14 @@ const char* const CWxWebPane::kErrorReporter = R"js((function () {
   };
 })();)js";
 
+CWxWebPane::CWxWebPane(IWebPaneClient& client) : m_client(client)
+{
+    m_relay.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushScripts(); });
+}
+
 CWxWebPane::~CWxWebPane()
 {
+    m_flushTimer.Stop();
     Destroy();
 }
 
@@ -130,6 +136,8 @@ void CWxWebPane::Load(const std::wstring& address)
         {
             if (!m_web)
                 return;
+            // Calls made for the page that is going run in it, not in the next one.
+            FlushScripts();
             m_expectedAddress = WithoutFragment(url);
             m_web->LoadURL(url);
         });
@@ -236,15 +244,53 @@ void CWxWebPane::Refresh()
 
 void CWxWebPane::RunScript(const std::string& script)
 {
-    const wxString source = wxString::FromUTF8(script);
-    OnUiThread(
-        [this, source]
-        {
-            if (!m_web)
-                return;
-            ++*m_pendingScripts;
-            m_web->RunScriptAsync(source, m_pendingScripts.get());
-        });
+    // A call from another thread takes its place among the UI thread's work when it
+    // arrives there, as every call always did: the library's queued commands and these
+    // calls keep their order (a marker removed by a queued command and placed again).
+    if (!wxIsMainThread())
+    {
+        m_relay.CallAfter([this, script] { RunScript(script); });
+        return;
+    }
+    if (!m_batch.Add(script))
+        return;
+    if (m_batching.load())
+        ScheduleFlush();
+    else
+        FlushScripts();
+}
+
+// At the end of the current burst of UI work, or once the interval since the last
+// evaluation has passed.
+void CWxWebPane::ScheduleFlush()
+{
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - m_lastFlush)
+                           .count();
+    if (since >= kFlushIntervalMs)
+        m_relay.CallAfter([this] { FlushScripts(); });
+    else if (!m_flushTimer.IsRunning())
+        m_flushTimer.StartOnce(static_cast<int>(kFlushIntervalMs - since));
+}
+
+void CWxWebPane::FlushScripts()
+{
+    m_flushTimer.Stop();
+    const std::string script = m_batch.Take();
+    if (script.empty() || !m_web)
+        return;
+    m_lastFlush = std::chrono::steady_clock::now();
+    ++*m_pendingScripts;
+    m_web->RunScriptAsync(wxString::FromUTF8(script), m_pendingScripts.get());
+}
+
+bool CWxWebPane::RunScriptForResult(const wxString& script, void* clientData)
+{
+    if (!m_web)
+        return false;
+    FlushScripts();
+    m_web->RunScriptAsync(script, clientData);
+    return true;
 }
 
 void CWxWebPane::RequestWake()
@@ -304,6 +350,9 @@ void CWxWebPane::OnParentDestroy(wxWindowDestroyEvent& event)
 
 void CWxWebPane::Destroy()
 {
+    // Calls made before the view goes run as they would have without the batch.
+    if (wxIsMainThread())
+        FlushScripts();
     m_hasWindow.store(false);
     if (wxWindow* parent = m_parent.get())
         parent->Unbind(wxEVT_DESTROY, &CWxWebPane::OnParentDestroy, this);

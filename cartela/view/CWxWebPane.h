@@ -1,14 +1,17 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include <wx/event.h>
+#include <wx/timer.h>
 #include <wx/weakref.h>
 
 #include "cartela/IWebPane.h"
+#include "cartela/ScriptBatch.h"
 
 class wxWebView;
 class wxWebViewEvent;
@@ -28,6 +31,10 @@ class CWxWebPane : public IWebPane
 {
 public:
     static constexpr const char* kMessageChannel = "cartela";
+    // Page calls that trickle in (a camera-time step moves thousands of markers one by
+    // one from a worker) are gathered for at least this long after an evaluation: each
+    // evaluation costs the browser a round trip to its web process.
+    static constexpr int kFlushIntervalMs = 50;
     // Opens an address in the user's browser; true when it was handed over.
     using OutsideOpener = std::function<bool(const wxString&)>;
     // Script errors of a page come on the same channel behind this prefix, and go to the
@@ -37,7 +44,7 @@ public:
     // console.error are reported.
     static const char* const kErrorReporter;
 
-    explicit CWxWebPane(IWebPaneClient& client) : m_client(client) {}
+    explicit CWxWebPane(IWebPaneClient& client);
     ~CWxWebPane() override;
 
     bool Create(wxWindow* parent, const MapRect& rectangle, Kind kind) override;
@@ -47,7 +54,17 @@ public:
     bool IsShown() const override { return m_shown.load(); }
     void Move(const MapRect& rectangle) override;
     void Refresh() override;
+    // Page calls are gathered and run as one script once the current burst of work on
+    // the UI thread is done, in the order they reach the UI thread.
     void RunScript(const std::string& script) override;
+    // Runs the gathered page calls now (UI thread only).
+    void FlushScripts();
+    // A script whose result the caller waits for (wxEVT_WEBVIEW_SCRIPT_RESULT with this
+    // client data); the gathered calls run before it, so it sees the page they made.
+    // False without a view. UI thread only.
+    bool RunScriptForResult(const wxString& script, void* clientData);
+    // Off: every page call is its own evaluation, started at once (benchmarks compare).
+    void SetBatching(bool batching) { m_batching.store(batching); }
     void RequestWake() override;
     void Destroy() override;
 
@@ -61,6 +78,7 @@ public:
 
 private:
     void OnUiThread(std::function<void()> work);
+    void ScheduleFlush();
     void OnNavigating(wxWebViewEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
     // The guide page's own navigations: true when the view may follow the address,
@@ -89,6 +107,10 @@ private:
     // Scripts of this pane whose results have not come back (UI thread only); shared with
     // the view's result handler, which may outlive the pane.
     std::shared_ptr<int> m_pendingScripts = std::make_shared<int>(0);
+    ScriptBatch m_batch;
+    std::atomic<bool> m_batching{true};
+    wxTimer m_flushTimer{&m_relay};
+    std::chrono::steady_clock::time_point m_lastFlush;
     wxWeakRef<wxWindow> m_parent;
 };
 

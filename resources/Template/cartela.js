@@ -8,7 +8,7 @@
   "use strict";
 
   var config = window.CARTELA_CONFIG || {};
-  var markers = {};   // id -> { marker, status, current, visible, selected }
+  var markers = {};   // id -> { latlng, status, current, visible, selected }
   var tracks = {};    // id -> { line, name, visible, selected, points }
   var texts = { ReturnFormerPosition: "Return to the former position" };
   var savedBounds = null;
@@ -97,23 +97,332 @@
     return points;
   }
 
-  function markerClass(entry) {
-    var names = ["cartela-marker", entry.status === "normal" ? "normal" : "out"];
-    if (entry.current) {
-      names.push("current");
-    }
-    if (entry.selected) {
-      names.push("selected");
-    }
-    return names.join(" ");
-  }
+  // ---- Markers: one canvas for all of them. A library holds thousands of pictures, and
+  // one element per marker made every pan, zoom and call cost the whole set. The canvas
+  // draws the same icons (a circle, a square for the current position, larger with a
+  // yellow ring when selected, selected ones and the lower ones on top) and answers
+  // clicks, drags and the context menu as the marker elements did.
 
-  function restyleMarker(entry) {
-    var size = entry.selected ? 18 : 14;
-    entry.marker.setIcon(L.divIcon({ className: "", html: "<div class='" + markerClass(entry) + "'></div>",
-                                     iconSize: [size, size], iconAnchor: [size / 2, size / 2] }));
-    entry.marker.setZIndexOffset(entry.selected ? 1000 : 0);
-  }
+  var markerLayer = (function () {
+    var padding = 0.5;   // drawn beyond the view on each side, for panning
+    var sizes = { normal: 14, selected: 18 };
+    var canvas = null;
+    var context = null;
+    var sprites = {};
+    var frame = 0;
+    var lastDraw = 0;
+    var drawInterval = 250;   // ms between draws of streamed changes
+    var center = null;
+    var zoom = null;
+    var drag = null;
+    var swallowClick = false;
+
+    function iconSize(entry) {
+      return entry.selected ? sizes.selected : sizes.normal;
+    }
+
+    function fillColour(entry) {
+      if (entry.current) {
+        return "#2b6de0";
+      }
+      return entry.status === "normal" ? "#d9302c" : "#8a8a8a";
+    }
+
+    function shapePath(ctx, x, y, size, square) {
+      ctx.beginPath();
+      if (square) {
+        var r = Math.min(2, size / 2);
+        ctx.moveTo(x + r, y);
+        ctx.arcTo(x + size, y, x + size, y + size, r);
+        ctx.arcTo(x + size, y + size, x, y + size, r);
+        ctx.arcTo(x, y + size, x, y, r);
+        ctx.arcTo(x, y, x + size, y, r);
+        ctx.closePath();
+      } else {
+        ctx.arc(x + size / 2, y + size / 2, size / 2, 0, 2 * Math.PI);
+      }
+    }
+
+    // One small picture per look, drawn once: ring, shadow and fill.
+    function sprite(entry) {
+      var key = fillColour(entry) + (entry.current ? "s" : "c") + (entry.selected ? "1" : "0");
+      if (sprites[key]) {
+        return sprites[key];
+      }
+      var ratio = window.devicePixelRatio || 1;
+      var size = iconSize(entry);
+      var margin = 3;
+      var full = size + 2 * margin;
+      var image = document.createElement("canvas");
+      image.width = Math.ceil(full * ratio);
+      image.height = Math.ceil(full * ratio);
+      var ctx = image.getContext("2d");
+      ctx.scale(ratio, ratio);
+      ctx.shadowColor = "#000";
+      ctx.shadowBlur = 2;
+      ctx.fillStyle = entry.selected ? "#ffd800" : "#fff";
+      shapePath(ctx, margin, margin, size, entry.current);
+      ctx.fill();
+      ctx.shadowColor = "transparent";
+      ctx.fillStyle = fillColour(entry);
+      shapePath(ctx, margin + 2, margin + 2, size - 4, entry.current);
+      ctx.fill();
+      sprites[key] = { image: image, full: full };
+      return sprites[key];
+    }
+
+    // The marker's place in layer pixels; the projection is kept per zoom level.
+    function layerPoint(entry) {
+      var z = map.getZoom();
+      if (!entry.projected || entry.projectedZoom !== z) {
+        entry.projected = map.project(entry.latlng, z);
+        entry.projectedZoom = z;
+      }
+      return entry.projected.subtract(map.getPixelOrigin());
+    }
+
+    // Leaflet stacks markers by their height on screen, the selected ones above all.
+    function stackOrder(point, entry) {
+      return Math.round(point.y) + (entry.selected ? 1000 : 0);
+    }
+
+    function draw() {
+      frame = 0;
+      if (!canvas || map._animatingZoom) {
+        return;
+      }
+      lastDraw = Date.now();
+      var size = map.getSize();
+      var pad = size.multiplyBy(padding).round();
+      var origin = map.containerPointToLayerPoint([0, 0]).subtract(pad).round();
+      var width = size.x + 2 * pad.x;
+      var height = size.y + 2 * pad.y;
+      var ratio = window.devicePixelRatio || 1;
+      if (canvas.width !== Math.round(width * ratio) || canvas.height !== Math.round(height * ratio)) {
+        canvas.width = Math.round(width * ratio);
+        canvas.height = Math.round(height * ratio);
+        canvas.style.width = width + "px";
+        canvas.style.height = height + "px";
+      }
+      L.DomUtil.setPosition(canvas, origin);
+      center = map.getCenter();
+      zoom = map.getZoom();
+      context.setTransform(ratio, 0, 0, ratio, 0, 0);
+      context.clearRect(0, 0, width, height);
+      var list = [];
+      Object.keys(markers).forEach(function (id) {
+        var entry = markers[id];
+        if (!entry.visible) {
+          return;
+        }
+        var p = layerPoint(entry).subtract(origin);
+        if (p.x < -20 || p.y < -20 || p.x > width + 20 || p.y > height + 20) {
+          return;
+        }
+        list.push({ entry: entry, x: p.x, y: p.y, z: stackOrder(p, entry) });
+      });
+      list.sort(function (a, b) { return a.z - b.z; });
+      list.forEach(function (item) {
+        var look = sprite(item.entry);
+        context.drawImage(look.image, Math.round(item.x - look.full / 2),
+                          Math.round(item.y - look.full / 2), look.full, look.full);
+      });
+    }
+
+    // One draw for a burst of changes, and a few a second at most while markers stream in
+    // (an add of thousands of pictures arrives in many small bursts, and each draw goes
+    // over every marker). A timer rather than an animation frame: a view that starts
+    // hidden may never be given frames for what was asked meanwhile.
+    function changed() {
+      if (canvas && !frame) {
+        var wait = Math.max(15, lastDraw + drawInterval - Date.now());
+        frame = window.setTimeout(draw, wait);
+      }
+    }
+
+    // A marker under the mouse follows it at once.
+    function changedByHand() {
+      if (frame) {
+        window.clearTimeout(frame);
+      }
+      frame = window.setTimeout(draw, 15);
+    }
+
+    function redrawNow() {
+      if (frame) {
+        window.clearTimeout(frame);
+      }
+      draw();
+    }
+
+    // Zoom animation: the drawn canvas is scaled along, as Leaflet's own renderers do.
+    function animateZoom(e) {
+      if (!canvas || !center) {
+        return;
+      }
+      var scale = map.getZoomScale(e.zoom, zoom);
+      var position = L.DomUtil.getPosition(canvas);
+      var viewHalf = map.getSize().multiplyBy(0.5 + padding);
+      var offset = map.project(e.center, e.zoom).subtract(map.project(center, e.zoom));
+      var topLeft = viewHalf.multiplyBy(-scale).add(position).add(viewHalf).subtract(offset);
+      L.DomUtil.setTransform(canvas, topLeft, scale);
+    }
+
+    // The id of the topmost marker under a point of the map's container, or null.
+    function hit(containerPoint) {
+      if (map._animatingZoom) {
+        return null;
+      }
+      var at = map.containerPointToLayerPoint(containerPoint);
+      var best = null;
+      var bestOrder = -Infinity;
+      Object.keys(markers).forEach(function (id) {
+        var entry = markers[id];
+        if (!entry.visible) {
+          return;
+        }
+        var p = layerPoint(entry);
+        var half = iconSize(entry) / 2;
+        var dx = at.x - p.x;
+        var dy = at.y - p.y;
+        var inside = entry.current ? Math.abs(dx) <= half && Math.abs(dy) <= half
+                                   : dx * dx + dy * dy <= half * half;
+        var order = stackOrder(p, entry);
+        if (inside && order >= bestOrder) {
+          best = id;
+          bestOrder = order;
+        }
+      });
+      return best;
+    }
+
+    // Only what lies on the map itself: not the zoom buttons, not an open popup.
+    function onMap(e) {
+      var target = e.target;
+      return target && target.closest && !target.closest(".leaflet-control-container") &&
+        !target.closest(".leaflet-popup-pane");
+    }
+
+    function stop(e) {
+      e.preventDefault();
+      e.stopPropagation();
+      e.stopImmediatePropagation();
+    }
+
+    function onDown(e) {
+      swallowClick = false;
+      if (e.button !== 0 || !onMap(e)) {
+        return;
+      }
+      var point = map.mouseEventToContainerPoint(e);
+      var id = hit(point);
+      if (id === null) {
+        return;
+      }
+      stop(e);
+      swallowClick = true;
+      var entry = markers[id];
+      drag = { id: id, entry: entry, start: point, moved: false,
+               offset: map.latLngToContainerPoint(entry.latlng).subtract(point) };
+      document.addEventListener("mousemove", onDragMove, true);
+      document.addEventListener("mouseup", onUp, true);
+    }
+
+    // The map starts its own drag on the pointer event that comes before the press: a
+    // press on a marker must not reach it.
+    function onPointerDown(e) {
+      if (e.button === 0 && onMap(e) && hit(map.mouseEventToContainerPoint(e)) !== null) {
+        e.stopPropagation();
+        e.stopImmediatePropagation();
+      }
+    }
+
+    function onDragMove(e) {
+      if (!drag || drag.entry.current) {
+        return;
+      }
+      var point = map.mouseEventToContainerPoint(e);
+      if (!drag.moved && point.distanceTo(drag.start) < 3) {
+        return;
+      }
+      stop(e);
+      drag.moved = true;
+      map.getContainer().classList.add("cartela-marker-dragging");
+      drag.entry.latlng = map.containerPointToLatLng(point.add(drag.offset));
+      drag.entry.projected = null;
+      changedByHand();
+    }
+
+    function onUp(e) {
+      document.removeEventListener("mousemove", onDragMove, true);
+      document.removeEventListener("mouseup", onUp, true);
+      map.getContainer().classList.remove("cartela-marker-dragging");
+      var done = drag;
+      drag = null;
+      if (!done) {
+        return;
+      }
+      stop(e);
+      if (done.moved && markers[done.id] === done.entry) {
+        var p = done.entry.latlng;
+        notify("moveendmarkernotify", done.id, p.lat * 60, p.lng * 60);
+      } else if (!done.moved) {
+        notify("selectmarkernotify", done.id);
+      }
+    }
+
+    function onClick(e) {
+      if (swallowClick) {
+        swallowClick = false;
+        stop(e);
+      }
+    }
+
+    function onDoubleClick(e) {
+      if (onMap(e) && hit(map.mouseEventToContainerPoint(e)) !== null) {
+        stop(e);
+      }
+    }
+
+    function onContextMenu(e) {
+      if (!onMap(e)) {
+        return;
+      }
+      var id = hit(map.mouseEventToContainerPoint(e));
+      if (id === null) {
+        return;
+      }
+      stop(e);
+      L.popup().setLatLng(map.mouseEventToLatLng(e)).setContent(commandPopup(id)).openOn(map);
+    }
+
+    function onHover(e) {
+      if (drag) {
+        return;
+      }
+      var over = onMap(e) && hit(map.mouseEventToContainerPoint(e)) !== null;
+      map.getContainer().classList.toggle("cartela-marker-hover", over);
+    }
+
+    function attach() {
+      canvas = L.DomUtil.create("canvas", "cartela-markers leaflet-zoom-animated");
+      map.getPane("markerPane").appendChild(canvas);
+      context = canvas.getContext("2d");
+      map.on("viewreset zoomend moveend resize", redrawNow);
+      map.on("zoomanim", animateZoom);
+      // Ahead of the map's own handlers, so that a press on a marker never pans the map.
+      var container = map.getContainer();
+      container.addEventListener("pointerdown", onPointerDown, true);
+      container.addEventListener("mousedown", onDown, true);
+      container.addEventListener("click", onClick, true);
+      container.addEventListener("dblclick", onDoubleClick, true);
+      container.addEventListener("contextmenu", onContextMenu, true);
+      container.addEventListener("mousemove", onHover, false);
+      redrawNow();
+    }
+
+    return { attach: attach, changed: changed, hit: hit };
+  })();
 
   function trackStyle(entry) {
     return entry.selected ? { color: "#ff6a00", weight: 5, opacity: 0.95 }
@@ -132,10 +441,9 @@
   }
 
   function removeMarker(id) {
-    var entry = markers[id];
-    if (entry) {
-      entry.marker.remove();
+    if (markers[id]) {
       delete markers[id];
+      markerLayer.changed();
     }
   }
 
@@ -192,23 +500,9 @@
       tracks[id] = entry;
     },
     OnCreateMarker: function (id, lat, lng, status, current) {
-      removeMarker(id);
-      var entry = { status: status, current: flag(current), visible: true, selected: false };
-      entry.marker = L.marker([num(lat), num(lng)], { draggable: !entry.current,
-                                                      keyboard: false });
-      restyleMarker(entry);
-      entry.marker.on("click", function () {
-        notify("selectmarkernotify", id);
-      });
-      entry.marker.on("dragend", function () {
-        var p = entry.marker.getLatLng();
-        notify("moveendmarkernotify", id, p.lat * 60, p.lng * 60);
-      });
-      entry.marker.on("contextmenu", function (e) {
-        L.popup().setLatLng(e.latlng).setContent(commandPopup(id)).openOn(map);
-      });
-      entry.marker.addTo(map);
-      markers[id] = entry;
+      markers[id] = { latlng: L.latLng(num(lat), num(lng)), status: status,
+                      current: flag(current), visible: true, selected: false };
+      markerLayer.changed();
     },
     OnAdjustMapViewScope: function (south, west, north, east) {
       var area = [num(south), num(west), num(north), num(east)];
@@ -227,7 +521,9 @@
     OnMoveMarker: function (id, lat, lng) {
       var entry = markers[id];
       if (entry) {
-        entry.marker.setLatLng([num(lat), num(lng)]);
+        entry.latlng = L.latLng(num(lat), num(lng));
+        entry.projected = null;
+        markerLayer.changed();
       }
     },
     OnSelectMarker: function (id, select, scroll) {
@@ -236,9 +532,9 @@
         return;
       }
       entry.selected = flag(select);
-      restyleMarker(entry);
+      markerLayer.changed();
       if (flag(scroll)) {
-        map.panTo(entry.marker.getLatLng(), { animate: false });
+        map.panTo(entry.latlng, { animate: false });
       }
     },
     OnSelectLogTrack: function (id, select, scroll) {
@@ -259,7 +555,7 @@
       var entry = markers[id];
       if (entry) {
         entry.status = status;
-        restyleMarker(entry);
+        markerLayer.changed();
       }
     },
     OnShowMarker: function (id, show) {
@@ -268,11 +564,7 @@
         return;
       }
       entry.visible = flag(show);
-      if (entry.visible) {
-        entry.marker.addTo(map);
-      } else {
-        entry.marker.remove();
-      }
+      markerLayer.changed();
     },
     OnResizeMapView: function (width, height) {
       resized();
@@ -346,7 +638,7 @@
     }
     Object.keys(markers).forEach(function (id) {
       var m = markers[id];
-      var p = m.marker.getLatLng();
+      var p = m.latlng;
       state.markers[id] = { lat: p.lat, lng: p.lng, status: m.status, current: m.current,
                             visible: m.visible, selected: m.selected };
     });
@@ -360,6 +652,18 @@
       state.message = box.textContent;
     }
     return JSON.stringify(state);
+  };
+
+  // Where a shown marker is drawn, in the window's coordinates (what a mouse event
+  // carries), as JSON; "null" for an unknown or hidden one.
+  window.cartelaMarkerPoint = function (id) {
+    var entry = markers[id];
+    if (!map || !entry || !entry.visible) {
+      return "null";
+    }
+    var p = map.latLngToContainerPoint(entry.latlng);
+    var box = map.getContainer().getBoundingClientRect();
+    return JSON.stringify({ x: box.left + p.x, y: box.top + p.y });
   };
 
   // ---- Connection test: one tile of the server, every 2 s, at most three times.
@@ -404,6 +708,7 @@
       L.tileLayer(config.tileUrl, { maxZoom: config.maxZoom || 19,
                                     attribution: config.attribution || "" }).addTo(map);
     }
+    markerLayer.attach();
     map.on("moveend", reportScope);
     map.on("zoomend", function () {
       notify("onzoommapviewnotify", map.getZoom());

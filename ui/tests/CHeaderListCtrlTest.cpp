@@ -100,4 +100,32 @@ TEST_F(CHeaderListCtrlTest, HitTestAndScrollingFollowTheTopRow)
     EXPECT_EQ(list->HitTest(wxPoint(5, 5)), -1);
 }
 
+// Rows added or removed in a burst reach the scrolled body once, after the burst; a
+// scroll asked for inside the burst still finds every row.
+TEST_F(CHeaderListCtrlTest, ABurstOfRowsCanBeScrolledToAtOnce)
+{
+    CHeaderListCtrl* list = NewList();
+    list->InsertColumn(0, XpString(L"a"), 0, 80);
+    uitest::Pump();
+    for (int row = 0; row < 60; ++row)
+        list->InsertItem(row, XpString(L"row"));
+    list->EnsureVisible(55);
+    uitest::Pump();
+    ASSERT_GT(list->GetCountPerPage(), 0);
+    int top = list->GetTopIndex();
+    EXPECT_LE(top, 55);
+    EXPECT_GT(top + list->GetCountPerPage(), 55);
+
+    for (int row = 59; row >= 20; --row)
+        list->DeleteItem(row);
+    list->EnsureVisible(2);
+    uitest::Pump();
+    top = list->GetTopIndex();
+    EXPECT_LE(top, 2);
+    EXPECT_EQ(list->GetItemCount(), 20);
+    wxRect rect;
+    ASSERT_TRUE(list->GetItemRect(2, &rect));
+    EXPECT_EQ(list->HitTest(wxPoint(5, rect.y + 2)), 2);
+}
+
 } // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
@@ -74,6 +76,21 @@ struct RecordingPresenter : IMessageBoxPresenter
     std::vector<int> rowsWhenShown;
 };
 
+// The list with its row painting at hand: a test draws rows into a bitmap of its own
+// instead of waiting for the window to be exposed.
+class DrawableList : public JpegListCtrl
+{
+public:
+    using JpegListCtrl::JpegListCtrl;
+    void DrawRows(int first, int end)
+    {
+        wxBitmap bitmap(400, kRowHeight);
+        wxMemoryDC dc(bitmap);
+        for (int row = first; row < end; ++row)
+            DrawRow(dc, row, wxRect(0, 0, 400, kRowHeight));
+    }
+};
+
 template <typename Call> void FromModelThread(Call call)
 {
     std::thread(call).join();
@@ -88,7 +105,7 @@ protected:
             GTEST_SKIP() << "no display";
         StartupFileFlags = 0;
         frame_ = std::make_unique<uitest::TestFrame>();
-        list_ = new JpegListCtrl(frame_->Get(), wxID_ANY, &host_);
+        list_ = new DrawableList(frame_->Get(), wxID_ANY, &host_);
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(list_, 1, wxEXPAND);
         frame_->Get()->SetSizer(sizer);
@@ -327,6 +344,45 @@ TEST_F(JpegListCtrlTest, WorkQueuedForADestroyedListIsDropped)
     uitest::Pump();
     EXPECT_TRUE(provider_.Listeners().empty());
     EXPECT_EQ(host_.shownCalls, std::vector<bool>{true});
+}
+
+// A decoded thumbnail is dropped once its row picture is made; the list keeps a bounded
+// number of row pictures and asks again for one it dropped when its row is drawn.
+TEST_F(JpegListCtrlTest, RowPicturesAreBoundedAndDroppedOnesAreReadAgain)
+{
+    list_->SetRowPictureCapacity(2);
+    std::vector<uitest::FakeContent*> added;
+    for (int i = 0; i < 4; ++i)
+        added.push_back(provider_.Add(100 + i, (L"/p/" + std::to_wstring(i) + L".jpg").c_str()));
+    FromModelThread([&] { provider_.FireAdd(added, 0); });
+    ASSERT_TRUE(uitest::PumpUntil([&] { return list_->GetItemCount() == 4; }));
+    uitest::Pump();
+    ASSERT_EQ(thumbnails_.size(), 4u);
+
+    for (uitest::FakeContent* content : added)
+    {
+        auto thumbnail = std::make_unique<XpPixmap24NoHandle>();
+        ASSERT_EQ(thumbnail->Create(160, 120), XP_S_OK);
+        content->SetThumbnail(std::move(thumbnail));
+        FromModelThread([&] { list_->OnThumbnailLoaded(content->Id()); });
+    }
+    uitest::Pump();
+    for (uitest::FakeContent* content : added)
+    {
+        EXPECT_EQ(content->GetThumbnail(), nullptr) << content->Id();
+        EXPECT_EQ(content->releases, 1) << content->Id();
+    }
+
+    // The two loaded first are no longer kept: drawing their rows reads them again, once,
+    // whether the window painted them meanwhile or not.
+    auto* drawable = static_cast<DrawableList*>(list_);
+    drawable->DrawRows(0, 4);
+    drawable->DrawRows(0, 4);
+    std::vector<int> asked;
+    for (size_t i = 4; i < thumbnails_.size(); ++i)
+        asked.push_back(thumbnails_[i].first);
+    std::sort(asked.begin(), asked.end());
+    EXPECT_EQ(asked, (std::vector<int>{100, 101}));
 }
 
 TEST(JpegListGeometry, ThumbnailsFitTheBox)

@@ -21,23 +21,37 @@ public:
     FakeContent(int id, const wchar_t* path, double captureTime, int formatId);
     ContentData* GetData() override { return &data_; }
     XpError WritePosition(const XpString&, bool) override { return 0; }
-    XpPixmap24NoHandle* LoadThumbnail(const ThumbnailRequest*) override { return nullptr; }
-    XpPixmap24NoHandle* GetThumbnail() override { return nullptr; }
-    void ReleaseThumbnail() override {}
+    XpPixmap24NoHandle* LoadThumbnail(const ThumbnailRequest*) override { return thumbnail_.get(); }
+    XpPixmap24NoHandle* GetThumbnail() override { return thumbnail_.get(); }
+    // As the real content: the state stays "loaded" when the thumbnail is dropped.
+    void ReleaseThumbnail() override
+    {
+        thumbnail_.reset();
+        ++releases;
+    }
     int ReadInfo() override { return 0; }
     void SetMatchedLogId(int) override {}
     int GetMatchedLogId(int* id) override { return id != nullptr ? (*id = -1) : -1; }
     double GetCaptureTime() override { return fileTime_; }
     void SetCaptureTime(double time) override { data_.captureTime = time; }
-    int GetLoadState() override { return kThumbnailNotLoaded; }
+    int GetLoadState() override { return loadState_; }
     int GetFormatId() override { return formatId_; }
     int Id() const { return id_; }
+    // What a load on a handler thread leaves behind.
+    void SetThumbnail(std::unique_ptr<XpPixmap24NoHandle> thumbnail)
+    {
+        thumbnail_ = std::move(thumbnail);
+        loadState_ = kThumbnailLoaded;
+    }
+    int releases = 0;
 
 private:
     int id_;
     double fileTime_;
     int formatId_;
     ContentData data_;
+    std::unique_ptr<XpPixmap24NoHandle> thumbnail_;
+    int loadState_ = kThumbnailNotLoaded;
 };
 
 class FakeContentProvider : public IContentProvider

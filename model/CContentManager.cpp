@@ -1151,7 +1151,10 @@ void CContentManager::MatchAll(bool* cancelled, int reason, int generation)
         {
             return;
         }
-        XpThread::Sleep(1);
+        // A pass must not keep a processor from the other threads; giving it up after each
+        // content does that. A fixed 1 ms pause would instead set a floor of ten seconds per
+        // camera-time step on a list of ten thousand pictures.
+        XpThread::Yield();
         if (IsSuperseded(reason, generation))
         {
             return;

@@ -16,12 +16,12 @@
 #include "media/XpGPSInfo.h"
 #include "model/ContentData.h"
 #include "model/tests/support/Gate.h"
+#include "model/tests/support/ScriptedContentList.h"
 #include "ui/CDlgProgressContentRemoved.h"
 #include "ui/DlgProgressCalc.h"
 #include "ui/ProgressDialogLayout.h"
 #include "ui/tests/support/DialogTestSupport.h"
 #include "ui/tests/support/SaveDialogsTestSupport.h"
-#include "ui/tests/support/ScriptedContentList.h"
 #include "ui/tests/support/UiTestSupport.h"
 
 namespace

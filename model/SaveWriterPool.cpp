@@ -1,4 +1,4 @@
-#include "ui/SaveWriterPool.h"
+#include "model/SaveWriterPool.h"
 
 #include <algorithm>
 #include <system_error>

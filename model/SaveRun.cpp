@@ -1,4 +1,4 @@
-#include "ui/SaveRun.h"
+#include "model/SaveRun.h"
 
 #include "foundation/XpPath.h"
 #include "foundation/XpPathStatus.h"
@@ -6,9 +6,9 @@
 #include "model/ContentData.h"
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
-#include "ui/MakeUniqueFilePath.h"
-#include "ui/SaveWriterPool.h"
-#include "ui/WritableFormat.h"
+#include "model/MakeUniqueFilePath.h"
+#include "model/SaveWriterPool.h"
+#include "model/WritableFormat.h"
 
 namespace
 {

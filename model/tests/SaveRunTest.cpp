@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/XpFileSys.h"
+#include "foundation/tests/support/XpTestFolder.h"
 #include "model/ContentData.h"
-#include "ui/SaveRun.h"
-#include "ui/tests/support/ScriptedContentList.h"
-#include "ui/tests/support/UiTestSupport.h"
+#include "model/SaveRun.h"
+#include "model/tests/support/ScriptedContentList.h"
 
 namespace
 {
@@ -18,11 +17,6 @@ using uitest::ScriptedContentList;
 constexpr int kMovie = 0x20001301;
 constexpr int kMatched = ContentData::kExactPoint;
 constexpr int kNone = ContentData::kNoPosition;
-
-XpString Wide(const std::string& text)
-{
-    return XpFileSys::FromNative(text.c_str());
-}
 
 // Answers as the dialog would, from a script, and keeps what it was told.
 class ScriptedExchange : public ISaveExchange
@@ -115,15 +109,15 @@ TEST(SaveRun, WritesEveryPositionedContentInPlaceAndKeepsTheOthers)
 
 TEST(SaveRun, CopiesPassOverMoviesAndTakeFreeNames)
 {
-    uitest::TempFolder target;
-    std::ofstream(target.Path() / "IMG.JPG").put('x');
+    XpTestFolder target;
+    target.Write("IMG.JPG", "x");
     ScriptedContentList list;
     list.Add(L"/p/IMG.JPG", kMatched);
     list.Add(L"/p/MOV.MP4", kMatched, false, kMovie);
     list.Add(L"/q/IMG.JPG", kMatched);
     list.Add(L"/p/none.jpg", kNone);
     ScriptedExchange exchange(&list);
-    const XpString folder = Wide(target.Path().string());
+    const XpString folder = target.Path();
 
     const int total = SaveRun::CountToSave(&list, true);
     ASSERT_EQ(total, 2);
@@ -131,8 +125,8 @@ TEST(SaveRun, CopiesPassOverMoviesAndTakeFreeNames)
 
     const std::vector<uitest::WriteCall> writes = list.Writes();
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].target, Wide(target.Path().string() + "/IMG(1).JPG"));
-    EXPECT_EQ(writes[1].target, Wide(target.Path().string() + "/IMG(2).JPG"));
+    EXPECT_EQ(writes[0].target, target.Path("IMG(1).JPG"));
+    EXPECT_EQ(writes[1].target, target.Path("IMG(2).JPG"));
     EXPECT_TRUE(writes[0].toAnotherFile);
     EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/MOV.MP4", L"/p/none.jpg"}));
     EXPECT_EQ(exchange.finishedCounts, std::make_pair(2, 2));
@@ -140,17 +134,17 @@ TEST(SaveRun, CopiesPassOverMoviesAndTakeFreeNames)
 
 TEST(SaveRun, ACopyNameTakenMeanwhileMovesOnToTheNextFreeName)
 {
-    uitest::TempFolder target;
+    XpTestFolder target;
     ScriptedContentList list;
     list.Add(L"/p/IMG.JPG", kMatched)->firstResults = {XP_E_ALREADY_EXISTS};
     ScriptedExchange exchange(&list);
 
-    SaveRun(&list, Wide(target.Path().string()), &exchange).Run(1);
+    SaveRun(&list, target.Path(), &exchange).Run(1);
 
     const std::vector<uitest::WriteCall> writes = list.Writes();
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].target, Wide(target.Path().string() + "/IMG.JPG"));
-    EXPECT_EQ(writes[1].target, Wide(target.Path().string() + "/IMG(1).JPG"));
+    EXPECT_EQ(writes[0].target, target.Path("IMG.JPG"));
+    EXPECT_EQ(writes[1].target, target.Path("IMG(1).JPG"));
     EXPECT_TRUE(exchange.errors.empty());
     EXPECT_EQ(list.GetCount(), 0);
 }

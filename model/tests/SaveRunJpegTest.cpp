@@ -20,9 +20,9 @@
 #include "model/ContentFileFactory.h"
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
+#include "model/SaveRun.h"
 #include "model/tests/support/ContentExifBuilder.h"
-#include "ui/SaveRun.h"
-#include "ui/tests/support/ContentFileList.h"
+#include "model/tests/support/ContentFileList.h"
 
 namespace
 {

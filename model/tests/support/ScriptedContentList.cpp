@@ -1,4 +1,4 @@
-#include "ui/tests/support/ScriptedContentList.h"
+#include "model/tests/support/ScriptedContentList.h"
 
 #include <algorithm>
 #include <chrono>

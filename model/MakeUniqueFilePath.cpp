@@ -1,4 +1,4 @@
-#include "ui/MakeUniqueFilePath.h"
+#include "model/MakeUniqueFilePath.h"
 
 #include <atomic>
 

@@ -249,7 +249,7 @@ double MakeCorpus(const std::string& folder, int count)
 
 // --- this program's save --------------------------------------------------------------
 
-using PictureList = uitest::ContentFileList;
+using PictureList = contenttest::ContentFileList;
 
 // The dialog's side of the walk without a window: every write is removed, every question
 // answered yes, every error counted.

@@ -41,7 +41,7 @@ std::string ReadAll(const std::filesystem::path& path)
 }
 
 // The model's content files, each read and given a matched position as it is added.
-class PictureList : public uitest::ContentFileList
+class PictureList : public contenttest::ContentFileList
 {
 public:
     explicit PictureList(ContentFileFactory* factory) : factory_(factory) {}

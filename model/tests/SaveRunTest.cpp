@@ -12,7 +12,7 @@
 namespace
 {
 
-using uitest::ScriptedContentList;
+using contenttest::ScriptedContentList;
 
 constexpr int kMovie = 0x20001301;
 constexpr int kMatched = ContentData::kExactPoint;
@@ -96,7 +96,7 @@ TEST(SaveRun, WritesEveryPositionedContentInPlaceAndKeepsTheOthers)
 
     EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/b.jpg", L"/p/c.jpg"}));
     ASSERT_EQ(list.Writes().size(), 3u);
-    for (const uitest::WriteCall& call : list.Writes())
+    for (const contenttest::WriteCall& call : list.Writes())
     {
         EXPECT_TRUE(call.target.IsEmpty());
         EXPECT_FALSE(call.toAnotherFile);
@@ -123,7 +123,7 @@ TEST(SaveRun, CopiesPassOverMoviesAndTakeFreeNames)
     ASSERT_EQ(total, 2);
     SaveRun(&list, folder, &exchange).Run(total);
 
-    const std::vector<uitest::WriteCall> writes = list.Writes();
+    const std::vector<contenttest::WriteCall> writes = list.Writes();
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].target, target.Path("IMG(1).JPG"));
     EXPECT_EQ(writes[1].target, target.Path("IMG(2).JPG"));
@@ -141,7 +141,7 @@ TEST(SaveRun, ACopyNameTakenMeanwhileMovesOnToTheNextFreeName)
 
     SaveRun(&list, target.Path(), &exchange).Run(1);
 
-    const std::vector<uitest::WriteCall> writes = list.Writes();
+    const std::vector<contenttest::WriteCall> writes = list.Writes();
     ASSERT_EQ(writes.size(), 2u);
     EXPECT_EQ(writes[0].target, target.Path("IMG.JPG"));
     EXPECT_EQ(writes[1].target, target.Path("IMG(1).JPG"));
@@ -176,7 +176,7 @@ TEST_P(SaveRunAnswers, MarkedFilesFollowTheAnswers)
 
     EXPECT_EQ(exchange.asked.size(), c.questions);
     std::vector<XpString> written;
-    for (const uitest::WriteCall& call : list.Writes())
+    for (const contenttest::WriteCall& call : list.Writes())
         written.push_back(call.path);
     EXPECT_EQ(written, c.written);
     // Every content with a position counts as done, written or not.
@@ -275,7 +275,7 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
     const auto walk = [](int writers)
     {
         ScriptedContentList list;
-        uitest::ScriptedContent* slow = list.Add(L"/p/slow.jpg", kMatched);
+        contenttest::ScriptedContent* slow = list.Add(L"/p/slow.jpg", kMatched);
         slow->workMs = 40;
         // With more than one writer, the first write waits until another is at work.
         slow->waitsForCompany = writers > 1;
@@ -295,7 +295,7 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
         exchange.answers = {kAnswerYes};
         SaveRun(&list, XpString(), &exchange, writers).Run(SaveRun::CountToSave(&list, false));
         Walk result{exchange.events, {}, list.Paths(), list.PeakOverlap()};
-        for (const uitest::WriteCall& call : list.Writes())
+        for (const contenttest::WriteCall& call : list.Writes())
             result.written.push_back(call.path);
         return result;
     };
@@ -343,7 +343,7 @@ TEST_P(SaveRunStops, NothingBehindTheFileInHandTakesEffect)
     SaveRun(&list, XpString(), &exchange).Run(7);
 
     std::vector<XpString> written;
-    for (const uitest::WriteCall& call : list.Writes())
+    for (const contenttest::WriteCall& call : list.Writes())
         written.push_back(call.path);
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(exchange.finished, 1);

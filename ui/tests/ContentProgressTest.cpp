@@ -27,7 +27,7 @@
 namespace
 {
 
-using uitest::ScriptedContentList;
+using contenttest::ScriptedContentList;
 
 class ContentProgressTest : public ::testing::Test
 {
@@ -52,7 +52,7 @@ TEST_F(ContentProgressTest, RemovesTheContentsThatCarryGpsTags)
     ScriptedContentList list;
     for (int i = 0; i < 10; ++i)
     {
-        uitest::ScriptedContent* content = list.Add(
+        contenttest::ScriptedContent* content = list.Add(
             XpString(L"/p/") + XpString(std::to_wstring(i).c_str()), ContentData::kExactPoint);
         if (i % 3 == 1)
             content->GetData()->fileGpsInfo = std::make_unique<XpGPSInfo>();

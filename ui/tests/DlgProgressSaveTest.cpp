@@ -14,7 +14,7 @@
 namespace
 {
 
-using uitest::ScriptedContentList;
+using contenttest::ScriptedContentList;
 
 class DlgProgressSaveTest : public ::testing::Test
 {

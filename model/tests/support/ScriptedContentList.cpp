@@ -9,7 +9,7 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpMemoryFile.h"
 
-namespace uitest
+namespace contenttest
 {
 
 ScriptedContent::ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log,
@@ -169,4 +169,4 @@ void ScriptedContentList::RemoveContents(int kind, int position)
     }
 }
 
-} // namespace uitest
+} // namespace contenttest

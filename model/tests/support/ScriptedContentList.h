@@ -12,7 +12,7 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 
-namespace uitest
+namespace contenttest
 {
 
 struct WriteCall
@@ -117,4 +117,4 @@ private:
     std::vector<IContentEvent*> listeners_;
 };
 
-} // namespace uitest
+} // namespace contenttest

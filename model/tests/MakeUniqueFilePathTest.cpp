@@ -74,17 +74,10 @@ XpPathStatus StatusRefused(const XpString&)
     return refused;
 }
 
-struct SeamReset
-{
-    ~SeamReset() { SetUniquePathStatusQueryForTest(nullptr); }
-};
-
 TEST(MakeUniqueFilePathLimits, GivesUpEmptyAfterTheLastNumberedName)
 {
-    SeamReset reset;
     g_queries = 0;
-    SetUniquePathStatusQueryForTest(&EveryNameTaken);
-    EXPECT_TRUE(MakeUniqueFilePath(L"/t/IMG.JPG").IsEmpty());
+    EXPECT_TRUE(MakeUniqueFilePath(L"/t/IMG.JPG", &EveryNameTaken).IsEmpty());
     // The path itself, then (1) to (32766); the name with 32767 is never tried.
     EXPECT_EQ(g_queries, 32767);
     EXPECT_EQ(g_lastQueried, XpString(L"/t/IMG(32766).JPG"));
@@ -92,9 +85,7 @@ TEST(MakeUniqueFilePathLimits, GivesUpEmptyAfterTheLastNumberedName)
 
 TEST(MakeUniqueFilePathLimits, ANameThatCannotBeSeenCountsAsTaken)
 {
-    SeamReset reset;
-    SetUniquePathStatusQueryForTest(&StatusRefused);
-    EXPECT_TRUE(MakeUniqueFilePath(L"/t/IMG.JPG").IsEmpty());
+    EXPECT_TRUE(MakeUniqueFilePath(L"/t/IMG.JPG", &StatusRefused).IsEmpty());
 }
 
 } // namespace

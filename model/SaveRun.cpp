@@ -92,12 +92,13 @@ int SaveRun::WantsWrite(const ContentData& data)
     return answer_ ? 1 : 0;
 }
 
-XpError SaveRun::Write(IContentFile* content, const ContentData& data, XpString* written)
+XpError SaveRun::Write(IContentFile* content, const ContentData& data, IXpCommitGate& gate,
+                       XpString* written)
 {
     if (targetFolder_.IsEmpty())
     {
         *written = data.GetPath();
-        return content->WritePosition(XpString(), false);
+        return content->WritePosition(XpString(), false, gate);
     }
     XpString title;
     XpString extension;
@@ -112,7 +113,7 @@ XpError SaveRun::Write(IContentFile* content, const ContentData& data, XpString*
     for (int attempt = 0; attempt < kNameAttempts && result == XP_E_ALREADY_EXISTS; ++attempt)
     {
         *written = MakeUniqueFilePath(target);
-        result = content->WritePosition(*written, true);
+        result = content->WritePosition(*written, true, gate);
     }
     return result;
 }
@@ -246,8 +247,8 @@ bool SaveRun::Visit(IContentFile* content, SaveWriterPool& pool)
     if ((alone || IsKeyPending(key)) && !ReportAll(pool))
         return false;
     steps_.push_back({Step::kWrite, data->captureTime, std::move(key)});
-    pool.Submit([this, content, data](XpString* written)
-                { return Write(content, *data, written); });
+    pool.Submit([this, content, data](IXpCommitGate& gate, XpString* written)
+                { return Write(content, *data, gate, written); });
     return alone ? ReportAll(pool) : ReportSettled(pool);
 }
 

@@ -21,6 +21,12 @@ ScriptedContent::ScriptedContent(const XpString& path, int formatId, std::vector
 
 XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFile)
 {
+    return WritePosition(target, toAnotherFile, XpOpenCommitGate());
+}
+
+XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFile,
+                                       IXpCommitGate& gate)
+{
     {
         std::unique_lock<std::mutex> lock(*logMutex_);
         overlap_->peak = std::max(overlap_->peak, ++overlap_->now);
@@ -32,7 +38,7 @@ XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFil
     std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
     // As a picture writer does: the write takes effect only once the save lets it.
     XpMemoryFile nothingToFlush;
-    const bool mayCommit = XpAwaitCommit(nothingToFlush) == XP_S_OK;
+    const bool mayCommit = gate.AwaitCommit(nothingToFlush) == XP_S_OK;
     {
         std::lock_guard<std::mutex> lock(*logMutex_);
         --overlap_->now;

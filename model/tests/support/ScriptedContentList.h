@@ -37,6 +37,7 @@ public:
     ContentData* GetData() override { return &data_; }
     // Records the call; a copy is created as an empty file so that free names move on.
     XpError WritePosition(const XpString& target, bool toAnotherFile) override;
+    XpError WritePosition(const XpString& target, bool toAnotherFile, IXpCommitGate& gate) override;
     XpPixmap24NoHandle* LoadThumbnail(const ThumbnailRequest*) override { return nullptr; }
     XpPixmap24NoHandle* GetThumbnail() override { return nullptr; }
     void ReleaseThumbnail() override {}

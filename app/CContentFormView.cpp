@@ -18,6 +18,7 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 #include "model/ShellMessages.h"
+#include "model/WritableFormat.h"
 #include "shell/AppMessageEvent.h"
 #include "shell/CMenuButton.h"
 #include "shell/CMessageQueue.h"
@@ -38,7 +39,6 @@
 #include "ui/DlgProgressCalc.h"
 #include "ui/DlgProgressSave.h"
 #include "ui/JpegListCtrl.h"
-#include "ui/WritableFormat.h"
 
 namespace
 {

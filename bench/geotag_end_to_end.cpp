@@ -1,4 +1,4 @@
-// bench-libs: uiparts model media foundation
+// bench-libs: model media foundation
 //
 // The whole geotagging save, end to end, against the peers in the same run. This program's
 // own road: the log is parsed, every picture becomes a content file and reads its record,
@@ -55,8 +55,8 @@
 #include "model/ContentData.h"
 #include "model/ContentFileFactory.h"
 #include "model/IContentFile.h"
-#include "ui/SaveRun.h"
-#include "ui/tests/support/ContentFileList.h"
+#include "model/SaveRun.h"
+#include "model/tests/support/ContentFileList.h"
 
 extern char** environ;
 
@@ -249,7 +249,7 @@ double MakeCorpus(const std::string& folder, int count)
 
 // --- this program's save --------------------------------------------------------------
 
-using PictureList = uitest::ContentFileList;
+using PictureList = contenttest::ContentFileList;
 
 // The dialog's side of the walk without a window: every write is removed, every question
 // answered yes, every error counted.

@@ -799,29 +799,45 @@ XpError XpImageIoJpeg::RewriteMakerNoteValue(XpAbstractFile& source, XpAbstractF
 // check of what was written, and last the wait for the go of a save that writes several.
 XpError XpImageIoJpeg::WriteNewWithGPS(XpAbstractFile& source, XpAbstractFile& target,
                                        const XpGPSInfo& info, bool newGPSIFD,
-                                       const XpDateTime* captureTime)
+                                       const XpDateTime* captureTime, IXpCommitGate& gate)
 {
     XpError error = BuildExifSegment(source, target, info, newGPSIFD, captureTime);
     if (error == XP_S_OK)
         error = VerifyWritten(source, target);
-    return error != XP_S_OK ? error : XpAwaitCommit(target);
+    return error != XP_S_OK ? error : gate.AwaitCommit(target);
 }
 
 XpError XpImageIoJpeg::WriteGPSInfo(XpString path, const XpGPSInfo& info, bool newGPSIFD,
                                     const XpDateTime* captureTime)
 {
+    return WriteGPSInfo(path, info, newGPSIFD, captureTime, XpOpenCommitGate());
+}
+
+XpError XpImageIoJpeg::WriteGPSInfo(XpString path, const XpGPSInfo& info, bool newGPSIFD,
+                                    const XpDateTime* captureTime, IXpCommitGate& gate)
+{
     return XpPictureReplace(
-        path, [this, &info, newGPSIFD, captureTime](XpAbstractFile& source, XpAbstractFile& target)
-        { return WriteNewWithGPS(source, target, info, newGPSIFD, captureTime); });
+        path,
+        [this, &info, newGPSIFD, captureTime, &gate](XpAbstractFile& source, XpAbstractFile& target)
+        { return WriteNewWithGPS(source, target, info, newGPSIFD, captureTime, gate); },
+        gate);
 }
 
 XpError XpImageIoJpeg::WriteGPSInfoAs(XpString target, XpString source, const XpGPSInfo& info,
                                       bool newGPSIFD, const XpDateTime* captureTime)
 {
+    return WriteGPSInfoAs(target, source, info, newGPSIFD, captureTime, XpOpenCommitGate());
+}
+
+XpError XpImageIoJpeg::WriteGPSInfoAs(XpString target, XpString source, const XpGPSInfo& info,
+                                      bool newGPSIFD, const XpDateTime* captureTime,
+                                      IXpCommitGate& gate)
+{
     return XpPictureWriteNew(
         target, source,
-        [this, &info, newGPSIFD, captureTime](XpAbstractFile& from, XpAbstractFile& to)
-        { return WriteNewWithGPS(from, to, info, newGPSIFD, captureTime); });
+        [this, &info, newGPSIFD, captureTime, &gate](XpAbstractFile& from, XpAbstractFile& to)
+        { return WriteNewWithGPS(from, to, info, newGPSIFD, captureTime, gate); },
+        gate);
 }
 
 XpError XpImageIoJpeg::SetMakerNoteValue(XpString path, uint32_t value)

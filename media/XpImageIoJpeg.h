@@ -10,6 +10,7 @@
 #include "foundation/XpMemoryFile.h"
 #include "media/XpImageIo.h"
 
+class IXpCommitGate;
 class XpGPSInfo;
 
 // One APPn (or COM) segment as it stands in the file: marker code and data.
@@ -47,15 +48,20 @@ public:
     // stores it), so the picture is changed once, whole, and never edited in place.
     XpError WriteGPSInfo(XpString path, const XpGPSInfo& info, bool newGPSIFD,
                          const XpDateTime* captureTime = nullptr);
+    // The same as part of a save that holds the new file at its gate (XpCommitGate.h).
+    XpError WriteGPSInfo(XpString path, const XpGPSInfo& info, bool newGPSIFD,
+                         const XpDateTime* captureTime, IXpCommitGate& gate);
     // Writes the new file under another name, which must not exist (XP_E_ALREADY_EXISTS,
     // nothing created); a failed write leaves no target behind.
     XpError WriteGPSInfoAs(XpString target, XpString source, const XpGPSInfo& info, bool newGPSIFD,
                            const XpDateTime* captureTime = nullptr);
+    XpError WriteGPSInfoAs(XpString target, XpString source, const XpGPSInfo& info, bool newGPSIFD,
+                           const XpDateTime* captureTime, IXpCommitGate& gate);
     // With a capture time, the new segment carries it as its DateTimeOriginal.
     XpError BuildExifSegment(XpAbstractFile& source, XpAbstractFile& target, const XpGPSInfo& info,
                              bool newGPSIFD, const XpDateTime* captureTime = nullptr);
     XpError WriteNewWithGPS(XpAbstractFile& source, XpAbstractFile& target, const XpGPSInfo& info,
-                            bool newGPSIFD, const XpDateTime* captureTime);
+                            bool newGPSIFD, const XpDateTime* captureTime, IXpCommitGate& gate);
     // Removes the GPS pointer of IFD0 in place and clears the GPS directory's bytes.
     XpError RemoveGPSInfo(XpString path);
     XpError RewriteMakerNoteValueAs(XpString source, XpString target, uint32_t value);

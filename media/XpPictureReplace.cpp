@@ -136,9 +136,9 @@ XpError TakePlace(XpTemporaryFile& temporary, const std::string& nativePath,
 
 // Makes the rename itself durable, unless a save of many files does that once for the
 // folder. A failure is the picture's: its new name may not survive a crash.
-XpError FlushFolder(const std::string& folder)
+XpError FlushFolder(const std::string& folder, IXpCommitGate& gate)
 {
-    if (XpDeferFolderFlush(folder))
+    if (gate.DeferFolderFlush(folder))
         return XP_S_OK;
     const int failure = XpFileSys::SyncFolder(folder);
     return failure == 0 ? XP_S_OK : XpFileSys::ErrorOf(failure, folder);
@@ -146,7 +146,13 @@ XpError FlushFolder(const std::string& folder)
 
 } // namespace
 
-XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& writer)
+XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer)
+{
+    return XpPictureReplace(path, writer, XpOpenCommitGate());
+}
+
+XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& writer,
+                         IXpCommitGate& gate)
 {
     // A link is followed to the picture itself: the new file must take the picture's
     // place, not the link's.
@@ -175,7 +181,7 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
     // A short name of its own in the picture's folder, so a picture whose name is at the
     // length limit can be replaced too; leftovers of killed writes go first.
     const std::string folder = XpFolderOf(nativePath);
-    if (XpClaimLeftoverSweep(folder))
+    if (gate.ClaimLeftoverSweep(folder))
         XpRemoveStaleTemporaries(folder);
     XpTemporaryFile temporary;
     // The picture's own permission bits from the start, so the copy is never readable by
@@ -209,12 +215,18 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
         return error; // the temporary file goes with `temporary`
     // The source stayed open over the rename, so that the old picture's space is freed
     // when it closes rather than in the rename, which a save of many files waits for.
-    XpReleaseReplaced(std::move(source));
-    return FlushFolder(folder);
+    gate.ReleaseReplaced(std::move(source));
+    return FlushFolder(folder, gate);
 }
 
 XpError XpPictureWriteNew(const XpString& target, const XpString& sourcePath,
                           const XpPictureWriter& writer)
+{
+    return XpPictureWriteNew(target, sourcePath, writer, XpOpenCommitGate());
+}
+
+XpError XpPictureWriteNew(const XpString& target, const XpString& sourcePath,
+                          const XpPictureWriter& writer, IXpCommitGate& gate)
 {
     bool isFolder = false;
     if (XpFileOperation::FindFile(target, &isFolder))
@@ -228,7 +240,7 @@ XpError XpPictureWriteNew(const XpString& target, const XpString& sourcePath,
     // free one. What it leaves is a temporary file, removed by the next write here.
     const std::string nativeTarget = XpFileSys::Native(target);
     const std::string folder = XpFolderOf(nativeTarget);
-    if (XpClaimLeftoverSweep(folder))
+    if (gate.ClaimLeftoverSweep(folder))
         XpRemoveStaleTemporaries(folder);
     XpTemporaryFile temporary;
     if ((error = temporary.Create(folder, 0666)) != XP_S_OK)
@@ -241,5 +253,5 @@ XpError XpPictureWriteNew(const XpString& target, const XpString& sourcePath,
     if (const int failure = XpFileSys::RenameNoReplace(temporary.Path(), nativeTarget))
         return failure == EEXIST ? XP_E_ALREADY_EXISTS : XpFileSys::ErrorOf(failure, nativeTarget);
     temporary.Keep();
-    return FlushFolder(folder);
+    return FlushFolder(folder, gate);
 }

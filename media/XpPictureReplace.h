@@ -9,6 +9,7 @@
 #include "foundation/XpError.h"
 #include "foundation/XpString.h"
 
+class IXpCommitGate;
 class XpAbstractFile;
 
 // Writes the new picture into `target` (open for reading and writing, empty) from
@@ -20,13 +21,17 @@ using XpPictureWriter = std::function<XpError(XpAbstractFile& source, XpAbstract
 // when another program changed, replaced or removed the picture while the new file was
 // written (the new file is dropped, the other program's change stays). A folder that
 // cannot be flushed after the rename gives its error although the picture was replaced:
-// the new name may not survive a crash. A save that writes many pictures (XpCommitGate.h)
-// flushes each folder once at its end instead. The picture's extended attributes (the
-// user's tags and comments, its access list) go over to the new file.
+// the new name may not survive a crash. A save that writes many pictures passes its gate
+// (XpCommitGate.h), which may flush each folder once at its end instead. The picture's
+// extended attributes (the user's tags and comments, its access list) go over to the new
+// file. Without a gate the write is on its own (XpOpenCommitGate).
 XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer);
+XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer, IXpCommitGate& gate);
 // Writes a new file that must not exist yet (XP_E_ALREADY_EXISTS, nothing created, also
 // when one appears there while the copy is written). The copy is written under a
 // temporary name beside it and renamed once complete and flushed, so its name never
 // holds a partial picture.
 XpError XpPictureWriteNew(const XpString& target, const XpString& source,
                           const XpPictureWriter& writer);
+XpError XpPictureWriteNew(const XpString& target, const XpString& source,
+                          const XpPictureWriter& writer, IXpCommitGate& gate);

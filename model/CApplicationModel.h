@@ -44,7 +44,9 @@ public:
     static CApplicationModel* GetInstance();
     // Deletes the model, if any; the main window calls it after Shutdown.
     static void DestroyInstance();
-    // Null members go back to the libraries' factories.
+    // Null members go back to the libraries' factories. A process-wide hook for tests that
+    // stays: the model is the program's one instance, built on first use deep inside the
+    // windows, where no factory could be passed to it.
     static void SetEngineFactories(const EngineFactories& factories);
 
     CApplicationModel(const CApplicationModel&) = delete;

@@ -10,6 +10,7 @@ public:
     using IContentFileImp::IContentFileImp;
 
     XpError WritePosition(const XpString& target, bool toAnotherFile) override;
+    XpError WritePosition(const XpString& target, bool toAnotherFile, IXpCommitGate& gate) override;
 
 protected:
     XpPixmap24NoHandle* LoadThumbnailOfKind(const ThumbnailRequest* request) override;

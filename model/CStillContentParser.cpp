@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "foundation/XpCommitGate.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpReportSwallowed.h"
@@ -96,6 +97,13 @@ bool CStillContentParser::HasForeignMakerNote()
 XpError CStillContentParser::WritePosition(const XpString& source, const XpString& target,
                                            bool toAnotherFile, ContentData* data)
 {
+    return WritePosition(source, target, toAnotherFile, data, XpOpenCommitGate());
+}
+
+XpError CStillContentParser::WritePosition(const XpString& source, const XpString& target,
+                                           bool toAnotherFile, ContentData* data,
+                                           IXpCommitGate& gate)
+{
     if (data == nullptr)
         return XP_E_GENERIC;
     if (!data->HasPositionToWrite())
@@ -110,8 +118,8 @@ XpError CStillContentParser::WritePosition(const XpString& source, const XpStrin
     // position: both reach the picture together or neither does, and the picture is
     // never edited in place after it was replaced.
     const XpDateTime captureTime(data->captureTime);
-    return toAnotherFile ? jpeg.WriteGPSInfoAs(target, source, info, true, &captureTime)
-                         : jpeg.WriteGPSInfo(source, info, true, &captureTime);
+    return toAnotherFile ? jpeg.WriteGPSInfoAs(target, source, info, true, &captureTime, gate)
+                         : jpeg.WriteGPSInfo(source, info, true, &captureTime, gate);
 }
 
 bool JpegHasGpsInfo(const XpString& path)

@@ -24,6 +24,8 @@ public:
 
     XpError WritePosition(const XpString& source, const XpString& target, bool toAnotherFile,
                           ContentData* data) override;
+    XpError WritePosition(const XpString& source, const XpString& target, bool toAnotherFile,
+                          ContentData* data, IXpCommitGate& gate) override;
 
     // Whether the companion is a movie's ".THM" rather than the picture itself.
     static bool IsMovieThumbnail(const XpString& filePath, const XpString& companionPath);

@@ -6,6 +6,7 @@
 #include "foundation/XpString.h"
 #include "media/XpPixmap.h"
 
+class IXpCommitGate;
 struct ContentData;
 
 // The wanted thumbnail is (right - left) wide and (bottom - top) high.
@@ -38,6 +39,13 @@ public:
     // target may be empty when the file itself is written. 0, kContentWriteNoTarget, or
     // an XpError code.
     virtual XpError WritePosition(const XpString& target, bool toAnotherFile) = 0;
+    // The same as part of a save that holds the new file at its gate (XpCommitGate.h).
+    // Files whose writers take effect at once (no picture replaced) ignore the gate.
+    virtual XpError WritePosition(const XpString& target, bool toAnotherFile, IXpCommitGate& gate)
+    {
+        (void)gate;
+        return WritePosition(target, toAnotherFile);
+    }
     // The thumbnail stays owned by the content file; request may be null (then only an
     // embedded thumbnail or a movie frame is taken).
     virtual XpPixmap24NoHandle* LoadThumbnail(const ThumbnailRequest* request) = 0;

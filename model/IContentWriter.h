@@ -5,6 +5,7 @@
 #include "foundation/XpError.h"
 #include "foundation/XpString.h"
 
+class IXpCommitGate;
 struct ContentData;
 
 class IContentWriter
@@ -16,4 +17,12 @@ public:
     // a failure leaves the file (and its companion) as it was.
     virtual XpError WritePosition(const XpString& source, const XpString& target,
                                   bool toAnotherFile, ContentData* data) = 0;
+    // The same as part of a save that holds the new file at its gate (XpCommitGate.h);
+    // writers that replace no picture ignore the gate.
+    virtual XpError WritePosition(const XpString& source, const XpString& target,
+                                  bool toAnotherFile, ContentData* data, IXpCommitGate& gate)
+    {
+        (void)gate;
+        return WritePosition(source, target, toAnotherFile, data);
+    }
 };

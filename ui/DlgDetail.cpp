@@ -17,7 +17,9 @@
 #include "model/ContentData.h"
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
+#include "model/MakeUniqueFilePath.h"
 #include "model/ThumbnailMonitorSet.h"
+#include "model/WritableFormat.h"
 #include "shell/CMessageQueue.h"
 #include "shell/KfThemePixmapButton.h"
 #include "shell/ProgramBitmaps.h"
@@ -29,9 +31,7 @@
 #include "ui/DlgNoGuarantee.h"
 #include "ui/DlgOverwrite.h"
 #include "ui/GPSListCtrl.h"
-#include "ui/MakeUniqueFilePath.h"
 #include "ui/SaveErrorText.h"
-#include "ui/WritableFormat.h"
 
 namespace
 {

@@ -52,7 +52,8 @@ public:
         std::function<std::vector<XpString>(const XpString& folder, const XpString& name)>;
     void SetChooserForTest(Chooser chooser) { chooser_ = std::move(chooser); }
     // Journey tests stand in for every file dialog the program opens; empty: the native
-    // dialog again. UI thread only.
+    // dialog again. UI thread only. A process-wide hook that stays: those dialogs are
+    // opened deep inside the running program, where no chooser could be passed.
     static void SetProgramChooserForTest(Chooser chooser);
 
 private:

@@ -16,8 +16,8 @@
 
 #include "foundation/XpOwnedThread.h"
 #include "foundation/XpString.h"
+#include "model/SaveRun.h"
 #include "ui/AutoResetEvent.h"
-#include "ui/SaveRun.h"
 
 class AppMessageEvent;
 class CWindowRegistration;

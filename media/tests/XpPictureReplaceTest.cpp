@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "foundation/XpAbstractFile.h"
+#include "foundation/XpCommitGate.h"
 #include "foundation/XpFileFault.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpTemporaryFile.h"
@@ -267,6 +268,104 @@ TEST_F(PictureReplaceTest, AFolderThatCannotBeFlushedIsAnError)
     EXPECT_EQ(ReadBytes(path), "original+GPS");
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.jpg"});
 }
+
+// A save's gate, handed down the write: it says whether the leftovers are still to be
+// swept, whether the new file may take effect, and whether the folder's flush is its own.
+struct ScriptedGate : IXpCommitGate
+{
+    XpError AwaitCommit(XpAbstractFile&) override { return letThrough ? XP_S_OK : XP_E_CANCELLED; }
+    bool ClaimLeftoverSweep(const std::string&) override { return sweep; }
+    bool DeferFolderFlush(const std::string& folder) override
+    {
+        deferred.push_back(folder);
+        return defer;
+    }
+    void ReleaseReplaced(std::unique_ptr<XpAbstractFile> replaced) override
+    {
+        released = replaced != nullptr;
+    }
+    bool letThrough = true;
+    bool sweep = true;
+    bool defer = false;
+    std::vector<std::string> deferred;
+    bool released = false;
+};
+
+struct GateCase
+{
+    const char* name;
+    bool letThrough;
+    bool sweep;
+    bool defer;
+    XpError result;
+    const char* picture;
+    std::vector<std::string> names;
+};
+
+class PictureReplaceGateTest : public PictureReplaceTest,
+                               public testing::WithParamInterface<GateCase>
+{
+};
+
+// The folder cannot be flushed here: only a write whose gate takes the flush over ends
+// well. A dropped write leaves the picture and nothing else; a sweep the gate keeps for
+// another write leaves the leftover to it.
+TEST_P(PictureReplaceGateTest, TheGateDecidesWhatTheWriteDoes)
+{
+    const GateCase& c = GetParam();
+    const std::string path = Put("pic.jpg", "original");
+    Put(".trailmark-killed01", "left by a killed write");
+    ScriptedGate gate;
+    gate.letThrough = c.letThrough;
+    gate.sweep = c.sweep;
+    gate.defer = c.defer;
+    struct FolderFlushFails : IXpFileFaultHook
+    {
+        int ErrnoFor(XpFileCall call, const char* path) override
+        {
+            return call == XpFileCall::Sync && folder == path ? EIO : 0;
+        }
+        std::string folder;
+    } hook;
+    hook.folder = std::filesystem::canonical(folder).string();
+    XpInstallFileFaultHook(&hook);
+    const XpError result = XpPictureReplace(
+        Wide(path),
+        [&gate](XpAbstractFile& source, XpAbstractFile& target)
+        {
+            const XpError copied = CopyWithMark(source, target);
+            return copied != XP_S_OK ? copied : gate.AwaitCommit(target);
+        },
+        gate);
+    XpRemoveFileFaultHook(&hook);
+
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(ReadBytes(path), c.picture);
+    EXPECT_EQ(FolderNames(folder), c.names);
+    EXPECT_EQ(gate.released, c.letThrough);
+    EXPECT_EQ(gate.deferred.size(), c.letThrough ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PictureReplaceGateTest,
+    testing::Values(GateCase{"Dropped", false, true, true, XP_E_CANCELLED, "original", {"pic.jpg"}},
+                    GateCase{
+                        "FlushTakenOver", true, true, true, XP_S_OK, "original+GPS", {"pic.jpg"}},
+                    GateCase{"FlushLeftToTheWrite",
+                             true,
+                             true,
+                             false,
+                             XpErrorFromErrno(EIO),
+                             "original+GPS",
+                             {"pic.jpg"}},
+                    GateCase{"SweepLeftToAnother",
+                             true,
+                             false,
+                             true,
+                             XP_S_OK,
+                             "original+GPS",
+                             {".trailmark-killed01", "pic.jpg"}}),
+    [](const testing::TestParamInfo<GateCase>& info) { return std::string(info.param.name); });
 
 } // namespace
 

@@ -16,18 +16,18 @@
 #include "media/XpGPSInfo.h"
 #include "model/ContentData.h"
 #include "model/tests/support/Gate.h"
+#include "model/tests/support/ScriptedContentList.h"
 #include "ui/CDlgProgressContentRemoved.h"
 #include "ui/DlgProgressCalc.h"
 #include "ui/ProgressDialogLayout.h"
 #include "ui/tests/support/DialogTestSupport.h"
 #include "ui/tests/support/SaveDialogsTestSupport.h"
-#include "ui/tests/support/ScriptedContentList.h"
 #include "ui/tests/support/UiTestSupport.h"
 
 namespace
 {
 
-using uitest::ScriptedContentList;
+using contenttest::ScriptedContentList;
 
 class ContentProgressTest : public ::testing::Test
 {
@@ -52,7 +52,7 @@ TEST_F(ContentProgressTest, RemovesTheContentsThatCarryGpsTags)
     ScriptedContentList list;
     for (int i = 0; i < 10; ++i)
     {
-        uitest::ScriptedContent* content = list.Add(
+        contenttest::ScriptedContent* content = list.Add(
             XpString(L"/p/") + XpString(std::to_wstring(i).c_str()), ContentData::kExactPoint);
         if (i % 3 == 1)
             content->GetData()->fileGpsInfo = std::make_unique<XpGPSInfo>();

@@ -4,17 +4,17 @@
 #include <wx/stattext.h>
 
 #include "model/ContentData.h"
+#include "model/tests/support/ScriptedContentList.h"
 #include "ui/DlgProgressSave.h"
 #include "ui/ProgressDialogLayout.h"
 #include "ui/tests/support/DialogTestSupport.h"
 #include "ui/tests/support/SaveDialogsTestSupport.h"
-#include "ui/tests/support/ScriptedContentList.h"
 #include "ui/tests/support/UiTestSupport.h"
 
 namespace
 {
 
-using uitest::ScriptedContentList;
+using contenttest::ScriptedContentList;
 
 class DlgProgressSaveTest : public ::testing::Test
 {

@@ -1,28 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "foundation/XpFileSys.h"
+#include "foundation/tests/support/XpTestFolder.h"
 #include "model/ContentData.h"
-#include "ui/SaveRun.h"
-#include "ui/tests/support/ScriptedContentList.h"
-#include "ui/tests/support/UiTestSupport.h"
+#include "model/SaveRun.h"
+#include "model/tests/support/ScriptedContentList.h"
 
 namespace
 {
 
-using uitest::ScriptedContentList;
+using contenttest::ScriptedContentList;
 
 constexpr int kMovie = 0x20001301;
 constexpr int kMatched = ContentData::kExactPoint;
 constexpr int kNone = ContentData::kNoPosition;
-
-XpString Wide(const std::string& text)
-{
-    return XpFileSys::FromNative(text.c_str());
-}
 
 // Answers as the dialog would, from a script, and keeps what it was told.
 class ScriptedExchange : public ISaveExchange
@@ -102,7 +96,7 @@ TEST(SaveRun, WritesEveryPositionedContentInPlaceAndKeepsTheOthers)
 
     EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/b.jpg", L"/p/c.jpg"}));
     ASSERT_EQ(list.Writes().size(), 3u);
-    for (const uitest::WriteCall& call : list.Writes())
+    for (const contenttest::WriteCall& call : list.Writes())
     {
         EXPECT_TRUE(call.target.IsEmpty());
         EXPECT_FALSE(call.toAnotherFile);
@@ -115,24 +109,24 @@ TEST(SaveRun, WritesEveryPositionedContentInPlaceAndKeepsTheOthers)
 
 TEST(SaveRun, CopiesPassOverMoviesAndTakeFreeNames)
 {
-    uitest::TempFolder target;
-    std::ofstream(target.Path() / "IMG.JPG").put('x');
+    XpTestFolder target;
+    target.Write("IMG.JPG", "x");
     ScriptedContentList list;
     list.Add(L"/p/IMG.JPG", kMatched);
     list.Add(L"/p/MOV.MP4", kMatched, false, kMovie);
     list.Add(L"/q/IMG.JPG", kMatched);
     list.Add(L"/p/none.jpg", kNone);
     ScriptedExchange exchange(&list);
-    const XpString folder = Wide(target.Path().string());
+    const XpString folder = target.Path();
 
     const int total = SaveRun::CountToSave(&list, true);
     ASSERT_EQ(total, 2);
     SaveRun(&list, folder, &exchange).Run(total);
 
-    const std::vector<uitest::WriteCall> writes = list.Writes();
+    const std::vector<contenttest::WriteCall> writes = list.Writes();
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].target, Wide(target.Path().string() + "/IMG(1).JPG"));
-    EXPECT_EQ(writes[1].target, Wide(target.Path().string() + "/IMG(2).JPG"));
+    EXPECT_EQ(writes[0].target, target.Path("IMG(1).JPG"));
+    EXPECT_EQ(writes[1].target, target.Path("IMG(2).JPG"));
     EXPECT_TRUE(writes[0].toAnotherFile);
     EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/MOV.MP4", L"/p/none.jpg"}));
     EXPECT_EQ(exchange.finishedCounts, std::make_pair(2, 2));
@@ -140,17 +134,17 @@ TEST(SaveRun, CopiesPassOverMoviesAndTakeFreeNames)
 
 TEST(SaveRun, ACopyNameTakenMeanwhileMovesOnToTheNextFreeName)
 {
-    uitest::TempFolder target;
+    XpTestFolder target;
     ScriptedContentList list;
     list.Add(L"/p/IMG.JPG", kMatched)->firstResults = {XP_E_ALREADY_EXISTS};
     ScriptedExchange exchange(&list);
 
-    SaveRun(&list, Wide(target.Path().string()), &exchange).Run(1);
+    SaveRun(&list, target.Path(), &exchange).Run(1);
 
-    const std::vector<uitest::WriteCall> writes = list.Writes();
+    const std::vector<contenttest::WriteCall> writes = list.Writes();
     ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[0].target, Wide(target.Path().string() + "/IMG.JPG"));
-    EXPECT_EQ(writes[1].target, Wide(target.Path().string() + "/IMG(1).JPG"));
+    EXPECT_EQ(writes[0].target, target.Path("IMG.JPG"));
+    EXPECT_EQ(writes[1].target, target.Path("IMG(1).JPG"));
     EXPECT_TRUE(exchange.errors.empty());
     EXPECT_EQ(list.GetCount(), 0);
 }
@@ -182,7 +176,7 @@ TEST_P(SaveRunAnswers, MarkedFilesFollowTheAnswers)
 
     EXPECT_EQ(exchange.asked.size(), c.questions);
     std::vector<XpString> written;
-    for (const uitest::WriteCall& call : list.Writes())
+    for (const contenttest::WriteCall& call : list.Writes())
         written.push_back(call.path);
     EXPECT_EQ(written, c.written);
     // Every content with a position counts as done, written or not.
@@ -281,7 +275,7 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
     const auto walk = [](int writers)
     {
         ScriptedContentList list;
-        uitest::ScriptedContent* slow = list.Add(L"/p/slow.jpg", kMatched);
+        contenttest::ScriptedContent* slow = list.Add(L"/p/slow.jpg", kMatched);
         slow->workMs = 40;
         // With more than one writer, the first write waits until another is at work.
         slow->waitsForCompany = writers > 1;
@@ -301,7 +295,7 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
         exchange.answers = {kAnswerYes};
         SaveRun(&list, XpString(), &exchange, writers).Run(SaveRun::CountToSave(&list, false));
         Walk result{exchange.events, {}, list.Paths(), list.PeakOverlap()};
-        for (const uitest::WriteCall& call : list.Writes())
+        for (const contenttest::WriteCall& call : list.Writes())
             result.written.push_back(call.path);
         return result;
     };
@@ -349,7 +343,7 @@ TEST_P(SaveRunStops, NothingBehindTheFileInHandTakesEffect)
     SaveRun(&list, XpString(), &exchange).Run(7);
 
     std::vector<XpString> written;
-    for (const uitest::WriteCall& call : list.Writes())
+    for (const contenttest::WriteCall& call : list.Writes())
         written.push_back(call.path);
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(exchange.finished, 1);

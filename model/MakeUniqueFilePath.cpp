@@ -1,6 +1,4 @@
-#include "ui/MakeUniqueFilePath.h"
-
-#include <atomic>
+#include "model/MakeUniqueFilePath.h"
 
 #include "foundation/XpPath.h"
 
@@ -9,22 +7,19 @@ namespace
 
 constexpr int kNumberLimit = 0x8000;
 
-std::atomic<UniquePathStatusQuery> g_query{nullptr};
-
-XpPathStatus QueryStatus(const XpString& path)
+XpPathStatus FileSystemStatus(const XpString& path)
 {
-    const UniquePathStatusQuery query = g_query.load();
-    return query != nullptr ? query(path) : XpGetPathStatus(path);
+    return XpGetPathStatus(path);
 }
 
 } // namespace
 
-void SetUniquePathStatusQueryForTest(UniquePathStatusQuery query)
+XpString MakeUniqueFilePath(const XpString& path)
 {
-    g_query.store(query);
+    return MakeUniqueFilePath(path, &FileSystemStatus);
 }
 
-XpString MakeUniqueFilePath(const XpString& path)
+XpString MakeUniqueFilePath(const XpString& path, UniquePathStatusQuery query)
 {
     XpString folder;
     XpString title;
@@ -34,7 +29,7 @@ XpString MakeUniqueFilePath(const XpString& path)
     int n = 1;
     while (n < kNumberLimit)
     {
-        if (QueryStatus(candidate).failure == XpPathStatus::Failure::NotFound)
+        if (query(candidate).failure == XpPathStatus::Failure::NotFound)
             return candidate;
         candidate.Format(L"%s%s(%d)%s", folder.GetString(), title.GetString(), n,
                          extension.GetString());

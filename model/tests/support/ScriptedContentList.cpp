@@ -1,4 +1,4 @@
-#include "ui/tests/support/ScriptedContentList.h"
+#include "model/tests/support/ScriptedContentList.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpMemoryFile.h"
 
-namespace uitest
+namespace contenttest
 {
 
 ScriptedContent::ScriptedContent(const XpString& path, int formatId, std::vector<WriteCall>* log,
@@ -20,6 +20,12 @@ ScriptedContent::ScriptedContent(const XpString& path, int formatId, std::vector
 }
 
 XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFile)
+{
+    return WritePosition(target, toAnotherFile, XpOpenCommitGate());
+}
+
+XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFile,
+                                       IXpCommitGate& gate)
 {
     {
         std::unique_lock<std::mutex> lock(*logMutex_);
@@ -32,7 +38,7 @@ XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFil
     std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
     // As a picture writer does: the write takes effect only once the save lets it.
     XpMemoryFile nothingToFlush;
-    const bool mayCommit = XpAwaitCommit(nothingToFlush) == XP_S_OK;
+    const bool mayCommit = gate.AwaitCommit(nothingToFlush) == XP_S_OK;
     {
         std::lock_guard<std::mutex> lock(*logMutex_);
         --overlap_->now;
@@ -169,4 +175,4 @@ void ScriptedContentList::RemoveContents(int kind, int position)
     }
 }
 
-} // namespace uitest
+} // namespace contenttest

@@ -11,6 +11,7 @@
 #include "media/BrowserUpdateList.h"
 
 class IContentFile;
+class IXpCommitGate;
 class IContentProvider;
 class SaveWriterPool;
 struct ContentData;
@@ -82,7 +83,8 @@ private:
 
     // 1 write, 0 leave the file alone, -1 stop the walk.
     int WantsWrite(const ContentData& data);
-    XpError Write(IContentFile* content, const ContentData& data, XpString* written);
+    XpError Write(IContentFile* content, const ContentData& data, IXpCommitGate& gate,
+                  XpString* written);
     XpString WriteKey(const ContentData& data) const;
     bool IsKeyPending(const XpString& key) const;
     // Reports the oldest step (waiting for its write); false when the walk must stop.

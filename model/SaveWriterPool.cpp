@@ -1,4 +1,4 @@
-#include "ui/SaveWriterPool.h"
+#include "model/SaveWriterPool.h"
 
 #include <algorithm>
 #include <system_error>
@@ -35,7 +35,14 @@ class SaveWriterPool::Gate : public IXpCommitGate
 {
 public:
     Gate(SaveWriterPool* pool, Job* job) : pool_(pool), job_(job) {}
-    bool WaitForCommit() override { return pool_->WaitForGo(job_); }
+    // The complete file is flushed before the wait, so its disk wait overlaps the others.
+    XpError AwaitCommit(XpAbstractFile& target) override
+    {
+        const XpError flushed = target.Flush();
+        if (flushed != XP_S_OK)
+            return flushed;
+        return pool_->WaitForGo(job_) ? XP_S_OK : XP_E_CANCELLED;
+    }
     bool ClaimLeftoverSweep(const std::string& folder) override
     {
         std::lock_guard<std::mutex> lock(pool_->mutex_);
@@ -207,10 +214,9 @@ void SaveWriterPool::Run(Job& job)
     XpError result = XP_S_OK;
     {
         Gate gate(this, &job);
-        XpScopedCommitGate scope(&gate);
         try
         {
-            result = job.write(&written);
+            result = job.write(gate, &written);
         }
         catch (...)
         {

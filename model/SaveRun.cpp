@@ -1,4 +1,4 @@
-#include "ui/SaveRun.h"
+#include "model/SaveRun.h"
 
 #include "foundation/XpPath.h"
 #include "foundation/XpPathStatus.h"
@@ -6,9 +6,9 @@
 #include "model/ContentData.h"
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
-#include "ui/MakeUniqueFilePath.h"
-#include "ui/SaveWriterPool.h"
-#include "ui/WritableFormat.h"
+#include "model/MakeUniqueFilePath.h"
+#include "model/SaveWriterPool.h"
+#include "model/WritableFormat.h"
 
 namespace
 {
@@ -92,12 +92,13 @@ int SaveRun::WantsWrite(const ContentData& data)
     return answer_ ? 1 : 0;
 }
 
-XpError SaveRun::Write(IContentFile* content, const ContentData& data, XpString* written)
+XpError SaveRun::Write(IContentFile* content, const ContentData& data, IXpCommitGate& gate,
+                       XpString* written)
 {
     if (targetFolder_.IsEmpty())
     {
         *written = data.GetPath();
-        return content->WritePosition(XpString(), false);
+        return content->WritePosition(XpString(), false, gate);
     }
     XpString title;
     XpString extension;
@@ -112,7 +113,7 @@ XpError SaveRun::Write(IContentFile* content, const ContentData& data, XpString*
     for (int attempt = 0; attempt < kNameAttempts && result == XP_E_ALREADY_EXISTS; ++attempt)
     {
         *written = MakeUniqueFilePath(target);
-        result = content->WritePosition(*written, true);
+        result = content->WritePosition(*written, true, gate);
     }
     return result;
 }
@@ -246,8 +247,8 @@ bool SaveRun::Visit(IContentFile* content, SaveWriterPool& pool)
     if ((alone || IsKeyPending(key)) && !ReportAll(pool))
         return false;
     steps_.push_back({Step::kWrite, data->captureTime, std::move(key)});
-    pool.Submit([this, content, data](XpString* written)
-                { return Write(content, *data, written); });
+    pool.Submit([this, content, data](IXpCommitGate& gate, XpString* written)
+                { return Write(content, *data, gate, written); });
     return alone ? ReportAll(pool) : ReportSettled(pool);
 }
 

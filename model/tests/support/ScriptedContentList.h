@@ -12,7 +12,7 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 
-namespace uitest
+namespace contenttest
 {
 
 struct WriteCall
@@ -37,6 +37,7 @@ public:
     ContentData* GetData() override { return &data_; }
     // Records the call; a copy is created as an empty file so that free names move on.
     XpError WritePosition(const XpString& target, bool toAnotherFile) override;
+    XpError WritePosition(const XpString& target, bool toAnotherFile, IXpCommitGate& gate) override;
     XpPixmap24NoHandle* LoadThumbnail(const ThumbnailRequest*) override { return nullptr; }
     XpPixmap24NoHandle* GetThumbnail() override { return nullptr; }
     void ReleaseThumbnail() override {}
@@ -117,4 +118,4 @@ private:
     std::vector<IContentEvent*> listeners_;
 };
 
-} // namespace uitest
+} // namespace contenttest

@@ -1,9 +1,10 @@
 #pragma once
 // The writer threads of the save walk. Each write runs whole on one thread, several
-// writes run at once, and their disk waits overlap. A picture writer holds its complete,
-// flushed new file at the commit gate until the walk lets it through; the walk lets the
-// oldest write through only when it is ready to report it, so pictures change in the
-// order of the list, and a write the walk never reaches (it stopped) takes no effect.
+// writes run at once, and their disk waits overlap. Each write is handed the pool's
+// commit gate: a picture writer holds its complete, flushed new file there until the walk
+// lets it through; the walk lets the oldest write through only when it is ready to report
+// it, so pictures change in the order of the list, and a write the walk never reaches (it
+// stopped) takes no effect.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -17,11 +18,15 @@
 #include "foundation/XpError.h"
 #include "foundation/XpString.h"
 
+class IXpCommitGate;
+
 class SaveWriterPool
 {
 public:
-    // Writes the content; `written` receives the path it reports the result for.
-    using Write = std::function<XpError(XpString* written)>;
+    // Writes the content through the pool's gate (the write's context, which holds the
+    // new file until the walk lets it through); `written` receives the path it reports
+    // the result for.
+    using Write = std::function<XpError(IXpCommitGate& gate, XpString* written)>;
 
     explicit SaveWriterPool(int threads);
     // Drops what was not let through and waits for the threads.

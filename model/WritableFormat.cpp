@@ -1,4 +1,4 @@
-#include "ui/WritableFormat.h"
+#include "model/WritableFormat.h"
 
 #include "media/XpFormatChecker.h"
 

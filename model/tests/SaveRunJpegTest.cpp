@@ -20,9 +20,9 @@
 #include "model/ContentFileFactory.h"
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
+#include "model/SaveRun.h"
 #include "model/tests/support/ContentExifBuilder.h"
-#include "ui/SaveRun.h"
-#include "ui/tests/support/ContentFileList.h"
+#include "model/tests/support/ContentFileList.h"
 
 namespace
 {
@@ -41,7 +41,7 @@ std::string ReadAll(const std::filesystem::path& path)
 }
 
 // The model's content files, each read and given a matched position as it is added.
-class PictureList : public uitest::ContentFileList
+class PictureList : public contenttest::ContentFileList
 {
 public:
     explicit PictureList(ContentFileFactory* factory) : factory_(factory) {}

@@ -5,12 +5,12 @@
 #include "foundation/XpPathStatus.h"
 #include "foundation/XpString.h"
 
+// The status query the search asks about each candidate.
+using UniquePathStatusQuery = XpPathStatus (*)(const XpString& path);
+
 // Empty when every candidate is taken. A candidate whose status cannot be asked for any
 // reason other than "no such file" counts as taken, so nothing is ever put over a file
 // that could not be seen.
 XpString MakeUniqueFilePath(const XpString& path);
-
-// The seam of the status query. Tests replace it to reach the far end of the numbering;
-// null puts the file system's answer back.
-using UniquePathStatusQuery = XpPathStatus (*)(const XpString& path);
-void SetUniquePathStatusQueryForTest(UniquePathStatusQuery query);
+// The same with the status taken from `query` (tests reach the far end of the numbering).
+XpString MakeUniqueFilePath(const XpString& path, UniquePathStatusQuery query);

@@ -8,7 +8,7 @@
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
 
-namespace uitest
+namespace contenttest
 {
 
 class ContentFileList : public IContentProvider
@@ -63,4 +63,4 @@ private:
     std::vector<IContentFile*> contents_;
 };
 
-} // namespace uitest
+} // namespace contenttest

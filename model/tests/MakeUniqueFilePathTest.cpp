@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/XpFileSys.h"
-#include "ui/MakeUniqueFilePath.h"
-#include "ui/tests/support/UiTestSupport.h"
+#include "foundation/tests/support/XpTestFolder.h"
+#include "model/MakeUniqueFilePath.h"
 
 namespace
 {
@@ -31,13 +31,14 @@ class MakeUniqueFilePathTest : public ::testing::TestWithParam<FreeNameCase>
 TEST_P(MakeUniqueFilePathTest, PicksTheFirstFreeName)
 {
     const FreeNameCase& c = GetParam();
-    uitest::TempFolder folder;
+    XpTestFolder folder;
     for (const std::string& name : c.present)
     {
-        std::filesystem::create_directories((folder.Path() / name).parent_path());
-        std::ofstream(folder.Path() / name).put('x');
+        std::filesystem::create_directories(
+            std::filesystem::path(folder.NativePath(name)).parent_path());
+        folder.Write(name, "x");
     }
-    const std::string base = folder.Path().string() + "/";
+    const std::string base = folder.Native() + "/";
     EXPECT_EQ(MakeUniqueFilePath(Wide(base + c.asked)), Wide(base + c.expected));
 }
 
@@ -73,17 +74,10 @@ XpPathStatus StatusRefused(const XpString&)
     return refused;
 }
 
-struct SeamReset
-{
-    ~SeamReset() { SetUniquePathStatusQueryForTest(nullptr); }
-};
-
 TEST(MakeUniqueFilePathLimits, GivesUpEmptyAfterTheLastNumberedName)
 {
-    SeamReset reset;
     g_queries = 0;
-    SetUniquePathStatusQueryForTest(&EveryNameTaken);
-    EXPECT_TRUE(MakeUniqueFilePath(L"/t/IMG.JPG").IsEmpty());
+    EXPECT_TRUE(MakeUniqueFilePath(L"/t/IMG.JPG", &EveryNameTaken).IsEmpty());
     // The path itself, then (1) to (32766); the name with 32767 is never tried.
     EXPECT_EQ(g_queries, 32767);
     EXPECT_EQ(g_lastQueried, XpString(L"/t/IMG(32766).JPG"));
@@ -91,9 +85,7 @@ TEST(MakeUniqueFilePathLimits, GivesUpEmptyAfterTheLastNumberedName)
 
 TEST(MakeUniqueFilePathLimits, ANameThatCannotBeSeenCountsAsTaken)
 {
-    SeamReset reset;
-    SetUniquePathStatusQueryForTest(&StatusRefused);
-    EXPECT_TRUE(MakeUniqueFilePath(L"/t/IMG.JPG").IsEmpty());
+    EXPECT_TRUE(MakeUniqueFilePath(L"/t/IMG.JPG", &StatusRefused).IsEmpty());
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include <wx/evtloop.h>
 #include <wx/toplevel.h>
 
 #include "app/CApplicationHelp.h"
@@ -256,18 +255,7 @@ void CMurexWinApp::RunMainDialog()
         return;
     }
     SetTopWindow(dialog);
-    // The main window's run is the program's main loop. It is not a modal run: here a
-    // modal window keeps every other window of the program from input, the map pane's
-    // fine-tune panels among them. The loop ends when the window has closed.
-    wxGUIEventLoop loop;
-    dialog->SetClosedHandler(
-        [&loop]
-        {
-            if (loop.IsRunning())
-                loop.Exit();
-        });
-    dialog->Show();
-    loop.Run();
+    dialog->RunMainLoop();
     SetTopWindow(nullptr);
     dialog->TearDown();
     dialog->Destroy();

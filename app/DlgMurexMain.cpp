@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -16,6 +17,7 @@
 #include "app/CTemplateUpdate.h"
 #include "app/CaptureMainDialogLayout.h"
 #include "app/LogImportDialogs.h"
+#include "app/ModalDialogStack.h"
 #include "cartela/IMapManager.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"
@@ -1001,6 +1003,26 @@ void DlgMurexMain::OnCharHook(wxKeyEvent& event)
 }
 
 // ---- Closing and destruction -----------------------------------------------------------
+
+void DlgMurexMain::RunMainLoop()
+{
+    // The main window's run is the program's main loop. It is not a modal run: here a
+    // modal window keeps every other window of the program from input, the map pane's
+    // fine-tune panels among them. The loop ends when the window has closed.
+    auto modalDialogs = std::make_shared<ModalDialogStack>();
+    wxGUIEventLoop loop;
+    SetClosedHandler(
+        [&loop, weak = std::weak_ptr<ModalDialogStack>(modalDialogs)]
+        {
+            // The window may close while a modal run is still going on: the loop is then
+            // not the active one, and only leaves once the runs inside it have returned.
+            loop.ScheduleExit();
+            ModalDialogStack::EndAll(weak);
+        });
+    Show();
+    loop.Run();
+    SetClosedHandler({});
+}
 
 void DlgMurexMain::OnClose(wxCloseEvent& event)
 {

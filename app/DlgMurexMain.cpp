@@ -1062,9 +1062,10 @@ bool DlgMurexMain::CanClose()
     CMessageQueue::SetBusy(true);
     if (contentProvider_ != nullptr && contentProvider_->GetCount() > 0)
     {
-        const MessageBoxAnswer answer =
-            CMessageQueue::ShowBox(this, XfGetString(L"Messages/Normal/006Close"),
-                                   MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+        // No is the default: Enter must not drop the list.
+        const MessageBoxAnswer answer = CMessageQueue::ShowBox(
+            this, XfGetString(L"Messages/Normal/006Close"), MessageBoxButtons::YesNo,
+            MessageBoxIcon::Exclamation, MessageBoxDefault::Second);
         if (answer != MessageBoxAnswer::Yes)
         {
             // The window stays open, so it must keep hearing about its contents.

@@ -24,9 +24,15 @@ function(trailmark_add_test name)
   target_compile_definitions(${name} PRIVATE
     TRAILMARK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     TRAILMARK_BIN_DIR="${TRAILMARK_BIN_DIR}")
+  # A program named ...KeyboardTest presses real keys, which go to whatever window has
+  # the display's keyboard focus: it runs alone.
+  set(serial FALSE)
+  if(name MATCHES "KeyboardTest$")
+    set(serial TRUE)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ENVIRONMENT "TRAILMARK_BIN_DIR=${TRAILMARK_BIN_DIR}")
+    PROPERTIES TIMEOUT 300 RUN_SERIAL ${serial} ENVIRONMENT "TRAILMARK_BIN_DIR=${TRAILMARK_BIN_DIR}")
 endfunction()
 
 # trailmark_add_test_support(<name> SOURCES <files...> [LIBS <libs...>])

@@ -109,6 +109,9 @@ void CMapFormView::CreateControls()
     headerBar_->SetBackgroundColour(wxColour(0x40, 0x40, 0x40));
     footerBar_ = new wxWindow(this, kFooterBar);
     footerBar_->SetBackgroundColour(*wxWHITE);
+    // The bars are only painted: Tab passes them by.
+    headerBar_->DisableFocusFromKeyboard();
+    footerBar_->DisableFocusFromKeyboard();
     mapFrame_ = new wxPanel(this, kMapFrame);
     previousLog_ =
         new KfThemePixmapButton(this, kPreviousLog, wxString(), wxDefaultPosition, wxSize(28, 24));

@@ -1,6 +1,7 @@
 #include "app/CMurexWinApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <wx/toplevel.h>
@@ -46,6 +47,15 @@ XpString ProgramBaseName()
 CMurexWinApp::CMurexWinApp() = default;
 
 CMurexWinApp::~CMurexWinApp() = default;
+
+void CMurexWinApp::PrepareEnvironment()
+{
+    // With WebKit's accelerated compositing the map is drawn through a surface that is
+    // not repainted where a dialog, a menu or a drag image passed over it: white
+    // rectangles stay until the map moves. The plain drawing path repaints. A value the
+    // user set is left alone.
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+}
 
 bool CMurexWinApp::OnInit()
 {

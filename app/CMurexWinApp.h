@@ -21,6 +21,10 @@ public:
     CMurexWinApp();
     ~CMurexWinApp() override;
 
+    // Sets what the process environment must hold before the toolkit starts; called by
+    // main() while the process has one thread.
+    static void PrepareEnvironment();
+
     // Parses the command line only; the start-up sequence runs in OnRun.
     bool OnInit() override;
     int OnRun() override;

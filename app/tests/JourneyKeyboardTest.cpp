@@ -1,6 +1,6 @@
 // The program at the keyboard: real key presses through the display server, as a person
-// makes them, on the close question, the details dialog, the main window's Tab cycle and
-// the picture list. The keys go to the window with the keyboard focus, so this program
+// makes them, on the close question, the details dialog and the main window's Tab cycle.
+// The keys go to the window with the keyboard focus, so this program
 // runs alone (see trailmark_add_test).
 
 #include <gtest/gtest.h>
@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/webview.h>
 
 #include "app/CContentFormView.h"
 #include "app/tests/support/JourneyFiles.h"
@@ -251,6 +253,46 @@ TEST_F(JourneyKeyboard, EscapeClosesTheDetails)
     ASSERT_TRUE(
         JourneyHarness::PumpUntil([&] { return ShownTopLevel<DlgDetail>() == nullptr; }, 30000));
     EXPECT_FALSE(forced) << "Escape left the details open";
+}
+
+// A person walks the main window with Tab: every control that a mouse user can use
+// (the map page included) comes once per round, in the order the window shows them, and
+// the round ends where it began.
+TEST_F(JourneyKeyboard, TabWalksEveryControlOfTheMainWindowInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAPhoto());
+    DlgMurexMain* dialog = program_.Dialog();
+    CContentFormView* content = ContentPane();
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&] { return content->FindWindow(CContentFormView::kDeleteButtonId)->IsEnabled(); }));
+    wxWindow* help = dialog->FindWindow(wxID_HELP);
+    const struct
+    {
+        const char* name;
+        std::function<bool(wxWindow*)> is;
+    } round[] = {
+        {"the map page", [](wxWindow* w) { return dynamic_cast<wxWebView*>(w) != nullptr; }},
+        {"Add...", [&](wxWindow* w) { return w->GetId() == CContentFormView::kAddButtonId; }},
+        {"the remove button",
+         [&](wxWindow* w) { return w->GetId() == CContentFormView::kDeleteButtonId; }},
+        {"the picture list", [&](wxWindow* w) { return FocusIsIn(content->GetList()) && w; }},
+        {"the log list button",
+         [&](wxWindow* w) { return w->GetId() == DlgMurexMain::kLogListButtonId; }},
+        {"the help button", [&](wxWindow* w) { return w == help; }},
+    };
+    help->SetFocus();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return wxWindow::FindFocus() == help; }));
+    for (const auto& stop : round)
+    {
+        wxWindow* before = wxWindow::FindFocus();
+        Press(WXK_TAB);
+        ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return wxWindow::FindFocus() != before; }))
+            << "Tab stayed before " << stop.name;
+        wxWindow* focus = wxWindow::FindFocus();
+        ASSERT_NE(focus, nullptr) << "no focus where " << stop.name << " was expected";
+        EXPECT_TRUE(stop.is(focus)) << "expected " << stop.name << ", the focus is on "
+                                    << typeid(*focus).name() << " " << focus->GetId();
+    }
 }
 
 } // namespace

@@ -118,23 +118,43 @@ bool CMurexWinApp::InitInstance()
 bool CMurexWinApp::TakeInstanceLock()
 {
     guard_ = std::make_unique<XpInstanceGuard>(kInstanceName);
-    if (guard_->Acquire([this] { CallAfter([this] { BringMainWindowToFront(); }); }))
+    // The answer comes from the UI thread: an instance whose UI thread is stuck never
+    // gives it.
+    if (guard_->Acquire([this](XpInstanceGuard::Reply reply)
+                        { CallAfter([this, reply] { reply(BringMainWindowToFront()); }); }))
         return true;
-    if (guard_->IsHeldElsewhere())
-        guard_->RequestActivation();
+    const bool answered = guard_->IsHeldElsewhere() && guard_->RequestActivation();
     guard_.reset();
+    if (!answered)
+        ReportInstanceNotAnswering();
     return false;
 }
 
-void CMurexWinApp::BringMainWindowToFront()
+bool CMurexWinApp::BringMainWindowToFront()
 {
+    // Before the main window exists the start-up is still going on, showing what it
+    // shows; the later start ends as it would with the window brought up.
+    if (!mainWindowMade_)
+        return true;
     auto* window = dynamic_cast<wxTopLevelWindow*>(GetTopWindow());
     if (window == nullptr || !window->IsShown())
-        return;
+        return false;
     if (window->IsIconized())
         window->Iconize(false);
     window->Raise();
     window->RequestUserAttention();
+    return true;
+}
+
+// A running instance holds the lock but brought no window up: ending without a word
+// would leave the user with a program that seems not to start.
+void CMurexWinApp::ReportInstanceNotAnswering()
+{
+    CResourceLibrary::Load();
+    LoadStringsFile();
+    const XpString text = XfGetString(L"Errors/Normal/InstanceNotAnswering");
+    fprintf(stderr, "trailmark: %ls\n", text.GetString());
+    CMessageQueue::ShowBox(nullptr, text, MessageBoxButtons::Ok, MessageBoxIcon::Stop);
 }
 
 void CMurexWinApp::LoadStringsFile()
@@ -252,6 +272,7 @@ bool CMurexWinApp::MakeUserLogFolder()
 
 void CMurexWinApp::RunMainDialog()
 {
+    mainWindowMade_ = true;
     auto* dialog = new DlgMurexMain();
     dialog->SetStartupFiles(commandLine_.GetFiles());
     commandLine_.DeleteInputList();

@@ -59,9 +59,12 @@ private:
     bool AskFirstStartup();
     bool MakeUserLogFolder();
     void RunMainDialog();
-    void BringMainWindowToFront();
+    // False when there is no window to bring up (the main window has closed).
+    bool BringMainWindowToFront();
+    void ReportInstanceNotAnswering();
 
     CMurCmdLineInfo commandLine_;
     std::unique_ptr<XpInstanceGuard> guard_;
     XpString helpPath_;
+    bool mainWindowMade_ = false;
 };

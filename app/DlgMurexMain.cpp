@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include "app/CAboutDlg.h"
 #include "app/CApplicationHelp.h"
@@ -17,7 +18,6 @@
 #include "app/CTemplateUpdate.h"
 #include "app/CaptureMainDialogLayout.h"
 #include "app/LogImportDialogs.h"
-#include "app/ModalDialogStack.h"
 #include "cartela/IMapManager.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"
@@ -51,6 +51,8 @@ namespace
 
 constexpr int kDefaultMaxImageCount = 20;
 constexpr int kLoadWaitStepMs = 20;
+// How often a closed window looks whether the main loop is the active one again.
+constexpr int kExitRetryMs = 50;
 
 XpString LogListButtonText(int shown)
 {
@@ -1009,18 +1011,29 @@ void DlgMurexMain::RunMainLoop()
     // The main window's run is the program's main loop. It is not a modal run: here a
     // modal window keeps every other window of the program from input, the map pane's
     // fine-tune panels among them. The loop ends when the window has closed.
-    auto modalDialogs = std::make_shared<ModalDialogStack>();
     wxGUIEventLoop loop;
+    // A loop can only be left while it is the active one: when the window closes during
+    // a modal run, the loop ends once that run has returned.
+    wxTimer exitWhenActive;
+    exitWhenActive.Bind(wxEVT_TIMER,
+                        [&loop, &exitWhenActive](wxTimerEvent&)
+                        {
+                            if (wxEventLoopBase::GetActive() != &loop)
+                                return;
+                            exitWhenActive.Stop();
+                            loop.Exit();
+                        });
     SetClosedHandler(
-        [&loop, weak = std::weak_ptr<ModalDialogStack>(modalDialogs)]
+        [&loop, &exitWhenActive]
         {
-            // The window may close while a modal run is still going on: the loop is then
-            // not the active one, and only leaves once the runs inside it have returned.
-            loop.ScheduleExit();
-            ModalDialogStack::EndAll(weak);
+            if (wxEventLoopBase::GetActive() == &loop)
+                loop.Exit();
+            else
+                exitWhenActive.Start(kExitRetryMs);
         });
     Show();
     loop.Run();
+    exitWhenActive.Stop();
     SetClosedHandler({});
 }
 

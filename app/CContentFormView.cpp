@@ -109,6 +109,8 @@ void CContentFormView::CreateControls()
 {
     topBar_ = new wxWindow(this, kTopBarId, wxPoint(0, 0), wxSize(1, kTopBarHeight));
     topBar_->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
+    // Only painted: Tab passes it by.
+    topBar_->DisableFocusFromKeyboard();
     addButton_ = new wxButton(this, kAddButtonId, wxT("Add..."));
     deleteButton_ = new CMenuButton(this, kDeleteButtonId);
     deleteButton_->Bind(wxEVT_LEFT_DOWN, &CContentFormView::OnDeleteDown, this);
@@ -589,6 +591,12 @@ void CContentFormView::OnCharHook(wxKeyEvent& event)
     if (focused == addButton_ && deleteButton_->IsEnabled())
     {
         deleteButton_->SetFocus();
+        return;
+    }
+    if (focused == addButton_ && list_->GetItemCount() > 0)
+    {
+        list_->GetBody()->SetFocus();
+        FocusListItem(true);
         return;
     }
     services_->MoveFocus(kContentPaneSlot, false);

@@ -109,6 +109,9 @@ void CMapFormView::CreateControls()
     headerBar_->SetBackgroundColour(wxColour(0x40, 0x40, 0x40));
     footerBar_ = new wxWindow(this, kFooterBar);
     footerBar_->SetBackgroundColour(*wxWHITE);
+    // The bars are only painted: Tab passes them by.
+    headerBar_->DisableFocusFromKeyboard();
+    footerBar_->DisableFocusFromKeyboard();
     mapFrame_ = new wxPanel(this, kMapFrame);
     previousLog_ =
         new KfThemePixmapButton(this, kPreviousLog, wxString(), wxDefaultPosition, wxSize(28, 24));
@@ -324,6 +327,10 @@ void CMapFormView::UpdateLogButtons()
     const int count = logProvider_->GetCount();
     const int selected = logProvider_->GetSelectedIndex();
     const int id = logProvider_->GetSelectedId();
+    // The focus follows the arrows only when the user is stepping through the logs with
+    // them; selecting a picture must leave it in the picture list.
+    const wxWindow* focus = FindFocus();
+    const bool stepping = focus != nullptr && (focus == nextLog_ || focus == previousLog_);
     if (id == -1 || count < 2)
     {
         nextLog_->Disable();
@@ -333,13 +340,15 @@ void CMapFormView::UpdateLogButtons()
     {
         nextLog_->Disable();
         previousLog_->Enable();
-        previousLog_->SetFocus();
+        if (stepping)
+            previousLog_->SetFocus();
     }
     else if (selected == 0)
     {
         nextLog_->Enable();
         previousLog_->Disable();
-        nextLog_->SetFocus();
+        if (stepping)
+            nextLog_->SetFocus();
     }
     else
     {

@@ -1,9 +1,9 @@
 #include "app/CMurexWinApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
-#include <wx/evtloop.h>
 #include <wx/toplevel.h>
 
 #include "app/CApplicationHelp.h"
@@ -48,6 +48,15 @@ XpString ProgramBaseName()
 CMurexWinApp::CMurexWinApp() = default;
 
 CMurexWinApp::~CMurexWinApp() = default;
+
+void CMurexWinApp::PrepareEnvironment()
+{
+    // With WebKit's accelerated compositing the map is drawn through a surface that is
+    // not repainted where a dialog, a menu or a drag image passed over it: white
+    // rectangles stay until the map moves. The plain drawing path repaints. A value the
+    // user set is left alone.
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 0);
+}
 
 bool CMurexWinApp::OnInit()
 {
@@ -110,23 +119,43 @@ bool CMurexWinApp::InitInstance()
 bool CMurexWinApp::TakeInstanceLock()
 {
     guard_ = std::make_unique<XpInstanceGuard>(kInstanceName);
-    if (guard_->Acquire([this] { CallAfter([this] { BringMainWindowToFront(); }); }))
+    // The answer comes from the UI thread: an instance whose UI thread is stuck never
+    // gives it.
+    if (guard_->Acquire([this](XpInstanceGuard::Reply reply)
+                        { CallAfter([this, reply] { reply(BringMainWindowToFront()); }); }))
         return true;
-    if (guard_->IsHeldElsewhere())
-        guard_->RequestActivation();
+    const bool answered = guard_->IsHeldElsewhere() && guard_->RequestActivation();
     guard_.reset();
+    if (!answered)
+        ReportInstanceNotAnswering();
     return false;
 }
 
-void CMurexWinApp::BringMainWindowToFront()
+bool CMurexWinApp::BringMainWindowToFront()
 {
+    // Before the main window exists the start-up is still going on, showing what it
+    // shows; the later start ends as it would with the window brought up.
+    if (!mainWindowMade_)
+        return true;
     auto* window = dynamic_cast<wxTopLevelWindow*>(GetTopWindow());
     if (window == nullptr || !window->IsShown())
-        return;
+        return false;
     if (window->IsIconized())
         window->Iconize(false);
     window->Raise();
     window->RequestUserAttention();
+    return true;
+}
+
+// A running instance holds the lock but brought no window up: ending without a word
+// would leave the user with a program that seems not to start.
+void CMurexWinApp::ReportInstanceNotAnswering()
+{
+    CResourceLibrary::Load();
+    LoadStringsFile();
+    const XpString text = XfGetString(L"Errors/Normal/InstanceNotAnswering");
+    fprintf(stderr, "trailmark: %ls\n", text.GetString());
+    CMessageQueue::ShowBox(nullptr, text, MessageBoxButtons::Ok, MessageBoxIcon::Stop);
 }
 
 void CMurexWinApp::LoadStringsFile()
@@ -244,6 +273,7 @@ bool CMurexWinApp::MakeUserLogFolder()
 
 void CMurexWinApp::RunMainDialog()
 {
+    mainWindowMade_ = true;
     auto* dialog = new DlgMurexMain();
     dialog->SetStartupFiles(commandLine_.GetFiles());
     commandLine_.DeleteInputList();
@@ -257,19 +287,8 @@ void CMurexWinApp::RunMainDialog()
         return;
     }
     SetTopWindow(dialog);
-    // The main window's run is the program's main loop. It is not a modal run: here a
-    // modal window keeps every other window of the program from input, the map pane's
-    // fine-tune panels among them. The loop ends when the window has closed.
-    wxGUIEventLoop loop;
-    dialog->SetClosedHandler(
-        [&loop]
-        {
-            if (loop.IsRunning())
-                loop.Exit();
-        });
-    dialog->Show();
     XpSessionEnd::Watch([dialog] { dialog->SaveForSessionEnd(); });
-    loop.Run();
+    dialog->RunMainLoop();
     // From here the window goes, and the teardown below saves what it kept.
     XpSessionEnd::Watch(nullptr);
     SetTopWindow(nullptr);

@@ -21,6 +21,10 @@ public:
     CMurexWinApp();
     ~CMurexWinApp() override;
 
+    // Sets what the process environment must hold before the toolkit starts; called by
+    // main() while the process has one thread.
+    static void PrepareEnvironment();
+
     // Parses the command line only; the start-up sequence runs in OnRun.
     bool OnInit() override;
     int OnRun() override;
@@ -55,9 +59,12 @@ private:
     bool AskFirstStartup();
     bool MakeUserLogFolder();
     void RunMainDialog();
-    void BringMainWindowToFront();
+    // False when there is no window to bring up (the main window has closed).
+    bool BringMainWindowToFront();
+    void ReportInstanceNotAnswering();
 
     CMurCmdLineInfo commandLine_;
     std::unique_ptr<XpInstanceGuard> guard_;
     XpString helpPath_;
+    bool mainWindowMade_ = false;
 };

@@ -5,9 +5,11 @@
 
 #include <wx/button.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include "app/CAboutDlg.h"
 #include "app/CApplicationHelp.h"
@@ -54,6 +56,8 @@ constexpr int kLoadWaitStepMs = 20;
 // The help page is missing ("Errors/File/5"), or no browser would open it.
 constexpr int kErrorFileMissing = 26;
 constexpr int kErrorHelpNotOpened = 32;
+// How often a closed window looks whether the main loop is the active one again.
+constexpr int kExitRetryMs = 50;
 
 XpString LogListButtonText(int shown)
 {
@@ -1032,6 +1036,37 @@ void DlgMurexMain::OnCharHook(wxKeyEvent& event)
 
 // ---- Closing and destruction -----------------------------------------------------------
 
+void DlgMurexMain::RunMainLoop()
+{
+    // The main window's run is the program's main loop. It is not a modal run: here a
+    // modal window keeps every other window of the program from input, the map pane's
+    // fine-tune panels among them. The loop ends when the window has closed.
+    wxGUIEventLoop loop;
+    // A loop can only be left while it is the active one: when the window closes during
+    // a modal run, the loop ends once that run has returned.
+    wxTimer exitWhenActive;
+    exitWhenActive.Bind(wxEVT_TIMER,
+                        [&loop, &exitWhenActive](wxTimerEvent&)
+                        {
+                            if (wxEventLoopBase::GetActive() != &loop)
+                                return;
+                            exitWhenActive.Stop();
+                            loop.Exit();
+                        });
+    SetClosedHandler(
+        [&loop, &exitWhenActive]
+        {
+            if (wxEventLoopBase::GetActive() == &loop)
+                loop.Exit();
+            else
+                exitWhenActive.Start(kExitRetryMs);
+        });
+    Show();
+    loop.Run();
+    exitWhenActive.Stop();
+    SetClosedHandler({});
+}
+
 void DlgMurexMain::OnClose(wxCloseEvent& event)
 {
     if (enabled_ == 0 && event.CanVeto())
@@ -1070,9 +1105,10 @@ bool DlgMurexMain::CanClose()
     CMessageQueue::SetBusy(true);
     if (contentProvider_ != nullptr && contentProvider_->GetCount() > 0)
     {
-        const MessageBoxAnswer answer =
-            CMessageQueue::ShowBox(this, XfGetString(L"Messages/Normal/006Close"),
-                                   MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+        // No is the default: Enter must not drop the list.
+        const MessageBoxAnswer answer = CMessageQueue::ShowBox(
+            this, XfGetString(L"Messages/Normal/006Close"), MessageBoxButtons::YesNo,
+            MessageBoxIcon::Exclamation, MessageBoxDefault::Second);
         if (answer != MessageBoxAnswer::Yes)
         {
             // The window stays open, so it must keep hearing about its contents.

@@ -97,6 +97,9 @@ public:
     void SetStartupFiles(const std::vector<XpString>& files) { startupFiles_ = files; }
     // Called once the window has closed (when it does not run modally).
     void SetClosedHandler(std::function<void()> handler) { closedHandler_ = std::move(handler); }
+    // Shows the window and runs the program's main loop until the window has closed
+    // (and any modal run going on then has returned).
+    void RunMainLoop();
     // Records an automatic import request; returns whether the drive text was empty.
     bool RequestAutoImport(const XpString& drive);
     // Moves the keyboard focus out of a pane to the next or previous stop.

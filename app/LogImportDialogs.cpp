@@ -28,8 +28,8 @@ bool LogImportDialogs::RunImportDialog(const XpString& loggerRoot, bool* deleteS
 
 void LogImportDialogs::CloseImportDialog()
 {
-    if (importDialog_ != nullptr && importDialog_->IsModal())
-        importDialog_->EndModal(wxID_CANCEL);
+    if (importDialog_ != nullptr)
+        importDialog_->CloseForRemoval();
 }
 
 bool LogImportDialogs::RunNoLoggerDialog()

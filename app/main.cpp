@@ -11,6 +11,7 @@
 int main(int argc, char** argv)
 {
     setlocale(LC_ALL, "");
+    CMurexWinApp::PrepareEnvironment();
     // The toolkit drops (with a warning) every parameter that is not text, but a file
     // name may be any bytes: the program takes its parameters from the kept copy and
     // hands the toolkit only the text ones, for its own options.

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +18,8 @@ namespace
 {
 
 constexpr char kActivateRequest = 'A';
+constexpr char kAnswerShown = 'Y';
+constexpr char kAnswerNotShown = 'N';
 
 void CloseFd(int& fd)
 {
@@ -41,6 +45,29 @@ bool MakeAddress(const std::string& path, sockaddr_un* address)
     std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
     return true;
 }
+
+// The connection of one request, closed when the last copy of its reply has gone.
+struct Requester
+{
+    explicit Requester(int descriptor) : fd(descriptor) {}
+    ~Requester() { CloseFd(fd); }
+    Requester(const Requester&) = delete;
+    Requester& operator=(const Requester&) = delete;
+
+    void Answer(bool shown)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        const char answer = shown ? kAnswerShown : kAnswerNotShown;
+        if (fd >= 0 && send(fd, &answer, 1, MSG_NOSIGNAL) != 1)
+        {
+            // The later instance gave up waiting; it says so itself.
+        }
+        CloseFd(fd);
+    }
+
+    std::mutex lock;
+    int fd;
+};
 
 } // namespace
 
@@ -141,9 +168,9 @@ void XpInstanceGuard::Serve()
         pollfd wait = {client, POLLIN, 0};
         const bool asked = poll(&wait, 1, 1000) > 0 && read(client, &request, 1) == 1 &&
                            request == kActivateRequest;
-        close(client);
+        auto requester = std::make_shared<Requester>(client);
         if (asked && onActivate_)
-            onActivate_();
+            onActivate_([requester](bool shown) { requester->Answer(shown); });
     }
 }
 
@@ -157,8 +184,13 @@ bool XpInstanceGuard::RequestActivation() const
         return false;
     const bool sent = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
                       send(fd, &kActivateRequest, 1, MSG_NOSIGNAL) == 1;
+    // A holder that is alive answers at once; one that hangs gets a deadline.
+    char answer = 0;
+    pollfd wait = {fd, POLLIN, 0};
+    const bool shown = sent && poll(&wait, 1, kAnswerWaitMs) > 0 && read(fd, &answer, 1) == 1 &&
+                       answer == kAnswerShown;
     close(fd);
-    return sent;
+    return shown;
 }
 
 void XpInstanceGuard::Release()

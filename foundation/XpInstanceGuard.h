@@ -2,13 +2,15 @@
 // The single-instance guard of the program. The first instance holds an exclusive lock
 // on a file named after the guard's name in the user's runtime folder and listens on a
 // local socket beside it; a later instance finds the lock taken and asks the first,
-// through that socket, to bring its main window to the front. Nothing of the later
-// instance's command line travels: the request is one fixed byte.
+// through that socket, to bring its main window to the front, and waits for its answer.
+// Nothing of the later instance's command line travels: the request is one fixed byte,
+// the answer another.
 //
 // The runtime folder is $XDG_RUNTIME_DIR, else a folder of the user's own under the
 // temporary folder (created with owner-only access and refused when another user owns
 // it). The activation callback runs on the guard's listener thread; it must hand its
-// work to the UI thread itself.
+// work to the UI thread itself, which answers through the reply it is given (any thread,
+// once). A reply dropped unanswered tells the later instance that nobody answered.
 #include <atomic>
 #include <functional>
 #include <string>
@@ -17,7 +19,11 @@
 class XpInstanceGuard
 {
 public:
-    using ActivationHandler = std::function<void()>;
+    // Whether the holder's window came to the front.
+    using Reply = std::function<void(bool shown)>;
+    using ActivationHandler = std::function<void(Reply reply)>;
+    // How long a later instance waits for the holder's answer.
+    static constexpr int kAnswerWaitMs = 10000;
 
     // Starts listening only after Acquire succeeded.
     explicit XpInstanceGuard(std::string name);
@@ -30,7 +36,7 @@ public:
     bool Acquire(ActivationHandler onActivate);
     // Whether Acquire failed because another process holds the lock.
     bool IsHeldElsewhere() const { return heldElsewhere_; }
-    // Asks the holder to come to the front; false when no holder answered.
+    // Asks the holder to come to the front; false when no holder answered that it did.
     bool RequestActivation() const;
     // Stops listening and gives the lock up (the destructor does it too).
     void Release();

@@ -156,7 +156,8 @@ XpString BoxText(const wchar_t* key, bool formatted, const XpString& text,
 }
 
 MessageBoxAnswer Present(void* owner, const XpString& text, MessageBoxButtons buttons,
-                         MessageBoxIcon icon)
+                         MessageBoxIcon icon,
+                         MessageBoxDefault defaultButton = MessageBoxDefault::First)
 {
     MessageBoxRequest request;
     request.owner = owner;
@@ -164,6 +165,7 @@ MessageBoxAnswer Present(void* owner, const XpString& text, MessageBoxButtons bu
     request.caption = Caption();
     request.buttons = buttons;
     request.icon = icon;
+    request.defaultButton = defaultButton;
     return Presenter().Present(request);
 }
 
@@ -361,9 +363,10 @@ void CMessageQueue::ShowMessage(int code, const XpString& text, void* owner, ISh
 }
 
 MessageBoxAnswer CMessageQueue::ShowBox(void* owner, const XpString& text,
-                                        MessageBoxButtons buttons, MessageBoxIcon icon)
+                                        MessageBoxButtons buttons, MessageBoxIcon icon,
+                                        MessageBoxDefault defaultButton)
 {
-    return Present(owner, text, buttons, icon);
+    return Present(owner, text, buttons, icon, defaultButton);
 }
 
 void CMessageQueue::SetBusy(bool busy)

@@ -42,7 +42,8 @@ public:
     // Any other box of the program, with the application's name as caption, through the
     // same presenter (UI thread).
     static MessageBoxAnswer ShowBox(void* owner, const XpString& text, MessageBoxButtons buttons,
-                                    MessageBoxIcon icon);
+                                    MessageBoxIcon icon,
+                                    MessageBoxDefault defaultButton = MessageBoxDefault::First);
 
     static void SetBusy(bool busy);
     static bool IsBusy();

@@ -7,6 +7,8 @@
 class CStaticEx : public wxControl
 {
 public:
+    // A label: never a Tab stop.
+    bool AcceptsFocus() const override { return false; }
     CStaticEx();
     CStaticEx(wxWindow* parent, wxWindowID id, const wxString& label = wxString(),
               const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);

@@ -19,9 +19,13 @@ long StyleOf(const MessageBoxRequest& request)
         break;
     case MessageBoxButtons::YesNo:
         style |= wxYES_NO;
+        if (request.defaultButton == MessageBoxDefault::Second)
+            style |= wxNO_DEFAULT;
         break;
     case MessageBoxButtons::OkCancel:
         style |= wxOK | wxCANCEL;
+        if (request.defaultButton == MessageBoxDefault::Second)
+            style |= wxCANCEL_DEFAULT;
         break;
     }
     switch (request.icon)

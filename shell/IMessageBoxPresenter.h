@@ -16,6 +16,12 @@ enum class MessageBoxIcon
     Stop,
     Information
 };
+// The button that Enter presses: the first (OK, Yes) unless a question says otherwise.
+enum class MessageBoxDefault
+{
+    First,
+    Second
+};
 enum class MessageBoxAnswer
 {
     Ok,
@@ -32,6 +38,7 @@ struct MessageBoxRequest
     XpString caption;
     MessageBoxButtons buttons = MessageBoxButtons::Ok;
     MessageBoxIcon icon = MessageBoxIcon::Exclamation;
+    MessageBoxDefault defaultButton = MessageBoxDefault::First;
 };
 
 class IMessageBoxPresenter

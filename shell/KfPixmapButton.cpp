@@ -4,6 +4,7 @@
 #include <wx/dcclient.h>
 
 #include "media/XpPixelOps.h"
+#include "shell/KfClassicDraw.h"
 #include "shell/KfColorRef.h"
 #include "shell/KfWxPixmap.h"
 #include "shell/XpPixmapDrawToDC.h"
@@ -31,6 +32,13 @@ bool KfPixmapButton::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos,
     if (!wxControl::Create(parent, id, pos, size, wxBORDER_NONE | wxWANTS_CHARS))
         return false;
     Bind(wxEVT_PAINT, &KfPixmapButton::OnPaint, this);
+    for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+        Bind(type,
+             [this](wxFocusEvent& event)
+             {
+                 event.Skip();
+                 Refresh();
+             });
     input_.Attach(this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &KfPixmapButton::OnSysColour, this);
     if (sizePending_)
@@ -198,6 +206,9 @@ void KfPixmapButton::Paint(wxDC& dc)
     const wxBitmap& bitmap = bitmaps_[GetLook()];
     if (bitmap.IsOk())
         dc.DrawBitmap(bitmap, 0, 0, false);
+    // The images have no focused state: a keyboard user sees the focus as a dotted frame.
+    if (HasFocus())
+        KfClassicDraw::FocusRect(dc, wxRect(GetClientSize()).Deflate(1));
 }
 
 void KfPixmapButton::OnPaint(wxPaintEvent& /*event*/)

@@ -33,6 +33,14 @@ bool KfThemePixmapButton::Create(wxWindow* parent, wxWindowID id, const wxString
     SetLabel(label);
     theme_.OpenTheme(this, L"BUTTON");
     Bind(wxEVT_PAINT, &KfThemePixmapButton::OnPaint, this);
+    // The face shows the focus: it is drawn again when the focus comes or goes.
+    for (const auto type : {wxEVT_SET_FOCUS, wxEVT_KILL_FOCUS})
+        Bind(type,
+             [this](wxFocusEvent& event)
+             {
+                 event.Skip();
+                 Refresh();
+             });
     input_.Attach(this);
     Bind(wxEVT_SYS_COLOUR_CHANGED, &KfThemePixmapButton::OnThemeChanged, this);
     return true;

@@ -73,6 +73,8 @@ DlgDetail::DlgDetail(wxWindow* parent)
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent&) { OnNextImage(); }, kIdNext);
     Bind(wxEVT_CHAR_HOOK, &DlgDetail::OnCharHook, this);
+    // Escape (and the close box) press the close button.
+    SetEscapeId(kIdClose);
     Bind(wxEVT_INIT_DIALOG,
          [this](wxInitDialogEvent& event)
          {

@@ -86,6 +86,13 @@ void DlgImport::OnTimeZoneSetting()
     settings_ = &dialog;
     const int answer = dialog.ShowModal();
     settings_ = nullptr;
+    // The logger went while the settings were open: this dialog ends now that the
+    // settings' own loop has returned (a modal loop can only be left from inside it).
+    if (removed_)
+    {
+        DialogEnd::End(this, wxID_CANCEL);
+        return;
+    }
     if (answer != wxID_OK)
         return;
     bias_ = dialog.GetBias();
@@ -95,8 +102,13 @@ void DlgImport::OnTimeZoneSetting()
 
 void DlgImport::CloseForRemoval()
 {
-    // Nested modal loops unwind innermost first.
+    // Nested modal loops unwind innermost first: with the settings open only they are
+    // ended here, and this dialog follows once they have returned.
+    removed_ = true;
     if (settings_ != nullptr && settings_->IsModal())
+    {
         settings_->EndModal(wxID_CANCEL);
-    CallAfter([this] { DialogEnd::End(this, wxID_CANCEL); });
+        return;
+    }
+    DialogEnd::End(this, wxID_CANCEL);
 }

@@ -39,7 +39,8 @@ public:
     void InitControls();
     // "1%(512KB/32.0MB)" for 524288 free of 33554432 bytes; empty when the total is 0.
     static XpString FormatDriveSpace(uint64_t freeBytes, uint64_t totalBytes);
-    // The logger was removed: closes the settings dialog first when it is open.
+    // The logger was removed: closes the settings dialog first when it is open, then
+    // this one.
     void CloseForRemoval();
 
 private:
@@ -51,4 +52,5 @@ private:
     bool deleteLogs_ = true;
     int bias_ = 0;
     bool daylight_ = false;
+    bool removed_ = false;
 };

@@ -19,6 +19,7 @@
 #include "shell/AppMessageEvent.h"
 #include "shell/CMessageQueue.h"
 #include "shell/CWindowRegistry.h"
+#include "shell/KfClassicDraw.h"
 #include "shell/ProgramBitmaps.h"
 #include "shell/ShowDlg.h"
 #include "shell/StartupFileFlags.h"
@@ -374,17 +375,15 @@ void JpegListCtrl::OnBodyRightDown(const wxPoint& point)
 void JpegListCtrl::OnSetFocus(wxFocusEvent& event)
 {
     if (selectedRow_ >= 0 && activeRow_ < 0)
-    {
         activeRow_ = selectedRow_;
-        RefreshRow(activeRow_);
-    }
+    RefreshRow(FocusRow());
     event.Skip();
 }
 
 void JpegListCtrl::OnBodyKillFocus()
 {
     navigating_ = false;
-    const int old = activeRow_;
+    const int old = FocusRow();
     activeRow_ = -1;
     RefreshRow(old);
     // A row selected by a click is drawn active without being the active row: it goes
@@ -890,6 +889,11 @@ void JpegListCtrl::OnAppMessage(AppMessageEvent& event)
 
 // Painting ------------------------------------------------------------------------------
 
+int JpegListCtrl::FocusRow() const
+{
+    return activeRow_ >= 0 ? activeRow_ : 0;
+}
+
 void JpegListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
 {
     const bool selected = GetItemState(row, kSelectedFocused) != 0;
@@ -909,6 +913,9 @@ void JpegListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
     dc.SetBrush(*wxWHITE_BRUSH);
     dc.DrawRectangle(wxRect(cell.x + 4, cell.y + 4, 48, cell.height - 8));
     DrawContent(dc, row, rect, cell);
+    // A keyboard user sees where the list is, also before anything is selected.
+    if (row == FocusRow() && GetBody()->HasFocus())
+        KfClassicDraw::FocusRect(dc, wxRect(rect).Deflate(1));
     redrawnSinceDelete_ = true;
 }
 

@@ -100,6 +100,8 @@ protected:
     void OnBodyKillFocus() override;
 
 private:
+    // The row that shows the keyboard focus.
+    int FocusRow() const;
     bool HasGpsRecord(int row) const;
     wxRect ButtonArea(int row) const;
     void InvalidateButton(int row);

@@ -8,8 +8,11 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
+#include <wx/evtloop.h>
 #include <wx/timer.h>
 
 #include "app/CContentFormView.h"
@@ -31,6 +34,7 @@
 #include "ui/DlgImport.h"
 #include "ui/DlgLogManage.h"
 #include "ui/DlgProgressImportLog.h"
+#include "ui/DlgTimeZoneSetting.h"
 
 namespace fs = std::filesystem;
 
@@ -328,6 +332,112 @@ TEST(JourneyLoggerPrompt, PictureWithoutPositionOffersTheLoggerImport)
     EXPECT_EQ(suggestions, 1);
     EXPECT_EQ(imports, 2);
     EXPECT_TRUE(fs::exists(program.Documents() / "Trailmark" / "Log" / "TRK0001.log"));
+}
+
+// The shown dialog of the given kind whose modal run is going on, or null.
+template <typename Dialog> Dialog* ModalDialog()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+    {
+        auto* dialog = dynamic_cast<Dialog*>(top);
+        if (dialog != nullptr && dialog->IsModal() && dialog->IsShown())
+            return dialog;
+    }
+    return nullptr;
+}
+
+// The user plugs the logger, opens the import settings from the import offer, and pulls
+// the logger while they are open. Both dialogs go, the program offers the logger again
+// when it comes back, and closing the main window ends the program's main loop.
+TEST(JourneyLoggerRemoved, WhileTheImportSettingsAreOpenEndsBothDialogsAndTheProgramCanEnd)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    XpFakeVolumes volumes;
+    int offers = 0;
+    bool firstOfferReturned = false;
+    // The first offer runs as the user sees it; the second is turned down.
+    program.Prompts().answer = [&](wxDialog& prompt)
+    {
+        if (dynamic_cast<DlgImport*>(&prompt) == nullptr)
+            return int(wxID_CANCEL);
+        if (++offers > 1)
+            return int(wxID_CANCEL);
+        const int result = prompt.ShowModal();
+        firstOfferReturned = true;
+        return result;
+    };
+    ASSERT_TRUE(program.Start());
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 0; }));
+    std::string root = PlugLogger(volumes);
+
+    // The user's steps, each once the program shows what it needs; they run inside the
+    // program's own loops, the modal ones included.
+    enum Step
+    {
+        OpenSettings,
+        PullLogger,
+        PlugAgain,
+        CloseMainWindow,
+        Done
+    };
+    Step step = OpenSettings;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER,
+              [&](wxTimerEvent&)
+              {
+                  if (step == OpenSettings)
+                  {
+                      if (DlgImport* offer = ModalDialog<DlgImport>())
+                      {
+                          wxCommandEvent click(wxEVT_BUTTON, DlgImport::kIdSettings);
+                          offer->GetEventHandler()->AddPendingEvent(click);
+                          step = PullLogger;
+                      }
+                  }
+                  else if (step == PullLogger)
+                  {
+                      if (ModalDialog<DlgTimeZoneSetting>() != nullptr)
+                      {
+                          volumes.Remove(root);
+                          step = PlugAgain;
+                      }
+                  }
+                  else if (step == PlugAgain)
+                  {
+                      if (firstOfferReturned && ModalDialog<DlgImport>() == nullptr &&
+                          ModalDialog<DlgTimeZoneSetting>() == nullptr)
+                      {
+                          root = PlugLogger(volumes);
+                          step = CloseMainWindow;
+                      }
+                  }
+                  else if (step == CloseMainWindow && offers == 2)
+                  {
+                      program.Dialog()->Close();
+                      step = Done;
+                  }
+              });
+    user.Start(20);
+    // Only ends a hung run. A run stuck inside modal loops cannot be unwound from here,
+    // so the test program ends.
+    wxTimer deadline;
+    deadline.Bind(wxEVT_TIMER,
+                  [&](wxTimerEvent&)
+                  {
+                      fprintf(stderr, "hung at step %d: the main loop did not end\n", int(step));
+                      std::_Exit(1);
+                  });
+    deadline.StartOnce(60000);
+    program.Dialog()->RunMainLoop();
+    user.Stop();
+    deadline.Stop();
+
+    EXPECT_EQ(step, Done);
+    EXPECT_TRUE(firstOfferReturned);
+    EXPECT_EQ(offers, 2);
 }
 
 // Two logs in the old log folder, listed in the log database under their old paths.

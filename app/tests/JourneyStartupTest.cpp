@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
 #include "foundation/XpRegistry.h"
@@ -48,6 +54,44 @@ TEST(JourneyStartup, FreshHomeListsTheCommandLinePhotoAndAsksBeforeClosing)
     program.Stop();
     ASSERT_EQ(program.Boxes().texts.size(), asked + 1);
     EXPECT_EQ(program.Boxes().texts.back(), question);
+}
+
+// The main window closes while a modal run is going on inside the main loop; once that
+// run has ended, the main loop ends too (the program does not stay without a window).
+TEST(JourneyStartup, ClosingTheMainWindowDuringAModalRunEndsTheMainLoopAfterIt)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    ASSERT_TRUE(program.Start());
+    int result = 0;
+    wxTimer start;
+    start.Bind(wxEVT_TIMER,
+               [&](wxTimerEvent&)
+               {
+                   wxDialog dialog(program.Dialog(), wxID_ANY, "modal");
+                   dialog.CallAfter(
+                       [&]
+                       {
+                           program.Dialog()->Close(true);
+                           dialog.CallAfter([&] { dialog.EndModal(wxID_OK); });
+                       });
+                   result = dialog.ShowModal();
+               });
+    start.StartOnce(10);
+    // Only ends a hung run, which cannot be unwound from here.
+    wxTimer deadline;
+    deadline.Bind(wxEVT_TIMER,
+                  [](wxTimerEvent&)
+                  {
+                      fprintf(stderr, "hung: the main loop did not end\n");
+                      std::_Exit(1);
+                  });
+    deadline.StartOnce(60000);
+    program.Dialog()->RunMainLoop();
+    deadline.Stop();
+    EXPECT_EQ(result, wxID_OK);
+    EXPECT_FALSE(program.Dialog()->IsShown());
 }
 
 } // namespace

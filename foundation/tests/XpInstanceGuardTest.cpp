@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -50,13 +51,17 @@ protected:
         return woken_.wait_for(lock, std::chrono::seconds(30), [&] { return activations_ >= n; });
     }
 
+    // Counts the requests; the holder's window comes to the front for each.
     XpInstanceGuard::ActivationHandler Counter()
     {
-        return [this]
+        return [this](const XpInstanceGuard::Reply& reply)
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ++activations_;
-            woken_.notify_all();
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++activations_;
+                woken_.notify_all();
+            }
+            reply(true);
         };
     }
 
@@ -123,6 +128,34 @@ TEST_F(XpInstanceGuardTest, RuntimeFolderOthersCanWriteIsNotUsed)
     struct stat info = {};
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A later start learns whether the holder's window came to the front: a holder without
+// a window to show, or one that never answers (it hangs, or drops the request), makes
+// the request fail, so that the later start can say so instead of ending silently.
+TEST_F(XpInstanceGuardTest, TheRequestSucceedsOnlyWhenTheHolderShowsItsWindow)
+{
+    const struct
+    {
+        const char* holder;
+        std::function<void(const XpInstanceGuard::Reply&)> answer;
+        bool shown;
+    } cases[] = {
+        {"shows its window", [](const XpInstanceGuard::Reply& reply) { reply(true); }, true},
+        {"has no window to show", [](const XpInstanceGuard::Reply& reply) { reply(false); }, false},
+        {"drops the request unanswered", [](const XpInstanceGuard::Reply&) {}, false},
+        {"answers from another thread",
+         [](const XpInstanceGuard::Reply& reply) { std::thread([reply] { reply(true); }).join(); },
+         true},
+    };
+    for (const auto& test : cases)
+    {
+        XpInstanceGuard holder("TrailmarkMutex");
+        ASSERT_TRUE(holder.Acquire(test.answer)) << test.holder;
+        XpInstanceGuard later("TrailmarkMutex");
+        EXPECT_FALSE(later.Acquire(nullptr)) << test.holder;
+        EXPECT_EQ(later.RequestActivation(), test.shown) << test.holder;
+    }
 }
 
 } // namespace

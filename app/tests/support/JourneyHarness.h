@@ -183,8 +183,9 @@ public:
         setenv("TRAILMARK_MOUNTINFO", (root / "mountinfo").c_str(), 1);
         setenv("TRAILMARK_SYSFS_ROOT", (root / "sysfs").c_str(), 1);
         setenv("TRAILMARK_UDEV_DATA", (root / "udev").c_str(), 1);
-        // Far fewer web process threads and less memory under Xvfb.
-        setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", 1);
+        // The program's own environment, as main() prepares it.
+        unsetenv("WEBKIT_DISABLE_COMPOSITING_MODE");
+        CMurexWinApp::PrepareEnvironment();
     }
 
     ~JourneyHarness() { Stop(); }

@@ -1,0 +1,298 @@
+// The program at the keyboard: real key presses through the display server, as a person
+// makes them, on the close question, the details dialog and the main window's Tab cycle.
+// The keys go to the window with the keyboard focus, so this program
+// runs alone (see trailmark_add_test).
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/webview.h>
+
+#include "app/CContentFormView.h"
+#include "app/tests/support/JourneyFiles.h"
+#include "app/tests/support/JourneyHarness.h"
+#include "model/IContentProvider.h"
+#include "shell/CWxMessageBoxPresenter.h"
+#include "shell/tests/support/GuiLeakSuppressions.h"
+#include "shell/tests/support/WxTestEnvironment.h"
+#include "ui/DlgDetail.h"
+#include "ui/JpegListCtrl.h"
+
+namespace
+{
+
+const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
+    new WxTestEnvironment("app_JourneyKeyboardTest", WxTestEnvironment::WxChecks::LeaveToWx));
+
+// Presses a key as the keyboard does: down and up, through the display server.
+void Press(int key, int modifiers = wxMOD_NONE)
+{
+    wxUIActionSimulator keyboard;
+    keyboard.Char(key, modifiers);
+}
+
+// Runs the step on every tick of a timer while a modal run is going on (the step returns
+// true once it is done), so that a test can act inside it.
+class WhileModal
+{
+public:
+    explicit WhileModal(std::function<bool()> step) : step_(std::move(step))
+    {
+        timer_.Bind(wxEVT_TIMER,
+                    [this](wxTimerEvent&)
+                    {
+                        if (step_())
+                            timer_.Stop();
+                    });
+        timer_.Start(50);
+    }
+    ~WhileModal() { timer_.Stop(); }
+
+private:
+    std::function<bool()> step_;
+    wxTimer timer_;
+};
+
+// The dialogs whose modal runs are going on, innermost last; the toolkit's own message
+// boxes among them, which are not in the list of top-level windows.
+class ModalRuns : public wxModalDialogHook
+{
+public:
+    ModalRuns() { Register(); }
+    ~ModalRuns() override { Unregister(); }
+    wxDialog* Innermost() const { return runs_.empty() ? nullptr : runs_.back(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        runs_.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override { std::erase(runs_, dialog); }
+
+private:
+    std::vector<wxDialog*> runs_;
+};
+
+// Ends a test program whose run hung inside a modal loop that the test cannot leave.
+class HangGuard
+{
+public:
+    explicit HangGuard(const char* what) : what_(what)
+    {
+        timer_.Bind(wxEVT_TIMER,
+                    [this](wxTimerEvent&)
+                    {
+                        fprintf(stderr, "hung: %s\n", what_);
+                        std::_Exit(1);
+                    });
+        timer_.StartOnce(60000);
+    }
+    ~HangGuard() { timer_.Stop(); }
+
+private:
+    const char* what_;
+    wxTimer timer_;
+};
+
+// Whether the keyboard focus is on the window or one of its children.
+bool FocusIsIn(const wxWindow* window)
+{
+    for (const wxWindow* focus = wxWindow::FindFocus(); focus != nullptr;
+         focus = focus->GetParent())
+        if (focus == window)
+            return true;
+    return false;
+}
+
+// The shown top-level window of the kind, or null.
+template <typename Window> Window* ShownTopLevel()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+    {
+        auto* window = dynamic_cast<Window*>(top);
+        if (window != nullptr && window->IsShown())
+            return window;
+    }
+    return nullptr;
+}
+
+// True once the window has the keyboard focus; without a window manager nobody gives it
+// a new window, so it is raised until it has.
+bool HasKeyboardFocus(wxTopLevelWindow* window)
+{
+    if (window->IsActive())
+        return true;
+    window->Raise();
+    return false;
+}
+
+class JourneyKeyboard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!WxTestEnvironment::Ready())
+            GTEST_SKIP() << "no display";
+    }
+
+    // The program started with one photo on its command line, its window at the front.
+    void StartWithAPhoto()
+    {
+        const std::string photo = (program_.Home() / "IMG_0001.JPG").string();
+        ASSERT_TRUE(journey::WriteFile(photo, journey::JpegPhoto("2024:05:06 09:02:30")));
+        JourneyHarness::Options options;
+        options.startupFiles = {XpString(XpStringA(photo.c_str()))};
+        ASSERT_TRUE(program_.Start(options));
+        ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Contents()->GetCount() == 1; }));
+        FocusMainWindow();
+    }
+
+    void FocusMainWindow()
+    {
+        program_.Dialog()->Raise();
+        ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return program_.Dialog()->IsActive(); }))
+            << "the main window never got the keyboard focus";
+    }
+
+    IContentProvider* Contents() { return program_.Model()->GetContentManager(); }
+    CContentFormView* ContentPane()
+    {
+        return dynamic_cast<CContentFormView*>(
+            program_.Dialog()->GetPane(DlgMurexMain::kContentPane));
+    }
+
+    JourneyHarness program_;
+};
+
+TEST_F(JourneyKeyboard, EnterOnTheCloseQuestionKeepsTheWindowAndItsList)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAPhoto());
+    // The question is the real box; the user answers it with Enter.
+    int asked = 0;
+    ModalRuns runs;
+    program_.Boxes().answer = [&](const MessageBoxRequest& request)
+    {
+        ++asked;
+        WhileModal user(
+            [&]
+            {
+                auto* box = dynamic_cast<wxMessageDialog*>(runs.Innermost());
+                if (box == nullptr)
+                    return false;
+                // The toolkit runs the box itself: it has the keyboard focus once the
+                // main window has lost it (without a window manager, once it is raised).
+                if (program_.Dialog()->IsActive())
+                {
+                    box->Raise();
+                    return false;
+                }
+                Press(WXK_RETURN);
+                return true;
+            });
+        return CWxMessageBoxPresenter().Present(request);
+    };
+    HangGuard guard("the close question was never answered");
+    program_.Dialog()->Close();
+    JourneyHarness::Pump(200);
+    program_.Boxes().answer = nullptr;
+
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(program_.Dialog()->IsShown());
+    EXPECT_EQ(Contents()->GetCount(), 1);
+}
+
+TEST_F(JourneyKeyboard, EscapeClosesTheDetails)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAPhoto());
+    JpegListCtrl* list = ContentPane()->GetList();
+    list->SetFocus();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return FocusIsIn(list); }));
+    Press(WXK_HOME);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return list->GetNextSelectedItem() == 0; }));
+
+    bool shown = false;
+    bool forced = false;
+    std::chrono::steady_clock::time_point escaped;
+    WhileModal user(
+        [&]
+        {
+            DlgDetail* details = ShownTopLevel<DlgDetail>();
+            if (details == nullptr)
+                return shown;
+            if (!shown)
+            {
+                if (!HasKeyboardFocus(details))
+                    return false;
+                shown = true;
+                escaped = std::chrono::steady_clock::now();
+                Press(WXK_ESCAPE);
+                return false;
+            }
+            // Only ends a run that Escape did not end.
+            if (std::chrono::steady_clock::now() - escaped < std::chrono::seconds(20))
+                return false;
+            forced = true;
+            details->EndModal(wxID_ABORT);
+            return true;
+        });
+    HangGuard guard("the details dialog never opened");
+    Press(WXK_RETURN);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return shown; })) << "no details dialog";
+    ASSERT_TRUE(
+        JourneyHarness::PumpUntil([&] { return ShownTopLevel<DlgDetail>() == nullptr; }, 30000));
+    EXPECT_FALSE(forced) << "Escape left the details open";
+}
+
+// A person walks the main window with Tab: every control that a mouse user can use
+// (the map page included) comes once per round, in the order the window shows them, and
+// the round ends where it began.
+TEST_F(JourneyKeyboard, TabWalksEveryControlOfTheMainWindowInOrder)
+{
+    ASSERT_NO_FATAL_FAILURE(StartWithAPhoto());
+    DlgMurexMain* dialog = program_.Dialog();
+    CContentFormView* content = ContentPane();
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&] { return content->FindWindow(CContentFormView::kDeleteButtonId)->IsEnabled(); }));
+    wxWindow* help = dialog->FindWindow(wxID_HELP);
+    const struct
+    {
+        const char* name;
+        std::function<bool(wxWindow*)> is;
+    } round[] = {
+        {"the map page", [](wxWindow* w) { return dynamic_cast<wxWebView*>(w) != nullptr; }},
+        {"Add...", [&](wxWindow* w) { return w->GetId() == CContentFormView::kAddButtonId; }},
+        {"the remove button",
+         [&](wxWindow* w) { return w->GetId() == CContentFormView::kDeleteButtonId; }},
+        {"the picture list", [&](wxWindow* w) { return FocusIsIn(content->GetList()) && w; }},
+        {"the log list button",
+         [&](wxWindow* w) { return w->GetId() == DlgMurexMain::kLogListButtonId; }},
+        {"the help button", [&](wxWindow* w) { return w == help; }},
+    };
+    help->SetFocus();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return wxWindow::FindFocus() == help; }));
+    for (const auto& stop : round)
+    {
+        wxWindow* before = wxWindow::FindFocus();
+        Press(WXK_TAB);
+        ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return wxWindow::FindFocus() != before; }))
+            << "Tab stayed before " << stop.name;
+        wxWindow* focus = wxWindow::FindFocus();
+        ASSERT_NE(focus, nullptr) << "no focus where " << stop.name << " was expected";
+        EXPECT_TRUE(stop.is(focus)) << "expected " << stop.name << ", the focus is on "
+                                    << typeid(*focus).name() << " " << focus->GetId();
+    }
+}
+
+} // namespace

@@ -41,7 +41,7 @@ bool CEventHandler::Post(IFCommand* command, int32_t /*reserved*/)
         return false;
     const XpThreadId thread = threadId_.load();
     if (thread != 0 &&
-        XpMessageQueue::Post(thread, kCommandMessage, reinterpret_cast<uintptr_t>(command), 0))
+        XpMessageQueue::Post(thread, kMsgRunCommand, reinterpret_cast<uintptr_t>(command), 0))
         return true;
     delete command;
     return false;
@@ -78,7 +78,7 @@ int CEventHandler::ThreadMain(void* argument)
 
 void CEventHandler::DiscardMessage(const XpMsg& msg)
 {
-    if (msg.message == kCommandMessage)
+    if (msg.message == kMsgRunCommand)
         delete reinterpret_cast<IFCommand*>(msg.wParam);
 }
 
@@ -87,7 +87,7 @@ void CEventHandler::RunMessageLoop()
     XpMsg msg;
     while (XpMessageQueue::Get(&msg))
     {
-        if (msg.message != kCommandMessage)
+        if (msg.message != kMsgRunCommand)
             continue;
         auto* command = reinterpret_cast<IFCommand*>(msg.wParam);
         if (!stopping_.load())

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "cartela/IEventHandler.h"
+#include "cartela/MessageIds.h"
 #include "foundation/XpMessageQueue.h"
 #include "foundation/XpOwnedThread.h"
 #include "foundation/XpThread.h"
@@ -17,8 +18,6 @@ namespace Cartela::Map
 class CEventHandler : public IEventHandler
 {
 public:
-    static constexpr unsigned int kCommandMessage = XP_WM_USER + 100;
-
     CEventHandler() = default;
     ~CEventHandler() override;
 

@@ -176,7 +176,7 @@ fs::path MakePageFolder(const fs::path& from, const fs::path& to)
 class LoadListener : public MapView::IMapViewEvent
 {
 public:
-    void OnLoadComplete(const void*, int32_t result) override { loaded = result == 0; }
+    void OnLoadComplete(const void*, int32_t result) override { loaded = result == kMapOk; }
     void OnConnectResult(const void*, int32_t) override {}
     void OnNavigate(const void*, int32_t) override {}
     void OnZoomChanged(const void*, int32_t) override {}

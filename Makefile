@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 
-.PHONY: all setup build build-asan check-layers check-format test test-release test-asan run bench clean
+.PHONY: all setup build build-asan check-layers check-naming check-format test test-release test-asan run bench clean
 
 all: build
 
@@ -28,6 +28,11 @@ check-layers:
 	bash scripts/check-layers-test.sh
 	bash scripts/check-layers.sh
 
+# Data members our code declares are named name_ (never m_name); checked with the checker.
+check-naming:
+	bash scripts/check-naming-test.sh
+	bash scripts/check-naming.sh
+
 # Every C++ source keeps the house format (.clang-format).
 check-format: setup
 	bash scripts/check-format.sh
@@ -35,10 +40,10 @@ check-format: setup
 # Every test, in the normal build and again under the sanitizers.
 test: test-release test-asan
 
-test-release: check-layers check-format build
+test-release: check-layers check-naming check-format build
 	bash scripts/run-tests.sh $(BUILD) $(JOBS)
 
-test-asan: check-layers check-format build-asan
+test-asan: check-layers check-naming check-format build-asan
 	bash scripts/run-tests.sh $(ASAN_BUILD) $(JOBS)
 
 run: build

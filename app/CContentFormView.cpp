@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
+#include "app/MessageIds.h"
 #include "app/PromptRunner.h"
 #include "foundation/XpError.h"
 #include "foundation/XpFileOperation.h"
@@ -42,7 +43,6 @@
 
 namespace
 {
-constexpr int kBusyState = 0x8000 + 51;
 constexpr int kContentPaneSlot = 1;
 // Margins of the buttons in the top bar (LayoutMetrics 25 to 28), used while no template
 // measured them.
@@ -520,7 +520,7 @@ int CContentFormView::RunDetailDialog(int row, IContentProvider* provider,
 void CContentFormView::EnableMainWindow(bool enable)
 {
     if (services_ != nullptr)
-        CWindowRegistry::Post(services_->GetMainWindow(), kBusyState, enable ? 1 : 0, 0);
+        CWindowRegistry::Post(services_->GetMainWindow(), kMsgBusyState, enable ? 1 : 0, 0);
 }
 
 void CContentFormView::MoveFocusForward()
@@ -531,7 +531,7 @@ void CContentFormView::MoveFocusForward()
 
 void CContentFormView::FocusListItem(bool flag)
 {
-    CWindowRegistry::Send(list_, 0x8000 + 42, flag ? 1 : 0, flag ? 0 : -1);
+    CWindowRegistry::Send(list_, kMsgNavigation, flag ? 1 : 0, flag ? 0 : -1);
     const int selected = list_->GetNextSelectedItem();
     if (selected >= 0)
         list_->InvalidateItem(selected);

@@ -14,6 +14,7 @@
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 
+#include "app/MessageIds.h"
 #include "foundation/XpString.h"
 #include "shell/CWindowRegistration.h"
 #include "ui/COleDropTargetEx.h"
@@ -42,8 +43,8 @@ public:
         kRemoveWithoutPositionId = 1163,
         kRemoveSelectedId = 1164,
     };
-    static constexpr int kSaveRequest = 0x8000 + 22;
-    static constexpr int kShowList = 0x8000 + 40;
+    static constexpr int kSaveRequest = kMsgSaveRequest;
+    static constexpr int kShowList = kMsgShowList;
     // Delete-button menu state bits.
     static constexpr int kStateAlways = 0x1000;
     static constexpr int kStateSelection = 0x1;

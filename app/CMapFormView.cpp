@@ -5,6 +5,7 @@
 
 #include "app/CTemplateUpdate.h"
 #include "cartela/IMapManager.h"
+#include "cartela/MapResult.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpPathStatus.h"
@@ -27,6 +28,7 @@
 #include "ui/CDlgTimeZoneFinetune.h"
 #include "wirelane/IConnector.h"
 
+using Cartela::Map::kMapOk;
 using Cartela::Map::MapView::IMapManager;
 using Cartela::Map::MapView::MapRect;
 using Cartela::Map::MapView::MapViewParams;
@@ -185,7 +187,7 @@ bool CMapFormView::CreateMapWindow(const std::wstring& mapPage, const std::wstri
     params.reservedText = reservedText;
     params.pageTexts = pageTexts;
     params.reserved = 0;
-    return mapManager_->Create(&params) == 0;
+    return mapManager_->Create(&params) == kMapOk;
 }
 
 bool CMapFormView::LoadMapPage(const std::wstring texts[2])
@@ -470,7 +472,7 @@ void CMapFormView::OnLogSetUpdate(const LogSetChange* change)
             if (kind == LogSetChange::kAdded || kind == LogSetChange::kDatabaseLoaded)
             {
                 UpdateLogButtons();
-                if (lastLoadResult_ == 0 && online_ && mapManager_ != nullptr)
+                if (lastLoadResult_ == kMapOk && online_ && mapManager_ != nullptr)
                     mapManager_->ShowView(kMapView);
             }
             else if (kind == LogSetChange::kMergeEnded)
@@ -526,7 +528,7 @@ void CMapFormView::OnLoadComplete(const void*, int32_t result)
         [this, result]
         {
             lastLoadResult_ = result;
-            if (result != 0)
+            if (result != kMapOk)
             {
                 pageState_ = kMapPageFailed;
                 ShowStatus(
@@ -631,7 +633,7 @@ void CMapFormView::OnDisconnected(int32_t)
         [this]
         {
             online_ = false;
-            if (lastLoadResult_ != 0 && mapManager_ != nullptr)
+            if (lastLoadResult_ != kMapOk && mapManager_ != nullptr)
                 mapManager_->ShowView(kGuideView);
         });
 }

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/CMapFormView.h"
+#include "app/MessageIds.h"
 #include "cartela/IMapManager.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpRegistry.h"
@@ -17,7 +18,6 @@
 
 namespace
 {
-constexpr int kStartupReport = kWmApp + 1;
 constexpr int kStartupBadServer = 4;
 
 struct RegistryCloser
@@ -212,7 +212,7 @@ void CTemplateUpdate::OnUpdateStart(bool*)
 void CTemplateUpdate::OnUpdateEnd(int32_t result)
 {
     if (result == kBadServerAddress && dialog_ != nullptr)
-        CWindowRegistry::Post(dialog_, kStartupReport, kStartupBadServer, 0);
+        CWindowRegistry::Post(dialog_, kMsgStartupReport, kStartupBadServer, 0);
     OnUi(
         [this, result]
         {

@@ -875,7 +875,7 @@ void DlgMurexMain::OnSaveButton(wxCommandEvent&)
 {
     // The content pane takes the save request (WM_APP+22).
     if (views_[kContentPane] != nullptr)
-        CWindowRegistry::Post(views_[kContentPane], 0x8000 + 22, 0, 0);
+        CWindowRegistry::Post(views_[kContentPane], kMsgSaveRequest, 0, 0);
 }
 
 void DlgMurexMain::OnHelpButton(wxCommandEvent&)

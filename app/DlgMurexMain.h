@@ -17,6 +17,7 @@
 
 #include <wx/dialog.h>
 
+#include "app/MessageIds.h"
 #include "app/WindowPlacement.h"
 #include "foundation/XpString.h"
 #include "model/IContentEvent.h"
@@ -69,14 +70,14 @@ public:
         kLogPaneId = 1141,
     };
     // Window messages it handles (WM_APP + n).
-    static constexpr int kStartupReport = 0x8000 + 1;
-    static constexpr int kShowGuidePage = 0x8000 + 28;
-    static constexpr int kDeferredImport = 0x8000 + 30;
-    static constexpr int kNetworkStatus = 0x8000 + 33;
-    static constexpr int kSplitterMoved = 0x8000 + 43;
-    static constexpr int kImportRunning = 0x8000 + 45;
-    static constexpr int kUpdateSaveButton = 0x8000 + 46;
-    static constexpr int kBusyState = 0x8000 + 51;
+    static constexpr int kStartupReport = kMsgStartupReport;
+    static constexpr int kShowGuidePage = kMsgShowGuidePage;
+    static constexpr int kDeferredImport = kMsgStartImport;
+    static constexpr int kNetworkStatus = kMsgNetworkStatus;
+    static constexpr int kSplitterMoved = kMsgSplitterMoved;
+    static constexpr int kImportRunning = kMsgImportRunning;
+    static constexpr int kUpdateSaveButton = kMsgUpdateSaveButton;
+    static constexpr int kBusyState = kMsgBusyState;
     // Commands of the help button's menu (the system menu's items on other desktops) and
     // of an About button.
     static constexpr int kHelpCommand = 1132;

@@ -30,6 +30,7 @@
 
 #include "cartela/CMapEngineCreator.h"
 #include "cartela/IMapEngine.h"
+#include "cartela/MapResult.h"
 #include "foundation/XpString.h"
 #include "model/CContentManager.h"
 #include "model/CEventHandlerManager.h"
@@ -246,11 +247,12 @@ double TimeAdd(const std::vector<XpString>& pictures, const XpString& log, int* 
     void* out = nullptr;
     Cartela::Map::Marker::IMarkerManager* markers = nullptr;
     Cartela::Map::LogTrack::ILogTrackManager* tracks = nullptr;
-    if (engine->GetManager(Cartela::Map::IMapEngine::kMarkerManager, &out) == 0)
+    if (engine->GetManager(Cartela::Map::IMapEngine::kMarkerManager, &out) == Cartela::Map::kMapOk)
     {
         markers = static_cast<Cartela::Map::Marker::IMarkerManager*>(out);
     }
-    if (engine->GetManager(Cartela::Map::IMapEngine::kLogTrackManager, &out) == 0)
+    if (engine->GetManager(Cartela::Map::IMapEngine::kLogTrackManager, &out) ==
+        Cartela::Map::kMapOk)
     {
         tracks = static_cast<Cartela::Map::LogTrack::ILogTrackManager*>(out);
     }

@@ -16,6 +16,7 @@
 #include "cartela/ILogTrackPointSet.h"
 #include "cartela/IMapEngine.h"
 #include "cartela/LogTrackInfo.h"
+#include "cartela/MapResult.h"
 
 namespace
 {
@@ -53,7 +54,8 @@ int main()
 {
     IMapEngine* engine = Cartela::Map::CMapEngineCreator::CreateEngine();
     void* manager = nullptr;
-    if (engine == nullptr || engine->GetManager(IMapEngine::kLogTrackManager, &manager) != 0)
+    if (engine == nullptr ||
+        engine->GetManager(IMapEngine::kLogTrackManager, &manager) != Cartela::Map::kMapOk)
     {
         std::fprintf(stderr, "no map engine\n");
         return 1;

@@ -176,7 +176,7 @@ fs::path MakePageFolder(const fs::path& from, const fs::path& to)
 class LoadListener : public MapView::IMapViewEvent
 {
 public:
-    void OnLoadComplete(const void*, int32_t result) override { loaded = result == 0; }
+    void OnLoadComplete(const void*, int32_t result) override { loaded = result == kMapOk; }
     void OnConnectResult(const void*, int32_t) override {}
     void OnNavigate(const void*, int32_t) override {}
     void OnZoomChanged(const void*, int32_t) override {}
@@ -187,45 +187,45 @@ public:
 class Bench
 {
 public:
-    Bench(const fs::path& page, bool batched) : m_page(page), m_batched(batched) {}
+    Bench(const fs::path& page, bool batched) : page_(page), batched_(batched) {}
 
     bool Open()
     {
-        m_frame = new wxFrame(nullptr, wxID_ANY, "map", wxDefaultPosition, wxSize(1000, 700));
-        m_panel = new wxPanel(m_frame);
-        m_frame->Show();
-        m_engine = new CMapEngine();
+        frame_ = new wxFrame(nullptr, wxID_ANY, "map", wxDefaultPosition, wxSize(1000, 700));
+        panel_ = new wxPanel(frame_);
+        frame_->Show();
+        engine_ = new CMapEngine();
         void* out = nullptr;
-        m_engine->GetManager(IMapEngine::kMapManager, &out);
-        m_map = static_cast<MapView::IMapManager*>(out);
-        m_engine->GetManager(IMapEngine::kMarkerManager, &out);
-        m_markers = static_cast<Marker::IMarkerManager*>(out);
-        m_engine->GetManager(IMapEngine::kLogTrackManager, &out);
-        m_tracks = static_cast<LogTrack::ILogTrackManager*>(out);
-        m_map->AddListener(&m_listener);
+        engine_->GetManager(IMapEngine::kMapManager, &out);
+        map_ = static_cast<MapView::IMapManager*>(out);
+        engine_->GetManager(IMapEngine::kMarkerManager, &out);
+        markers_ = static_cast<Marker::IMarkerManager*>(out);
+        engine_->GetManager(IMapEngine::kLogTrackManager, &out);
+        tracks_ = static_cast<LogTrack::ILogTrackManager*>(out);
+        map_->AddListener(&listener_);
         MapView::MapViewParams params;
-        params.parent = m_panel;
-        params.owner = m_frame;
+        params.parent = panel_;
+        params.owner = frame_;
         params.rectangle = {0, 0, 980, 680};
-        params.guidePage = (m_page.parent_path() / "Guide.html").wstring();
-        if (m_map->Create(&params) != kMapOk)
+        params.guidePage = (page_.parent_path() / "Guide.html").wstring();
+        if (map_->Create(&params) != kMapOk)
             return false;
-        const std::wstring pages[2] = {m_page.wstring(), L""};
-        if (m_map->Navigate(pages, 2) != kMapOk || m_map->ShowView(2) != kMapOk)
+        const std::wstring pages[2] = {page_.wstring(), L""};
+        if (map_->Navigate(pages, 2) != kMapOk || map_->ShowView(2) != kMapOk)
             return false;
-        if (!PumpUntil([this] { return m_listener.loaded.load(); }, 60))
+        if (!PumpUntil([this] { return listener_.loaded.load(); }, 60))
             return false;
-        auto* pane = static_cast<MapView::CWxWebPane*>(m_engine->GetMapManager().MapView().Pane());
-        pane->SetBatching(m_batched);
-        m_web = pane->GetWebView();
+        auto* pane = static_cast<MapView::CWxWebPane*>(engine_->GetMapManager().MapView().Pane());
+        pane->SetBatching(batched_);
+        web_ = pane->GetWebView();
         return true;
     }
 
     void Close()
     {
-        m_engine->Shutdown();
-        m_engine->Release();
-        m_frame->Destroy();
+        engine_->Shutdown();
+        engine_->Release();
+        frame_->Destroy();
         PumpUntil([] { return false; }, 0.5);
     }
 
@@ -235,7 +235,7 @@ public:
         LogTrack::ILogTrack* track = nullptr;
         const std::wstring name = L"trip";
         int32_t dummy = 0;
-        m_tracks->CreateLogTrack(&track, &dummy, 0, &name);
+        tracks_->CreateLogTrack(&track, &dummy, 0, &name);
         for (int i = 0; i < count; ++i)
         {
             const GeoPosition point = Along(i, 0);
@@ -243,25 +243,25 @@ public:
         }
         int32_t trackId = 0;
         track->GetId(&trackId);
-        m_tracks->ShowLogTracks({trackId}, true, true);
+        tracks_->ShowLogTracks({trackId}, true, true);
         for (int i = 0; i < count; ++i)
         {
             MarkerCreateInfo info;
             info.status = 2;
             Marker::IMarker* marker = nullptr;
             const GeoPosition where = Along(i, 0);
-            m_markers->CreateMarker(&marker, &info, &where, -1);
-            m_placed.push_back(marker);
+            markers_->CreateMarker(&marker, &info, &where, -1);
+            placed_.push_back(marker);
         }
     }
 
     // A camera-time step: every picture one fix further along the walk.
     void StepCameraTime(int step)
     {
-        for (size_t i = 0; i < m_placed.size(); ++i)
+        for (size_t i = 0; i < placed_.size(); ++i)
         {
             const GeoPosition where = Along(static_cast<int>(i), step);
-            m_placed[i]->SetPosition(&where);
+            placed_[i]->SetPosition(&where);
         }
     }
 
@@ -277,9 +277,9 @@ public:
     bool LastMarkerAt(int step)
     {
         int32_t id = 0;
-        m_placed.back()->GetId(&id);
+        placed_.back()->GetId(&id);
         double lat = 0;
-        const GeoPosition expected = Along(static_cast<int>(m_placed.size()) - 1, step);
+        const GeoPosition expected = Along(static_cast<int>(placed_.size()) - 1, step);
         return Evaluate(wxString::Format("JSON.parse(cartelaState()).markers['%d'].lat", id))
                    .ToCDouble(&lat) &&
                std::abs(lat * 60 - expected.latitude) < 1e-6;
@@ -303,10 +303,10 @@ private:
             if (!event.IsError())
                 result = event.GetString();
         };
-        m_web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, take);
-        m_web->RunScriptAsync(script, &tag);
+        web_->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT, take);
+        web_->RunScriptAsync(script, &tag);
         PumpUntil([&] { return done; }, 60);
-        m_web->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, take);
+        web_->Unbind(wxEVT_WEBVIEW_SCRIPT_RESULT, take);
         return result;
     }
 
@@ -316,17 +316,17 @@ private:
         return GeoPosition(8385.0 + t * 0.0011, 2139.0 + t * 0.0007);
     }
 
-    fs::path m_page;
-    bool m_batched;
-    wxFrame* m_frame = nullptr;
-    wxPanel* m_panel = nullptr;
-    CMapEngine* m_engine = nullptr;
-    MapView::IMapManager* m_map = nullptr;
-    Marker::IMarkerManager* m_markers = nullptr;
-    LogTrack::ILogTrackManager* m_tracks = nullptr;
-    std::vector<Marker::IMarker*> m_placed;
-    LoadListener m_listener;
-    wxWebView* m_web = nullptr;
+    fs::path page_;
+    bool batched_;
+    wxFrame* frame_ = nullptr;
+    wxPanel* panel_ = nullptr;
+    CMapEngine* engine_ = nullptr;
+    MapView::IMapManager* map_ = nullptr;
+    Marker::IMarkerManager* markers_ = nullptr;
+    LogTrack::ILogTrackManager* tracks_ = nullptr;
+    std::vector<Marker::IMarker*> placed_;
+    LoadListener listener_;
+    wxWebView* web_ = nullptr;
 };
 
 struct Figures

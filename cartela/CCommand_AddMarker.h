@@ -27,21 +27,21 @@ public:
 
     int32_t Execute() override
     {
-        return m_script.CreateMarker(m_info.id, m_info.filePosition, m_info.status, m_current);
+        return script_.CreateMarker(info_.id, info_.filePosition, info_.status, current_);
     }
 
 private:
     CCommand_AddMarker(PageScript& script, const MarkerCreateInfo& info, uint8_t placed,
                        bool current)
-        : m_script(script), m_info(info), m_placed(placed), m_current(current)
+        : script_(script), info_(info), placed_(placed), current_(current)
     {
     }
 
-    PageScript& m_script;
-    const MarkerCreateInfo m_info;
+    PageScript& script_;
+    const MarkerCreateInfo info_;
     // Always 1; carried for the record.
-    const uint8_t m_placed;
-    const bool m_current;
+    const uint8_t placed_;
+    const bool current_;
 };
 
 } // namespace Cartela::Map::MapView

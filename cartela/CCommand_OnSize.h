@@ -23,17 +23,17 @@ public:
         return new (std::nothrow) CCommand_OnSize(script, width, height);
     }
 
-    int32_t Execute() override { return m_script.ResizeMapView(m_width + 1, m_height + 1); }
+    int32_t Execute() override { return script_.ResizeMapView(width_ + 1, height_ + 1); }
 
 private:
     CCommand_OnSize(PageScript& script, int32_t width, int32_t height)
-        : m_script(script), m_width(width), m_height(height)
+        : script_(script), width_(width), height_(height)
     {
     }
 
-    PageScript& m_script;
-    const int32_t m_width;
-    const int32_t m_height;
+    PageScript& script_;
+    const int32_t width_;
+    const int32_t height_;
 };
 
 } // namespace Cartela::Map::MapView

@@ -25,18 +25,18 @@ public:
 
     int32_t Execute() override
     {
-        return m_show ? m_script.ShowInformation(m_text) : m_script.HideInformation();
+        return show_ ? script_.ShowInformation(text_) : script_.HideInformation();
     }
 
 private:
     CCommand_ShowMessage(PageScript& script, const std::wstring& text, bool show)
-        : m_script(script), m_text(text), m_show(show)
+        : script_(script), text_(text), show_(show)
     {
     }
 
-    PageScript& m_script;
-    const std::wstring m_text;
-    const bool m_show;
+    PageScript& script_;
+    const std::wstring text_;
+    const bool show_;
 };
 
 } // namespace Cartela::Map::MapView

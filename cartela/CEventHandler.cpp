@@ -15,23 +15,23 @@ bool CEventHandler::Start()
 {
     // A listener asking for a manager runs on the event thread, which may be the very
     // thread a concurrent Stop waits for while holding the control lock.
-    if (m_threadId.load() == XpGetCurrentThreadId())
+    if (threadId_.load() == XpGetCurrentThreadId())
         return true;
-    std::lock_guard<std::mutex> control(m_control);
-    if (m_thread.IsStarted())
+    std::lock_guard<std::mutex> control(control_);
+    if (thread_.IsStarted())
         return true;
-    m_stopping = false;
+    stopping_ = false;
     {
-        std::lock_guard<std::mutex> ready(m_readyLock);
-        m_ready = false;
+        std::lock_guard<std::mutex> ready(readyLock_);
+        ready_ = false;
     }
-    if (!m_thread.Start(&CEventHandler::ThreadMain, this))
+    if (!thread_.Start(&CEventHandler::ThreadMain, this))
         return false;
     {
-        std::unique_lock<std::mutex> ready(m_readyLock);
-        m_readySignal.wait(ready, [this] { return m_ready; });
+        std::unique_lock<std::mutex> ready(readyLock_);
+        readySignal_.wait(ready, [this] { return ready_; });
     }
-    m_threadId = m_thread.GetThreadId();
+    threadId_ = thread_.GetThreadId();
     return true;
 }
 
@@ -39,9 +39,9 @@ bool CEventHandler::Post(IFCommand* command, int32_t /*reserved*/)
 {
     if (command == nullptr)
         return false;
-    const XpThreadId thread = m_threadId.load();
+    const XpThreadId thread = threadId_.load();
     if (thread != 0 &&
-        XpMessageQueue::Post(thread, kCommandMessage, reinterpret_cast<uintptr_t>(command), 0))
+        XpMessageQueue::Post(thread, kMsgRunCommand, reinterpret_cast<uintptr_t>(command), 0))
         return true;
     delete command;
     return false;
@@ -49,17 +49,17 @@ bool CEventHandler::Post(IFCommand* command, int32_t /*reserved*/)
 
 void CEventHandler::Stop()
 {
-    std::lock_guard<std::mutex> control(m_control);
-    if (!m_thread.IsStarted())
+    std::lock_guard<std::mutex> control(control_);
+    if (!thread_.IsStarted())
         return;
-    m_stopping = true;
-    XpMessageQueue::Post(m_thread.GetThreadId(), XP_WM_QUIT, 0, 0);
+    stopping_ = true;
+    XpMessageQueue::Post(thread_.GetThreadId(), XP_WM_QUIT, 0, 0);
     // A listener that stops the library from the event thread itself cannot wait for
     // its own end; the thread leaves its loop and a later Stop collects it.
-    if (m_thread.IsCurrentThread())
+    if (thread_.IsCurrentThread())
         return;
-    m_thread.Join();
-    m_threadId = 0;
+    thread_.Join();
+    threadId_ = 0;
 }
 
 int CEventHandler::ThreadMain(void* argument)
@@ -68,17 +68,17 @@ int CEventHandler::ThreadMain(void* argument)
     // Commands left in the queue when the thread ends are owned pointers: delete them.
     XpMessageQueue::SetDiscardHandler(&CEventHandler::DiscardMessage);
     {
-        std::lock_guard<std::mutex> ready(handler->m_readyLock);
-        handler->m_ready = true;
+        std::lock_guard<std::mutex> ready(handler->readyLock_);
+        handler->ready_ = true;
     }
-    handler->m_readySignal.notify_all();
+    handler->readySignal_.notify_all();
     handler->RunMessageLoop();
     return 0;
 }
 
 void CEventHandler::DiscardMessage(const XpMsg& msg)
 {
-    if (msg.message == kCommandMessage)
+    if (msg.message == kMsgRunCommand)
         delete reinterpret_cast<IFCommand*>(msg.wParam);
 }
 
@@ -87,10 +87,10 @@ void CEventHandler::RunMessageLoop()
     XpMsg msg;
     while (XpMessageQueue::Get(&msg))
     {
-        if (msg.message != kCommandMessage)
+        if (msg.message != kMsgRunCommand)
             continue;
         auto* command = reinterpret_cast<IFCommand*>(msg.wParam);
-        if (!m_stopping.load())
+        if (!stopping_.load())
             RunCommand(command);
         delete command;
     }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "cartela/IEventHandler.h"
+#include "cartela/MessageIds.h"
 #include "foundation/XpMessageQueue.h"
 #include "foundation/XpOwnedThread.h"
 #include "foundation/XpThread.h"
@@ -17,8 +18,6 @@ namespace Cartela::Map
 class CEventHandler : public IEventHandler
 {
 public:
-    static constexpr unsigned int kCommandMessage = XP_WM_USER + 100;
-
     CEventHandler() = default;
     ~CEventHandler() override;
 
@@ -32,9 +31,9 @@ public:
     // Ends the thread and waits for it; commands still queued are deleted unrun.
     void Stop();
 
-    bool IsRunning() const { return m_threadId.load() != 0; }
-    XpThreadId GetThreadId() const { return m_threadId.load(); }
-    bool IsStopping() const { return m_stopping.load(); }
+    bool IsRunning() const { return threadId_.load() != 0; }
+    XpThreadId GetThreadId() const { return threadId_.load(); }
+    bool IsStopping() const { return stopping_.load(); }
 
 private:
     static int ThreadMain(void* argument);
@@ -42,14 +41,14 @@ private:
     void RunMessageLoop();
     void RunCommand(IFCommand* command);
 
-    std::mutex m_control;
-    XpOwnedThread m_thread;
-    std::atomic<XpThreadId> m_threadId{0};
-    std::atomic<bool> m_stopping{false};
+    std::mutex control_;
+    XpOwnedThread thread_;
+    std::atomic<XpThreadId> threadId_{0};
+    std::atomic<bool> stopping_{false};
     // Start waits until the new thread has its queue, so no early post is lost.
-    std::mutex m_readyLock;
-    std::condition_variable m_readySignal;
-    bool m_ready = false;
+    std::mutex readyLock_;
+    std::condition_variable readySignal_;
+    bool ready_ = false;
 };
 
 } // namespace Cartela::Map

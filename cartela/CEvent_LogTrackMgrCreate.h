@@ -25,21 +25,21 @@ public:
 
     int32_t Execute() override
     {
-        m_listeners.Fire([this](ILogTrackManagerEvent* listener)
-                         { listener->OnLogTrackCreated(m_sender, m_track.Get()); });
+        listeners_.Fire([this](ILogTrackManagerEvent* listener)
+                        { listener->OnLogTrackCreated(sender_, track_.Get()); });
         return 0;
     }
 
 private:
     CEvent_LogTrackMgrCreate(const ListenerSet<ILogTrackManagerEvent>& listeners,
                              const void* sender, CRefPtr<CLogTrack> track)
-        : m_listeners(listeners), m_sender(sender), m_track(std::move(track))
+        : listeners_(listeners), sender_(sender), track_(std::move(track))
     {
     }
 
-    const ListenerSet<ILogTrackManagerEvent>& m_listeners;
-    const void* m_sender;
-    CRefPtr<CLogTrack> m_track;
+    const ListenerSet<ILogTrackManagerEvent>& listeners_;
+    const void* sender_;
+    CRefPtr<CLogTrack> track_;
 };
 
 } // namespace Cartela::Map::LogTrack

@@ -25,21 +25,21 @@ public:
 
     int32_t Execute() override
     {
-        m_listeners.Fire([this](IMarkerManagerEvent* listener)
-                         { listener->OnMarkerCreated(m_sender, m_marker.Get()); });
+        listeners_.Fire([this](IMarkerManagerEvent* listener)
+                        { listener->OnMarkerCreated(sender_, marker_.Get()); });
         return 0;
     }
 
 private:
     CEvent_MarkerMgrCreate(const ListenerSet<IMarkerManagerEvent>& listeners, const void* sender,
                            CRefPtr<CMarker> marker)
-        : m_listeners(listeners), m_sender(sender), m_marker(std::move(marker))
+        : listeners_(listeners), sender_(sender), marker_(std::move(marker))
     {
     }
 
-    const ListenerSet<IMarkerManagerEvent>& m_listeners;
-    const void* m_sender;
-    CRefPtr<CMarker> m_marker;
+    const ListenerSet<IMarkerManagerEvent>& listeners_;
+    const void* sender_;
+    CRefPtr<CMarker> marker_;
 };
 
 } // namespace Cartela::Map::Marker

@@ -5,7 +5,7 @@
 namespace Cartela::Map::MapView
 {
 
-CHtmlView::CHtmlView(IWebPane::Kind kind) : m_kind(kind), m_notify(this) {}
+CHtmlView::CHtmlView(IWebPane::Kind kind) : kind_(kind), notify_(this) {}
 
 CHtmlView::~CHtmlView()
 {
@@ -15,75 +15,75 @@ CHtmlView::~CHtmlView()
 void CHtmlView::SetManagers(Marker::IInternalMarkerManager* markers,
                             LogTrack::IInternalLogTrackManager* tracks, IInternalMapManager* map)
 {
-    m_notify.SetManagers(markers, tracks, map);
+    notify_.SetManagers(markers, tracks, map);
 }
 
 int32_t CHtmlView::Create(wxWindow* parent, const MapRect& rectangle, wxWindow* owner)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_owner = owner;
-    m_parent = parent;
-    m_rectangle = rectangle;
-    if (parent == nullptr || m_factory == nullptr)
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    owner_ = owner;
+    parent_ = parent;
+    rectangle_ = rectangle;
+    if (parent == nullptr || factory_ == nullptr)
         return kMapNotFound;
-    std::unique_ptr<IWebPane> pane = m_factory(*this);
-    if (!pane || !pane->Create(parent, rectangle, m_kind))
+    std::unique_ptr<IWebPane> pane = factory_(*this);
+    if (!pane || !pane->Create(parent, rectangle, kind_))
         return kMapNotFound;
-    m_pane = std::move(pane);
+    pane_ = std::move(pane);
     return kMapOk;
 }
 
 int32_t CHtmlView::Navigate(const std::wstring& address)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(lock_);
     if (!HasWindow())
         return kMapFail;
     if (address.empty())
         return kMapNotFound;
-    m_pane->Load(address);
+    pane_->Load(address);
     return kMapOk;
 }
 
 bool CHtmlView::HasWindow() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return m_pane && m_pane->HasWindow();
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    return pane_ && pane_->HasWindow();
 }
 
 void CHtmlView::Show(bool show)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(lock_);
     if (HasWindow())
-        m_pane->Show(show);
+        pane_->Show(show);
 }
 
 bool CHtmlView::IsShown() const
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    return HasWindow() && m_pane->IsShown();
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    return HasWindow() && pane_->IsShown();
 }
 
 void CHtmlView::Move(const MapRect& rectangle)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    m_rectangle = rectangle;
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    rectangle_ = rectangle;
     if (HasWindow())
-        m_pane->Move(rectangle);
+        pane_->Move(rectangle);
 }
 
 void CHtmlView::Refresh()
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(lock_);
     if (HasWindow())
-        m_pane->Refresh();
+        pane_->Refresh();
 }
 
 void CHtmlView::DestroyWindow()
 {
     std::unique_ptr<IWebPane> pane;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        pane = std::move(m_pane);
+        std::lock_guard<std::recursive_mutex> lock(lock_);
+        pane = std::move(pane_);
     }
     if (pane)
         pane->Destroy();
@@ -93,7 +93,7 @@ void CHtmlView::DestroyWindow()
 // it, so an unknown text is simply dropped.
 void CHtmlView::OnPageMessage(const std::wstring& text)
 {
-    m_notify.Intercept(text);
+    notify_.Intercept(text);
 }
 
 } // namespace Cartela::Map::MapView

@@ -26,7 +26,7 @@ public:
     CHtmlView& operator=(const CHtmlView&) = delete;
 
     // Tests put a pane of their own in place of the browser; before Create.
-    void SetPaneFactory(WebPaneFactory factory) { m_factory = factory; }
+    void SetPaneFactory(WebPaneFactory factory) { factory_ = factory; }
     void SetManagers(Marker::IInternalMarkerManager* markers,
                      LogTrack::IInternalLogTrackManager* tracks, IInternalMapManager* map);
 
@@ -44,22 +44,22 @@ public:
 
     // The sender of every call this view's page causes.
     const void* Sender() const { return this; }
-    IWebPane* Pane() const { return m_pane.get(); }
+    IWebPane* Pane() const { return pane_.get(); }
 
     // IWebPaneClient
     void OnPageMessage(const std::wstring& text) override;
     void OnWake() override {}
 
 private:
-    const IWebPane::Kind m_kind;
-    WebPaneFactory m_factory = &CreateBrowserPane;
-    PageNotifyTable m_notify;
+    const IWebPane::Kind kind_;
+    WebPaneFactory factory_ = &CreateBrowserPane;
+    PageNotifyTable notify_;
     // Creation and navigation come from different threads.
-    mutable std::recursive_mutex m_lock;
-    std::unique_ptr<IWebPane> m_pane;
-    wxWindow* m_owner = nullptr;
-    wxWindow* m_parent = nullptr;
-    MapRect m_rectangle;
+    mutable std::recursive_mutex lock_;
+    std::unique_ptr<IWebPane> pane_;
+    wxWindow* owner_ = nullptr;
+    wxWindow* parent_ = nullptr;
+    MapRect rectangle_;
 };
 
 } // namespace Cartela::Map::MapView

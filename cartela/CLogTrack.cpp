@@ -19,25 +19,25 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 }
 
 CLogTrack::CLogTrack(CLogTrackManager& owner, const LogTrackInfo& info, int32_t timeOffset)
-    : m_owner(owner), m_id(info.id), m_storage(this), m_timeOffset(timeOffset), m_info(info)
+    : owner_(owner), id_(info.id), storage_(this), timeOffset_(timeOffset), info_(info)
 {
 }
 
 int32_t CLogTrack::AddListener(ILogTrackEvent* listener)
 {
-    m_listeners.Add(listener);
+    listeners_.Add(listener);
     return kMapOk;
 }
 
 int32_t CLogTrack::RemoveListener(ILogTrackEvent* listener)
 {
-    m_listeners.Remove(listener);
+    listeners_.Remove(listener);
     return kMapOk;
 }
 
 ILogTrackPointSet* CLogTrack::GetPointSet()
 {
-    return &m_storage;
+    return &storage_;
 }
 
 // Listeners hear the change before it is stored, on the caller's thread and outside the
@@ -46,29 +46,29 @@ int32_t CLogTrack::SetTimeOffset(int32_t offset)
 {
     int32_t old = 0;
     {
-        Lock lock(m_owner.StateLock());
-        old = m_timeOffset;
+        Lock lock(owner_.StateLock());
+        old = timeOffset_;
     }
     if (offset == old)
         return kMapOk;
-    m_listeners.Fire([old, offset](ILogTrackEvent* listener)
-                     { listener->OnTimeOffsetChanged(nullptr, old, offset); });
-    Lock lock(m_owner.StateLock());
-    m_timeOffset = offset;
+    listeners_.Fire([old, offset](ILogTrackEvent* listener)
+                    { listener->OnTimeOffsetChanged(nullptr, old, offset); });
+    Lock lock(owner_.StateLock());
+    timeOffset_ = offset;
     return kMapOk;
 }
 
 int32_t CLogTrack::GetTimeOffset()
 {
-    Lock lock(m_owner.StateLock());
-    return m_timeOffset;
+    Lock lock(owner_.StateLock());
+    return timeOffset_;
 }
 
 int32_t CLogTrack::GetId(int32_t* id)
 {
     if (id == nullptr)
         return kMapFail;
-    *id = m_id;
+    *id = id_;
     return kMapOk;
 }
 
@@ -76,8 +76,8 @@ int32_t CLogTrack::SetName(const std::wstring* name)
 {
     if (name == nullptr)
         return kMapNotFound;
-    Lock lock(m_owner.StateLock());
-    m_info.name = *name;
+    Lock lock(owner_.StateLock());
+    info_.name = *name;
     return kMapOk;
 }
 
@@ -85,21 +85,21 @@ int32_t CLogTrack::GetInfo(LogTrackInfo* info)
 {
     if (info == nullptr)
         return kMapNotFound;
-    Lock lock(m_owner.StateLock());
-    *info = m_info;
+    Lock lock(owner_.StateLock());
+    *info = info_;
     return kMapOk;
 }
 
 int32_t CLogTrack::GetMarkers(std::vector<Marker::IMarker*>& markers)
 {
-    if (MachingRelation::CRelationship* relation = m_relation.load())
+    if (MachingRelation::CRelationship* relation = relation_.load())
         relation->AppendMarkers(markers);
     return kMapOk;
 }
 
 bool CLogTrack::HasMarkers()
 {
-    MachingRelation::CRelationship* relation = m_relation.load();
+    MachingRelation::CRelationship* relation = relation_.load();
     return relation != nullptr && relation->HasMarkers();
 }
 
@@ -107,7 +107,7 @@ void CLogTrack::OnMarkerLinked(int32_t count)
 {
     if (count != 1)
         return;
-    Lock lock(m_owner.StateLock());
+    Lock lock(owner_.StateLock());
     PlaceOnPage();
     PostMatched(1);
 }
@@ -122,7 +122,7 @@ void CLogTrack::OnMarkerUnlinked(int32_t count)
 
 void CLogTrack::OnStorageChanged()
 {
-    Lock lock(m_owner.StateLock());
+    Lock lock(owner_.StateLock());
     EncodeIfNeeded();
 }
 
@@ -130,34 +130,34 @@ void CLogTrack::BindRelation(MachingRelation::CRelationship* relation)
 {
     if (relation == nullptr)
         return;
-    m_relation.store(relation);
-    m_listeners.Add(relation);
+    relation_.store(relation);
+    listeners_.Add(relation);
     relation->AddListener(this);
 }
 
 void CLogTrack::DetachRelation()
 {
-    if (MachingRelation::CRelationship* relation = m_relation.load())
+    if (MachingRelation::CRelationship* relation = relation_.load())
         relation->RemoveListener(this);
 }
 
 // An encoding once made stays: points added later do not change it.
 void CLogTrack::EncodeIfNeeded()
 {
-    if (!m_info.encodedPoints.empty())
+    if (!info_.encodedPoints.empty())
         return;
-    PolylineEncoder().Build(m_storage.CopyPoints(), &m_info);
+    PolylineEncoder().Build(storage_.CopyPoints(), &info_);
 }
 
 bool CLogTrack::PlaceOnPage()
 {
-    MapView::IInternalMapManager& page = m_owner.Page();
-    if (!page.IsPageLoaded() || m_storage.IsEmpty())
+    MapView::IInternalMapManager& page = owner_.Page();
+    if (!page.IsPageLoaded() || storage_.IsEmpty())
         return false;
     EncodeIfNeeded();
-    if (m_onPage)
+    if (onPage_)
     {
-        if (m_visible)
+        if (visible_)
             return true;
         page.ShowLogTrack(this, true);
     }
@@ -165,9 +165,9 @@ bool CLogTrack::PlaceOnPage()
     {
         if (page.AddLogTrack(this, 1) != kMapOk)
             return false;
-        m_onPage = true;
+        onPage_ = true;
     }
-    m_visible = true;
+    visible_ = true;
     return true;
 }
 
@@ -177,23 +177,23 @@ void CLogTrack::SetSelection(const void* sender, bool select, bool scroll)
     payload.track = this;
     payload.selected = select ? 1 : 0;
     payload.scroll = select && scroll ? 1 : 0;
-    payload.trackId = m_id;
+    payload.trackId = id_;
     if (select)
     {
-        if (m_selected && !scroll)
+        if (selected_ && !scroll)
             return;
-        if (!m_onPage && !PlaceOnPage())
+        if (!onPage_ && !PlaceOnPage())
             return;
     }
-    m_owner.PostEvent(CEvent_LogTrackSelect::Create(this, sender, payload));
-    m_selected = select;
+    owner_.PostEvent(CEvent_LogTrackSelect::Create(this, sender, payload));
+    selected_ = select;
 }
 
 bool CLogTrack::ClaimRemoval()
 {
-    if (m_removing)
+    if (removing_)
         return false;
-    m_removing = true;
+    removing_ = true;
     return true;
 }
 
@@ -202,8 +202,8 @@ void CLogTrack::PostMatched(int32_t matched)
     LogTrackMatchEvent payload;
     payload.track = this;
     payload.matched = matched;
-    payload.trackId = m_id;
-    m_owner.PostEvent(CEvent_LogMatched::Create(this, nullptr, payload));
+    payload.trackId = id_;
+    owner_.PostEvent(CEvent_LogMatched::Create(this, nullptr, payload));
 }
 
 } // namespace Cartela::Map::LogTrack

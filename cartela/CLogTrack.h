@@ -52,9 +52,9 @@ public:
     // IStorageMonitor
     void OnStorageChanged() override;
 
-    int32_t Id() const { return m_id; }
-    const ListenerSet<ILogTrackEvent>& Listeners() const { return m_listeners; }
-    const CTrackStorage& Storage() const { return m_storage; }
+    int32_t Id() const { return id_; }
+    const ListenerSet<ILogTrackEvent>& Listeners() const { return listeners_; }
+    const CTrackStorage& Storage() const { return storage_; }
 
     void BindRelation(MachingRelation::CRelationship* relation);
     // Leaves the relation's listeners; the relation itself is retired by the set.
@@ -63,12 +63,12 @@ public:
     // Locked.
     bool PlaceOnPage();
     void SetSelection(const void* sender, bool select, bool scroll);
-    bool IsOnPage() const { return m_onPage; }
-    void SetOnPage(bool onPage) { m_onPage = onPage; }
-    bool IsVisible() const { return m_visible; }
-    void SetVisible(bool visible) { m_visible = visible; }
+    bool IsOnPage() const { return onPage_; }
+    void SetOnPage(bool onPage) { onPage_ = onPage; }
+    bool IsVisible() const { return visible_; }
+    void SetVisible(bool visible) { visible_ = visible; }
     bool ClaimRemoval();
-    bool IsBeingRemoved() const { return m_removing; }
+    bool IsBeingRemoved() const { return removing_; }
 
 private:
     ~CLogTrack() override = default;
@@ -76,17 +76,17 @@ private:
     void EncodeIfNeeded();
     void PostMatched(int32_t matched);
 
-    CLogTrackManager& m_owner;
-    const int32_t m_id;
-    ListenerSet<ILogTrackEvent> m_listeners{ListenerSet<ILogTrackEvent>::Order::Ascending};
-    CTrackStorage m_storage;
-    int32_t m_timeOffset;
-    LogTrackInfo m_info;
-    std::atomic<MachingRelation::CRelationship*> m_relation{nullptr};
-    bool m_onPage = false;
-    bool m_visible = false;
-    bool m_selected = false;
-    bool m_removing = false;
+    CLogTrackManager& owner_;
+    const int32_t id_;
+    ListenerSet<ILogTrackEvent> listeners_{ListenerSet<ILogTrackEvent>::Order::Ascending};
+    CTrackStorage storage_;
+    int32_t timeOffset_;
+    LogTrackInfo info_;
+    std::atomic<MachingRelation::CRelationship*> relation_{nullptr};
+    bool onPage_ = false;
+    bool visible_ = false;
+    bool selected_ = false;
+    bool removing_ = false;
 };
 
 } // namespace Cartela::Map::LogTrack

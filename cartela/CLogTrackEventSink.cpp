@@ -10,20 +10,20 @@ namespace Cartela::Map::MapView
 
 void CLogTrackEventSink::Init(PageScript* script, CMapView* view, XpThreadId viewThread)
 {
-    m_script.store(script);
-    m_view.store(view);
-    m_viewThread.store(viewThread);
+    script_.store(script);
+    view_.store(view);
+    viewThread_.store(viewThread);
 }
 
 void CLogTrackEventSink::SetTrackGone(TrackGone callback, void* context)
 {
-    m_trackGone = callback;
-    m_trackGoneContext = context;
+    trackGone_ = callback;
+    trackGoneContext_ = context;
 }
 
 bool CLogTrackEventSink::FromPage(const void* sender) const
 {
-    CMapView* view = m_view.load();
+    CMapView* view = view_.load();
     return view != nullptr && sender == view->Sender();
 }
 
@@ -41,20 +41,20 @@ void CLogTrackEventSink::OnLogTrackRemoved(const void* sender, LogTrack::ILogTra
     track->RemoveListener(this);
     int32_t id = -1;
     track->GetId(&id);
-    if (m_trackGone != nullptr)
-        m_trackGone(m_trackGoneContext, id);
-    CMapView* view = m_view.load();
-    PageScript* script = m_script.load();
+    if (trackGone_ != nullptr)
+        trackGone_(trackGoneContext_, id);
+    CMapView* view = view_.load();
+    PageScript* script = script_.load();
     if (view != nullptr && script != nullptr)
-        view->RunOnViewThread(CCommand_RemoveLogTrack::Create(*script, id), m_viewThread.load());
+        view->RunOnViewThread(CCommand_RemoveLogTrack::Create(*script, id), viewThread_.load());
 }
 
 void CLogTrackEventSink::OnMatched(const void* /*sender*/, const LogTrackMatchEvent* /*event*/) {}
 
 void CLogTrackEventSink::OnSelected(const void* sender, const LogTrackSelectEvent* event)
 {
-    CMapView* view = m_view.load();
-    PageScript* script = m_script.load();
+    CMapView* view = view_.load();
+    PageScript* script = script_.load();
     if (FromPage(sender) || event == nullptr || event->track == nullptr || view == nullptr ||
         script == nullptr)
         return;
@@ -62,7 +62,7 @@ void CLogTrackEventSink::OnSelected(const void* sender, const LogTrackSelectEven
     event->track->GetId(&id);
     view->RunOnViewThread(
         CCommand_SelectLogTrack::Create(*script, id, event->selected != 0, event->scroll != 0),
-        m_viewThread.load());
+        viewThread_.load());
 }
 
 void CLogTrackEventSink::OnTimeOffsetChanged(const void* /*sender*/, int32_t /*oldOffset*/,

@@ -38,11 +38,11 @@ public:
 private:
     bool FromPage(const void* sender) const;
 
-    std::atomic<PageScript*> m_script{nullptr};
-    std::atomic<CMapView*> m_view{nullptr};
-    std::atomic<XpThreadId> m_viewThread{0};
-    TrackGone m_trackGone = nullptr;
-    void* m_trackGoneContext = nullptr;
+    std::atomic<PageScript*> script_{nullptr};
+    std::atomic<CMapView*> view_{nullptr};
+    std::atomic<XpThreadId> viewThread_{0};
+    TrackGone trackGone_ = nullptr;
+    void* trackGoneContext_ = nullptr;
 };
 
 } // namespace Cartela::Map::MapView

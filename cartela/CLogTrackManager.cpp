@@ -28,36 +28,36 @@ CLogTrackManager::~CLogTrackManager()
 
 void CLogTrackManager::Clear()
 {
-    Lock lock(m_lock);
-    m_selected.Reset();
-    for (auto& entry : m_tracks)
+    Lock lock(lock_);
+    selected_.Reset();
+    for (auto& entry : tracks_)
         entry.second->DetachRelation();
-    m_tracks.clear();
+    tracks_.clear();
 }
 
 int32_t CLogTrackManager::AddListener(ILogTrackManagerEvent* listener)
 {
-    m_listeners.Add(listener);
+    listeners_.Add(listener);
     return kMapOk;
 }
 
 int32_t CLogTrackManager::RemoveListener(ILogTrackManagerEvent* listener)
 {
-    m_listeners.Remove(listener);
+    listeners_.Remove(listener);
     return kMapOk;
 }
 
 void CLogTrackManager::PostEvent(IFCommand* event)
 {
-    if (m_events != nullptr)
-        m_events->Post(event, 0);
+    if (events_ != nullptr)
+        events_->Post(event, 0);
     else
         delete event;
 }
 
 CLogTrack* CLogTrackManager::FindLocked(int32_t id) const
 {
-    return FindRegistered(m_tracks, id);
+    return FindRegistered(tracks_, id);
 }
 
 int32_t CLogTrackManager::CreateLogTrack(ILogTrack** out, void* reserved, int32_t timeOffset,
@@ -72,13 +72,13 @@ int32_t CLogTrackManager::CreateLogTrack(ILogTrack** out, void* reserved, int32_
         LogTrackInfo info;
         if (name != nullptr)
             info.name = *name;
-        Lock lock(m_lock);
-        if (m_counter >= kIdsPerKind)
+        Lock lock(lock_);
+        if (counter_ >= kIdsPerKind)
             return kMapNotFound;
-        info.id = kIdKind | static_cast<int32_t>(m_counter & 0xFFFF);
+        info.id = kIdKind | static_cast<int32_t>(counter_ & 0xFFFF);
         track = new CLogTrack(*this, info, timeOffset);
-        m_tracks.emplace(info.id, track);
-        ++m_counter;
+        tracks_.emplace(info.id, track);
+        ++counter_;
     }
     catch (const std::bad_alloc&)
     {
@@ -89,17 +89,17 @@ int32_t CLogTrackManager::CreateLogTrack(ILogTrack** out, void* reserved, int32_
         XpReportSwallowed("log track creation");
         return kMapFail;
     }
-    if (m_relations != nullptr)
-        track->BindRelation(m_relations->GetOrCreate(track->Id()));
+    if (relations_ != nullptr)
+        track->BindRelation(relations_->GetOrCreate(track->Id()));
     *out = track.Get();
-    PostEvent(CEvent_LogTrackMgrCreate::Create(m_listeners, nullptr, track));
+    PostEvent(CEvent_LogTrackMgrCreate::Create(listeners_, nullptr, track));
     return kMapOk;
 }
 
 bool CLogTrackManager::LowestUnclaimedId(int32_t* id)
 {
-    Lock lock(m_lock);
-    return LowestUnclaimedIdIn(m_tracks, id);
+    Lock lock(lock_);
+    return LowestUnclaimedIdIn(tracks_, id);
 }
 
 int32_t CLogTrackManager::RemoveAllLogTracks()
@@ -122,8 +122,8 @@ int32_t CLogTrackManager::RemoveLogTrack(ILogTrack* track)
 
 CRefPtr<CLogTrack> CLogTrackManager::ClaimForRemoval(int32_t id)
 {
-    Lock lock(m_lock);
-    return ClaimRegistered(m_tracks, id, &m_selected);
+    Lock lock(lock_);
+    return ClaimRegistered(tracks_, id, &selected_);
 }
 
 int32_t CLogTrackManager::RemoveLogTrackById(int32_t id)
@@ -133,16 +133,16 @@ int32_t CLogTrackManager::RemoveLogTrackById(int32_t id)
     CRefPtr<CLogTrack> track = ClaimForRemoval(id);
     if (!track)
         return kMapNotFound;
-    m_listeners.Fire([&track](ILogTrackManagerEvent* listener)
-                     { listener->OnLogTrackRemoved(nullptr, track.Get()); });
+    listeners_.Fire([&track](ILogTrackManagerEvent* listener)
+                    { listener->OnLogTrackRemoved(nullptr, track.Get()); });
     {
-        Lock lock(m_lock);
-        m_tracks.erase(id);
+        Lock lock(lock_);
+        tracks_.erase(id);
     }
     track->DetachRelation();
     // Its markers stay, belonging to no track.
-    if (m_relations != nullptr)
-        m_relations->Remove(id);
+    if (relations_ != nullptr)
+        relations_->Remove(id);
     return kMapOk;
 }
 
@@ -155,9 +155,9 @@ int32_t CLogTrackManager::SelectLogTrack(int32_t id)
 int32_t CLogTrackManager::ShowLogTracks(const std::vector<int32_t>& ids, bool show,
                                         bool adjustScope)
 {
-    std::lock_guard<std::mutex> showLock(m_showLock);
-    Lock lock(m_lock);
-    if (!m_page->IsPageLoaded())
+    std::lock_guard<std::mutex> showLock(showLock_);
+    Lock lock(lock_);
+    if (!page_->IsPageLoaded())
         return kMapFail;
     return show ? ShowTracksLocked(ids, adjustScope) : HideTracksLocked(ids);
 }
@@ -178,8 +178,8 @@ int32_t CLogTrackManager::ShowTracksLocked(const std::vector<int32_t>& ids, bool
             track->Storage().GetCorners(&northWest, &southEast);
             if (i == 0)
             {
-                m_boxNorthWest = northWest;
-                m_boxSouthEast = southEast;
+                boxNorthWest_ = northWest;
+                boxSouthEast_ = southEast;
             }
             WidenBox(northWest, southEast);
         }
@@ -187,18 +187,18 @@ int32_t CLogTrackManager::ShowTracksLocked(const std::vector<int32_t>& ids, bool
         {
             if (!track->IsVisible())
             {
-                m_page->ShowLogTrack(track, true);
+                page_->ShowLogTrack(track, true);
                 track->SetVisible(true);
             }
         }
-        else if (m_page->AddLogTrack(track, 1) == kMapOk)
+        else if (page_->AddLogTrack(track, 1) == kMapOk)
         {
             track->SetOnPage(true);
             track->SetVisible(true);
         }
     }
     if (adjustScope && !ids.empty())
-        m_page->AdjustScope(0, &m_boxNorthWest, &m_boxSouthEast);
+        page_->AdjustScope(0, &boxNorthWest_, &boxSouthEast_);
     return kMapOk;
 }
 
@@ -210,7 +210,7 @@ int32_t CLogTrackManager::HideTracksLocked(const std::vector<int32_t>& ids)
         CLogTrack* track = FindLocked(id);
         if (track == nullptr || !track->IsOnPage() || !track->IsVisible())
             continue;
-        result = m_page->ShowLogTrack(track, false);
+        result = page_->ShowLogTrack(track, false);
         track->SetVisible(false);
     }
     return result;
@@ -218,24 +218,24 @@ int32_t CLogTrackManager::HideTracksLocked(const std::vector<int32_t>& ids)
 
 void CLogTrackManager::WidenBox(const GeoPosition& northWest, const GeoPosition& southEast)
 {
-    if (!m_boxNorthWest.IsValid() || !m_boxSouthEast.IsValid())
+    if (!boxNorthWest_.IsValid() || !boxSouthEast_.IsValid())
     {
-        m_boxNorthWest = northWest;
-        m_boxSouthEast = southEast;
+        boxNorthWest_ = northWest;
+        boxSouthEast_ = southEast;
         return;
     }
-    m_boxNorthWest.latitude = std::max(m_boxNorthWest.latitude, northWest.latitude);
-    m_boxNorthWest.longitude = std::min(m_boxNorthWest.longitude, northWest.longitude);
-    m_boxSouthEast.latitude = std::min(m_boxSouthEast.latitude, southEast.latitude);
-    m_boxSouthEast.longitude = std::max(m_boxSouthEast.longitude, southEast.longitude);
+    boxNorthWest_.latitude = std::max(boxNorthWest_.latitude, northWest.latitude);
+    boxNorthWest_.longitude = std::min(boxNorthWest_.longitude, northWest.longitude);
+    boxSouthEast_.latitude = std::min(boxSouthEast_.latitude, southEast.latitude);
+    boxSouthEast_.longitude = std::max(boxSouthEast_.longitude, southEast.longitude);
 }
 
 int32_t CLogTrackManager::GetCount(int32_t* count)
 {
     if (count == nullptr)
         return kMapNotFound;
-    Lock lock(m_lock);
-    *count = static_cast<int32_t>(m_tracks.size());
+    Lock lock(lock_);
+    *count = static_cast<int32_t>(tracks_.size());
     return kMapOk;
 }
 
@@ -243,10 +243,10 @@ int32_t CLogTrackManager::GetAt(uint32_t index, ILogTrack** out)
 {
     if (out == nullptr)
         return kMapNotFound;
-    Lock lock(m_lock);
-    if (index >= m_tracks.size())
+    Lock lock(lock_);
+    if (index >= tracks_.size())
         return kMapNotFound;
-    *out = std::next(m_tracks.begin(), index)->second.Get();
+    *out = std::next(tracks_.begin(), index)->second.Get();
     return kMapOk;
 }
 
@@ -254,7 +254,7 @@ int32_t CLogTrackManager::Find(int32_t id, ILogTrack** out)
 {
     if (out == nullptr)
         return kMapNotFound;
-    Lock lock(m_lock);
+    Lock lock(lock_);
     *out = FindLocked(id);
     return *out != nullptr ? kMapOk : kMapNotFound;
 }
@@ -264,18 +264,18 @@ int32_t CLogTrackManager::FitScopeToTracks()
     GeoPosition northWest;
     GeoPosition southEast;
     {
-        std::lock_guard<std::mutex> showLock(m_showLock);
-        northWest = m_boxNorthWest;
-        southEast = m_boxSouthEast;
+        std::lock_guard<std::mutex> showLock(showLock_);
+        northWest = boxNorthWest_;
+        southEast = boxSouthEast_;
     }
-    m_page->SetScope(&northWest, &southEast);
+    page_->SetScope(&northWest, &southEast);
     return kMapOk;
 }
 
 void CLogTrackManager::SetLogTrackSelection(const void* sender, int32_t id, bool select,
                                             bool scroll)
 {
-    Lock lock(m_lock);
+    Lock lock(lock_);
     CLogTrack* track = FindLocked(id);
     if (!select)
     {
@@ -283,14 +283,14 @@ void CLogTrackManager::SetLogTrackSelection(const void* sender, int32_t id, bool
             track->SetSelection(sender, false, false);
         return;
     }
-    if (m_selected != track)
+    if (selected_ != track)
     {
-        if (m_selected)
-            m_selected->SetSelection(sender, false, false);
-        m_selected = track;
+        if (selected_)
+            selected_->SetSelection(sender, false, false);
+        selected_ = track;
     }
-    if (m_selected)
-        m_selected->SetSelection(sender, true, scroll);
+    if (selected_)
+        selected_->SetSelection(sender, true, scroll);
 }
 
 } // namespace Cartela::Map::LogTrack

@@ -48,9 +48,9 @@ public:
     CLogTrackManager& operator=(const CLogTrackManager&) = delete;
 
     // Wiring by the engine, before any use.
-    void SetRelationSet(MachingRelation::CRelationSet* relations) { m_relations = relations; }
-    void SetMapManager(MapView::IInternalMapManager* page) { m_page = page; }
-    void SetEventHandler(IEventHandler* events) { m_events = events; }
+    void SetRelationSet(MachingRelation::CRelationSet* relations) { relations_ = relations; }
+    void SetMapManager(MapView::IInternalMapManager* page) { page_ = page; }
+    void SetEventHandler(IEventHandler* events) { events_ = events; }
 
     // Deletes every track without events (the engine's end).
     void Clear();
@@ -74,8 +74,8 @@ public:
     void SetLogTrackSelection(const void* sender, int32_t id, bool select, bool scroll) override;
 
     // For the tracks.
-    std::recursive_mutex& StateLock() { return m_lock; }
-    MapView::IInternalMapManager& Page() { return *m_page; }
+    std::recursive_mutex& StateLock() { return lock_; }
+    MapView::IInternalMapManager& Page() { return *page_; }
     void PostEvent(IFCommand* event);
 
 private:
@@ -86,19 +86,19 @@ private:
     int32_t HideTracksLocked(const std::vector<int32_t>& ids);
     void WidenBox(const GeoPosition& northWest, const GeoPosition& southEast);
 
-    MapView::IInternalMapManager* m_page = nullptr;
-    MachingRelation::CRelationSet* m_relations = nullptr;
-    IEventHandler* m_events = nullptr;
-    CRefPtr<CLogTrack> m_selected;
-    ListenerSet<ILogTrackManagerEvent> m_listeners{
+    MapView::IInternalMapManager* page_ = nullptr;
+    MachingRelation::CRelationSet* relations_ = nullptr;
+    IEventHandler* events_ = nullptr;
+    CRefPtr<CLogTrack> selected_;
+    ListenerSet<ILogTrackManagerEvent> listeners_{
         ListenerSet<ILogTrackManagerEvent>::Order::Descending};
-    std::recursive_mutex m_lock;
-    IdRegistry<CLogTrack> m_tracks;
-    uint32_t m_counter = 0;
+    std::recursive_mutex lock_;
+    IdRegistry<CLogTrack> tracks_;
+    uint32_t counter_ = 0;
     // Serialises ShowLogTracks, which builds the box of the tracks last shown.
-    std::mutex m_showLock;
-    GeoPosition m_boxNorthWest;
-    GeoPosition m_boxSouthEast;
+    std::mutex showLock_;
+    GeoPosition boxNorthWest_;
+    GeoPosition boxSouthEast_;
 };
 
 } // namespace Cartela::Map::LogTrack

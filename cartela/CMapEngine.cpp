@@ -7,27 +7,27 @@ namespace Cartela::Map
 
 CMapEngine::CMapEngine()
 {
-    m_relations.SetMarkerManager(&m_markerManager);
-    m_markerManager.SetRelationSet(&m_relations);
-    m_markerManager.SetLogTrackManager(&m_logTrackManager);
-    m_logTrackManager.SetRelationSet(&m_relations);
-    m_mapManager.SetManagers(&m_markerManager, &m_logTrackManager);
-    m_mapManager.SetEventHandler(&m_eventHandler);
-    m_markerManager.AddListener(&m_mapManager.MarkerSink());
-    m_logTrackManager.AddListener(&m_mapManager.TrackSink());
-    SetMapManager(&m_mapManager);
-    m_markerManager.SetEventHandler(&m_eventHandler);
-    m_logTrackManager.SetEventHandler(&m_eventHandler);
+    relations_.SetMarkerManager(&markerManager_);
+    markerManager_.SetRelationSet(&relations_);
+    markerManager_.SetLogTrackManager(&logTrackManager_);
+    logTrackManager_.SetRelationSet(&relations_);
+    mapManager_.SetManagers(&markerManager_, &logTrackManager_);
+    mapManager_.SetEventHandler(&eventHandler_);
+    markerManager_.AddListener(&mapManager_.MarkerSink());
+    logTrackManager_.AddListener(&mapManager_.TrackSink());
+    SetMapManager(&mapManager_);
+    markerManager_.SetEventHandler(&eventHandler_);
+    logTrackManager_.SetEventHandler(&eventHandler_);
 }
 
 // The event thread runs listeners against the managers, so it ends before anything it
 // uses goes, whether or not the caller stopped it first.
 CMapEngine::~CMapEngine()
 {
-    m_eventHandler.Stop();
-    m_mapManager.Teardown();
-    m_logTrackManager.Clear();
-    m_markerManager.Clear();
+    eventHandler_.Stop();
+    mapManager_.Teardown();
+    logTrackManager_.Clear();
+    markerManager_.Clear();
 }
 
 void CMapEngine::Release()
@@ -37,24 +37,24 @@ void CMapEngine::Release()
 
 void CMapEngine::Shutdown()
 {
-    m_eventHandler.Stop();
+    eventHandler_.Stop();
 }
 
 int32_t CMapEngine::GetManager(int32_t kind, void** out)
 {
     if (out == nullptr)
         return kMapFail;
-    m_eventHandler.Start();
+    eventHandler_.Start();
     switch (kind)
     {
     case kMarkerManager:
-        *out = static_cast<Marker::IMarkerManager*>(&m_markerManager);
+        *out = static_cast<Marker::IMarkerManager*>(&markerManager_);
         return kMapOk;
     case kLogTrackManager:
-        *out = static_cast<LogTrack::ILogTrackManager*>(&m_logTrackManager);
+        *out = static_cast<LogTrack::ILogTrackManager*>(&logTrackManager_);
         return kMapOk;
     case kMapManager:
-        *out = static_cast<MapView::IMapManager*>(&m_mapManager);
+        *out = static_cast<MapView::IMapManager*>(&mapManager_);
         return kMapOk;
     default:
         *out = nullptr;
@@ -64,8 +64,8 @@ int32_t CMapEngine::GetManager(int32_t kind, void** out)
 
 void CMapEngine::SetMapManager(MapView::IInternalMapManager* page)
 {
-    m_markerManager.SetMapManager(page);
-    m_logTrackManager.SetMapManager(page);
+    markerManager_.SetMapManager(page);
+    logTrackManager_.SetMapManager(page);
 }
 
 } // namespace Cartela::Map

@@ -30,16 +30,16 @@ public:
     // Routes the managers' page requests to another map manager (the views, or a test's
     // recording page). Call it before the managers are used.
     void SetMapManager(MapView::IInternalMapManager* page);
-    CEventHandler& GetEventHandler() { return m_eventHandler; }
-    MapView::CMapManager& GetMapManager() { return m_mapManager; }
+    CEventHandler& GetEventHandler() { return eventHandler_; }
+    MapView::CMapManager& GetMapManager() { return mapManager_; }
 
 private:
     // Constructed in this order, destroyed in the reverse.
-    MachingRelation::CRelationSet m_relations;
-    Marker::CMarkerManager m_markerManager;
-    LogTrack::CLogTrackManager m_logTrackManager;
-    MapView::CMapManager m_mapManager;
-    CEventHandler m_eventHandler;
+    MachingRelation::CRelationSet relations_;
+    Marker::CMarkerManager markerManager_;
+    LogTrack::CLogTrackManager logTrackManager_;
+    MapView::CMapManager mapManager_;
+    CEventHandler eventHandler_;
 };
 
 } // namespace Cartela::Map

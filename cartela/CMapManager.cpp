@@ -37,8 +37,8 @@ constexpr double kScopeTolerance = 0.000001;
 CMapManager::CMapManager()
 {
     // The view sink keeps the page scope for this manager, so it hears every report.
-    m_listeners.Add(&m_viewSink);
-    m_trackSink.SetTrackGone(&CMapManager::ForgetTrack, this);
+    listeners_.Add(&viewSink_);
+    trackSink_.SetTrackGone(&CMapManager::ForgetTrack, this);
     InitSinks(0);
 }
 
@@ -50,47 +50,47 @@ CMapManager::~CMapManager()
 void CMapManager::SetManagers(Marker::IInternalMarkerManager* markers,
                               LogTrack::IInternalLogTrackManager* tracks)
 {
-    m_markers = markers;
-    m_tracks = tracks;
-    m_mapView.SetManagers(markers, tracks, this);
-    m_guideView.SetManagers(markers, tracks, this);
+    markers_ = markers;
+    tracks_ = tracks;
+    mapView_.SetManagers(markers, tracks, this);
+    guideView_.SetManagers(markers, tracks, this);
 }
 
 void CMapManager::SetPaneFactory(WebPaneFactory factory)
 {
-    m_mapView.SetPaneFactory(factory);
-    m_guideView.SetPaneFactory(factory);
+    mapView_.SetPaneFactory(factory);
+    guideView_.SetPaneFactory(factory);
 }
 
 void CMapManager::Teardown()
 {
-    m_script.Attach(nullptr);
-    m_guideView.DestroyWindow();
-    m_mapView.DestroyWindow();
+    script_.Attach(nullptr);
+    guideView_.DestroyWindow();
+    mapView_.DestroyWindow();
 }
 
 void CMapManager::InitSinks(XpThreadId viewThread)
 {
-    m_viewSink.Init(&m_script, m_mapView.Sender());
-    m_markerSink.Init(&m_script, &m_mapView, viewThread);
-    m_trackSink.Init(&m_script, &m_mapView, viewThread);
+    viewSink_.Init(&script_, mapView_.Sender());
+    markerSink_.Init(&script_, &mapView_, viewThread);
+    trackSink_.Init(&script_, &mapView_, viewThread);
 }
 
 int32_t CMapManager::Issue(ICommandImp* command)
 {
-    return m_mapView.RunOnViewThread(command, m_viewThreadId.load());
+    return mapView_.RunOnViewThread(command, viewThreadId_.load());
 }
 
 void CMapManager::PostEvent(IFCommand* event)
 {
     if (event == nullptr)
         return;
-    if (m_events == nullptr)
+    if (events_ == nullptr)
     {
         delete event;
         return;
     }
-    m_events->Post(event, 0);
+    events_->Post(event, 0);
 }
 
 // ---- IMapManager
@@ -101,36 +101,36 @@ int32_t CMapManager::Create(const MapViewParams* params)
 {
     if (params == nullptr)
         return kMapNotFound;
-    m_params = *params;
-    m_viewThreadId.store(XpGetCurrentThreadId());
-    InitSinks(m_viewThreadId.load());
+    params_ = *params;
+    viewThreadId_.store(XpGetCurrentThreadId());
+    InitSinks(viewThreadId_.load());
     OnThreadInit();
-    if (m_params.parent == nullptr)
+    if (params_.parent == nullptr)
         return kMapOk;
-    m_guideView.Create(m_params.parent, m_params.rectangle, m_params.owner);
-    m_guideView.Show(false);
-    return m_guideView.Navigate(m_params.guidePage);
+    guideView_.Create(params_.parent, params_.rectangle, params_.owner);
+    guideView_.Show(false);
+    return guideView_.Navigate(params_.guidePage);
 }
 
 void CMapManager::OnThreadInit()
 {
-    m_viewThreadId.store(XpGetCurrentThreadId());
-    InitSinks(m_viewThreadId.load());
-    if (m_mapView.Create(m_params.parent, m_params.rectangle, m_params.owner) == kMapOk)
-        m_mapView.Show(false);
-    std::lock_guard<std::mutex> lock(m_readyLock);
-    m_viewReady = true;
-    m_created = true;
-    m_readySignal.notify_all();
+    viewThreadId_.store(XpGetCurrentThreadId());
+    InitSinks(viewThreadId_.load());
+    if (mapView_.Create(params_.parent, params_.rectangle, params_.owner) == kMapOk)
+        mapView_.Show(false);
+    std::lock_guard<std::mutex> lock(readyLock_);
+    viewReady_ = true;
+    created_ = true;
+    readySignal_.notify_all();
 }
 
 bool CMapManager::WaitForViewReady()
 {
-    std::unique_lock<std::mutex> lock(m_readyLock);
+    std::unique_lock<std::mutex> lock(readyLock_);
     // Before Create there is no view to wait for: waiting would never end.
-    if (!m_created)
+    if (!created_)
         return false;
-    m_readySignal.wait(lock, [this] { return m_viewReady; });
+    readySignal_.wait(lock, [this] { return viewReady_; });
     return true;
 }
 
@@ -140,56 +140,56 @@ int32_t CMapManager::Navigate(const std::wstring pages[2], int32_t kind)
         return kMapOk;
     if (kind != 2 || pages == nullptr)
         return kMapFail;
-    if (m_mapView.IsLoaded())
+    if (mapView_.IsLoaded())
         return kMapOk;
     if (!WaitForViewReady())
         return kMapFail;
-    const int32_t result = m_mapView.Navigate(pages[0]);
+    const int32_t result = mapView_.Navigate(pages[0]);
     if (result == kMapOk)
-        m_secondPage = pages[1];
+        secondPage_ = pages[1];
     return result;
 }
 
 int32_t CMapManager::ShowView(int32_t view)
 {
-    if (!m_mapView.HasWindow() || !m_guideView.HasWindow())
+    if (!mapView_.HasWindow() || !guideView_.HasWindow())
         return kMapFail;
-    if (view == kGuideView && !m_guideView.IsShown())
+    if (view == kGuideView && !guideView_.IsShown())
     {
-        m_guideView.Show(true);
-        m_mapView.Show(false);
+        guideView_.Show(true);
+        mapView_.Show(false);
     }
-    else if (view == kMapView && !m_mapView.IsShown())
+    else if (view == kMapView && !mapView_.IsShown())
     {
-        m_mapView.Show(true);
-        m_guideView.Show(false);
+        mapView_.Show(true);
+        guideView_.Show(false);
     }
     return kMapOk;
 }
 
 int32_t CMapManager::ShowMessage(const wchar_t* text, bool show)
 {
-    return Issue(CCommand_ShowMessage::Create(m_script, text != nullptr ? text : L"", show));
+    return Issue(CCommand_ShowMessage::Create(script_, text != nullptr ? text : L"", show));
 }
 
 int32_t CMapManager::Move(const MapRect* rect)
 {
     if (rect == nullptr)
         return kMapNotFound;
-    m_mapView.Move(*rect);
-    if (m_mapView.IsLoaded())
-        Issue(CCommand_OnSize::Create(m_script, rect->right - rect->left + 2,
+    mapView_.Move(*rect);
+    if (mapView_.IsLoaded())
+        Issue(CCommand_OnSize::Create(script_, rect->right - rect->left + 2,
                                       rect->bottom - rect->top + 2));
-    m_guideView.Move(*rect);
+    guideView_.Move(*rect);
     return Redraw();
 }
 
 int32_t CMapManager::Redraw()
 {
-    if (m_mapView.IsShown())
-        m_mapView.Refresh();
+    if (mapView_.IsShown())
+        mapView_.Refresh();
     else
-        m_guideView.Refresh();
+        guideView_.Refresh();
     return kMapOk;
 }
 
@@ -197,9 +197,9 @@ int32_t CMapManager::GetVisibleView(int32_t* view)
 {
     if (view == nullptr)
         return kMapNotFound;
-    if (m_guideView.IsShown())
+    if (guideView_.IsShown())
         *view = kGuideView;
-    else if (m_mapView.IsShown())
+    else if (mapView_.IsShown())
         *view = kMapView;
     else
         *view = 0;
@@ -210,7 +210,7 @@ int32_t CMapManager::AddListener(IMapViewEvent* listener)
 {
     if (listener == nullptr)
         return kMapNotFound;
-    m_listeners.Add(listener);
+    listeners_.Add(listener);
     return kMapOk;
 }
 
@@ -218,17 +218,17 @@ int32_t CMapManager::RemoveListener(IMapViewEvent* listener)
 {
     if (listener == nullptr)
         return kMapNotFound;
-    m_listeners.Remove(listener);
+    listeners_.Remove(listener);
     return kMapOk;
 }
 
 int32_t CMapManager::GetItemCounts(int32_t* markers, int32_t* logTracks)
 {
-    std::lock_guard<std::mutex> lock(m_countLock);
+    std::lock_guard<std::mutex> lock(countLock_);
     if (markers != nullptr)
-        *markers = static_cast<int32_t>(m_markersOnPage.size());
+        *markers = static_cast<int32_t>(markersOnPage_.size());
     if (logTracks != nullptr)
-        *logTracks = static_cast<int32_t>(m_tracksOnPage.size());
+        *logTracks = static_cast<int32_t>(tracksOnPage_.size());
     return kMapOk;
 }
 
@@ -236,7 +236,7 @@ int32_t CMapManager::GetItemCounts(int32_t* markers, int32_t* logTracks)
 
 void CMapManager::NotifyZoom(const void* sender, int32_t zoom)
 {
-    m_listeners.Fire([&](IMapViewEvent* listener) { listener->OnZoomChanged(sender, zoom); });
+    listeners_.Fire([&](IMapViewEvent* listener) { listener->OnZoomChanged(sender, zoom); });
 }
 
 // A new area answers the last request, so the same request may be made again.
@@ -244,29 +244,29 @@ void CMapManager::NotifyScopeChanged(const void* sender, int32_t level,
                                      const GeoPosition* northWest, const GeoPosition* southEast)
 {
     {
-        std::lock_guard<std::mutex> lock(m_requestLock);
-        m_hasRequest = false;
+        std::lock_guard<std::mutex> lock(requestLock_);
+        hasRequest_ = false;
     }
-    m_listeners.Fire([&](IMapViewEvent* listener)
-                     { listener->OnScopeChanged(sender, level, northWest, southEast); });
+    listeners_.Fire([&](IMapViewEvent* listener)
+                    { listener->OnScopeChanged(sender, level, northWest, southEast); });
 }
 
 void CMapManager::NotifyLoadComplete(int32_t result)
 {
-    m_mapView.SetLoaded(true);
+    mapView_.SetLoaded(true);
     // A request made before the page could run it never moved the view: the same area
     // must be asked for again once the page is there.
     {
-        std::lock_guard<std::mutex> lock(m_requestLock);
-        m_hasRequest = false;
+        std::lock_guard<std::mutex> lock(requestLock_);
+        hasRequest_ = false;
     }
-    IWebPane* pane = m_mapView.Pane();
+    IWebPane* pane = mapView_.Pane();
     if (pane == nullptr)
         return;
-    m_script.Attach(pane);
-    m_script.SetLanguage(m_params.pageTexts);
+    script_.Attach(pane);
+    script_.SetLanguage(params_.pageTexts);
     PostEvent(
-        CEvent_MapViewLoadComplete::Create(m_listeners, static_cast<IMapManager*>(this), result));
+        CEvent_MapViewLoadComplete::Create(listeners_, static_cast<IMapManager*>(this), result));
 }
 
 void CMapManager::NotifyLoadError(int32_t /*result*/) {}
@@ -274,18 +274,18 @@ void CMapManager::NotifyLoadError(int32_t /*result*/) {}
 int32_t CMapManager::NotifyConnectResult(int32_t result)
 {
     IFCommand* event =
-        CEvent_GoogleMapConnect::Create(m_listeners, static_cast<IMapManager*>(this), result);
-    if (event == nullptr || m_events == nullptr)
+        CEvent_GoogleMapConnect::Create(listeners_, static_cast<IMapManager*>(this), result);
+    if (event == nullptr || events_ == nullptr)
     {
         delete event;
         return kMapFail;
     }
-    return m_events->Post(event, 0) ? kMapOk : kMapFail;
+    return events_->Post(event, 0) ? kMapOk : kMapFail;
 }
 
 int32_t CMapManager::NotifyNavigate(const void* sender, int32_t value)
 {
-    PostEvent(CEvent_MapViewNavigate::Create(m_listeners, sender, value));
+    PostEvent(CEvent_MapViewNavigate::Create(listeners_, sender, value));
     return kMapOk;
 }
 
@@ -297,14 +297,14 @@ int32_t CMapManager::AdjustScope(int32_t /*reserved*/, const GeoPosition* northW
     if (northWest == nullptr || southEast == nullptr)
         return kMapNotFound;
     {
-        std::lock_guard<std::mutex> lock(m_requestLock);
-        if (m_hasRequest && m_requestNorthWest == *northWest && m_requestSouthEast == *southEast)
+        std::lock_guard<std::mutex> lock(requestLock_);
+        if (hasRequest_ && requestNorthWest_ == *northWest && requestSouthEast_ == *southEast)
             return kMapOk;
-        m_hasRequest = true;
-        m_requestNorthWest = *northWest;
-        m_requestSouthEast = *southEast;
+        hasRequest_ = true;
+        requestNorthWest_ = *northWest;
+        requestSouthEast_ = *southEast;
     }
-    return Issue(CCommand_AdjustScope::Create(m_script, *northWest, *southEast));
+    return Issue(CCommand_AdjustScope::Create(script_, *northWest, *southEast));
 }
 
 int32_t CMapManager::AddMarker(Marker::IMarker* marker, int32_t placed, bool current)
@@ -322,11 +322,11 @@ int32_t CMapManager::AddMarker(Marker::IMarker* marker, int32_t placed, bool cur
         return kMapOk;
     static_cast<GeoPosition&>(info.filePosition) = position;
     const int32_t result =
-        Issue(CCommand_AddMarker::Create(m_script, info, static_cast<uint8_t>(placed), current));
+        Issue(CCommand_AddMarker::Create(script_, info, static_cast<uint8_t>(placed), current));
     if (!current)
     {
-        std::lock_guard<std::mutex> lock(m_countLock);
-        m_markersOnPage.insert(info.id);
+        std::lock_guard<std::mutex> lock(countLock_);
+        markersOnPage_.insert(info.id);
     }
     return result;
 }
@@ -337,16 +337,16 @@ int32_t CMapManager::ShowMarker(Marker::IMarker* marker, bool show)
         return kMapFail;
     int32_t id = -1;
     marker->GetId(&id);
-    return Issue(CCommand_ShowMarker::Create(m_script, id, show));
+    return Issue(CCommand_ShowMarker::Create(script_, id, show));
 }
 
 int32_t CMapManager::RemoveMarker(Marker::IMarker* /*marker*/, int32_t id, bool current)
 {
-    const int32_t result = Issue(CCommand_RemoveMarker::Create(m_script, id));
+    const int32_t result = Issue(CCommand_RemoveMarker::Create(script_, id));
     if (!current)
     {
-        std::lock_guard<std::mutex> lock(m_countLock);
-        m_markersOnPage.erase(id);
+        std::lock_guard<std::mutex> lock(countLock_);
+        markersOnPage_.erase(id);
     }
     return result;
 }
@@ -357,9 +357,9 @@ int32_t CMapManager::AddLogTrack(LogTrack::ILogTrack* track, int32_t /*reserved*
         return kMapFail;
     LogTrackInfo info;
     track->GetInfo(&info);
-    const int32_t result = Issue(CCommand_CreateLogTrack::Create(m_script, info));
-    std::lock_guard<std::mutex> lock(m_countLock);
-    m_tracksOnPage.insert(info.id);
+    const int32_t result = Issue(CCommand_CreateLogTrack::Create(script_, info));
+    std::lock_guard<std::mutex> lock(countLock_);
+    tracksOnPage_.insert(info.id);
     return result;
 }
 
@@ -370,7 +370,7 @@ int32_t CMapManager::ShowLogTrack(LogTrack::ILogTrack* track, bool show)
         return kMapFail;
     int32_t id = -1;
     track->GetId(&id);
-    return Issue(CCommand_ShowLogTrack::Create(m_script, id, show));
+    return Issue(CCommand_ShowLogTrack::Create(script_, id, show));
 }
 
 int32_t CMapManager::RemoveLogTrack(LogTrack::ILogTrack* track)
@@ -380,26 +380,26 @@ int32_t CMapManager::RemoveLogTrack(LogTrack::ILogTrack* track)
     int32_t id = -1;
     track->GetId(&id);
     ForgetTrack(this, id);
-    return Issue(CCommand_RemoveLogTrack::Create(m_script, id));
+    return Issue(CCommand_RemoveLogTrack::Create(script_, id));
 }
 
 void CMapManager::ForgetTrack(void* self, int32_t id)
 {
     auto* manager = static_cast<CMapManager*>(self);
-    std::lock_guard<std::mutex> lock(manager->m_countLock);
-    manager->m_tracksOnPage.erase(id);
+    std::lock_guard<std::mutex> lock(manager->countLock_);
+    manager->tracksOnPage_.erase(id);
 }
 
 int32_t CMapManager::ChangeMarkerStatus(int32_t id, int32_t status)
 {
-    return Issue(CCommand_ChangeStatus::Create(m_script, id, status));
+    return Issue(CCommand_ChangeStatus::Create(script_, id, status));
 }
 
 int32_t CMapManager::MoveMarker(int32_t id, const GeoPosition* position)
 {
     if (position == nullptr)
         return kMapNotFound;
-    return Issue(CCommand_MoveMarker::Create(m_script, id, *position));
+    return Issue(CCommand_MoveMarker::Create(script_, id, *position));
 }
 
 // The box is in arc-minutes, the page scope in degrees. Before any report the scope is
@@ -410,7 +410,7 @@ bool CMapManager::IsOutsideScope(const GeoPosition* northWest, const GeoPosition
         return true;
     GeoPosition scopeNorthWest;
     GeoPosition scopeSouthEast;
-    m_viewSink.GetScope(&scopeNorthWest, &scopeSouthEast, nullptr);
+    viewSink_.GetScope(&scopeNorthWest, &scopeSouthEast, nullptr);
     return northWest->latitude > scopeNorthWest.latitude * 60 ||
            northWest->longitude < scopeNorthWest.longitude * 60 ||
            southEast->latitude < scopeSouthEast.latitude * 60 ||
@@ -419,7 +419,7 @@ bool CMapManager::IsOutsideScope(const GeoPosition* northWest, const GeoPosition
 
 bool CMapManager::IsPageLoaded()
 {
-    return m_mapView.IsLoaded();
+    return mapView_.IsLoaded();
 }
 
 int32_t CMapManager::SetScope(const GeoPosition* northWest, const GeoPosition* southEast)
@@ -428,7 +428,7 @@ int32_t CMapManager::SetScope(const GeoPosition* northWest, const GeoPosition* s
         return kMapNotFound;
     GeoPosition scopeNorthWest;
     GeoPosition scopeSouthEast;
-    m_viewSink.GetScope(&scopeNorthWest, &scopeSouthEast, nullptr);
+    viewSink_.GetScope(&scopeNorthWest, &scopeSouthEast, nullptr);
     const auto differs = [](double box, double scopeDegrees)
     { return std::fabs(box - scopeDegrees * 60) > kScopeTolerance; };
     if (differs(northWest->latitude, scopeNorthWest.latitude) ||
@@ -437,7 +437,7 @@ int32_t CMapManager::SetScope(const GeoPosition* northWest, const GeoPosition* s
         differs(southEast->longitude, scopeSouthEast.longitude))
     {
         AdjustScope(0, northWest, southEast);
-        Issue(CCommand_SaveMapViewScope::Create(m_script));
+        Issue(CCommand_SaveMapViewScope::Create(script_));
     }
     return kMapOk;
 }

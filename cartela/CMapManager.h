@@ -45,16 +45,16 @@ public:
     // Wiring by the engine, before any use.
     void SetManagers(Marker::IInternalMarkerManager* markers,
                      LogTrack::IInternalLogTrackManager* tracks);
-    void SetEventHandler(IEventHandler* events) { m_events = events; }
+    void SetEventHandler(IEventHandler* events) { events_ = events; }
     // Tests put panes of their own in place of the browser; before Create.
     void SetPaneFactory(WebPaneFactory factory);
 
-    CMapViewEventSink& ViewSink() { return m_viewSink; }
-    CMarkerEventSink& MarkerSink() { return m_markerSink; }
-    CLogTrackEventSink& TrackSink() { return m_trackSink; }
-    CMapView& MapView() { return m_mapView; }
-    CGuideView& GuideView() { return m_guideView; }
-    XpThreadId ViewThreadId() const { return m_viewThreadId.load(); }
+    CMapViewEventSink& ViewSink() { return viewSink_; }
+    CMarkerEventSink& MarkerSink() { return markerSink_; }
+    CLogTrackEventSink& TrackSink() { return trackSink_; }
+    CMapView& MapView() { return mapView_; }
+    CGuideView& GuideView() { return guideView_; }
+    XpThreadId ViewThreadId() const { return viewThreadId_.load(); }
 
     // Takes the views down; on the UI thread, before the engine's managers go.
     void Teardown();
@@ -103,39 +103,39 @@ private:
     void PostEvent(IFCommand* event);
     bool WaitForViewReady();
 
-    Marker::IInternalMarkerManager* m_markers = nullptr;
-    LogTrack::IInternalLogTrackManager* m_tracks = nullptr;
-    IEventHandler* m_events = nullptr;
+    Marker::IInternalMarkerManager* markers_ = nullptr;
+    LogTrack::IInternalLogTrackManager* tracks_ = nullptr;
+    IEventHandler* events_ = nullptr;
 
-    PageScript m_script;
-    CMapView m_mapView;
-    CGuideView m_guideView;
-    CMapViewEventSink m_viewSink;
-    CMarkerEventSink m_markerSink;
-    CLogTrackEventSink m_trackSink;
-    ListenerSet<IMapViewEvent> m_listeners;
+    PageScript script_;
+    CMapView mapView_;
+    CGuideView guideView_;
+    CMapViewEventSink viewSink_;
+    CMarkerEventSink markerSink_;
+    CLogTrackEventSink trackSink_;
+    ListenerSet<IMapViewEvent> listeners_;
 
-    MapViewParams m_params;
-    std::wstring m_secondPage;
-    std::atomic<XpThreadId> m_viewThreadId{0};
+    MapViewParams params_;
+    std::wstring secondPage_;
+    std::atomic<XpThreadId> viewThreadId_{0};
 
     // What is on the page: counted by the objects placed and taken off, so a removal of
     // something never placed cannot make the counts drift.
-    std::mutex m_countLock;
-    std::set<int32_t> m_markersOnPage;
-    std::set<int32_t> m_tracksOnPage;
+    std::mutex countLock_;
+    std::set<int32_t> markersOnPage_;
+    std::set<int32_t> tracksOnPage_;
 
     // The last area asked of the page, kept apart from the area the page reports (the
     // two are in different units), so that a repeated request is sent once.
-    std::mutex m_requestLock;
-    bool m_hasRequest = false;
-    GeoPosition m_requestNorthWest;
-    GeoPosition m_requestSouthEast;
+    std::mutex requestLock_;
+    bool hasRequest_ = false;
+    GeoPosition requestNorthWest_;
+    GeoPosition requestSouthEast_;
 
-    std::mutex m_readyLock;
-    std::condition_variable m_readySignal;
-    bool m_viewReady = false;
-    bool m_created = false;
+    std::mutex readyLock_;
+    std::condition_variable readySignal_;
+    bool viewReady_ = false;
+    bool created_ = false;
 };
 
 } // namespace Cartela::Map::MapView

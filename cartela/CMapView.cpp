@@ -9,8 +9,8 @@ CMapView::~CMapView()
 {
     // The pane goes first, so no wake-up can reach a view half torn down.
     DestroyWindow();
-    std::lock_guard<std::mutex> lock(m_queueLock);
-    m_queue.clear();
+    std::lock_guard<std::mutex> lock(queueLock_);
+    queue_.clear();
 }
 
 int32_t CMapView::PostPageCommand(ICommandImp* command)
@@ -19,8 +19,8 @@ int32_t CMapView::PostPageCommand(ICommandImp* command)
     if (!owned || !HasWindow())
         return kMapOk;
     {
-        std::lock_guard<std::mutex> lock(m_queueLock);
-        m_queue.push_back(std::move(owned));
+        std::lock_guard<std::mutex> lock(queueLock_);
+        queue_.push_back(std::move(owned));
     }
     if (IWebPane* pane = Pane())
         pane->RequestWake();
@@ -47,11 +47,11 @@ void CMapView::RunQueuedCommands()
     {
         std::unique_ptr<ICommandImp> command;
         {
-            std::lock_guard<std::mutex> lock(m_queueLock);
-            if (m_queue.empty())
+            std::lock_guard<std::mutex> lock(queueLock_);
+            if (queue_.empty())
                 return;
-            command = std::move(m_queue.front());
-            m_queue.pop_front();
+            command = std::move(queue_.front());
+            queue_.pop_front();
         }
         if (IsLoaded())
             command->Execute();

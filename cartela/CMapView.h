@@ -24,8 +24,8 @@ public:
     CMapView() : CHtmlView(IWebPane::Kind::MapPage) {}
     ~CMapView() override;
 
-    bool IsLoaded() const { return m_loaded.load(); }
-    void SetLoaded(bool loaded) { m_loaded.store(loaded); }
+    bool IsLoaded() const { return loaded_.load(); }
+    void SetLoaded(bool loaded) { loaded_.store(loaded); }
 
     // Takes the command: queued for the view thread, or deleted unrun without a window.
     int32_t PostPageCommand(ICommandImp* command);
@@ -38,9 +38,9 @@ public:
     void OnWake() override { RunQueuedCommands(); }
 
 private:
-    std::atomic<bool> m_loaded{false};
-    std::mutex m_queueLock;
-    std::deque<std::unique_ptr<ICommandImp>> m_queue;
+    std::atomic<bool> loaded_{false};
+    std::mutex queueLock_;
+    std::deque<std::unique_ptr<ICommandImp>> queue_;
 };
 
 } // namespace Cartela::Map::MapView

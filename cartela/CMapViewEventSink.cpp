@@ -7,9 +7,9 @@ namespace Cartela::Map::MapView
 
 void CMapViewEventSink::Init(PageScript* script, const void* view)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_script = script;
-    m_view = view;
+    std::lock_guard<std::mutex> lock(lock_);
+    script_ = script;
+    view_ = view;
 }
 
 void CMapViewEventSink::OnLoadComplete(const void* /*sender*/, int32_t /*result*/) {}
@@ -23,10 +23,10 @@ void CMapViewEventSink::OnZoomChanged(const void* sender, int32_t zoom)
 {
     PageScript* script = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (sender == m_view)
+        std::lock_guard<std::mutex> lock(lock_);
+        if (sender == view_)
             return;
-        script = m_script;
+        script = script_;
     }
     if (script != nullptr)
         script->MapViewZoom(zoom);
@@ -35,24 +35,24 @@ void CMapViewEventSink::OnZoomChanged(const void* sender, int32_t zoom)
 void CMapViewEventSink::OnScopeChanged(const void* /*sender*/, int32_t level,
                                        const GeoPosition* northWest, const GeoPosition* southEast)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_level = level;
+    std::lock_guard<std::mutex> lock(lock_);
+    level_ = level;
     if (northWest != nullptr)
-        m_northWest = *northWest;
+        northWest_ = *northWest;
     if (southEast != nullptr)
-        m_southEast = *southEast;
+        southEast_ = *southEast;
 }
 
 void CMapViewEventSink::GetScope(GeoPosition* northWest, GeoPosition* southEast,
                                  int32_t* level) const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(lock_);
     if (northWest != nullptr)
-        *northWest = m_northWest;
+        *northWest = northWest_;
     if (southEast != nullptr)
-        *southEast = m_southEast;
+        *southEast = southEast_;
     if (level != nullptr)
-        *level = m_level;
+        *level = level_;
 }
 
 } // namespace Cartela::Map::MapView

@@ -30,12 +30,12 @@ public:
 
 private:
     // Written on the view thread, read by callers on any thread.
-    mutable std::mutex m_lock;
-    GeoPosition m_northWest;
-    GeoPosition m_southEast;
-    int32_t m_level = 0;
-    const void* m_view = nullptr;
-    PageScript* m_script = nullptr;
+    mutable std::mutex lock_;
+    GeoPosition northWest_;
+    GeoPosition southEast_;
+    int32_t level_ = 0;
+    const void* view_ = nullptr;
+    PageScript* script_ = nullptr;
 };
 
 } // namespace Cartela::Map::MapView

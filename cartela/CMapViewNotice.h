@@ -25,20 +25,19 @@ public:
 
     int32_t Execute() override
     {
-        m_listeners.Fire([this](IMapViewEvent* listener)
-                         { (listener->*Notify)(m_sender, m_value); });
+        listeners_.Fire([this](IMapViewEvent* listener) { (listener->*Notify)(sender_, value_); });
         return 0;
     }
 
 private:
     CMapViewNotice(const ListenerSet<IMapViewEvent>& listeners, const void* sender, int32_t value)
-        : m_listeners(listeners), m_sender(sender), m_value(value)
+        : listeners_(listeners), sender_(sender), value_(value)
     {
     }
 
-    const ListenerSet<IMapViewEvent>& m_listeners;
-    const void* m_sender;
-    const int32_t m_value;
+    const ListenerSet<IMapViewEvent>& listeners_;
+    const void* sender_;
+    const int32_t value_;
 };
 
 } // namespace Cartela::Map::MapView

@@ -28,20 +28,20 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 
 CMarker::CMarker(CMarkerManager& owner, const MarkerCreateInfo& info, const GeoPosition& position,
                  bool isCurrent)
-    : m_owner(owner), m_id(info.id), m_isCurrent(isCurrent), m_previousStatus(info.status),
-      m_info(info), m_assignedPosition(position), m_lastPosition(position)
+    : owner_(owner), id_(info.id), isCurrent_(isCurrent), previousStatus_(info.status), info_(info),
+      assignedPosition_(position), lastPosition_(position)
 {
 }
 
 int32_t CMarker::AddListener(IMarkerEvent* listener)
 {
-    m_listeners.Add(listener);
+    listeners_.Add(listener);
     return kMapOk;
 }
 
 int32_t CMarker::RemoveListener(IMarkerEvent* listener)
 {
-    m_listeners.Remove(listener);
+    listeners_.Remove(listener);
     return kMapOk;
 }
 
@@ -49,7 +49,7 @@ int32_t CMarker::GetId(int32_t* id)
 {
     if (id == nullptr)
         return kMapNotFound;
-    *id = m_id;
+    *id = id_;
     return kMapOk;
 }
 
@@ -57,19 +57,19 @@ int32_t CMarker::GetStatus(int32_t* status, bool previous)
 {
     if (status == nullptr)
         return kMapNotFound;
-    Lock lock(m_owner.StateLock());
-    *status = previous ? m_previousStatus : m_info.status;
+    Lock lock(owner_.StateLock());
+    *status = previous ? previousStatus_ : info_.status;
     return kMapOk;
 }
 
 int32_t CMarker::SetStatus(int32_t status)
 {
-    Lock lock(m_owner.StateLock());
-    m_previousStatus = m_info.status;
-    if (status != m_info.status)
+    Lock lock(owner_.StateLock());
+    previousStatus_ = info_.status;
+    if (status != info_.status)
     {
-        m_info.status = status;
-        m_owner.Page().ChangeMarkerStatus(m_id, status);
+        info_.status = status;
+        owner_.Page().ChangeMarkerStatus(id_, status);
     }
     return kMapOk;
 }
@@ -78,8 +78,8 @@ int32_t CMarker::GetPosition(GeoPosition* position)
 {
     if (position == nullptr)
         return kMapNotFound;
-    Lock lock(m_owner.StateLock());
-    *position = m_info.filePosition.Position();
+    Lock lock(owner_.StateLock());
+    *position = info_.filePosition.Position();
     return kMapOk;
 }
 
@@ -87,8 +87,8 @@ int32_t CMarker::GetLastPosition(GeoPosition* position)
 {
     if (position == nullptr)
         return kMapNotFound;
-    Lock lock(m_owner.StateLock());
-    *position = m_lastPosition;
+    Lock lock(owner_.StateLock());
+    *position = lastPosition_;
     return kMapOk;
 }
 
@@ -96,8 +96,8 @@ int32_t CMarker::GetAssignedPosition(GeoPosition* position)
 {
     if (position == nullptr)
         return kMapNotFound;
-    Lock lock(m_owner.StateLock());
-    *position = m_assignedPosition;
+    Lock lock(owner_.StateLock());
+    *position = assignedPosition_;
     return kMapOk;
 }
 
@@ -105,24 +105,24 @@ int32_t CMarker::SetPosition(const GeoPosition* position)
 {
     if (position == nullptr)
         return kMapNotFound;
-    Lock lock(m_owner.StateLock());
-    if (*position == m_assignedPosition)
+    Lock lock(owner_.StateLock());
+    if (*position == assignedPosition_)
         return kMapOk;
     // The user placed the marker by hand: the match is remembered, the page left alone.
-    if (m_info.positionKind == kKindMovedByUser)
+    if (info_.positionKind == kKindMovedByUser)
     {
-        m_assignedPosition = *position;
+        assignedPosition_ = *position;
         return kMapOk;
     }
-    m_lastPosition = m_assignedPosition = *position;
+    lastPosition_ = assignedPosition_ = *position;
     if (!HasNoPosition())
     {
         MoveTo(nullptr, *position);
     }
-    else if (m_onPage)
+    else if (onPage_)
     {
-        m_owner.Page().RemoveMarker(this, m_id, false);
-        m_onPage = false;
+        owner_.Page().RemoveMarker(this, id_, false);
+        onPage_ = false;
     }
     return kMapOk;
 }
@@ -131,54 +131,54 @@ int32_t CMarker::GetInfo(MarkerCreateInfo* info)
 {
     if (info == nullptr)
         return kMapNotFound;
-    Lock lock(m_owner.StateLock());
-    *info = m_info;
+    Lock lock(owner_.StateLock());
+    *info = info_;
     return kMapOk;
 }
 
 int32_t CMarker::RevertPosition(int32_t source)
 {
-    Lock lock(m_owner.StateLock());
+    Lock lock(owner_.StateLock());
     Revert(nullptr, source);
     return kMapOk;
 }
 
 int32_t CMarker::CommitPosition()
 {
-    Lock lock(m_owner.StateLock());
-    m_info.filePosition.Position() = m_lastPosition;
+    Lock lock(owner_.StateLock());
+    info_.filePosition.Position() = lastPosition_;
     return kMapOk;
 }
 
 bool CMarker::HasNoPosition() const
 {
-    return m_info.status == kStatusNoPosition || m_info.status == kStatusNone;
+    return info_.status == kStatusNoPosition || info_.status == kStatusNone;
 }
 
 void CMarker::PlaceOnPage(const GeoPosition& position)
 {
-    MapView::IInternalMapManager& page = m_owner.Page();
+    MapView::IInternalMapManager& page = owner_.Page();
     if (!page.IsPageLoaded())
         return;
-    if (!m_isCurrent && HasNoPosition())
+    if (!isCurrent_ && HasNoPosition())
         return;
-    if (m_info.filePosition.IsValid())
-        m_info.positionKind = kKindFile;
-    if (m_assignedPosition.IsValid())
-        m_info.positionKind |= kKindAssigned;
+    if (info_.filePosition.IsValid())
+        info_.positionKind = kKindFile;
+    if (assignedPosition_.IsValid())
+        info_.positionKind |= kKindAssigned;
     if (position.IsValid())
     {
-        if (m_onPage)
+        if (onPage_)
         {
             page.ShowMarker(this, true);
             return;
         }
-        if (m_isCurrent)
-            m_info.filePosition.Position() = position;
-        if (page.AddMarker(this, 1, m_isCurrent) == kMapOk)
-            m_onPage = true;
+        if (isCurrent_)
+            info_.filePosition.Position() = position;
+        if (page.AddMarker(this, 1, isCurrent_) == kMapOk)
+            onPage_ = true;
     }
-    else if (m_onPage)
+    else if (onPage_)
     {
         page.ShowMarker(this, false);
     }
@@ -189,16 +189,16 @@ void CMarker::MoveTo(const void* sender, const GeoPosition& position)
     MarkerPositionEvent payload;
     payload.marker = this;
     payload.position = position;
-    payload.positionKind = m_info.positionKind;
-    payload.markerId = m_id;
+    payload.positionKind = info_.positionKind;
+    payload.markerId = id_;
     if (sender != nullptr)
     {
         // Dragged on the page: the page already shows it there.
-        payload.positionKind = m_info.positionKind = kKindMovedByUser;
+        payload.positionKind = info_.positionKind = kKindMovedByUser;
     }
-    else if (m_onPage)
+    else if (onPage_)
     {
-        m_owner.Page().MoveMarker(m_id, &position);
+        owner_.Page().MoveMarker(id_, &position);
     }
     else
     {
@@ -212,29 +212,29 @@ int32_t CMarker::Revert(const void* sender, int32_t source)
     if (source != kKindFile && source != kKindAssigned)
         return source;
     const GeoPosition position =
-        source == kKindFile ? m_info.filePosition.Position() : m_assignedPosition;
-    m_lastPosition = position;
-    m_info.positionKind = source;
+        source == kKindFile ? info_.filePosition.Position() : assignedPosition_;
+    lastPosition_ = position;
+    info_.positionKind = source;
     MarkerPositionEvent payload;
     payload.marker = this;
     payload.position = position;
     payload.positionKind = source;
-    payload.markerId = m_id;
+    payload.markerId = id_;
 
-    MapView::IInternalMapManager& page = m_owner.Page();
+    MapView::IInternalMapManager& page = owner_.Page();
     bool leftPage = false;
-    if (!m_onPage)
+    if (!onPage_)
     {
         PlaceOnPage(position);
     }
     else if (position.IsValid())
     {
-        page.MoveMarker(m_id, &position);
+        page.MoveMarker(id_, &position);
     }
     else
     {
-        page.RemoveMarker(this, m_id, m_isCurrent);
-        m_onPage = false;
+        page.RemoveMarker(this, id_, isCurrent_);
+        onPage_ = false;
         leftPage = true;
     }
     if (!leftPage && page.IsOutsideScope(&position, &position))
@@ -245,11 +245,11 @@ int32_t CMarker::Revert(const void* sender, int32_t source)
 
 void CMarker::NotifySelect(const void* sender, bool select, bool scroll)
 {
-    m_selected = select;
+    selected_ = select;
     if (select)
     {
-        if (!m_isCurrent && !HasNoPosition() && !m_onPage)
-            PlaceOnPage(m_lastPosition);
+        if (!isCurrent_ && !HasNoPosition() && !onPage_)
+            PlaceOnPage(lastPosition_);
     }
     else
     {
@@ -257,38 +257,38 @@ void CMarker::NotifySelect(const void* sender, bool select, bool scroll)
     }
     MarkerSelectEvent payload;
     payload.marker = this;
-    payload.markerId = m_id;
+    payload.markerId = id_;
     payload.selected = select ? 1 : 0;
     payload.scroll = scroll ? 1 : 0;
-    m_owner.PostEvent(CEvent_MarkerSelect::Create(this, sender, payload));
+    owner_.PostEvent(CEvent_MarkerSelect::Create(this, sender, payload));
 }
 
 void CMarker::SetFilePosition(const GeoPosition& position)
 {
-    m_info.filePosition.Position() = position;
+    info_.filePosition.Position() = position;
 }
 
 void CMarker::SetFileTime(double time)
 {
-    m_info.filePosition.time = time;
+    info_.filePosition.time = time;
 }
 
 bool CMarker::ClaimRemoval()
 {
-    if (m_removing)
+    if (removing_)
         return false;
-    m_removing = true;
+    removing_ = true;
     return true;
 }
 
 void CMarker::DetachRelation(MachingRelation::CRelationship* relation)
 {
-    m_relation.compare_exchange_strong(relation, nullptr);
+    relation_.compare_exchange_strong(relation, nullptr);
 }
 
 void CMarker::PostPositionChanged(const void* sender, const MarkerPositionEvent& payload)
 {
-    m_owner.PostEvent(CEvent_MarkerPositionChanged::Create(this, sender, payload));
+    owner_.PostEvent(CEvent_MarkerPositionChanged::Create(this, sender, payload));
 }
 
 } // namespace Cartela::Map::Marker

@@ -42,9 +42,9 @@ public:
     int32_t RevertPosition(int32_t source) override;
     int32_t CommitPosition() override;
 
-    int32_t Id() const { return m_id; }
-    bool IsCurrent() const { return m_isCurrent; }
-    const ListenerSet<IMarkerEvent>& Listeners() const { return m_listeners; }
+    int32_t Id() const { return id_; }
+    bool IsCurrent() const { return isCurrent_; }
+    const ListenerSet<IMarkerEvent>& Listeners() const { return listeners_; }
 
     // Locked: the page rules of the marker.
     void PlaceOnPage(const GeoPosition& position);
@@ -53,17 +53,17 @@ public:
     void NotifySelect(const void* sender, bool select, bool scroll);
     void SetFilePosition(const GeoPosition& position);
     void SetFileTime(double time);
-    GeoPosition AssignedPosition() const { return m_assignedPosition; }
-    bool IsOnPage() const { return m_onPage; }
-    void SetOnPage(bool onPage) { m_onPage = onPage; }
+    GeoPosition AssignedPosition() const { return assignedPosition_; }
+    bool IsOnPage() const { return onPage_; }
+    void SetOnPage(bool onPage) { onPage_ = onPage; }
     // Locked: claims the marker for one remover, so two threads never both remove it.
     bool ClaimRemoval();
-    bool IsBeingRemoved() const { return m_removing; }
+    bool IsBeingRemoved() const { return removing_; }
 
     // The relation is read without the state lock by the relation that retires, so it
     // is atomic; Detach clears it only when it still names that relation.
-    MachingRelation::CRelationship* GetRelation() const { return m_relation.load(); }
-    void SetRelation(MachingRelation::CRelationship* relation) { m_relation.store(relation); }
+    MachingRelation::CRelationship* GetRelation() const { return relation_.load(); }
+    void SetRelation(MachingRelation::CRelationship* relation) { relation_.store(relation); }
     void DetachRelation(MachingRelation::CRelationship* relation);
 
 private:
@@ -72,18 +72,18 @@ private:
     bool HasNoPosition() const;
     void PostPositionChanged(const void* sender, const MarkerPositionEvent& payload);
 
-    CMarkerManager& m_owner;
-    const int32_t m_id;
-    const bool m_isCurrent;
-    std::atomic<MachingRelation::CRelationship*> m_relation{nullptr};
-    ListenerSet<IMarkerEvent> m_listeners{ListenerSet<IMarkerEvent>::Order::Ascending};
-    bool m_onPage = false;
-    bool m_removing = false;
-    int32_t m_previousStatus;
-    bool m_selected = false;
-    MarkerCreateInfo m_info;
-    GeoPosition m_assignedPosition;
-    GeoPosition m_lastPosition;
+    CMarkerManager& owner_;
+    const int32_t id_;
+    const bool isCurrent_;
+    std::atomic<MachingRelation::CRelationship*> relation_{nullptr};
+    ListenerSet<IMarkerEvent> listeners_{ListenerSet<IMarkerEvent>::Order::Ascending};
+    bool onPage_ = false;
+    bool removing_ = false;
+    int32_t previousStatus_;
+    bool selected_ = false;
+    MarkerCreateInfo info_;
+    GeoPosition assignedPosition_;
+    GeoPosition lastPosition_;
 };
 
 } // namespace Cartela::Map::Marker

@@ -10,14 +10,14 @@ namespace Cartela::Map::MapView
 
 void CMarkerEventSink::Init(PageScript* script, CMapView* view, XpThreadId viewThread)
 {
-    m_script.store(script);
-    m_view.store(view);
-    m_viewThread.store(viewThread);
+    script_.store(script);
+    view_.store(view);
+    viewThread_.store(viewThread);
 }
 
 bool CMarkerEventSink::FromPage(const void* sender) const
 {
-    CMapView* view = m_view.load();
+    CMapView* view = view_.load();
     return view != nullptr && sender == view->Sender();
 }
 
@@ -49,21 +49,21 @@ void CMarkerEventSink::OnPositionChanged(const void* /*sender*/,
 void CMarkerEventSink::OnStatusChanged(const void* sender, const void* payload)
 {
     const auto* change = static_cast<const MarkerStatusPayload*>(payload);
-    CMapView* view = m_view.load();
-    PageScript* script = m_script.load();
+    CMapView* view = view_.load();
+    PageScript* script = script_.load();
     if (FromPage(sender) || change == nullptr || change->marker == nullptr || view == nullptr ||
         script == nullptr)
         return;
     const int32_t id = IdOf(change->marker);
     if (id != -1)
         view->RunOnViewThread(CCommand_ChangeStatus::Create(*script, id, change->status),
-                              m_viewThread.load());
+                              viewThread_.load());
 }
 
 void CMarkerEventSink::OnSelected(const void* sender, const MarkerSelectEvent* event)
 {
-    CMapView* view = m_view.load();
-    PageScript* script = m_script.load();
+    CMapView* view = view_.load();
+    PageScript* script = script_.load();
     if (FromPage(sender) || event == nullptr || event->marker == nullptr || view == nullptr ||
         script == nullptr)
         return;
@@ -71,7 +71,7 @@ void CMarkerEventSink::OnSelected(const void* sender, const MarkerSelectEvent* e
     if (id != -1)
         view->RunOnViewThread(
             CCommand_SelectMarker::Create(*script, id, event->selected != 0, event->scroll != 0),
-            m_viewThread.load());
+            viewThread_.load());
 }
 
 } // namespace Cartela::Map::MapView

@@ -42,9 +42,9 @@ private:
     bool FromPage(const void* sender) const;
     static int32_t IdOf(Marker::IMarker* marker);
 
-    std::atomic<PageScript*> m_script{nullptr};
-    std::atomic<CMapView*> m_view{nullptr};
-    std::atomic<XpThreadId> m_viewThread{0};
+    std::atomic<PageScript*> script_{nullptr};
+    std::atomic<CMapView*> view_{nullptr};
+    std::atomic<XpThreadId> viewThread_{0};
 };
 
 } // namespace Cartela::Map::MapView

@@ -29,51 +29,51 @@ CMarkerManager::~CMarkerManager()
 
 void CMarkerManager::Clear()
 {
-    Lock lock(m_lock);
-    m_selected.Reset();
-    m_current.Reset();
-    for (auto& [id, marker] : m_markers)
+    Lock lock(lock_);
+    selected_.Reset();
+    current_.Reset();
+    for (auto& [id, marker] : markers_)
     {
         if (MachingRelation::CRelationship* relation = marker->GetRelation())
             relation->UnlinkMarker(marker.Get(), id);
         marker->SetRelation(nullptr);
     }
-    m_markers.clear();
+    markers_.clear();
 }
 
 int32_t CMarkerManager::AddListener(IMarkerManagerEvent* listener)
 {
-    m_listeners.Add(listener);
+    listeners_.Add(listener);
     return kMapOk;
 }
 
 int32_t CMarkerManager::RemoveListener(IMarkerManagerEvent* listener)
 {
-    m_listeners.Remove(listener);
+    listeners_.Remove(listener);
     return kMapOk;
 }
 
 void CMarkerManager::PostEvent(IFCommand* event)
 {
-    if (m_events != nullptr)
-        m_events->Post(event, 0);
+    if (events_ != nullptr)
+        events_->Post(event, 0);
     else
         delete event;
 }
 
 CMarker* CMarkerManager::FindLocked(int32_t id) const
 {
-    return FindRegistered(m_markers, id);
+    return FindRegistered(markers_, id);
 }
 
 bool CMarkerManager::ReserveIds(uint32_t count) const
 {
-    return m_counter + count <= kIdsPerKind;
+    return counter_ + count <= kIdsPerKind;
 }
 
 int32_t CMarkerManager::NextId()
 {
-    return kIdKind | static_cast<int32_t>(m_counter++ & 0xFFFF);
+    return kIdKind | static_cast<int32_t>(counter_++ & 0xFFFF);
 }
 
 int32_t CMarkerManager::CreateMarker(IMarker** out, MarkerCreateInfo* info,
@@ -82,9 +82,9 @@ int32_t CMarkerManager::CreateMarker(IMarker** out, MarkerCreateInfo* info,
     if (out == nullptr || info == nullptr || position == nullptr)
         return kMapNotFound;
     *out = nullptr;
-    Lock lock(m_lock);
+    Lock lock(lock_);
     // The first marker also makes the hidden current marker, which takes the next id.
-    if (!ReserveIds(m_current ? 1 : 2))
+    if (!ReserveIds(current_ ? 1 : 2))
         return kMapNotFound;
     CRefPtr<CMarker> marker;
     try
@@ -92,7 +92,7 @@ int32_t CMarkerManager::CreateMarker(IMarker** out, MarkerCreateInfo* info,
         MarkerCreateInfo kept = *info;
         kept.id = NextId();
         marker = new CMarker(*this, kept, *position, false);
-        m_markers.emplace(kept.id, marker);
+        markers_.emplace(kept.id, marker);
         info->id = kept.id;
         EnsureCurrentMarker(*info, *position);
     }
@@ -100,23 +100,23 @@ int32_t CMarkerManager::CreateMarker(IMarker** out, MarkerCreateInfo* info,
     {
         XpReportSwallowed("marker creation");
         if (marker)
-            m_markers.erase(marker->Id());
+            markers_.erase(marker->Id());
         return kMapNotFound;
     }
-    LinkToRelation(*marker, m_relations != nullptr ? m_relations->Find(logTrackId) : nullptr);
+    LinkToRelation(*marker, relations_ != nullptr ? relations_->Find(logTrackId) : nullptr);
     *out = marker.Get();
     marker->PlaceOnPage(*position);
-    PostEvent(CEvent_MarkerMgrCreate::Create(m_listeners, nullptr, marker));
+    PostEvent(CEvent_MarkerMgrCreate::Create(listeners_, nullptr, marker));
     return kMapOk;
 }
 
 void CMarkerManager::EnsureCurrentMarker(const MarkerCreateInfo& info, const GeoPosition& position)
 {
-    if (m_current)
+    if (current_)
         return;
     MarkerCreateInfo copy = info;
     copy.id = NextId();
-    m_current = new CMarker(*this, copy, position, true);
+    current_ = new CMarker(*this, copy, position, true);
 }
 
 // A retired relation takes no markers: the marker then belongs to no track.
@@ -134,8 +134,8 @@ void CMarkerManager::LinkToRelation(CMarker& marker, MachingRelation::CRelations
 
 bool CMarkerManager::LowestUnclaimedId(int32_t* id)
 {
-    Lock lock(m_lock);
-    return LowestUnclaimedIdIn(m_markers, id);
+    Lock lock(lock_);
+    return LowestUnclaimedIdIn(markers_, id);
 }
 
 int32_t CMarkerManager::RemoveAllMarkers()
@@ -158,23 +158,23 @@ int32_t CMarkerManager::RemoveMarker(IMarker* marker)
 
 CRefPtr<CMarker> CMarkerManager::ClaimForRemoval(int32_t id)
 {
-    Lock lock(m_lock);
-    return ClaimRegistered(m_markers, id, &m_selected);
+    Lock lock(lock_);
+    return ClaimRegistered(markers_, id, &selected_);
 }
 
 // Takes the claimed marker off the page, out of its relation and out of the map; true
 // when no marker is left.
 bool CMarkerManager::EraseRemoved(const CRefPtr<CMarker>& marker)
 {
-    Lock lock(m_lock);
+    Lock lock(lock_);
     const int32_t id = marker->Id();
-    m_page->RemoveMarker(marker.Get(), id, false);
+    page_->RemoveMarker(marker.Get(), id, false);
     marker->SetOnPage(false);
     LinkToRelation(*marker, nullptr);
-    m_markers.erase(id);
-    if (id == m_shownMarkerId && m_current)
-        m_page->ShowMarker(m_current.Get(), false);
-    return m_markers.empty();
+    markers_.erase(id);
+    if (id == shownMarkerId_ && current_)
+        page_->ShowMarker(current_.Get(), false);
+    return markers_.empty();
 }
 
 int32_t CMarkerManager::RemoveMarkerById(int32_t id)
@@ -184,14 +184,14 @@ int32_t CMarkerManager::RemoveMarkerById(int32_t id)
     CRefPtr<CMarker> marker = ClaimForRemoval(id);
     if (!marker)
         return kMapNotFound;
-    m_listeners.Fire([&marker](IMarkerManagerEvent* listener)
-                     { listener->OnMarkerRemoved(nullptr, marker.Get()); });
+    listeners_.Fire([&marker](IMarkerManagerEvent* listener)
+                    { listener->OnMarkerRemoved(nullptr, marker.Get()); });
     if (!EraseRemoved(marker))
         return kMapOk;
-    m_listeners.Fire([](IMarkerManagerEvent* listener) { listener->OnAllMarkersRemoved(nullptr); });
-    Lock lock(m_lock);
-    if (m_current)
-        m_page->ShowMarker(m_current.Get(), false);
+    listeners_.Fire([](IMarkerManagerEvent* listener) { listener->OnAllMarkersRemoved(nullptr); });
+    Lock lock(lock_);
+    if (current_)
+        page_->ShowMarker(current_.Get(), false);
     return kMapOk;
 }
 
@@ -205,8 +205,8 @@ int32_t CMarkerManager::GetCount(int32_t* count)
 {
     if (count == nullptr)
         return kMapNotFound;
-    Lock lock(m_lock);
-    *count = static_cast<int32_t>(m_markers.size());
+    Lock lock(lock_);
+    *count = static_cast<int32_t>(markers_.size());
     return kMapOk;
 }
 
@@ -214,10 +214,10 @@ int32_t CMarkerManager::GetAt(uint32_t index, IMarker** out)
 {
     if (out == nullptr)
         return kMapNotFound;
-    Lock lock(m_lock);
-    if (index >= m_markers.size())
+    Lock lock(lock_);
+    if (index >= markers_.size())
         return kMapNotFound;
-    *out = std::next(m_markers.begin(), index)->second.Get();
+    *out = std::next(markers_.begin(), index)->second.Get();
     return kMapOk;
 }
 
@@ -225,42 +225,42 @@ int32_t CMarkerManager::Find(int32_t id, IMarker** out)
 {
     if (out == nullptr)
         return kMapNotFound;
-    Lock lock(m_lock);
+    Lock lock(lock_);
     *out = FindLocked(id);
     return *out != nullptr ? kMapOk : kMapNotFound;
 }
 
 int32_t CMarkerManager::SetLogTrack(int32_t markerId, int32_t logTrackId)
 {
-    Lock lock(m_lock);
+    Lock lock(lock_);
     CMarker* marker = FindLocked(markerId);
     if (marker == nullptr)
         return kMapFail;
     MachingRelation::CRelationship* relation =
-        m_relations != nullptr ? m_relations->Find(logTrackId) : nullptr;
+        relations_ != nullptr ? relations_->Find(logTrackId) : nullptr;
     if (relation == marker->GetRelation())
         return kMapOk;
     LinkToRelation(*marker, relation);
     // A selected marker brings its new track into the selection.
-    if (m_selected == marker)
+    if (selected_ == marker)
         SetMarkerSelection(nullptr, markerId, true, false);
     return kMapOk;
 }
 
 int32_t CMarkerManager::SetMarkerTimes(double time)
 {
-    Lock lock(m_lock);
-    for (auto& entry : m_markers)
+    Lock lock(lock_);
+    for (auto& entry : markers_)
         entry.second->SetFileTime(time);
     return kMapOk;
 }
 
 int32_t CMarkerManager::ShowCurrentMarker(int32_t markerId, bool show)
 {
-    Lock lock(m_lock);
-    if (!m_current)
+    Lock lock(lock_);
+    if (!current_)
         return kMapNotFound;
-    m_page->RemoveMarker(m_current.Get(), m_current->Id(), true);
+    page_->RemoveMarker(current_.Get(), current_->Id(), true);
     if (!show)
         return kMapOk;
     CMarker* marker = FindLocked(markerId);
@@ -268,11 +268,11 @@ int32_t CMarkerManager::ShowCurrentMarker(int32_t markerId, bool show)
         return kMapNotFound;
     GeoPosition position;
     marker->GetPosition(&position);
-    m_current->SetFilePosition(position);
-    m_page->AddMarker(m_current.Get(), 1, true);
-    if (m_page->IsOutsideScope(&position, &position))
-        m_page->AdjustScope(0, &position, &position);
-    m_shownMarkerId = markerId;
+    current_->SetFilePosition(position);
+    page_->AddMarker(current_.Get(), 1, true);
+    if (page_->IsOutsideScope(&position, &position))
+        page_->AdjustScope(0, &position, &position);
+    shownMarkerId_ = markerId;
     return kMapOk;
 }
 
@@ -280,13 +280,13 @@ int32_t CMarkerManager::SetScope(const GeoPosition* northWest, const GeoPosition
 {
     if (northWest == nullptr || southEast == nullptr)
         return kMapNotFound;
-    m_page->SetScope(northWest, southEast);
+    page_->SetScope(northWest, southEast);
     return kMapOk;
 }
 
 int32_t CMarkerManager::RefreshMarker(int32_t id, int32_t /*ignored*/)
 {
-    Lock lock(m_lock);
+    Lock lock(lock_);
     CMarker* marker = FindLocked(id);
     if (marker == nullptr)
         return kMapFail;
@@ -298,21 +298,21 @@ void CMarkerManager::MoveMarker(const void* sender, int32_t id, const GeoPositio
 {
     if (position == nullptr)
         return;
-    Lock lock(m_lock);
+    Lock lock(lock_);
     if (CMarker* marker = FindLocked(id))
         marker->MoveTo(sender, *position);
 }
 
 void CMarkerManager::RevertMarkerPosition(const void* sender, int32_t id, int32_t source)
 {
-    Lock lock(m_lock);
+    Lock lock(lock_);
     if (CMarker* marker = FindLocked(id))
         marker->Revert(sender, source);
 }
 
 void CMarkerManager::SetMarkerSelection(const void* sender, int32_t id, bool select, bool scroll)
 {
-    Lock lock(m_lock);
+    Lock lock(lock_);
     CMarker* marker = FindLocked(id);
     if (!select)
     {
@@ -323,16 +323,16 @@ void CMarkerManager::SetMarkerSelection(const void* sender, int32_t id, bool sel
     MachingRelation::CRelationship* relation = marker != nullptr ? marker->GetRelation() : nullptr;
     const int32_t trackId = relation != nullptr ? relation->GetTrackId() : -1;
     // The marker's track becomes the selected track first (none deselects it).
-    if (m_tracks != nullptr)
-        m_tracks->SetLogTrackSelection(this, trackId, true, false);
-    if (m_selected != marker)
+    if (tracks_ != nullptr)
+        tracks_->SetLogTrackSelection(this, trackId, true, false);
+    if (selected_ != marker)
     {
-        if (m_selected)
-            m_selected->NotifySelect(sender, false, false);
-        m_selected = marker;
+        if (selected_)
+            selected_->NotifySelect(sender, false, false);
+        selected_ = marker;
     }
-    if (m_selected)
-        m_selected->NotifySelect(sender, true, scroll);
+    if (selected_)
+        selected_->NotifySelect(sender, true, scroll);
 }
 
 } // namespace Cartela::Map::Marker

@@ -53,10 +53,10 @@ public:
     CMarkerManager& operator=(const CMarkerManager&) = delete;
 
     // Wiring by the engine, before any use.
-    void SetRelationSet(MachingRelation::CRelationSet* relations) { m_relations = relations; }
-    void SetLogTrackManager(LogTrack::IInternalLogTrackManager* tracks) { m_tracks = tracks; }
-    void SetMapManager(MapView::IInternalMapManager* page) { m_page = page; }
-    void SetEventHandler(IEventHandler* events) { m_events = events; }
+    void SetRelationSet(MachingRelation::CRelationSet* relations) { relations_ = relations; }
+    void SetLogTrackManager(LogTrack::IInternalLogTrackManager* tracks) { tracks_ = tracks; }
+    void SetMapManager(MapView::IInternalMapManager* page) { page_ = page; }
+    void SetEventHandler(IEventHandler* events) { events_ = events; }
 
     // Deletes every marker without events (the engine's end).
     void Clear();
@@ -85,8 +85,8 @@ public:
     void SetMarkerSelection(const void* sender, int32_t id, bool select, bool scroll) override;
 
     // For the markers.
-    std::recursive_mutex& StateLock() { return m_lock; }
-    MapView::IInternalMapManager& Page() { return *m_page; }
+    std::recursive_mutex& StateLock() { return lock_; }
+    MapView::IInternalMapManager& Page() { return *page_; }
     void PostEvent(IFCommand* event);
 
 private:
@@ -99,18 +99,18 @@ private:
     bool EraseRemoved(const CRefPtr<CMarker>& marker);
     bool LowestUnclaimedId(int32_t* id);
 
-    std::recursive_mutex m_lock;
-    IdRegistry<CMarker> m_markers;
-    uint32_t m_counter = 0;
-    ListenerSet<IMarkerManagerEvent> m_listeners{
+    std::recursive_mutex lock_;
+    IdRegistry<CMarker> markers_;
+    uint32_t counter_ = 0;
+    ListenerSet<IMarkerManagerEvent> listeners_{
         ListenerSet<IMarkerManagerEvent>::Order::Descending};
-    CRefPtr<CMarker> m_selected;
-    CRefPtr<CMarker> m_current;
-    int32_t m_shownMarkerId = -1;
-    MachingRelation::CRelationSet* m_relations = nullptr;
-    LogTrack::IInternalLogTrackManager* m_tracks = nullptr;
-    MapView::IInternalMapManager* m_page = nullptr;
-    IEventHandler* m_events = nullptr;
+    CRefPtr<CMarker> selected_;
+    CRefPtr<CMarker> current_;
+    int32_t shownMarkerId_ = -1;
+    MachingRelation::CRelationSet* relations_ = nullptr;
+    LogTrack::IInternalLogTrackManager* tracks_ = nullptr;
+    MapView::IInternalMapManager* page_ = nullptr;
+    IEventHandler* events_ = nullptr;
 };
 
 } // namespace Cartela::Map::Marker

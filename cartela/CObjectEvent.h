@@ -27,21 +27,21 @@ public:
 
     int32_t Execute() override
     {
-        m_owner->Listeners().Fire([this](Listener* listener)
-                                  { (listener->*Notify)(m_sender, &m_payload); });
+        owner_->Listeners().Fire([this](Listener* listener)
+                                 { (listener->*Notify)(sender_, &payload_); });
         return 0;
     }
 
 private:
     CObjectEvent(CRefPtr<Object> owner, const void* sender, const Payload& payload)
-        : m_owner(std::move(owner)), m_sender(sender), m_payload(payload)
+        : owner_(std::move(owner)), sender_(sender), payload_(payload)
     {
     }
 
     // Keeps the object, and with it its listener set, alive until the event has run.
-    CRefPtr<Object> m_owner;
-    const void* m_sender;
-    Payload m_payload;
+    CRefPtr<Object> owner_;
+    const void* sender_;
+    Payload payload_;
 };
 
 } // namespace Cartela::Map

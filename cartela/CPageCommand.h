@@ -28,18 +28,18 @@ public:
 
     int32_t Execute() override
     {
-        return std::apply([this](const auto&... values) { return (m_script.*Call)(values...); },
-                          m_values);
+        return std::apply([this](const auto&... values) { return (script_.*Call)(values...); },
+                          values_);
     }
 
 private:
     explicit CPageCommand(PageScript& script, Params... values)
-        : m_script(script), m_values(values...)
+        : script_(script), values_(values...)
     {
     }
 
-    PageScript& m_script;
-    const std::tuple<std::decay_t<Params>...> m_values;
+    PageScript& script_;
+    const std::tuple<std::decay_t<Params>...> values_;
 };
 
 } // namespace Cartela::Map::MapView

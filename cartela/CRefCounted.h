@@ -14,10 +14,10 @@ namespace Cartela::Map
 class CRefCounted
 {
 public:
-    void AddRef() const { XpInterlockedIncrement(m_references); }
+    void AddRef() const { XpInterlockedIncrement(references_); }
     void ReleaseRef() const
     {
-        if (XpInterlockedDecrement(m_references) == 0)
+        if (XpInterlockedDecrement(references_) == 0)
             delete this;
     }
 
@@ -29,7 +29,7 @@ protected:
     CRefCounted& operator=(const CRefCounted&) = delete;
 
 private:
-    mutable std::atomic<int32_t> m_references{0};
+    mutable std::atomic<int32_t> references_{0};
 };
 
 } // namespace Cartela::Map

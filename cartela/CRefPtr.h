@@ -10,35 +10,35 @@ template <class T> class CRefPtr
 {
 public:
     CRefPtr() = default;
-    CRefPtr(T* object) : m_object(object) // NOLINT: implicit on purpose, like a raw pointer
+    CRefPtr(T* object) : object_(object) // NOLINT: implicit on purpose, like a raw pointer
     {
-        if (m_object != nullptr)
-            m_object->AddRef();
+        if (object_ != nullptr)
+            object_->AddRef();
     }
-    CRefPtr(const CRefPtr& other) : CRefPtr(other.m_object) {}
-    CRefPtr(CRefPtr&& other) noexcept : m_object(std::exchange(other.m_object, nullptr)) {}
+    CRefPtr(const CRefPtr& other) : CRefPtr(other.object_) {}
+    CRefPtr(CRefPtr&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     ~CRefPtr() { Reset(); }
 
     CRefPtr& operator=(CRefPtr other) noexcept
     {
-        std::swap(m_object, other.m_object);
+        std::swap(object_, other.object_);
         return *this;
     }
 
     void Reset()
     {
-        if (T* object = std::exchange(m_object, nullptr))
+        if (T* object = std::exchange(object_, nullptr))
             object->ReleaseRef();
     }
 
-    T* Get() const { return m_object; }
-    T* operator->() const { return m_object; }
-    T& operator*() const { return *m_object; }
-    explicit operator bool() const { return m_object != nullptr; }
-    bool operator==(const T* other) const { return m_object == other; }
+    T* Get() const { return object_; }
+    T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+    bool operator==(const T* other) const { return object_ == other; }
 
 private:
-    T* m_object = nullptr;
+    T* object_ = nullptr;
 };
 
 } // namespace Cartela::Map

@@ -7,36 +7,36 @@ namespace Cartela::Map::MachingRelation
 
 CRelationship* CRelationSet::Find(int32_t trackId)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
-    auto found = m_live.find(trackId);
-    return found == m_live.end() ? nullptr : found->second;
+    std::lock_guard<std::recursive_mutex> lock(lock_);
+    auto found = live_.find(trackId);
+    return found == live_.end() ? nullptr : found->second;
 }
 
 CRelationship* CRelationSet::GetOrCreate(int32_t trackId)
 {
     if (trackId == -1)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    std::lock_guard<std::recursive_mutex> lock(lock_);
     if (CRelationship* live = Find(trackId))
         return live;
-    std::unique_ptr<CRelationship> made(new (std::nothrow) CRelationship(trackId, m_markerManager));
+    std::unique_ptr<CRelationship> made(new (std::nothrow) CRelationship(trackId, markerManager_));
     if (!made)
         return nullptr;
-    m_made.push_back(std::move(made));
-    m_live[trackId] = m_made.back().get();
-    return m_made.back().get();
+    made_.push_back(std::move(made));
+    live_[trackId] = made_.back().get();
+    return made_.back().get();
 }
 
 void CRelationSet::Remove(int32_t trackId)
 {
     CRelationship* relation = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
-        auto found = m_live.find(trackId);
-        if (found == m_live.end())
+        std::lock_guard<std::recursive_mutex> lock(lock_);
+        auto found = live_.find(trackId);
+        if (found == live_.end())
             return;
         relation = found->second;
-        m_live.erase(found);
+        live_.erase(found);
     }
     relation->Retire();
 }

@@ -21,7 +21,7 @@ public:
 
     void SetMarkerManager(Marker::IInternalMarkerManager* markerManager)
     {
-        m_markerManager = markerManager;
+        markerManager_ = markerManager;
     }
 
     // The live relation of the track, or null.
@@ -32,13 +32,13 @@ public:
     void Remove(int32_t trackId);
 
 private:
-    Marker::IInternalMarkerManager* m_markerManager = nullptr;
-    std::recursive_mutex m_lock;
+    Marker::IInternalMarkerManager* markerManager_ = nullptr;
+    std::recursive_mutex lock_;
     // Every relation made, owned here until the set goes: a relation outlives its track,
     // since events already queued may still call it as a listener.
-    std::vector<std::unique_ptr<CRelationship>> m_made;
-    // The live relation of each track, pointing into m_made.
-    std::map<int32_t, CRelationship*> m_live;
+    std::vector<std::unique_ptr<CRelationship>> made_;
+    // The live relation of each track, pointing into made_.
+    std::map<int32_t, CRelationship*> live_;
 };
 
 } // namespace Cartela::Map::MachingRelation

@@ -12,68 +12,68 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 }
 
 CRelationship::CRelationship(int32_t trackId, Marker::IInternalMarkerManager* markerManager)
-    : m_trackId(trackId), m_markerManager(markerManager)
+    : trackId_(trackId), markerManager_(markerManager)
 {
 }
 
 bool CRelationship::LinkMarker(Marker::CMarker* marker, int32_t id)
 {
-    Lock lock(m_lock);
-    if (m_retired)
+    Lock lock(lock_);
+    if (retired_)
         return false;
     if (marker == nullptr || id == -1)
         return true;
-    if (!m_markers.emplace(id, marker).second)
+    if (!markers_.emplace(id, marker).second)
         return true;
-    const auto count = static_cast<int32_t>(m_markers.size());
-    m_listeners.Fire([count](IRelationEvent* listener) { listener->OnMarkerLinked(count); });
+    const auto count = static_cast<int32_t>(markers_.size());
+    listeners_.Fire([count](IRelationEvent* listener) { listener->OnMarkerLinked(count); });
     marker->AddListener(this);
     return true;
 }
 
 void CRelationship::UnlinkMarker(Marker::CMarker* marker, int32_t id)
 {
-    Lock lock(m_lock);
-    if (marker == nullptr || id == -1 || m_markers.erase(id) == 0)
+    Lock lock(lock_);
+    if (marker == nullptr || id == -1 || markers_.erase(id) == 0)
         return;
-    const auto count = static_cast<int32_t>(m_markers.size());
-    m_listeners.Fire([count](IRelationEvent* listener) { listener->OnMarkerUnlinked(count); });
+    const auto count = static_cast<int32_t>(markers_.size());
+    listeners_.Fire([count](IRelationEvent* listener) { listener->OnMarkerUnlinked(count); });
     marker->RemoveListener(this);
-    if (m_lastSelectedMarkerId == id)
-        m_lastSelectedMarkerId = -1;
+    if (lastSelectedMarkerId_ == id)
+        lastSelectedMarkerId_ = -1;
 }
 
 void CRelationship::AppendMarkers(std::vector<Marker::IMarker*>& markers)
 {
-    Lock lock(m_lock);
-    for (const auto& entry : m_markers)
+    Lock lock(lock_);
+    for (const auto& entry : markers_)
         markers.push_back(entry.second);
 }
 
 bool CRelationship::HasMarkers()
 {
-    Lock lock(m_lock);
-    return !m_markers.empty();
+    Lock lock(lock_);
+    return !markers_.empty();
 }
 
 int32_t CRelationship::GetLastSelectedMarkerId()
 {
-    Lock lock(m_lock);
-    return m_lastSelectedMarkerId;
+    Lock lock(lock_);
+    return lastSelectedMarkerId_;
 }
 
 void CRelationship::Retire()
 {
-    Lock lock(m_lock);
-    m_retired = true;
-    for (const auto& entry : m_markers)
+    Lock lock(lock_);
+    retired_ = true;
+    for (const auto& entry : markers_)
     {
         entry.second->RemoveListener(this);
         entry.second->DetachRelation(this);
     }
-    m_markers.clear();
-    m_listeners.Clear();
-    m_lastSelectedMarkerId = -1;
+    markers_.clear();
+    listeners_.Clear();
+    lastSelectedMarkerId_ = -1;
 }
 
 void CRelationship::OnPositionChanged(const void* /*sender*/, const MarkerPositionEvent* /*event*/)
@@ -86,8 +86,8 @@ void CRelationship::OnSelected(const void* /*sender*/, const MarkerSelectEvent* 
 {
     if (event == nullptr)
         return;
-    Lock lock(m_lock);
-    m_lastSelectedMarkerId = event->selected != 0 ? event->markerId : -1;
+    Lock lock(lock_);
+    lastSelectedMarkerId_ = event->selected != 0 ? event->markerId : -1;
 }
 
 void CRelationship::OnMatched(const void* /*sender*/, const LogTrackMatchEvent* /*event*/) {}
@@ -99,12 +99,12 @@ void CRelationship::OnSelected(const void* /*sender*/, const LogTrackSelectEvent
         return;
     int32_t markerId = -1;
     {
-        Lock lock(m_lock);
-        markerId = m_lastSelectedMarkerId;
-        m_lastSelectedMarkerId = -1;
+        Lock lock(lock_);
+        markerId = lastSelectedMarkerId_;
+        lastSelectedMarkerId_ = -1;
     }
-    if (markerId != -1 && m_markerManager != nullptr)
-        m_markerManager->SetMarkerSelection(this, markerId, false, true);
+    if (markerId != -1 && markerManager_ != nullptr)
+        markerManager_->SetMarkerSelection(this, markerId, false, true);
 }
 
 void CRelationship::OnTimeOffsetChanged(const void* /*sender*/, int32_t /*oldOffset*/,

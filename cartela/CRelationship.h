@@ -31,7 +31,7 @@ public:
     CRelationship(int32_t trackId, Marker::IInternalMarkerManager* markerManager);
     ~CRelationship() override = default;
 
-    int32_t GetTrackId() const { return m_trackId; }
+    int32_t GetTrackId() const { return trackId_; }
 
     // False only for a retired relation, which takes no markers any more; null markers,
     // id -1 and ids already linked are left alone.
@@ -42,8 +42,8 @@ public:
     bool HasMarkers();
     int32_t GetLastSelectedMarkerId();
 
-    void AddListener(IRelationEvent* listener) { m_listeners.Add(listener); }
-    void RemoveListener(IRelationEvent* listener) { m_listeners.Remove(listener); }
+    void AddListener(IRelationEvent* listener) { listeners_.Add(listener); }
+    void RemoveListener(IRelationEvent* listener) { listeners_.Remove(listener); }
 
     // The track is gone: every marker leaves the relation and keeps no relation. The
     // object itself stays until the relation set goes, since events already queued may
@@ -59,13 +59,13 @@ public:
     void OnTimeOffsetChanged(const void* sender, int32_t oldOffset, int32_t newOffset) override;
 
 private:
-    const int32_t m_trackId;
-    Marker::IInternalMarkerManager* const m_markerManager;
-    std::recursive_mutex m_lock;
-    std::map<int32_t, Marker::CMarker*> m_markers;
-    ListenerSet<IRelationEvent> m_listeners;
-    int32_t m_lastSelectedMarkerId = -1;
-    bool m_retired = false;
+    const int32_t trackId_;
+    Marker::IInternalMarkerManager* const markerManager_;
+    std::recursive_mutex lock_;
+    std::map<int32_t, Marker::CMarker*> markers_;
+    ListenerSet<IRelationEvent> listeners_;
+    int32_t lastSelectedMarkerId_ = -1;
+    bool retired_ = false;
 };
 
 } // namespace Cartela::Map::MachingRelation

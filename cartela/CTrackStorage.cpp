@@ -14,65 +14,65 @@ int32_t CTrackStorage::AddPoint(double time, const GeoPosition* position, bool n
     if (position == nullptr)
         return kMapNotFound;
     {
-        std::lock_guard<std::mutex> lock(m_lock);
+        std::lock_guard<std::mutex> lock(lock_);
         WidenCorners(*position);
         // NaN equals no time, so such a point is always appended (and kept out of the
         // index, whose order it would break).
         if (std::isnan(time))
         {
-            m_points.push_back(TrackPoint{time, *position});
+            points_.push_back(TrackPoint{time, *position});
         }
         else
         {
-            auto [slot, added] = m_indexByTime.try_emplace(time, m_points.size());
+            auto [slot, added] = indexByTime_.try_emplace(time, points_.size());
             if (added)
-                m_points.push_back(TrackPoint{time, *position});
+                points_.push_back(TrackPoint{time, *position});
             else
-                m_points[slot->second].position = *position;
+                points_[slot->second].position = *position;
         }
     }
-    if (notify && m_monitor != nullptr)
-        m_monitor->OnStorageChanged();
+    if (notify && monitor_ != nullptr)
+        monitor_->OnStorageChanged();
     return kMapOk;
 }
 
 void CTrackStorage::WidenCorners(const GeoPosition& position)
 {
-    if (m_points.empty())
+    if (points_.empty())
     {
-        m_northWest = position;
-        m_southEast = position;
+        northWest_ = position;
+        southEast_ = position;
         return;
     }
-    m_northWest.latitude = std::max(m_northWest.latitude, position.latitude);
-    m_northWest.longitude = std::min(m_northWest.longitude, position.longitude);
-    m_southEast.latitude = std::min(m_southEast.latitude, position.latitude);
-    m_southEast.longitude = std::max(m_southEast.longitude, position.longitude);
+    northWest_.latitude = std::max(northWest_.latitude, position.latitude);
+    northWest_.longitude = std::min(northWest_.longitude, position.longitude);
+    southEast_.latitude = std::min(southEast_.latitude, position.latitude);
+    southEast_.longitude = std::max(southEast_.longitude, position.longitude);
 }
 
 std::vector<TrackPoint> CTrackStorage::CopyPoints() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_points;
+    std::lock_guard<std::mutex> lock(lock_);
+    return points_;
 }
 
 bool CTrackStorage::IsEmpty() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_points.empty();
+    std::lock_guard<std::mutex> lock(lock_);
+    return points_.empty();
 }
 
 size_t CTrackStorage::Size() const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_points.size();
+    std::lock_guard<std::mutex> lock(lock_);
+    return points_.size();
 }
 
 void CTrackStorage::GetCorners(GeoPosition* northWest, GeoPosition* southEast) const
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    *northWest = m_northWest;
-    *southEast = m_southEast;
+    std::lock_guard<std::mutex> lock(lock_);
+    *northWest = northWest_;
+    *southEast = southEast_;
 }
 
 } // namespace Cartela::Map::LogTrack

@@ -19,7 +19,7 @@ class IStorageMonitor;
 class CTrackStorage : public ILogTrackPointSet
 {
 public:
-    explicit CTrackStorage(IStorageMonitor* monitor) : m_monitor(monitor) {}
+    explicit CTrackStorage(IStorageMonitor* monitor) : monitor_(monitor) {}
 
     int32_t AddPoint(double time, const GeoPosition* position, bool notify) override;
 
@@ -33,12 +33,12 @@ public:
 private:
     void WidenCorners(const GeoPosition& position);
 
-    IStorageMonitor* const m_monitor;
-    mutable std::mutex m_lock;
-    std::vector<TrackPoint> m_points;
-    std::map<double, size_t> m_indexByTime;
-    GeoPosition m_northWest;
-    GeoPosition m_southEast;
+    IStorageMonitor* const monitor_;
+    mutable std::mutex lock_;
+    std::vector<TrackPoint> points_;
+    std::map<double, size_t> indexByTime_;
+    GeoPosition northWest_;
+    GeoPosition southEast_;
 };
 
 } // namespace Cartela::Map::LogTrack

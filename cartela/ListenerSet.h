@@ -22,7 +22,7 @@ public:
         Descending
     };
 
-    explicit ListenerSet(Order order = Order::Ascending) : m_order(order) {}
+    explicit ListenerSet(Order order = Order::Ascending) : order_(order) {}
 
     ListenerSet(const ListenerSet&) = delete;
     ListenerSet& operator=(const ListenerSet&) = delete;
@@ -31,26 +31,26 @@ public:
     {
         if (listener == nullptr)
             return;
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_listeners.insert(listener);
+        std::lock_guard<std::mutex> lock(lock_);
+        listeners_.insert(listener);
     }
 
     void Remove(Listener* listener)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_listeners.erase(listener);
+        std::lock_guard<std::mutex> lock(lock_);
+        listeners_.erase(listener);
     }
 
     void Clear()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_listeners.clear();
+        std::lock_guard<std::mutex> lock(lock_);
+        listeners_.clear();
     }
 
     bool Contains(Listener* listener) const
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_listeners.count(listener) != 0;
+        std::lock_guard<std::mutex> lock(lock_);
+        return listeners_.count(listener) != 0;
     }
 
     // Calls call(listener) for every listener in the set now. One listener that throws
@@ -73,15 +73,15 @@ public:
 private:
     std::vector<Listener*> Snapshot() const
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        if (m_order == Order::Ascending)
-            return std::vector<Listener*>(m_listeners.begin(), m_listeners.end());
-        return std::vector<Listener*>(m_listeners.rbegin(), m_listeners.rend());
+        std::lock_guard<std::mutex> lock(lock_);
+        if (order_ == Order::Ascending)
+            return std::vector<Listener*>(listeners_.begin(), listeners_.end());
+        return std::vector<Listener*>(listeners_.rbegin(), listeners_.rend());
     }
 
-    const Order m_order;
-    mutable std::mutex m_lock;
-    std::set<Listener*> m_listeners;
+    const Order order_;
+    mutable std::mutex lock_;
+    std::set<Listener*> listeners_;
 };
 
 } // namespace Cartela::Map

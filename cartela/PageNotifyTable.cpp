@@ -37,7 +37,7 @@ bool IsDigit(wchar_t c)
 
 } // namespace
 
-PageNotifyTable::PageNotifyTable(const void* view) : m_view(view)
+PageNotifyTable::PageNotifyTable(const void* view) : view_(view)
 {
     const std::pair<const wchar_t*, Handler> names[] = {
         {L"SelectMarkerNotify", &PageNotifyTable::OnSelectMarker},
@@ -52,16 +52,16 @@ PageNotifyTable::PageNotifyTable(const void* view) : m_view(view)
         {L"OnGoogleMapConnectNotify", &PageNotifyTable::OnConnect},
     };
     for (const auto& [name, handler] : names)
-        m_handlers[Lower(name)] = handler;
+        handlers_[Lower(name)] = handler;
 }
 
 void PageNotifyTable::SetManagers(Marker::IInternalMarkerManager* markers,
                                   LogTrack::IInternalLogTrackManager* tracks,
                                   IInternalMapManager* map)
 {
-    m_markers = markers;
-    m_tracks = tracks;
-    m_map = map;
+    markers_ = markers;
+    tracks_ = tracks;
+    map_ = map;
 }
 
 bool PageNotifyTable::Intercept(const std::wstring& address) const
@@ -82,8 +82,8 @@ void PageNotifyTable::Dispatch(const std::wstring& text) const
     if (pieces.size() < 2)
         return;
     // Names are matched as sent: the page sends them in lower case.
-    const auto found = m_handlers.find(pieces[1]);
-    if (found != m_handlers.end())
+    const auto found = handlers_.find(pieces[1]);
+    if (found != handlers_.end())
         (this->*(found->second))(pieces);
 }
 
@@ -168,77 +168,77 @@ GeoPosition PageNotifyTable::ReadPosition(const std::wstring& latitude,
 
 void PageNotifyTable::OnSelectMarker(const Pieces& pieces) const
 {
-    if (pieces.size() < 3 || m_markers == nullptr)
+    if (pieces.size() < 3 || markers_ == nullptr)
         return;
-    m_markers->SetMarkerSelection(m_view, ReadInteger(pieces[2]), true, true);
+    markers_->SetMarkerSelection(view_, ReadInteger(pieces[2]), true, true);
 }
 
 // The page sends dropped positions in signed arc-minutes, unlike its area reports.
 void PageNotifyTable::OnMoveEndMarker(const Pieces& pieces) const
 {
-    if (pieces.size() < 5 || m_markers == nullptr)
+    if (pieces.size() < 5 || markers_ == nullptr)
         return;
     const GeoPosition position = ReadPosition(pieces[3], pieces[4]);
-    m_markers->MoveMarker(m_view, ReadInteger(pieces[2]), &position);
+    markers_->MoveMarker(view_, ReadInteger(pieces[2]), &position);
 }
 
 void PageNotifyTable::OnSendMarkerCommand(const Pieces& pieces) const
 {
-    if (pieces.size() < 3 || m_markers == nullptr)
+    if (pieces.size() < 3 || markers_ == nullptr)
         return;
-    m_markers->RevertMarkerPosition(m_view, ReadInteger(pieces[2]), 1);
+    markers_->RevertMarkerPosition(view_, ReadInteger(pieces[2]), 1);
 }
 
 void PageNotifyTable::OnSelectLogTrack(const Pieces& pieces) const
 {
-    if (pieces.size() < 3 || m_tracks == nullptr)
+    if (pieces.size() < 3 || tracks_ == nullptr)
         return;
-    m_tracks->SetLogTrackSelection(m_view, ReadInteger(pieces[2]), true, false);
+    tracks_->SetLogTrackSelection(view_, ReadInteger(pieces[2]), true, false);
 }
 
 // Arguments: level, south, west, north, east, in degrees.
 void PageNotifyTable::OnScopeChanged(const Pieces& pieces) const
 {
-    if (pieces.size() < 7 || m_map == nullptr)
+    if (pieces.size() < 7 || map_ == nullptr)
         return;
     const GeoPosition northWest = ReadPosition(pieces[5], pieces[4]);
     const GeoPosition southEast = ReadPosition(pieces[3], pieces[6]);
-    m_map->NotifyScopeChanged(m_view, ReadInteger(pieces[2]), &northWest, &southEast);
+    map_->NotifyScopeChanged(view_, ReadInteger(pieces[2]), &northWest, &southEast);
 }
 
 void PageNotifyTable::OnZoom(const Pieces& pieces) const
 {
-    if (pieces.size() < 3 || m_map == nullptr)
+    if (pieces.size() < 3 || map_ == nullptr)
         return;
-    m_map->NotifyZoom(m_view, ReadInteger(pieces[2]));
+    map_->NotifyZoom(view_, ReadInteger(pieces[2]));
 }
 
 void PageNotifyTable::OnNavigate(const Pieces& pieces) const
 {
-    if (pieces.size() < 3 || m_map == nullptr)
+    if (pieces.size() < 3 || map_ == nullptr)
         return;
-    m_map->NotifyNavigate(this, ReadInteger(pieces[2]));
+    map_->NotifyNavigate(this, ReadInteger(pieces[2]));
 }
 
 void PageNotifyTable::OnLoadComplete(const Pieces& pieces) const
 {
-    if (pieces.size() < 3 || m_map == nullptr)
+    if (pieces.size() < 3 || map_ == nullptr)
         return;
-    m_map->NotifyLoadComplete(ReadInteger(pieces[2]));
+    map_->NotifyLoadComplete(ReadInteger(pieces[2]));
 }
 
 void PageNotifyTable::OnLoadError(const Pieces& pieces) const
 {
-    if (pieces.size() < 3 || m_map == nullptr)
+    if (pieces.size() < 3 || map_ == nullptr)
         return;
-    m_map->NotifyLoadError(ReadInteger(pieces[2]));
+    map_->NotifyLoadError(ReadInteger(pieces[2]));
 }
 
 void PageNotifyTable::OnConnect(const Pieces& pieces) const
 {
-    if (pieces.size() < 3 || m_map == nullptr)
+    if (pieces.size() < 3 || map_ == nullptr)
         return;
-    m_map->NotifyConnectResult(ReadInteger(pieces[2]));
+    map_->NotifyConnectResult(ReadInteger(pieces[2]));
 }
 
 } // namespace Cartela::Map::MapView

@@ -64,11 +64,11 @@ private:
 
     static GeoPosition ReadPosition(const std::wstring& latitude, const std::wstring& longitude);
 
-    const void* m_view;
-    Marker::IInternalMarkerManager* m_markers = nullptr;
-    LogTrack::IInternalLogTrackManager* m_tracks = nullptr;
-    IInternalMapManager* m_map = nullptr;
-    std::map<std::wstring, Handler> m_handlers;
+    const void* view_;
+    Marker::IInternalMarkerManager* markers_ = nullptr;
+    LogTrack::IInternalLogTrackManager* tracks_ = nullptr;
+    IInternalMapManager* map_ = nullptr;
+    std::map<std::wstring, Handler> handlers_;
 };
 
 } // namespace Cartela::Map::MapView

@@ -123,7 +123,7 @@ int32_t PageScript::HideInformation()
 
 int32_t PageScript::Invoke(const char* name, const std::vector<std::wstring>& arguments)
 {
-    IWebPane* pane = m_pane.load();
+    IWebPane* pane = pane_.load();
     if (pane == nullptr)
         return kMapFail;
     pane->RunScript(CallSource(name, arguments));

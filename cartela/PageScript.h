@@ -20,8 +20,8 @@ class PageScript
 {
 public:
     // Nothing is called before a page is attached.
-    void Attach(IWebPane* pane) { m_pane.store(pane); }
-    bool IsAttached() const { return m_pane.load() != nullptr; }
+    void Attach(IWebPane* pane) { pane_.store(pane); }
+    bool IsAttached() const { return pane_.load() != nullptr; }
 
     int32_t CreateLogTrack(const LogTrackInfo& info);
     int32_t CreateMarker(int32_t id, const GeoPosition& position, int32_t status, bool current);
@@ -56,7 +56,7 @@ public:
     static std::string JsonString(const std::wstring& text);
 
 private:
-    std::atomic<IWebPane*> m_pane{nullptr};
+    std::atomic<IWebPane*> pane_{nullptr};
 };
 
 } // namespace Cartela::Map::MapView

@@ -10,7 +10,7 @@ namespace Cartela::Map::LogTrack
 PolylineEncoder::PolylineEncoder()
 {
     for (int32_t i = 0; i < kNumLevels; ++i)
-        m_zoomLevelBreaks[i] = kVerySmall * std::pow(kZoomFactor, kNumLevels - i - 1);
+        zoomLevelBreaks_[i] = kVerySmall * std::pow(kZoomFactor, kNumLevels - i - 1);
 }
 
 void PolylineEncoder::Build(const std::vector<TrackPoint>& source, LogTrackInfo* out) const
@@ -150,7 +150,7 @@ int32_t PolylineEncoder::ComputeLevel(double distance) const
     if (!(distance > kVerySmall))
         return 0;
     int32_t level = 0;
-    while (level < kNumLevels - 1 && distance < m_zoomLevelBreaks[level])
+    while (level < kNumLevels - 1 && distance < zoomLevelBreaks_[level])
         ++level;
     return level;
 }

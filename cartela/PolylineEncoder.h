@@ -48,7 +48,7 @@ private:
                                      const std::vector<double>& dists);
     std::wstring EncodeLevels(const std::vector<double>& dists) const;
 
-    std::array<double, kNumLevels> m_zoomLevelBreaks{};
+    std::array<double, kNumLevels> zoomLevelBreaks_{};
 };
 
 } // namespace Cartela::Map::LogTrack

@@ -20,8 +20,8 @@ public:
     bool IsEmpty() const;
 
 private:
-    mutable std::mutex m_lock;
-    std::string m_pending;
+    mutable std::mutex lock_;
+    std::string pending_;
 };
 
 } // namespace Cartela::Map::MapView

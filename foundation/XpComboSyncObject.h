@@ -33,7 +33,7 @@ public:
 protected:
     using InnerGuard = std::unique_lock<std::mutex>;
 
-    InnerGuard LockInner() { return InnerGuard(m_inner); }
+    InnerGuard LockInner() { return InnerGuard(inner_); }
 
     // Releases the inner lock while it waits for a signal, at most `seconds` (-1 or any
     // negative: no limit). 0 when woken (the caller re-checks its state), XP_E_TIMEOUT
@@ -45,7 +45,7 @@ protected:
     void Signal();
 
 private:
-    std::mutex m_inner;
-    std::condition_variable m_changed;
-    std::vector<XpMultiWaiterBase*> m_waiters;
+    std::mutex inner_;
+    std::condition_variable changed_;
+    std::vector<XpMultiWaiterBase*> waiters_;
 };

@@ -2,9 +2,9 @@
 
 XpError XpCriticalSection::Lock()
 {
-    m_mutex.lock();
-    m_owner.store(XpGetCurrentThreadId(), std::memory_order_relaxed);
-    ++m_depth;
+    mutex_.lock();
+    owner_.store(XpGetCurrentThreadId(), std::memory_order_relaxed);
+    ++depth_;
     return XP_S_OK;
 }
 
@@ -12,9 +12,9 @@ XpError XpCriticalSection::Unlock()
 {
     if (!IsHeldByCurrentThread())
         return XP_E_NOT_OWNER;
-    if (--m_depth == 0)
-        m_owner.store(0, std::memory_order_relaxed);
-    m_mutex.unlock();
+    if (--depth_ == 0)
+        owner_.store(0, std::memory_order_relaxed);
+    mutex_.unlock();
     return XP_S_OK;
 }
 
@@ -25,5 +25,5 @@ XpError XpCriticalSection::TryLock()
 
 bool XpCriticalSection::IsHeldByCurrentThread() const
 {
-    return m_owner.load(std::memory_order_relaxed) == XpGetCurrentThreadId();
+    return owner_.load(std::memory_order_relaxed) == XpGetCurrentThreadId();
 }

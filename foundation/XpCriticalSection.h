@@ -25,8 +25,8 @@ public:
     bool IsHeldByCurrentThread() const;
 
 private:
-    std::recursive_mutex m_mutex;
+    std::recursive_mutex mutex_;
     // Written only by the holder; read by others only to learn they are not it.
-    std::atomic<XpThreadId> m_owner{0};
-    int m_depth = 0;
+    std::atomic<XpThreadId> owner_{0};
+    int depth_ = 0;
 };

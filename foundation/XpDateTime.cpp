@@ -173,22 +173,22 @@ XpDateTime::XpDateTime(const struct tm& parts)
 
 void XpDateTime::SetDays(double days)
 {
-    m_days = days;
-    m_valid = IsInRange(days);
+    days_ = days;
+    valid_ = IsInRange(days);
 }
 
 bool XpDateTime::SetParts(int year, int month, int day, int hour, int minute, int second)
 {
     if (year < 100)
     {
-        m_valid = false;
+        valid_ = false;
         return false;
     }
     double days = 0.0;
-    m_valid = Compose(year, month, day, hour, minute, second, &days);
-    if (m_valid)
-        m_days = days;
-    return m_valid;
+    valid_ = Compose(year, month, day, hour, minute, second, &days);
+    if (valid_)
+        days_ = days;
+    return valid_;
 }
 
 bool XpDateTime::SetTm(const struct tm& parts)
@@ -217,10 +217,10 @@ XpDateTime XpDateTime::FromTime64(int64_t utcSeconds)
 void XpDateTime::GetParts(int* year, int* month, int* day, int* hour, int* minute, int* second,
                           int* weekday) const
 {
-    if (!m_valid)
+    if (!valid_)
         return;
     int parts[7];
-    if (!Split(m_days, &parts[0], &parts[1], &parts[2], &parts[3], &parts[4], &parts[5], &parts[6]))
+    if (!Split(days_, &parts[0], &parts[1], &parts[2], &parts[3], &parts[4], &parts[5], &parts[6]))
         return;
     int* outputs[7] = {year, month, day, hour, minute, second, weekday};
     for (int i = 0; i < 7; ++i)
@@ -233,8 +233,8 @@ void XpDateTime::GetParts(int* year, int* month, int* day, int* hour, int* minut
 int XpDateTime::GetPart(int index) const
 {
     int parts[7];
-    if (!m_valid ||
-        !Split(m_days, &parts[0], &parts[1], &parts[2], &parts[3], &parts[4], &parts[5], &parts[6]))
+    if (!valid_ ||
+        !Split(days_, &parts[0], &parts[1], &parts[2], &parts[3], &parts[4], &parts[5], &parts[6]))
         return -1;
     return parts[index];
 }
@@ -269,19 +269,19 @@ void XpDateTime::SubtractTime(int hours, int minutes, int seconds)
     const double amount =
         (static_cast<double>(hours) * 3600.0 + static_cast<double>(minutes) * 60.0 + seconds) /
         86400.0;
-    const double continuous = DateToDouble(m_days) - amount;
+    const double continuous = DateToDouble(days_) - amount;
     SetDays(continuous < 0 ? DoubleToDate(continuous) : continuous);
 }
 
 XpDateTimeSpan XpDateTime::Difference(const XpDateTime& other) const
 {
-    return XpDateTimeSpan(DateToDouble(m_days) - DateToDouble(other.m_days));
+    return XpDateTimeSpan(DateToDouble(days_) - DateToDouble(other.days_));
 }
 
 bool XpDateTime::SplitTm(struct tm* parts) const
 {
     int year, month, day, hour, minute, second, weekday;
-    if (!m_valid || !Split(m_days, &year, &month, &day, &hour, &minute, &second, &weekday))
+    if (!valid_ || !Split(days_, &year, &month, &day, &hour, &minute, &second, &weekday))
         return false;
     *parts = MakeTm(year, month, day, hour, minute, second, weekday);
     return true;

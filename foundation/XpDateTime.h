@@ -32,8 +32,8 @@ public:
     explicit XpDateTime(const struct tm& parts);
 
     void SetDays(double days);
-    double GetDays() const { return m_days; }
-    bool IsValid() const { return m_valid; }
+    double GetDays() const { return days_; }
+    bool IsValid() const { return valid_; }
     void Assign(const XpDateTime& other) { *this = other; }
 
     // Years below 100 and impossible parts make the value invalid; then the day number
@@ -93,6 +93,6 @@ private:
     bool SplitTm(struct tm* parts) const;
     int GetPart(int index) const;
 
-    double m_days = 0.0;
-    bool m_valid = false;
+    double days_ = 0.0;
+    bool valid_ = false;
 };

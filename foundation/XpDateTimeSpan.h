@@ -19,13 +19,13 @@ public:
     // Clears the valid flag when out of range; never sets it.
     void CheckRange();
 
-    bool IsValid() const { return m_valid; }
-    double GetDays() const { return m_days; }
+    bool IsValid() const { return valid_; }
+    double GetDays() const { return days_; }
 
     // The span in seconds, rounded to the nearest second with halves away from zero.
     int64_t GetTotalSeconds() const;
 
 private:
-    bool m_valid = true;
-    double m_days = 0.0;
+    bool valid_ = true;
+    double days_ = 0.0;
 };

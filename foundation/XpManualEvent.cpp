@@ -3,7 +3,7 @@
 void XpManualEvent::SetState(bool signalled)
 {
     InnerGuard guard = LockInner();
-    m_signalled = signalled;
+    signalled_ = signalled;
     if (signalled)
         Signal();
 }
@@ -11,7 +11,7 @@ void XpManualEvent::SetState(bool signalled)
 bool XpManualEvent::IsSet()
 {
     InnerGuard guard = LockInner();
-    return m_signalled;
+    return signalled_;
 }
 
 XpError XpManualEvent::Unlock()
@@ -24,7 +24,7 @@ XpError XpManualEvent::TimedLock(int seconds)
 {
     InnerGuard guard = LockInner();
     int result = XP_S_OK;
-    while (!m_signalled && result == XP_S_OK)
+    while (!signalled_ && result == XP_S_OK)
         result = WaitSignal(guard, seconds);
     return result;
 }

@@ -19,5 +19,5 @@ public:
     [[nodiscard]] XpError TimedLock(int seconds) override;
 
 private:
-    bool m_signalled = false;
+    bool signalled_ = false;
 };

@@ -17,51 +17,51 @@ class ThreadQueue
 public:
     bool Post(const XpMsg& msg)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_closed)
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (closed_)
             return false;
-        m_messages.push_back(msg);
-        m_changed.notify_all();
+        messages_.push_back(msg);
+        changed_.notify_all();
         return true;
     }
 
     void RaiseQuit(int exitCode)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_quitRaised = true;
-        m_quitCode = exitCode;
-        m_changed.notify_all();
+        std::lock_guard<std::mutex> lock(mutex_);
+        quitRaised_ = true;
+        quitCode_ = exitCode;
+        changed_.notify_all();
     }
 
     bool Take(XpMsg* msg, bool remove)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::lock_guard<std::mutex> lock(mutex_);
         return TakeLocked(msg, remove);
     }
 
     bool TakeWaiting(XpMsg* msg)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return HasMessageLocked(); });
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return HasMessageLocked(); });
         return TakeLocked(msg, true);
     }
 
     bool WaitForMessage(int timeoutMs)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
+        std::unique_lock<std::mutex> lock(mutex_);
         auto ready = [this] { return HasMessageLocked(); };
         if (timeoutMs < 0)
         {
-            m_changed.wait(lock, ready);
+            changed_.wait(lock, ready);
             return true;
         }
-        return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+        return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
     }
 
     void SetDiscardHandler(XpMessageQueue::DiscardHandler handler)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_discard = handler;
+        std::lock_guard<std::mutex> lock(mutex_);
+        discard_ = handler;
     }
 
     // Refuses every later post, then hands what is left to the discard handler outside
@@ -71,10 +71,10 @@ public:
         std::deque<XpMsg> left;
         XpMessageQueue::DiscardHandler discard = nullptr;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_closed = true;
-            left.swap(m_messages);
-            discard = m_discard;
+            std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = true;
+            left.swap(messages_);
+            discard = discard_;
         }
         if (discard == nullptr)
             return;
@@ -83,34 +83,34 @@ public:
     }
 
 private:
-    bool HasMessageLocked() const { return !m_messages.empty() || m_quitRaised; }
+    bool HasMessageLocked() const { return !messages_.empty() || quitRaised_; }
 
     bool TakeLocked(XpMsg* msg, bool remove)
     {
-        if (!m_messages.empty())
+        if (!messages_.empty())
         {
-            *msg = m_messages.front();
+            *msg = messages_.front();
             if (remove)
-                m_messages.pop_front();
+                messages_.pop_front();
             return true;
         }
-        if (!m_quitRaised)
+        if (!quitRaised_)
             return false;
         msg->message = XP_WM_QUIT;
-        msg->wParam = static_cast<uintptr_t>(m_quitCode);
+        msg->wParam = static_cast<uintptr_t>(quitCode_);
         msg->lParam = 0;
         if (remove)
-            m_quitRaised = false;
+            quitRaised_ = false;
         return true;
     }
 
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<XpMsg> m_messages;
-    bool m_quitRaised = false;
-    int m_quitCode = 0;
-    bool m_closed = false;
-    XpMessageQueue::DiscardHandler m_discard = nullptr;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<XpMsg> messages_;
+    bool quitRaised_ = false;
+    int quitCode_ = 0;
+    bool closed_ = false;
+    XpMessageQueue::DiscardHandler discard_ = nullptr;
 };
 
 // Thread id -> queue of every thread that has one. Leaked on purpose: threads may end
@@ -126,28 +126,28 @@ public:
 
     void Add(XpThreadId thread, std::shared_ptr<ThreadQueue> queue)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_queues[thread] = std::move(queue);
+        std::lock_guard<std::mutex> lock(mutex_);
+        queues_[thread] = std::move(queue);
     }
 
     void Remove(XpThreadId thread, const ThreadQueue* queue)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto found = m_queues.find(thread);
-        if (found != m_queues.end() && found->second.get() == queue)
-            m_queues.erase(found);
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = queues_.find(thread);
+        if (found != queues_.end() && found->second.get() == queue)
+            queues_.erase(found);
     }
 
     std::shared_ptr<ThreadQueue> Find(XpThreadId thread)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto found = m_queues.find(thread);
-        return found == m_queues.end() ? nullptr : found->second;
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = queues_.find(thread);
+        return found == queues_.end() ? nullptr : found->second;
     }
 
 private:
-    std::mutex m_mutex;
-    std::unordered_map<XpThreadId, std::shared_ptr<ThreadQueue>> m_queues;
+    std::mutex mutex_;
+    std::unordered_map<XpThreadId, std::shared_ptr<ThreadQueue>> queues_;
 };
 
 // Lives in thread-local storage; its destructor runs as the thread ends, which is what
@@ -157,26 +157,26 @@ class QueueHolder
 public:
     ~QueueHolder()
     {
-        if (!m_queue)
+        if (!queue_)
             return;
-        QueueRegistry::Instance().Remove(m_threadId, m_queue.get());
-        m_queue->Close();
+        QueueRegistry::Instance().Remove(threadId_, queue_.get());
+        queue_->Close();
     }
 
     ThreadQueue& Get()
     {
-        if (!m_queue)
+        if (!queue_)
         {
-            m_threadId = XpGetCurrentThreadId();
-            m_queue = std::make_shared<ThreadQueue>();
-            QueueRegistry::Instance().Add(m_threadId, m_queue);
+            threadId_ = XpGetCurrentThreadId();
+            queue_ = std::make_shared<ThreadQueue>();
+            QueueRegistry::Instance().Add(threadId_, queue_);
         }
-        return *m_queue;
+        return *queue_;
     }
 
 private:
-    XpThreadId m_threadId = 0;
-    std::shared_ptr<ThreadQueue> m_queue;
+    XpThreadId threadId_ = 0;
+    std::shared_ptr<ThreadQueue> queue_;
 };
 
 ThreadQueue& OwnQueue()

@@ -2,26 +2,26 @@
 
 XpMultiLockOne::XpMultiLockOne(XpSyncObject* wakeObject, XpComboSyncObject* first,
                                XpComboSyncObject* second)
-    : XpMultiWaiterBase(wakeObject), m_objects{first, second}
+    : XpMultiWaiterBase(wakeObject), objects_{first, second}
 {
-    m_result = Acquire();
+    result_ = Acquire();
 }
 
 XpMultiLockOne::~XpMultiLockOne()
 {
-    if (m_unlockOnDestruction && m_acquired != nullptr)
-        m_acquired->Unlock();
+    if (unlockOnDestruction_ && acquired_ != nullptr)
+        acquired_->Unlock();
 }
 
 bool XpMultiLockOne::TryEach()
 {
-    for (int i = 0; i < static_cast<int>(m_objects.size()); ++i)
+    for (int i = 0; i < static_cast<int>(objects_.size()); ++i)
     {
-        XpComboSyncObject* object = m_objects[i];
+        XpComboSyncObject* object = objects_[i];
         if (object != nullptr && object->TimedLock(0) == XP_S_OK)
         {
-            m_index = i;
-            m_acquired = object;
+            index_ = i;
+            acquired_ = object;
             return true;
         }
     }
@@ -30,11 +30,11 @@ bool XpMultiLockOne::TryEach()
 
 XpError XpMultiLockOne::Acquire()
 {
-    m_acquired = nullptr;
-    m_index = -1;
-    if (m_wakeObject == nullptr)
+    acquired_ = nullptr;
+    index_ = -1;
+    if (wakeObject_ == nullptr)
         return XP_E_INVALID_HANDLE;
-    for (XpComboSyncObject* object : m_objects)
+    for (XpComboSyncObject* object : objects_)
     {
         if (object != nullptr)
             object->AddWaiter(this);
@@ -44,11 +44,11 @@ XpError XpMultiLockOne::Acquire()
     int result = XP_S_OK;
     while (!TryEach())
     {
-        result = m_wakeObject->Lock();
+        result = wakeObject_->Lock();
         if (result != XP_S_OK)
             break;
     }
-    for (XpComboSyncObject* object : m_objects)
+    for (XpComboSyncObject* object : objects_)
     {
         if (object != nullptr)
             object->RemoveWaiter(this);

@@ -19,14 +19,14 @@ public:
     ~XpMultiLockOne() override;
 
     // Index of the acquired object (0 or 1), -1 when none.
-    int GetIndex() const { return m_index; }
-    XpComboSyncObject* GetAcquired() const { return m_acquired; }
+    int GetIndex() const { return index_; }
+    XpComboSyncObject* GetAcquired() const { return acquired_; }
 
 private:
     [[nodiscard]] XpError Acquire();
     bool TryEach();
 
-    std::array<XpComboSyncObject*, 2> m_objects;
-    int m_index = -1;
-    XpComboSyncObject* m_acquired = nullptr;
+    std::array<XpComboSyncObject*, 2> objects_;
+    int index_ = -1;
+    XpComboSyncObject* acquired_ = nullptr;
 };

@@ -10,7 +10,7 @@ class XpMultiWaiterBase
 {
 public:
     XpMultiWaiterBase(XpSyncObject* wakeObject, bool unlockOnDestruction = false)
-        : m_wakeObject(wakeObject), m_unlockOnDestruction(unlockOnDestruction)
+        : wakeObject_(wakeObject), unlockOnDestruction_(unlockOnDestruction)
     {
     }
     virtual ~XpMultiWaiterBase() = default;
@@ -18,11 +18,11 @@ public:
     XpMultiWaiterBase(const XpMultiWaiterBase&) = delete;
     XpMultiWaiterBase& operator=(const XpMultiWaiterBase&) = delete;
 
-    XpSyncObject* GetWakeObject() const { return m_wakeObject; }
-    int GetResult() const { return m_result; }
+    XpSyncObject* GetWakeObject() const { return wakeObject_; }
+    int GetResult() const { return result_; }
 
 protected:
-    XpSyncObject* m_wakeObject;
-    int m_result = XP_S_OK;
-    bool m_unlockOnDestruction;
+    XpSyncObject* wakeObject_;
+    int result_ = XP_S_OK;
+    bool unlockOnDestruction_;
 };

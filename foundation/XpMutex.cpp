@@ -6,25 +6,25 @@ XpError XpMutex::TimedLock(int seconds)
         return XP_E_INVALID_HANDLE;
     const XpThreadId self = XpGetCurrentThreadId();
     InnerGuard guard = LockInner();
-    while (m_recursion > 0 && m_owner != self)
+    while (recursion_ > 0 && owner_ != self)
     {
         const int result = WaitSignal(guard, seconds);
         if (result != XP_S_OK)
             return result;
     }
-    ++m_recursion;
-    m_owner = self;
+    ++recursion_;
+    owner_ = self;
     return XP_S_OK;
 }
 
 XpError XpMutex::Unlock()
 {
     InnerGuard guard = LockInner();
-    if (m_recursion <= 0 || m_owner != XpGetCurrentThreadId())
+    if (recursion_ <= 0 || owner_ != XpGetCurrentThreadId())
         return XP_E_NOT_OWNER;
-    if (--m_recursion == 0)
+    if (--recursion_ == 0)
     {
-        m_owner = 0;
+        owner_ = 0;
         Signal();
     }
     return XP_S_OK;

@@ -21,6 +21,6 @@ public:
     XpError Unlock() override;
 
 private:
-    XpThreadId m_owner = 0;
-    int32_t m_recursion = 0;
+    XpThreadId owner_ = 0;
+    int32_t recursion_ = 0;
 };

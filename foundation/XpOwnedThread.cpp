@@ -2,22 +2,22 @@
 
 bool XpOwnedThread::Start(XpThread::ThreadFunction function, void* argument)
 {
-    if (m_thread)
+    if (thread_)
         return false;
-    m_thread.reset(XpThread::Create(function, argument));
-    return m_thread != nullptr;
+    thread_.reset(XpThread::Create(function, argument));
+    return thread_ != nullptr;
 }
 
 XpError XpOwnedThread::Join()
 {
-    if (!m_thread)
+    if (!thread_)
         return XP_E_INVALID_HANDLE;
     if (IsCurrentThread())
         return XP_E_WAIT_FOR_SELF;
-    return XpThread::Join(m_thread.release());
+    return XpThread::Join(thread_.release());
 }
 
 XpError XpOwnedThread::LowerPriority()
 {
-    return m_thread ? m_thread->LowerPriority() : XP_E_INVALID_HANDLE;
+    return thread_ ? thread_->LowerPriority() : XP_E_INVALID_HANDLE;
 }

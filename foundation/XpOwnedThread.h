@@ -29,13 +29,13 @@ public:
     // XP_E_WAIT_FOR_SELF from the thread itself, which leaves the handle as it is.
     XpError Join();
 
-    bool IsStarted() const { return m_thread != nullptr; }
+    bool IsStarted() const { return thread_ != nullptr; }
     // 0 while empty.
-    XpThreadId GetThreadId() const { return m_thread ? m_thread->GetThreadId() : 0; }
-    bool IsCurrentThread() const { return XpThread::IsCurrentThread(m_thread.get()); }
+    XpThreadId GetThreadId() const { return thread_ ? thread_->GetThreadId() : 0; }
+    bool IsCurrentThread() const { return XpThread::IsCurrentThread(thread_.get()); }
     // XP_E_INVALID_HANDLE while empty.
     XpError LowerPriority();
 
 private:
-    std::unique_ptr<XpThread> m_thread;
+    std::unique_ptr<XpThread> thread_;
 };

@@ -4,54 +4,54 @@ XpError XpRwLock::TimedLock(int seconds)
 {
     const XpThreadId self = XpGetCurrentThreadId();
     InnerGuard guard = LockInner();
-    ++m_waitingWriters;
-    while (m_readers != 0 || (m_writerRecursion != 0 && m_writer != self))
+    ++waitingWriters_;
+    while (readers_ != 0 || (writerRecursion_ != 0 && writer_ != self))
     {
         const int result = WaitSignal(guard, seconds);
         if (result != XP_S_OK)
         {
-            --m_waitingWriters;
+            --waitingWriters_;
             // Readers held back by this writer may go on now.
             Signal();
             return result;
         }
     }
-    --m_waitingWriters;
-    ++m_writerRecursion;
-    m_writer = self;
+    --waitingWriters_;
+    ++writerRecursion_;
+    writer_ = self;
     return XP_S_OK;
 }
 
 XpError XpRwLock::TimedLockShared(int seconds)
 {
     InnerGuard guard = LockInner();
-    while (m_writerRecursion != 0 || m_waitingWriters != 0)
+    while (writerRecursion_ != 0 || waitingWriters_ != 0)
     {
         const int result = WaitSignal(guard, seconds);
         if (result != XP_S_OK)
             return result;
     }
-    ++m_readers;
+    ++readers_;
     return XP_S_OK;
 }
 
 XpError XpRwLock::Unlock()
 {
     InnerGuard guard = LockInner();
-    if (m_writerRecursion != 0 && m_writer == XpGetCurrentThreadId())
+    if (writerRecursion_ != 0 && writer_ == XpGetCurrentThreadId())
     {
-        if (--m_writerRecursion == 0)
-            m_writer = 0;
+        if (--writerRecursion_ == 0)
+            writer_ = 0;
     }
-    else if (m_readers > 0)
+    else if (readers_ > 0)
     {
-        --m_readers;
+        --readers_;
     }
     else
     {
         return XP_E_NOT_OWNER;
     }
-    if (m_readers == 0 || m_writerRecursion == 0)
+    if (readers_ == 0 || writerRecursion_ == 0)
         Signal();
     return XP_S_OK;
 }

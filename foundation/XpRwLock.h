@@ -22,8 +22,8 @@ public:
     XpError Unlock() override;
 
 private:
-    int32_t m_readers = 0;
-    int32_t m_writerRecursion = 0;
-    int32_t m_waitingWriters = 0;
-    XpThreadId m_writer = 0;
+    int32_t readers_ = 0;
+    int32_t writerRecursion_ = 0;
+    int32_t waitingWriters_ = 0;
+    XpThreadId writer_ = 0;
 };

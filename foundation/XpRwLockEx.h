@@ -27,13 +27,13 @@ public:
 private:
     bool OtherThreadWrites(XpThreadId self) const
     {
-        return m_writerRecursion != 0 && m_writer != self;
+        return writerRecursion_ != 0 && writer_ != self;
     }
     bool OtherThreadsRead(XpThreadId self) const;
     std::vector<std::pair<XpThreadId, int32_t>>::iterator FindReader(XpThreadId thread);
 
-    int32_t m_waitingWriters = 0;
-    int32_t m_writerRecursion = 0;
-    XpThreadId m_writer = 0;
-    std::vector<std::pair<XpThreadId, int32_t>> m_readers;
+    int32_t waitingWriters_ = 0;
+    int32_t writerRecursion_ = 0;
+    XpThreadId writer_ = 0;
+    std::vector<std::pair<XpThreadId, int32_t>> readers_;
 };

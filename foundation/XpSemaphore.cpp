@@ -3,9 +3,9 @@
 XpError XpSemaphore::Unlock()
 {
     InnerGuard guard = LockInner();
-    if (m_maximum == kNoMaximum || m_count < m_maximum)
-        ++m_count;
-    if (m_count != 0)
+    if (maximum_ == kNoMaximum || count_ < maximum_)
+        ++count_;
+    if (count_ != 0)
         Signal();
     return XP_S_OK;
 }
@@ -13,19 +13,19 @@ XpError XpSemaphore::Unlock()
 XpError XpSemaphore::TimedLock(int seconds)
 {
     InnerGuard guard = LockInner();
-    while (m_count == 0)
+    while (count_ == 0)
     {
         // A wait that ends in failure takes nothing, even when a count arrived with it.
         const int result = WaitSignal(guard, seconds);
         if (result != XP_S_OK)
             return result;
     }
-    --m_count;
+    --count_;
     return XP_S_OK;
 }
 
 uint64_t XpSemaphore::GetCount()
 {
     InnerGuard guard = LockInner();
-    return m_count;
+    return count_;
 }

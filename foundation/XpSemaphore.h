@@ -12,7 +12,7 @@ class XpSemaphore : public XpComboSyncObject
 public:
     static constexpr uint32_t kNoMaximum = 0xFFFFFFFFu;
 
-    explicit XpSemaphore(uint32_t maximum = kNoMaximum) : m_maximum(maximum) {}
+    explicit XpSemaphore(uint32_t maximum = kNoMaximum) : maximum_(maximum) {}
 
     // Adds one unless the maximum is reached; returns 0 either way.
     XpError Unlock() override;
@@ -21,6 +21,6 @@ public:
     uint64_t GetCount();
 
 private:
-    uint64_t m_count = 0;
-    uint32_t m_maximum;
+    uint64_t count_ = 0;
+    uint32_t maximum_;
 };

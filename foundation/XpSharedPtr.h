@@ -29,7 +29,7 @@ class _XpSharedCounterBase
 public:
     // The use count starts at 1 for the first owner; the weak count at 1 for all owners
     // together. A counter made for an empty weak pointer has no owner (use 0).
-    explicit _XpSharedCounterBase(int32_t useCount = 1) : m_useCount(useCount), m_weakCount(1) {}
+    explicit _XpSharedCounterBase(int32_t useCount = 1) : useCount_(useCount), weakCount_(1) {}
     virtual ~_XpSharedCounterBase() = default;
 
     _XpSharedCounterBase(const _XpSharedCounterBase&) = delete;
@@ -41,56 +41,56 @@ public:
     // Drops one weak reference; the last one deletes the counter.
     virtual void ReleaseWeak() = 0;
 
-    void AddRef() { XpInterlockedIncrement(m_useCount); }
-    void AddWeakRef() { XpInterlockedIncrement(m_weakCount); }
+    void AddRef() { XpInterlockedIncrement(useCount_); }
+    void AddWeakRef() { XpInterlockedIncrement(weakCount_); }
 
     // Takes a use reference unless the count has already reached 0: an object that is
     // being destroyed is never revived.
     bool TryAddRef()
     {
-        int32_t current = m_useCount.load(std::memory_order_relaxed);
+        int32_t current = useCount_.load(std::memory_order_relaxed);
         while (current != 0)
         {
-            if (m_useCount.compare_exchange_weak(current, current + 1, std::memory_order_acq_rel,
-                                                 std::memory_order_relaxed))
+            if (useCount_.compare_exchange_weak(current, current + 1, std::memory_order_acq_rel,
+                                                std::memory_order_relaxed))
                 return true;
         }
         return false;
     }
 
-    int32_t UseCount() const { return m_useCount.load(std::memory_order_acquire); }
-    int32_t WeakCount() const { return m_weakCount.load(std::memory_order_acquire); }
+    int32_t UseCount() const { return useCount_.load(std::memory_order_acquire); }
+    int32_t WeakCount() const { return weakCount_.load(std::memory_order_acquire); }
 
 protected:
-    std::atomic<int32_t> m_useCount;
-    std::atomic<int32_t> m_weakCount;
+    std::atomic<int32_t> useCount_;
+    std::atomic<int32_t> weakCount_;
 };
 
 template <class T> class _XpSharedCounter final : public _XpSharedCounterBase
 {
 public:
     explicit _XpSharedCounter(T* object, int32_t useCount = 1)
-        : _XpSharedCounterBase(useCount), m_object(object)
+        : _XpSharedCounterBase(useCount), object_(object)
     {
     }
 
     void Release() override
     {
-        if (XpInterlockedDecrement(m_useCount) != 0)
+        if (XpInterlockedDecrement(useCount_) != 0)
             return;
-        delete m_object;
-        m_object = nullptr;
+        delete object_;
+        object_ = nullptr;
         ReleaseWeak();
     }
 
     void ReleaseWeak() override
     {
-        if (XpInterlockedDecrement(m_weakCount) == 0)
+        if (XpInterlockedDecrement(weakCount_) == 0)
             delete this;
     }
 
 private:
-    T* m_object;
+    T* object_;
 };
 
 } // namespace XpSharedPtrDetail
@@ -98,40 +98,39 @@ private:
 template <class T> class XpSharedPtr
 {
 public:
-    XpSharedPtr()
-        : m_object(nullptr), m_counter(new XpSharedPtrDetail::_XpSharedCounter<T>(nullptr))
+    XpSharedPtr() : object_(nullptr), counter_(new XpSharedPtrDetail::_XpSharedCounter<T>(nullptr))
     {
     }
 
-    explicit XpSharedPtr(T* object) : m_object(object), m_counter(NewCounter(object)) {}
+    explicit XpSharedPtr(T* object) : object_(object), counter_(NewCounter(object)) {}
 
-    XpSharedPtr(const XpSharedPtr& other) : m_object(other.m_object), m_counter(other.m_counter)
+    XpSharedPtr(const XpSharedPtr& other) : object_(other.object_), counter_(other.counter_)
     {
-        m_counter->AddRef();
+        counter_->AddRef();
     }
 
     // A pointer to a derived class converts to a pointer to its base; both share the
     // counter, which destroys the object as the type it was made with.
     template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-    XpSharedPtr(const XpSharedPtr<U>& other) : m_object(other.m_object), m_counter(other.m_counter)
+    XpSharedPtr(const XpSharedPtr<U>& other) : object_(other.object_), counter_(other.counter_)
     {
-        m_counter->AddRef();
+        counter_->AddRef();
     }
 
     // Throws XpSharedPtrDetail::tagBadWeakPtr when the weak pointer's object is gone;
     // XpWeakPtr::Lock is the friendly form.
     explicit XpSharedPtr(const XpWeakPtr<T>& weak);
 
-    ~XpSharedPtr() { m_counter->Release(); }
+    ~XpSharedPtr() { counter_->Release(); }
 
     // The source's reference is taken before the own one is dropped, so assigning a
     // pointer to itself keeps the object alive.
     XpSharedPtr& operator=(const XpSharedPtr& other)
     {
-        other.m_counter->AddRef();
-        m_counter->Release();
-        m_object = other.m_object;
-        m_counter = other.m_counter;
+        other.counter_->AddRef();
+        counter_->Release();
+        object_ = other.object_;
+        counter_ = other.counter_;
         return *this;
     }
 
@@ -139,26 +138,26 @@ public:
     void Reset()
     {
         auto* fresh = new XpSharedPtrDetail::_XpSharedCounter<T>(nullptr);
-        m_counter->Release();
-        m_object = nullptr;
-        m_counter = fresh;
+        counter_->Release();
+        object_ = nullptr;
+        counter_ = fresh;
     }
 
     // Drops the own reference and takes ownership of object.
     void Reset(T* object) { *this = XpSharedPtr(object); }
 
-    T* Get() const { return m_object; }
-    T* operator->() const { return m_object; }
-    T& operator*() const { return *m_object; }
-    explicit operator bool() const { return m_object != nullptr; }
-    bool IsNull() const { return m_object == nullptr; }
+    T* Get() const { return object_; }
+    T* operator->() const { return object_; }
+    T& operator*() const { return *object_; }
+    explicit operator bool() const { return object_ != nullptr; }
+    bool IsNull() const { return object_ == nullptr; }
 
     // Number of owners, for diagnostics and tests.
-    int32_t UseCount() const { return m_object == nullptr ? 0 : m_counter->UseCount(); }
+    int32_t UseCount() const { return object_ == nullptr ? 0 : counter_->UseCount(); }
 
     friend bool operator==(const XpSharedPtr& a, const XpSharedPtr& b)
     {
-        return a.m_object == b.m_object;
+        return a.object_ == b.object_;
     }
 
 private:
@@ -178,26 +177,26 @@ private:
         }
     }
 
-    T* m_object;
-    XpSharedPtrDetail::_XpSharedCounterBase* m_counter;
+    T* object_;
+    XpSharedPtrDetail::_XpSharedCounterBase* counter_;
 };
 
 template <class T> class XpWeakPtr
 {
 public:
-    XpWeakPtr() : m_object(nullptr), m_counter(NewEmptyCounter()) {}
+    XpWeakPtr() : object_(nullptr), counter_(NewEmptyCounter()) {}
 
-    XpWeakPtr(const XpSharedPtr<T>& shared) : m_object(shared.m_object), m_counter(shared.m_counter)
+    XpWeakPtr(const XpSharedPtr<T>& shared) : object_(shared.object_), counter_(shared.counter_)
     {
-        m_counter->AddWeakRef();
+        counter_->AddWeakRef();
     }
 
-    XpWeakPtr(const XpWeakPtr& other) : m_object(other.m_object), m_counter(other.m_counter)
+    XpWeakPtr(const XpWeakPtr& other) : object_(other.object_), counter_(other.counter_)
     {
-        m_counter->AddWeakRef();
+        counter_->AddWeakRef();
     }
 
-    ~XpWeakPtr() { m_counter->ReleaseWeak(); }
+    ~XpWeakPtr() { counter_->ReleaseWeak(); }
 
     // A source whose object is gone makes this pointer empty rather than a second
     // observer of a dead counter.
@@ -206,10 +205,10 @@ public:
         XpSharedPtr<T> locked = other.Lock();
         if (locked)
         {
-            other.m_counter->AddWeakRef();
-            m_counter->ReleaseWeak();
-            m_object = other.m_object;
-            m_counter = other.m_counter;
+            other.counter_->AddWeakRef();
+            counter_->ReleaseWeak();
+            object_ = other.object_;
+            counter_ = other.counter_;
         }
         else
         {
@@ -220,17 +219,17 @@ public:
 
     XpWeakPtr& operator=(const XpSharedPtr<T>& shared)
     {
-        shared.m_counter->AddWeakRef();
-        m_counter->ReleaseWeak();
-        m_object = shared.m_object;
-        m_counter = shared.m_counter;
+        shared.counter_->AddWeakRef();
+        counter_->ReleaseWeak();
+        object_ = shared.object_;
+        counter_ = shared.counter_;
         return *this;
     }
 
     // An owning pointer to the object, or an empty one when the object is gone.
     XpSharedPtr<T> Lock() const
     {
-        if (m_counter->UseCount() == 0)
+        if (counter_->UseCount() == 0)
             return XpSharedPtr<T>();
         try
         {
@@ -242,7 +241,7 @@ public:
         }
     }
 
-    bool Expired() const { return m_object == nullptr || m_counter->UseCount() == 0; }
+    bool Expired() const { return object_ == nullptr || counter_->UseCount() == 0; }
 
 private:
     template <class U> friend class XpSharedPtr;
@@ -255,24 +254,24 @@ private:
     void BecomeEmpty()
     {
         auto* fresh = NewEmptyCounter();
-        m_counter->ReleaseWeak();
-        m_object = nullptr;
-        m_counter = fresh;
+        counter_->ReleaseWeak();
+        object_ = nullptr;
+        counter_ = fresh;
     }
 
-    T* m_object;
-    XpSharedPtrDetail::_XpSharedCounterBase* m_counter;
+    T* object_;
+    XpSharedPtrDetail::_XpSharedCounterBase* counter_;
 };
 
 template <class T>
 XpSharedPtr<T>::XpSharedPtr(const XpWeakPtr<T>& weak)
-    : m_object(weak.m_object), m_counter(weak.m_counter)
+    : object_(weak.object_), counter_(weak.counter_)
 {
-    if (m_object == nullptr)
+    if (object_ == nullptr)
     {
-        m_counter = new XpSharedPtrDetail::_XpSharedCounter<T>(nullptr);
+        counter_ = new XpSharedPtrDetail::_XpSharedCounter<T>(nullptr);
         return;
     }
-    if (!m_counter->TryAddRef())
+    if (!counter_->TryAddRef())
         throw XpSharedPtrDetail::tagBadWeakPtr();
 }

@@ -8,25 +8,25 @@
 class XpSingleLock
 {
 public:
-    explicit XpSingleLock(XpSyncObject* object) : m_object(object)
+    explicit XpSingleLock(XpSyncObject* object) : object_(object)
     {
-        if (m_object != nullptr)
-            m_result = m_object->Lock();
+        if (object_ != nullptr)
+            result_ = object_->Lock();
     }
 
     virtual ~XpSingleLock()
     {
-        if (m_object != nullptr && m_result == XP_S_OK)
-            m_object->Unlock();
+        if (object_ != nullptr && result_ == XP_S_OK)
+            object_->Unlock();
     }
 
     XpSingleLock(const XpSingleLock&) = delete;
     XpSingleLock& operator=(const XpSingleLock&) = delete;
 
     // The result of the Lock call (0 also when there is no object).
-    int GetResult() const { return m_result; }
+    int GetResult() const { return result_; }
 
 private:
-    XpSyncObject* m_object;
-    int m_result = XP_S_OK;
+    XpSyncObject* object_;
+    int result_ = XP_S_OK;
 };

@@ -34,16 +34,16 @@ XpThread::XpThread() = default;
 
 XpThread::~XpThread()
 {
-    if (!m_thread.joinable())
+    if (!thread_.joinable())
         return;
     if (IsCurrentThread(this))
     {
         XpReportFault("thread", "deleted by its own thread before a join");
-        m_thread.detach();
+        thread_.detach();
         return;
     }
     XpReportFault("thread", "its owner ended without joining it; waiting for it");
-    m_thread.join();
+    thread_.join();
 }
 
 void XpThread::ThreadEntry(std::unique_ptr<StartRecord> record)
@@ -60,17 +60,17 @@ XpThread* XpThread::Create(ThreadFunction function, void* argument)
     record->function = function;
     record->argument = argument;
     record->exit = std::make_shared<ExitState>();
-    thread->m_exit = record->exit;
+    thread->exit_ = record->exit;
     std::future<XpThreadId> started = record->started.get_future();
     try
     {
-        thread->m_thread = std::thread(&XpThread::ThreadEntry, std::move(record));
+        thread->thread_ = std::thread(&XpThread::ThreadEntry, std::move(record));
     }
     catch (const std::system_error&)
     {
         return nullptr;
     }
-    thread->m_threadId = started.get();
+    thread->threadId_ = started.get();
     return thread.release();
 }
 
@@ -80,9 +80,9 @@ XpError XpThread::Join(XpThread* thread)
         return XP_E_INVALID_HANDLE;
     if (IsCurrentThread(thread))
         return XP_E_WAIT_FOR_SELF;
-    if (thread->m_thread.joinable())
-        thread->m_thread.join();
-    const int exitCode = thread->m_exit ? thread->m_exit->exitCode : 0;
+    if (thread->thread_.joinable())
+        thread->thread_.join();
+    const int exitCode = thread->exit_ ? thread->exit_->exitCode : 0;
     delete thread;
     return exitCode;
 }
@@ -91,17 +91,17 @@ XpError XpThread::LowerPriority()
 {
     // Linux keeps a nice value per thread; one step lower priority is one nice step up.
     errno = 0;
-    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(m_threadId));
+    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(threadId_));
     if (current == -1 && errno != 0)
         return XP_E_PRIORITY_NOT_CHANGED;
-    if (setpriority(PRIO_PROCESS, static_cast<id_t>(m_threadId), current + 1) != 0)
+    if (setpriority(PRIO_PROCESS, static_cast<id_t>(threadId_), current + 1) != 0)
         return XP_E_PRIORITY_NOT_CHANGED;
     return XP_S_OK;
 }
 
 bool XpThread::IsCurrentThread(const XpThread* thread)
 {
-    return thread != nullptr && thread->m_threadId == XpGetCurrentThreadId();
+    return thread != nullptr && thread->threadId_ == XpGetCurrentThreadId();
 }
 
 void XpThread::Sleep(unsigned int milliseconds)

@@ -46,7 +46,7 @@ public:
     // refused.
     XpError LowerPriority();
 
-    XpThreadId GetThreadId() const { return m_threadId; }
+    XpThreadId GetThreadId() const { return threadId_; }
     static bool IsCurrentThread(const XpThread* thread);
 
     static void Sleep(unsigned int milliseconds);
@@ -58,7 +58,7 @@ private:
 
     static void ThreadEntry(std::unique_ptr<StartRecord> record);
 
-    std::thread m_thread;
-    XpThreadId m_threadId = 0;
-    std::shared_ptr<ExitState> m_exit;
+    std::thread thread_;
+    XpThreadId threadId_ = 0;
+    std::shared_ptr<ExitState> exit_;
 };

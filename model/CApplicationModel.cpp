@@ -4,6 +4,7 @@
 
 #include "cartela/CMapEngineCreator.h"
 #include "cartela/IMapEngine.h"
+#include "cartela/MapResult.h"
 #include "foundation/XpThread.h"
 #include "freshet/FreshetMgr.h"
 #include "freshet/IFreshet.h"
@@ -139,7 +140,7 @@ template <class Manager> Manager* CApplicationModel::EnsureManager(int kind, Man
     }
     void* made = nullptr;
     // Whatever the engine wrote before refusing is not a manager.
-    if (mapEngine_->GetManager(kind, &made) == 0)
+    if (mapEngine_->GetManager(kind, &made) == Cartela::Map::kMapOk)
     {
         *member = static_cast<Manager*>(made);
     }

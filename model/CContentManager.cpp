@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <iterator>
 
+#include "cartela/MapResult.h"
 #include "foundation/XpDateTime.h"
 #include "foundation/XpThread.h"
 #include "media/XpGPSElement.h"
@@ -97,7 +98,7 @@ CContentManager::~CContentManager()
         for (int id : contents_.GetIds())
         {
             IMarker* marker = nullptr;
-            if (markers->Find(id, &marker) == 0 && marker != nullptr)
+            if (markers->Find(id, &marker) == Cartela::Map::kMapOk && marker != nullptr)
             {
                 marker->RemoveListener(this);
             }
@@ -474,7 +475,8 @@ int CContentManager::CreateMarkerForContent(IContentFile* content, int logId)
         position = SignedPosition(data->matchedPoint.get());
     }
     IMarker* marker = nullptr;
-    if (markers->CreateMarker(&marker, &info, &position, logId) != 0 || marker == nullptr)
+    if (markers->CreateMarker(&marker, &info, &position, logId) != Cartela::Map::kMapOk ||
+        marker == nullptr)
     {
         return -1;
     }
@@ -1239,7 +1241,7 @@ void CContentManager::UpdateMarker(int id, int status, GeoPosition position, int
         return;
     }
     IMarker* marker = nullptr;
-    if (markers->Find(id, &marker) != 0 || marker == nullptr)
+    if (markers->Find(id, &marker) != Cartela::Map::kMapOk || marker == nullptr)
     {
         return;
     }

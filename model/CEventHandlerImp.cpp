@@ -49,7 +49,7 @@ bool CEventHandlerImp::Post(IFCommand* command, bool toPool)
     {
         return false;
     }
-    return XpMessageQueue::Post(thread, kCommandMessage, reinterpret_cast<uintptr_t>(command),
+    return XpMessageQueue::Post(thread, kMsgRunCommand, reinterpret_cast<uintptr_t>(command),
                                 toPool ? 1 : 0);
 }
 
@@ -137,7 +137,7 @@ int CEventHandlerImp::ThreadProc(void* self)
 
 void CEventHandlerImp::DeleteLeftCommand(const XpMsg& msg)
 {
-    if (msg.message == kCommandMessage)
+    if (msg.message == kMsgRunCommand)
     {
         delete reinterpret_cast<IFCommand*>(msg.wParam);
     }
@@ -148,7 +148,7 @@ void CEventHandlerImp::RunMessageLoop()
     XpMsg msg;
     while (XpMessageQueue::Get(&msg))
     {
-        if (msg.message == kCommandMessage)
+        if (msg.message == kMsgRunCommand)
         {
             HandleCommandMessage(msg);
         }

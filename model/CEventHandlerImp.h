@@ -9,9 +9,10 @@
 #include "foundation/XpThread.h"
 #include "model/IEventHandler.h"
 #include "model/IFCommand.h"
+#include "model/MessageIds.h"
 
 // One handler thread with a message loop over its own thread message queue. A command
-// travels as the message kCommandMessage with the command in wParam and the pool flag
+// travels as the message kMsgRunCommand with the command in wParam and the pool flag
 // in lParam.
 //
 // Owner's order: construct, Start, any number of Posts, Stop, destroy. A handler is
@@ -23,7 +24,6 @@
 class CEventHandlerImp : public IEventHandler
 {
 public:
-    static constexpr unsigned int kCommandMessage = XP_WM_USER + 100;
     // The longest single wait of Stop, so that a caller that serves its own messages
     // between waits never goes unserved for longer.
     static constexpr int kLongestStopWaitMs = 5000;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "cartela/ILogTrackPointSet.h"
+#include "cartela/MapResult.h"
 #include "model/CScopedLock.h"
 
 namespace
@@ -38,7 +39,7 @@ void CLogContent::SetTrack(ILogTrack* track)
 {
     track_ = track;
     int32_t id = -1;
-    if (track_ == nullptr || track_->GetId(&id) != 0)
+    if (track_ == nullptr || track_->GetId(&id) != Cartela::Map::kMapOk)
     {
         id = -1;
     }

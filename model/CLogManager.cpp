@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "cartela/MapResult.h"
 #include "foundation/XpFileOperation.h"
 #include "model/CEvent_LogDataChanged.h"
 #include "model/CEvent_LogMatched.h"
@@ -242,7 +243,8 @@ CLogContent* CLogManager::CreateLogContent(const LogHeader& record, ILogVersionP
     {
         int32_t reserved = 0;
         const std::wstring name(record.name);
-        if (trackManager_->CreateLogTrack(&track, &reserved, record.bias, &name) != 0 ||
+        if (trackManager_->CreateLogTrack(&track, &reserved, record.bias, &name) !=
+                Cartela::Map::kMapOk ||
             track == nullptr)
         {
             return nullptr;

@@ -8,8 +8,7 @@
 
 #include <wx/event.h>
 
-constexpr int kWmUser = 0x0400;
-constexpr int kWmApp = 0x8000;
+#include "shell/MessageIds.h"
 
 class AppMessageEvent : public wxEvent
 {

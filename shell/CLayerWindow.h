@@ -5,10 +5,12 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include "shell/MessageIds.h"
+
 class CLayerWindow : public wxWindow
 {
 public:
-    static constexpr int kShownMessage = 0x8000 + 50;
+    static constexpr int kShownMessage = kMsgLayerShown;
 
     CLayerWindow() = default;
     CLayerWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,

@@ -5,10 +5,12 @@
 // top minus old top, negative upwards). UI thread only.
 #include <wx/window.h>
 
+#include "shell/MessageIds.h"
+
 class CSpliterWnd : public wxWindow
 {
 public:
-    static constexpr int kMovedMessage = 0x8000 + 43;
+    static constexpr int kMovedMessage = kMsgSplitterMoved;
     static constexpr int kLogPlaceholderId = 1148;
 
     explicit CSpliterWnd(int watchedControlId);

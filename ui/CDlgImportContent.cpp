@@ -11,6 +11,7 @@
 #include "shell/WxText.h"
 #include "shell/XfStrings.h"
 #include "ui/DialogEnd.h"
+#include "ui/MessageIds.h"
 
 namespace
 {
@@ -50,6 +51,5 @@ void CDlgImportContent::OnImport()
 {
     DialogEnd::End(this, wxID_OK);
     if (wxTheApp != nullptr && wxTheApp->GetTopWindow() != nullptr)
-        CWindowRegistry::Post(wxTheApp->GetTopWindow(), kMessageStartImport, kStartImportFromLogger,
-                              0);
+        CWindowRegistry::Post(wxTheApp->GetTopWindow(), kMsgStartImport, kStartImportFromLogger, 0);
 }

@@ -15,7 +15,6 @@ public:
         kIdIcon = 1157,
         kIdText = 1158
     };
-    static constexpr int kMessageStartImport = 0x8000 + 30;
     static constexpr int kStartImportFromLogger = 1126;
 
     explicit CDlgImportContent(wxWindow* parent);

@@ -7,6 +7,7 @@
 #include "shell/CWindowRegistration.h"
 #include "shell/CWindowRegistry.h"
 #include "shell/XfStrings.h"
+#include "ui/MessageIds.h"
 #include "ui/ProgressDialogLayout.h"
 
 namespace
@@ -84,20 +85,20 @@ int CDlgProgressContentRemoved::RemoveThreadProc(void* argument)
 {
     auto* dialog = static_cast<CDlgProgressContentRemoved*>(argument);
     dialog->provider_->RemoveContents(dialog->kind_, -1);
-    CWindowRegistry::Post(dialog, kMsgFinished, dialog->removed_.load(), dialog->total_);
+    CWindowRegistry::Post(dialog, kMsgRemoveFinished, dialog->removed_.load(), dialog->total_);
     return 0;
 }
 
 void CDlgProgressContentRemoved::OnContentRemoved(int)
 {
     const int removed = ++removed_;
-    CWindowRegistry::Post(this, kMsgCounter, removed, total_);
+    CWindowRegistry::Post(this, kMsgRemoveCounter, removed, total_);
 }
 
 void CDlgProgressContentRemoved::OnAppMessage(AppMessageEvent& event)
 {
     const int message = event.GetMessage();
-    if (message != kMsgCounter && message != kMsgFinished)
+    if (message != kMsgRemoveCounter && message != kMsgRemoveFinished)
     {
         event.Skip();
         return;
@@ -105,7 +106,7 @@ void CDlgProgressContentRemoved::OnAppMessage(AppMessageEvent& event)
     const int removed = static_cast<int>(event.GetWParam());
     const int total = static_cast<int>(event.GetLParam());
     SetProgressCounter(this, removed, total);
-    if (message == kMsgFinished || removed == total)
+    if (message == kMsgRemoveFinished || removed == total)
         endTimer_.StartOnce(kEndDelayMs);
 }
 

@@ -37,9 +37,6 @@ public:
 
     void SetThreadStartFailsForTest(bool fails) { threadStartFails_ = fails; }
 
-    static constexpr int kMsgCounter = 0x8010;
-    static constexpr int kMsgFinished = 0x8011;
-
     // IContentEvent: only removals count.
     void OnContentRemoved(int formerPosition) override;
     void OnContentSelected(int, bool) override {}

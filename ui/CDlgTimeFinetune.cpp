@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "cartela/IMapManager.h"
+#include "cartela/MapResult.h"
 #include "model/CApplicationModel.h"
 #include "model/ITimeFinetuneMonitor.h"
 #include "shell/CSliderCtrlEx.h"
@@ -200,7 +201,7 @@ int CDlgTimeFinetune::CountMarkersOnMap()
     CApplicationModel* model = CApplicationModel::GetInstance();
     CApplicationModel::IMapManager* map = model != nullptr ? model->GetMapManager() : nullptr;
     int32_t markers = 0;
-    if (map == nullptr || map->GetItemCounts(&markers, nullptr) != 0)
+    if (map == nullptr || map->GetItemCounts(&markers, nullptr) != Cartela::Map::kMapOk)
         return -1;
     return markers;
 }

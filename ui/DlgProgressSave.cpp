@@ -8,6 +8,7 @@
 #include "shell/CWindowRegistry.h"
 #include "shell/XfStrings.h"
 #include "ui/DlgNoGuarantee.h"
+#include "ui/MessageIds.h"
 #include "ui/ProgressDialogLayout.h"
 #include "ui/SaveErrorText.h"
 
@@ -81,24 +82,24 @@ void DlgProgressSave::OnAppMessage(AppMessageEvent& event)
 {
     switch (event.GetMessage())
     {
-    case kMsgCounter:
+    case kMsgSaveCounter:
         SetProgressCounter(this, static_cast<int>(event.GetWParam()),
                            static_cast<int>(event.GetLParam()));
         break;
-    case kMsgQuestion:
+    case kMsgSaveQuestion:
         OnQuestion(XpString(reinterpret_cast<const wchar_t*>(event.GetLParam())));
         questionEvent_.Set();
         break;
-    case kMsgError:
+    case kMsgSaveError:
         OnError(static_cast<XpError>(event.GetWParam()),
                 XpString(reinterpret_cast<const wchar_t*>(event.GetLParam())));
         errorEvent_.Set();
         break;
-    case kMsgRemove:
+    case kMsgSaveRemove:
         provider_->RemoveContents(0, static_cast<int>(event.GetWParam()));
         removalEvent_.Set();
         break;
-    case kMsgFinished:
+    case kMsgSaveFinished:
         SetProgressCounter(this, static_cast<int>(event.GetWParam()),
                            static_cast<int>(event.GetLParam()));
         endTimer_.StartOnce(kEndDelayMs);
@@ -140,28 +141,30 @@ bool DlgProgressSave::Exchange(int message, intptr_t wParam, intptr_t lParam,
 
 void DlgProgressSave::ReportCounter(int done, int total)
 {
-    CWindowRegistry::Post(this, kMsgCounter, done, total);
+    CWindowRegistry::Post(this, kMsgSaveCounter, done, total);
 }
 
 int DlgProgressSave::AskNoGuarantee(const XpString& path)
 {
     // The text stays on this thread's stack until the handler has copied it.
-    if (!Exchange(kMsgQuestion, 1, reinterpret_cast<intptr_t>(path.GetString()), questionEvent_))
+    if (!Exchange(kMsgSaveQuestion, 1, reinterpret_cast<intptr_t>(path.GetString()),
+                  questionEvent_))
         return kAnswerGone;
     return questionResult_;
 }
 
 bool DlgProgressSave::ReportWriteError(XpError result, const XpString& path)
 {
-    return Exchange(kMsgError, result, reinterpret_cast<intptr_t>(path.GetString()), errorEvent_);
+    return Exchange(kMsgSaveError, result, reinterpret_cast<intptr_t>(path.GetString()),
+                    errorEvent_);
 }
 
 bool DlgProgressSave::RemoveWritten(int position)
 {
-    return Exchange(kMsgRemove, position, 0, removalEvent_);
+    return Exchange(kMsgSaveRemove, position, 0, removalEvent_);
 }
 
 void DlgProgressSave::ReportFinished(int done, int total)
 {
-    CWindowRegistry::Post(this, kMsgFinished, done, total);
+    CWindowRegistry::Post(this, kMsgSaveFinished, done, total);
 }

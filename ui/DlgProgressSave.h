@@ -42,13 +42,6 @@ public:
 
     int GetTotal() const { return total_; }
 
-    // Window messages from the save thread.
-    static constexpr int kMsgCounter = 0x800A;
-    static constexpr int kMsgQuestion = 0x800B;
-    static constexpr int kMsgError = 0x800C;
-    static constexpr int kMsgRemove = 0x800D;
-    static constexpr int kMsgFinished = 0x800E;
-
 private:
     void OnShow(wxShowEvent& event);
     void OnAppMessage(AppMessageEvent& event);

@@ -27,6 +27,7 @@
 #include "shell/XfStrings.h"
 #include "shell/XpPixmapDrawToDC.h"
 #include "ui/IImageListHost.h"
+#include "ui/MessageIds.h"
 
 namespace
 {
@@ -42,14 +43,6 @@ constexpr int kEnlargeQuality = 0;
 constexpr int kDetailRemove = 20;
 constexpr unsigned kSelectedFocused =
     CHeaderListCtrl::kStateSelected | CHeaderListCtrl::kStateFocused;
-
-constexpr int kMsgAddResults = kWmApp + 2;
-constexpr int kMsgNewRow = kWmApp + 5;
-constexpr int kMsgDeleteRow = kWmApp + 23;
-constexpr int kMsgSelectMarker = kWmApp + 27;
-constexpr int kMsgClear = kWmApp + 41;
-constexpr int kMsgNavigation = kWmApp + 42;
-constexpr int kMsgPendingMessages = kWmApp + 52;
 
 constexpr int kErrorNoCaptureTime = 6;
 constexpr int kErrorNotSupported = 13;

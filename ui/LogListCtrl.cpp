@@ -25,11 +25,11 @@
 #include "shell/CWindowRegistry.h"
 #include "shell/WxText.h"
 #include "shell/XfStrings.h"
+#include "ui/MessageIds.h"
 
 namespace
 {
 
-constexpr int kMessageUpdateRow = kWmApp + 25;
 constexpr int kErrorFileMissing = 26;
 constexpr int kErrorBrokenFile = 29;
 constexpr int kMaxTitle = 259;
@@ -352,7 +352,7 @@ void LogListCtrl::OnLogMatchingEnd(int firstMatchedPosition, int)
 
 void LogListCtrl::OnAppMessage(AppMessageEvent& event)
 {
-    if (event.GetMessage() != kMessageUpdateRow)
+    if (event.GetMessage() != kMsgUpdateLogRow)
     {
         event.Skip();
         return;

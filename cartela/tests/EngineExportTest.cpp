@@ -84,20 +84,20 @@ public:
     // Waits (at most a generous while, so a fault cannot hang the run) for the call.
     bool WaitFor(const std::string& what, int32_t id)
     {
-        std::unique_lock<std::mutex> lock(m_lock);
-        return m_changed.wait_for(lock, std::chrono::seconds(60),
-                                  [&]
-                                  {
-                                      return std::any_of(m_heard.begin(), m_heard.end(),
-                                                         [&](const Heard& h)
-                                                         { return h.what == what && h.id == id; });
-                                  });
+        std::unique_lock<std::mutex> lock(lock_);
+        return changed_.wait_for(lock, std::chrono::seconds(60),
+                                 [&]
+                                 {
+                                     return std::any_of(heard_.begin(), heard_.end(),
+                                                        [&](const Heard& h)
+                                                        { return h.what == what && h.id == id; });
+                                 });
     }
 
     std::vector<Heard> All()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_heard;
+        std::lock_guard<std::mutex> lock(lock_);
+        return heard_;
     }
 
 private:
@@ -111,15 +111,15 @@ private:
     void Add(const char* what, int32_t id)
     {
         {
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_heard.push_back(Heard{what, id, std::this_thread::get_id()});
+            std::lock_guard<std::mutex> lock(lock_);
+            heard_.push_back(Heard{what, id, std::this_thread::get_id()});
         }
-        m_changed.notify_all();
+        changed_.notify_all();
     }
 
-    std::mutex m_lock;
-    std::condition_variable m_changed;
-    std::vector<Heard> m_heard;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<Heard> heard_;
 };
 
 struct Managers

@@ -29,26 +29,26 @@ class Note : public IFCommand
 {
 public:
     Note(Journal& journal, int number, bool throws = false)
-        : m_journal(journal), m_number(number), m_throws(throws)
+        : journal_(journal), number_(number), throws_(throws)
     {
     }
-    ~Note() override { ++m_journal.deleted; }
+    ~Note() override { ++journal_.deleted; }
     int32_t Execute() override
     {
         {
-            std::lock_guard<std::mutex> lock(m_journal.lock);
-            m_journal.ran.push_back(m_number);
-            m_journal.threads.push_back(std::this_thread::get_id());
+            std::lock_guard<std::mutex> lock(journal_.lock);
+            journal_.ran.push_back(number_);
+            journal_.threads.push_back(std::this_thread::get_id());
         }
-        if (m_throws)
+        if (throws_)
             throw std::runtime_error("listener failed");
         return 0;
     }
 
 private:
-    Journal& m_journal;
-    int m_number;
-    bool m_throws;
+    Journal& journal_;
+    int number_;
+    bool throws_;
 };
 
 // Holds the event thread until the test lets it go.
@@ -56,33 +56,33 @@ class Gate : public IFCommand
 {
 public:
     Gate(std::promise<void>& entered, std::shared_future<void> open)
-        : m_entered(entered), m_open(std::move(open))
+        : entered_(entered), open_(std::move(open))
     {
     }
     int32_t Execute() override
     {
-        m_entered.set_value();
-        m_open.wait();
+        entered_.set_value();
+        open_.wait();
         return 0;
     }
 
 private:
-    std::promise<void>& m_entered;
-    std::shared_future<void> m_open;
+    std::promise<void>& entered_;
+    std::shared_future<void> open_;
 };
 
 class Done : public IFCommand
 {
 public:
-    explicit Done(std::promise<void>& done) : m_done(done) {}
+    explicit Done(std::promise<void>& done) : done_(done) {}
     int32_t Execute() override
     {
-        m_done.set_value();
+        done_.set_value();
         return 0;
     }
 
 private:
-    std::promise<void>& m_done;
+    std::promise<void>& done_;
 };
 
 TEST(EventHandlerTest, RunsEventsInPostingOrderOnItsOwnThreadAndSurvivesAThrowingOne)

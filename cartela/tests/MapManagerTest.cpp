@@ -28,15 +28,15 @@ using Calls = std::vector<std::string>;
 class Barrier : public IFCommand
 {
 public:
-    explicit Barrier(std::promise<void>& done) : m_done(done) {}
+    explicit Barrier(std::promise<void>& done) : done_(done) {}
     int32_t Execute() override
     {
-        m_done.set_value();
+        done_.set_value();
         return 0;
     }
 
 private:
-    std::promise<void>& m_done;
+    std::promise<void>& done_;
 };
 
 class ViewListener : public MapView::IMapViewEvent
@@ -59,19 +59,19 @@ public:
 
     std::vector<std::pair<const void*, std::string>> Heard()
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return m_heard;
+        std::lock_guard<std::mutex> lock(lock_);
+        return heard_;
     }
 
 private:
     void Add(const void* sender, const std::string& what)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_heard.emplace_back(sender, what);
+        std::lock_guard<std::mutex> lock(lock_);
+        heard_.emplace_back(sender, what);
     }
 
-    std::mutex m_lock;
-    std::vector<std::pair<const void*, std::string>> m_heard;
+    std::mutex lock_;
+    std::vector<std::pair<const void*, std::string>> heard_;
 };
 
 class MapManagerTest : public testing::Test
@@ -80,23 +80,23 @@ protected:
     void SetUp() override
     {
         FakeWebPane::Panes().clear();
-        m_engine = new CMapEngine();
-        m_manager = &m_engine->GetMapManager();
-        m_manager->SetPaneFactory(&FakeWebPane::Make);
+        engine_ = new CMapEngine();
+        manager_ = &engine_->GetMapManager();
+        manager_->SetPaneFactory(&FakeWebPane::Make);
         void* out = nullptr;
-        m_engine->GetManager(IMapEngine::kMapManager, &out);
-        m_map = static_cast<MapView::IMapManager*>(out);
-        m_engine->GetManager(IMapEngine::kMarkerManager, &out);
-        m_markers = static_cast<Marker::IMarkerManager*>(out);
-        m_engine->GetManager(IMapEngine::kLogTrackManager, &out);
-        m_tracks = static_cast<LogTrack::ILogTrackManager*>(out);
-        m_map->AddListener(&m_listener);
+        engine_->GetManager(IMapEngine::kMapManager, &out);
+        map_ = static_cast<MapView::IMapManager*>(out);
+        engine_->GetManager(IMapEngine::kMarkerManager, &out);
+        markers_ = static_cast<Marker::IMarkerManager*>(out);
+        engine_->GetManager(IMapEngine::kLogTrackManager, &out);
+        tracks_ = static_cast<LogTrack::ILogTrackManager*>(out);
+        map_->AddListener(&listener_);
     }
 
     void TearDown() override
     {
-        m_engine->Shutdown();
-        m_engine->Release();
+        engine_->Shutdown();
+        engine_->Release();
     }
 
     int32_t CreateViews(wxWindow* parent = FakeWebPane::Parent())
@@ -106,18 +106,18 @@ protected:
         params.rectangle = {0, 0, 400, 300};
         params.guidePage = L"/guide/Guide.html";
         params.pageTexts = L"{\"ReturnFormerPosition\":\"Back\"}";
-        return m_map->Create(&params);
+        return map_->Create(&params);
     }
 
-    FakeWebPane* MapPane() { return static_cast<FakeWebPane*>(m_manager->MapView().Pane()); }
-    FakeWebPane* GuidePane() { return static_cast<FakeWebPane*>(m_manager->GuideView().Pane()); }
+    FakeWebPane* MapPane() { return static_cast<FakeWebPane*>(manager_->MapView().Pane()); }
+    FakeWebPane* GuidePane() { return static_cast<FakeWebPane*>(manager_->GuideView().Pane()); }
 
     // Views made, map page asked for and reported loaded, nothing called yet.
     void OpenLoadedPage(int32_t result = 0)
     {
         ASSERT_EQ(CreateViews(), kMapOk);
         const std::wstring pages[2] = {L"/template/cartela.html", L""};
-        ASSERT_EQ(m_map->Navigate(pages, 2), kMapOk);
+        ASSERT_EQ(map_->Navigate(pages, 2), kMapOk);
         MapPane()->Post(L"http://app@onmapviewloadcompletenotify@" + std::to_wstring(result) +
                         L"/");
         MapPane()->TakeCalls();
@@ -130,37 +130,37 @@ protected:
         for (int round = 0; round < 2; ++round)
         {
             std::promise<void> done;
-            m_engine->GetEventHandler().Post(new Barrier(done), 0);
+            engine_->GetEventHandler().Post(new Barrier(done), 0);
             done.get_future().wait();
         }
-        m_manager->MapView().RunQueuedCommands();
+        manager_->MapView().RunQueuedCommands();
     }
 
     void RunElsewhere(const std::function<void()>& work) { std::thread(work).join(); }
 
-    CMapEngine* m_engine = nullptr;
-    MapView::CMapManager* m_manager = nullptr;
-    MapView::IMapManager* m_map = nullptr;
-    Marker::IMarkerManager* m_markers = nullptr;
-    LogTrack::ILogTrackManager* m_tracks = nullptr;
-    ViewListener m_listener;
+    CMapEngine* engine_ = nullptr;
+    MapView::CMapManager* manager_ = nullptr;
+    MapView::IMapManager* map_ = nullptr;
+    Marker::IMarkerManager* markers_ = nullptr;
+    LogTrack::ILogTrackManager* tracks_ = nullptr;
+    ViewListener listener_;
 };
 
 TEST_F(MapManagerTest, WithoutAParentWindowThereAreNoViewsToShowOrLoad)
 {
     EXPECT_EQ(CreateViews(nullptr), kMapOk);
-    EXPECT_FALSE(m_manager->MapView().HasWindow());
-    EXPECT_FALSE(m_manager->GuideView().HasWindow());
+    EXPECT_FALSE(manager_->MapView().HasWindow());
+    EXPECT_FALSE(manager_->GuideView().HasWindow());
     const std::wstring pages[2] = {L"/template/cartela.html", L""};
-    EXPECT_EQ(m_map->Navigate(pages, 2), kMapFail);
-    EXPECT_EQ(m_map->ShowView(2), kMapFail);
+    EXPECT_EQ(map_->Navigate(pages, 2), kMapFail);
+    EXPECT_EQ(map_->ShowView(2), kMapFail);
 }
 
 TEST_F(MapManagerTest, NavigateLoadsTheMapPageOnceAndTheGuidePageComesWithCreate)
 {
     const std::wstring pages[2] = {L"/template/cartela.html", L"second"};
     // Before Create there is nothing to wait for: refused rather than waiting for ever.
-    EXPECT_EQ(m_map->Navigate(pages, 2), kMapFail);
+    EXPECT_EQ(map_->Navigate(pages, 2), kMapFail);
 
     ASSERT_EQ(CreateViews(), kMapOk);
     EXPECT_EQ(GuidePane()->Loads(), std::vector<std::wstring>{L"/guide/Guide.html"});
@@ -173,16 +173,16 @@ TEST_F(MapManagerTest, NavigateLoadsTheMapPageOnceAndTheGuidePageComesWithCreate
         int32_t result;
     } kinds[] = {{1, kMapOk}, {3, kMapFail}, {2, kMapOk}};
     for (const auto& c : kinds)
-        EXPECT_EQ(m_map->Navigate(pages, c.kind), c.result) << c.kind;
+        EXPECT_EQ(map_->Navigate(pages, c.kind), c.result) << c.kind;
     MapPane()->Post(L"http://app@onmapviewloadcompletenotify@0/");
-    EXPECT_EQ(m_map->Navigate(pages, 2), kMapOk);
+    EXPECT_EQ(map_->Navigate(pages, 2), kMapOk);
     EXPECT_EQ(MapPane()->Loads(), std::vector<std::wstring>{L"/template/cartela.html"});
 
     int32_t view = -1;
     for (int32_t shown : {2, 1, 2})
     {
-        EXPECT_EQ(m_map->ShowView(shown), kMapOk);
-        m_map->GetVisibleView(&view);
+        EXPECT_EQ(map_->ShowView(shown), kMapOk);
+        map_->GetVisibleView(&view);
         EXPECT_EQ(view, shown);
     }
 }
@@ -191,29 +191,29 @@ TEST_F(MapManagerTest, PageCommandsWaitForTheLoadReportWhichPassesTheTextsAndThe
 {
     ASSERT_EQ(CreateViews(), kMapOk);
     // Before the page has loaded, a command from another thread is dropped unrun.
-    RunElsewhere([this] { m_map->ShowMessage(L"early", true); });
+    RunElsewhere([this] { map_->ShowMessage(L"early", true); });
     Flush();
     EXPECT_EQ(MapPane()->TakeCalls(), Calls{});
-    EXPECT_FALSE(m_manager->IsPageLoaded());
+    EXPECT_FALSE(manager_->IsPageLoaded());
 
     // Any result marks the page loaded and reaches the listeners with it.
     MapPane()->Post(L"http://app@onmapviewloadcompletenotify@5/");
-    EXPECT_TRUE(m_manager->IsPageLoaded());
+    EXPECT_TRUE(manager_->IsPageLoaded());
     EXPECT_EQ(MapPane()->TakeScripts(),
               Calls{"cartelaInvoke(\"OnSetLanguage\",[\"{\\\"ReturnFormerPosition\\\":"
                     "\\\"Back\\\"}\"]);"});
     Flush();
-    const auto heard = m_listener.Heard();
+    const auto heard = listener_.Heard();
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].first, static_cast<const void*>(m_map));
+    EXPECT_EQ(heard[0].first, static_cast<const void*>(map_));
     EXPECT_EQ(heard[0].second, "load 5");
 
     // From another thread the command waits for the view thread; on it, it runs at once.
-    RunElsewhere([this] { m_map->ShowMessage(L"later", true); });
+    RunElsewhere([this] { map_->ShowMessage(L"later", true); });
     EXPECT_EQ(MapPane()->TakeCalls(), Calls{});
     Flush();
     EXPECT_EQ(MapPane()->TakeCalls(), Calls{"OnShowInfomation"});
-    m_map->ShowMessage(nullptr, false);
+    map_->ShowMessage(nullptr, false);
     EXPECT_EQ(MapPane()->TakeCalls(), Calls{"OnHideInfomation"});
 }
 
@@ -221,12 +221,12 @@ TEST_F(MapManagerTest, MoveTellsThePageItsSizeOnlyOnceItHasLoaded)
 {
     ASSERT_EQ(CreateViews(), kMapOk);
     const MapView::MapRect rect{10, 20, 410, 320};
-    m_map->Move(&rect);
+    map_->Move(&rect);
     EXPECT_EQ(MapPane()->TakeCalls(), Calls{});
 
     MapPane()->Post(L"http://app@onmapviewloadcompletenotify@0/");
     MapPane()->TakeCalls();
-    m_map->Move(&rect);
+    map_->Move(&rect);
     EXPECT_EQ(MapPane()->TakeScripts(),
               Calls{"cartelaInvoke(\"OnResizeMapView\",[\"403\",\"303\"]);"});
 }
@@ -237,19 +237,19 @@ TEST_F(MapManagerTest, AnAreaIsAskedForOnceUntilThePageReportsItsNewArea)
     const GeoPosition northWest(8340, 2160);
     const GeoPosition southEast(8400, 2100);
     // Nothing reported yet: every valid box lies outside.
-    EXPECT_TRUE(m_manager->IsOutsideScope(&northWest, &southEast));
+    EXPECT_TRUE(manager_->IsOutsideScope(&northWest, &southEast));
 
-    m_manager->AdjustScope(0, &northWest, &southEast);
-    m_manager->AdjustScope(0, &northWest, &southEast);
+    manager_->AdjustScope(0, &northWest, &southEast);
+    manager_->AdjustScope(0, &northWest, &southEast);
     EXPECT_EQ(MapPane()->TakeCalls(), Calls{"OnAdjustMapViewScope"});
 
     // The report is in degrees: 34.9..36.1 north, 138.9..140.1 east.
     MapPane()->Post(L"http://app@onmapviewscopechangednotify@9@34.9@138.9@36.1@140.1/");
-    EXPECT_FALSE(m_manager->IsOutsideScope(&northWest, &southEast));
+    EXPECT_FALSE(manager_->IsOutsideScope(&northWest, &southEast));
     const GeoPosition farEast(8500, 2100);
-    EXPECT_TRUE(m_manager->IsOutsideScope(&northWest, &farEast));
+    EXPECT_TRUE(manager_->IsOutsideScope(&northWest, &farEast));
 
-    m_manager->AdjustScope(0, &northWest, &southEast);
+    manager_->AdjustScope(0, &northWest, &southEast);
     EXPECT_EQ(MapPane()->TakeCalls(), Calls{"OnAdjustMapViewScope"});
 }
 
@@ -261,9 +261,9 @@ TEST_F(MapManagerTest, ProgramChangesReachThePageAndPageChangesAreNotEchoed)
     Marker::IMarker* first = nullptr;
     Marker::IMarker* second = nullptr;
     const GeoPosition where(8340.25, 2100.5);
-    ASSERT_EQ(m_markers->CreateMarker(&first, &info, &where, -1), kMapOk);
+    ASSERT_EQ(markers_->CreateMarker(&first, &info, &where, -1), kMapOk);
     const int32_t firstId = info.id;
-    ASSERT_EQ(m_markers->CreateMarker(&second, &info, &where, -1), kMapOk);
+    ASSERT_EQ(markers_->CreateMarker(&second, &info, &where, -1), kMapOk);
     const int32_t secondId = info.id;
     Flush();
     const Calls placed = MapPane()->TakeCalls();
@@ -275,7 +275,7 @@ TEST_F(MapManagerTest, ProgramChangesReachThePageAndPageChangesAreNotEchoed)
     EXPECT_EQ(MapPane()->TakeCalls(), Calls{});
 
     // The program selects the second: the page hears it once, and the first let go.
-    m_markers->SelectMarker(secondId, true);
+    markers_->SelectMarker(secondId, true);
     Flush();
     const Calls scripts = MapPane()->TakeScripts();
     const std::string selectSecond =
@@ -293,42 +293,42 @@ TEST_F(MapManagerTest, CountsFollowWhatIsOnThePage)
     info.status = 2;
     Marker::IMarker* marker = nullptr;
     const GeoPosition where(8340.25, 2100.5);
-    ASSERT_EQ(m_markers->CreateMarker(&marker, &info, &where, -1), kMapOk);
+    ASSERT_EQ(markers_->CreateMarker(&marker, &info, &where, -1), kMapOk);
     const int32_t placedId = info.id;
     info.status = 4; // no position: never placed
-    ASSERT_EQ(m_markers->CreateMarker(&marker, &info, &where, -1), kMapOk);
+    ASSERT_EQ(markers_->CreateMarker(&marker, &info, &where, -1), kMapOk);
     const int32_t unplacedId = info.id;
 
     LogTrack::ILogTrack* track = nullptr;
     int32_t reserved = 0;
     const std::wstring name = L"log";
-    ASSERT_EQ(m_tracks->CreateLogTrack(&track, &reserved, 0, &name), kMapOk);
+    ASSERT_EQ(tracks_->CreateLogTrack(&track, &reserved, 0, &name), kMapOk);
     const GeoPosition points[] = {{8340, 2100}, {8341, 2101}};
     track->GetPointSet()->AddPoint(1.0, &points[0], false);
     track->GetPointSet()->AddPoint(2.0, &points[1], true);
     int32_t trackId = 0;
     track->GetId(&trackId);
-    ASSERT_EQ(m_tracks->ShowLogTracks({trackId}, true, false), kMapOk);
+    ASSERT_EQ(tracks_->ShowLogTracks({trackId}, true, false), kMapOk);
     Flush();
 
     int32_t markers = -1;
     int32_t tracks = -1;
-    m_map->GetItemCounts(&markers, &tracks);
+    map_->GetItemCounts(&markers, &tracks);
     EXPECT_EQ(markers, 1);
     EXPECT_EQ(tracks, 1);
 
     // Removing what was never placed leaves the counts alone.
-    m_markers->RemoveMarkerById(unplacedId);
-    m_map->GetItemCounts(&markers, nullptr);
+    markers_->RemoveMarkerById(unplacedId);
+    map_->GetItemCounts(&markers, nullptr);
     EXPECT_EQ(markers, 1);
-    m_markers->RemoveMarkerById(placedId);
-    m_map->GetItemCounts(&markers, nullptr);
+    markers_->RemoveMarkerById(placedId);
+    map_->GetItemCounts(&markers, nullptr);
     EXPECT_EQ(markers, 0);
 
     // A track removed on another thread leaves the page on the view thread.
     MapPane()->TakeCalls();
-    RunElsewhere([&] { m_tracks->RemoveLogTrackById(trackId); });
-    m_map->GetItemCounts(nullptr, &tracks);
+    RunElsewhere([&] { tracks_->RemoveLogTrackById(trackId); });
+    map_->GetItemCounts(nullptr, &tracks);
     EXPECT_EQ(tracks, 0);
     EXPECT_EQ(MapPane()->TakeCalls(), Calls{});
     Flush();

@@ -123,8 +123,8 @@ public:
     // Anything heard that begins with this text.
     bool HeardStart(const std::string& start, bool whole = false)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        for (const auto& item : m_heard)
+        std::lock_guard<std::mutex> lock(lock_);
+        for (const auto& item : heard_)
             if (whole ? item == start : item.rfind(start, 0) == 0)
                 return true;
         return false;
@@ -133,12 +133,12 @@ public:
 private:
     void Add(const std::string& what)
     {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_heard.push_back(what);
+        std::lock_guard<std::mutex> lock(lock_);
+        heard_.push_back(what);
     }
 
-    std::mutex m_lock;
-    std::vector<std::string> m_heard;
+    std::mutex lock_;
+    std::vector<std::string> heard_;
 };
 
 class MapPageGuiTest : public testing::Test
@@ -146,28 +146,28 @@ class MapPageGuiTest : public testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = MakePageFolder(m_temp.Native());
-        m_frame = new wxFrame(nullptr, wxID_ANY, "map", wxDefaultPosition, wxSize(700, 500));
-        m_panel = new wxPanel(m_frame);
-        m_frame->Show();
+        folder_ = MakePageFolder(temp_.Native());
+        frame_ = new wxFrame(nullptr, wxID_ANY, "map", wxDefaultPosition, wxSize(700, 500));
+        panel_ = new wxPanel(frame_);
+        frame_->Show();
 
-        m_engine = new CMapEngine();
+        engine_ = new CMapEngine();
         void* out = nullptr;
-        m_engine->GetManager(IMapEngine::kMapManager, &out);
-        m_map = static_cast<MapView::IMapManager*>(out);
-        m_engine->GetManager(IMapEngine::kMarkerManager, &out);
-        m_markers = static_cast<Marker::IMarkerManager*>(out);
-        m_engine->GetManager(IMapEngine::kLogTrackManager, &out);
-        m_tracks = static_cast<LogTrack::ILogTrackManager*>(out);
-        m_map->AddListener(&m_listener);
-        m_markers->AddListener(&m_listener);
+        engine_->GetManager(IMapEngine::kMapManager, &out);
+        map_ = static_cast<MapView::IMapManager*>(out);
+        engine_->GetManager(IMapEngine::kMarkerManager, &out);
+        markers_ = static_cast<Marker::IMarkerManager*>(out);
+        engine_->GetManager(IMapEngine::kLogTrackManager, &out);
+        tracks_ = static_cast<LogTrack::ILogTrackManager*>(out);
+        map_->AddListener(&listener_);
+        markers_->AddListener(&listener_);
     }
 
     void TearDown() override
     {
-        m_engine->Shutdown();
-        m_engine->Release();
-        m_frame->Destroy();
+        engine_->Shutdown();
+        engine_->Release();
+        frame_->Destroy();
         PumpUntil([] { return false; }, 0s);
     }
 
@@ -175,28 +175,28 @@ protected:
     bool OpenMap()
     {
         MapView::MapViewParams params;
-        params.parent = m_panel;
-        params.owner = m_frame;
+        params.parent = panel_;
+        params.owner = frame_;
         params.rectangle = {0, 0, 600, 400};
-        params.guidePage = (m_folder / "Guide.html").wstring();
+        params.guidePage = (folder_ / "Guide.html").wstring();
         params.pageTexts = L"{\"ReturnFormerPosition\":\"Back\"}";
-        if (m_map->Create(&params) != kMapOk)
+        if (map_->Create(&params) != kMapOk)
             return false;
-        const std::wstring pages[2] = {(m_folder / "cartela.html").wstring(), L""};
-        if (m_map->Navigate(pages, 2) != kMapOk || m_map->ShowView(2) != kMapOk)
+        const std::wstring pages[2] = {(folder_ / "cartela.html").wstring(), L""};
+        if (map_->Navigate(pages, 2) != kMapOk || map_->ShowView(2) != kMapOk)
             return false;
-        return PumpUntil([this] { return m_listener.Heard("load 0"); });
+        return PumpUntil([this] { return listener_.Heard("load 0"); });
     }
 
     wxWebView* MapWebView()
     {
-        auto* pane = static_cast<MapView::CWxWebPane*>(m_engine->GetMapManager().MapView().Pane());
+        auto* pane = static_cast<MapView::CWxWebPane*>(engine_->GetMapManager().MapView().Pane());
         return pane != nullptr ? pane->GetWebView() : nullptr;
     }
 
     MapView::CWxWebPane* MapPane()
     {
-        return static_cast<MapView::CWxWebPane*>(m_engine->GetMapManager().MapView().Pane());
+        return static_cast<MapView::CWxWebPane*>(engine_->GetMapManager().MapView().Pane());
     }
 
     // A page call as the library makes it, gathered with the others.
@@ -246,8 +246,7 @@ protected:
 
     wxWebView* GuideWebView()
     {
-        auto* pane =
-            static_cast<MapView::CWxWebPane*>(m_engine->GetMapManager().GuideView().Pane());
+        auto* pane = static_cast<MapView::CWxWebPane*>(engine_->GetMapManager().GuideView().Pane());
         return pane != nullptr ? pane->GetWebView() : nullptr;
     }
 
@@ -286,15 +285,15 @@ protected:
         return PumpUntil([&] { return check(Evaluate("cartelaState()")); });
     }
 
-    XpTestFolder m_temp;
-    fs::path m_folder;
-    wxFrame* m_frame = nullptr;
-    wxPanel* m_panel = nullptr;
-    CMapEngine* m_engine = nullptr;
-    MapView::IMapManager* m_map = nullptr;
-    Marker::IMarkerManager* m_markers = nullptr;
-    LogTrack::ILogTrackManager* m_tracks = nullptr;
-    Listener m_listener;
+    XpTestFolder temp_;
+    fs::path folder_;
+    wxFrame* frame_ = nullptr;
+    wxPanel* panel_ = nullptr;
+    CMapEngine* engine_ = nullptr;
+    MapView::IMapManager* map_ = nullptr;
+    Marker::IMarkerManager* markers_ = nullptr;
+    LogTrack::ILogTrackManager* tracks_ = nullptr;
+    Listener listener_;
 };
 
 bool Contains(const std::string& text, const std::string& part)
@@ -306,27 +305,27 @@ TEST_F(MapPageGuiTest, MarkersAndTracksPlacedThroughTheLibraryAppearOnThePage)
 {
     ASSERT_TRUE(OpenMap());
     int32_t view = 0;
-    m_map->GetVisibleView(&view);
+    map_->GetVisibleView(&view);
     EXPECT_EQ(view, 2);
     // Nothing answers on the tile server's address: the page says so, and works on.
-    EXPECT_TRUE(PumpUntil([this] { return m_listener.Heard("connect 1"); }));
+    EXPECT_TRUE(PumpUntil([this] { return listener_.Heard("connect 1"); }));
 
     LogTrack::ILogTrack* track = nullptr;
     const std::wstring name = L"Morning \"walk\" </script> @home";
     int32_t dummy = 0;
-    ASSERT_EQ(m_tracks->CreateLogTrack(&track, &dummy, 0, &name), kMapOk);
+    ASSERT_EQ(tracks_->CreateLogTrack(&track, &dummy, 0, &name), kMapOk);
     const GeoPosition points[] = {{8340.25, 2100.5}, {8341.0, 2101.0}, {8342.5, 2100.0}};
     for (size_t i = 0; i < 3; ++i)
         track->GetPointSet()->AddPoint(45000.0 + i, &points[i], i == 2);
     int32_t trackId = 0;
     track->GetId(&trackId);
-    ASSERT_EQ(m_tracks->ShowLogTracks({trackId}, true, true), kMapOk);
+    ASSERT_EQ(tracks_->ShowLogTracks({trackId}, true, true), kMapOk);
 
     MarkerCreateInfo info;
     info.status = 2;
     Marker::IMarker* marker = nullptr;
     const GeoPosition where(8340.25, 2100.5);
-    ASSERT_EQ(m_markers->CreateMarker(&marker, &info, &where, -1), kMapOk);
+    ASSERT_EQ(markers_->CreateMarker(&marker, &info, &where, -1), kMapOk);
     const std::string id = std::to_string(info.id);
 
     ASSERT_TRUE(StateShows(
@@ -346,16 +345,16 @@ TEST_F(MapPageGuiTest, MarkersAndTracksPlacedThroughTheLibraryAppearOnThePage)
     // as sender.
     Evaluate("window.webkit.messageHandlers.cartela.postMessage('http://app@selectmarkernotify@" +
              id + "/')");
-    EXPECT_TRUE(PumpUntil([&] { return m_listener.Heard("selected " + id + " by page"); }));
+    EXPECT_TRUE(PumpUntil([&] { return listener_.Heard("selected " + id + " by page"); }));
     Evaluate("window.webkit.messageHandlers.cartela.postMessage("
              "'http://app@moveendmarkernotify@" +
              id + "@2110@8350/')");
     // The page sends dropped positions in arc-minutes.
     EXPECT_TRUE(
-        PumpUntil([&] { return m_listener.Heard("moved " + id + " to 2110,8350 by page"); }));
+        PumpUntil([&] { return listener_.Heard("moved " + id + " to 2110,8350 by page"); }));
 
     // Removing the marker through the library takes it off the page.
-    ASSERT_EQ(m_markers->RemoveMarkerById(info.id), kMapOk);
+    ASSERT_EQ(markers_->RemoveMarkerById(info.id), kMapOk);
     EXPECT_TRUE(StateShows([&](const std::string& state)
                            { return !state.empty() && !Contains(state, "\"" + id + "\""); }));
 }
@@ -411,7 +410,7 @@ TEST_F(MapPageGuiTest, MarkersAnswerClicksDragsAndTheContextMenu)
         MarkerCreateInfo info;
         info.status = 2;
         Marker::IMarker* marker = nullptr;
-        ASSERT_EQ(m_markers->CreateMarker(&marker, &info, &places[i], -1), kMapOk);
+        ASSERT_EQ(markers_->CreateMarker(&marker, &info, &places[i], -1), kMapOk);
         ids[i] = info.id;
     }
     // The current position (34.95 N, 138.95 E), placed by the page call alone.
@@ -429,7 +428,7 @@ TEST_F(MapPageGuiTest, MarkersAnswerClicksDragsAndTheContextMenu)
     Mouse("mousedown", x, y);
     Mouse("mouseup", x, y);
     Mouse("click", x, y);
-    EXPECT_TRUE(PumpUntil([&] { return m_listener.Heard("selected " + a + " by page"); }));
+    EXPECT_TRUE(PumpUntil([&] { return listener_.Heard("selected " + a + " by page"); }));
 
     // A drag moves the marker and reports where it was let go (arc-minutes); the map
     // stays where it was.
@@ -444,7 +443,7 @@ TEST_F(MapPageGuiTest, MarkersAnswerClicksDragsAndTheContextMenu)
                  "']; return Math.trunc(m.lat * 60) + ',' + Math.trunc(m.lng * 60); })()");
     EXPECT_NE(dropped, "2100,8340");
     EXPECT_TRUE(
-        PumpUntil([&] { return m_listener.Heard("moved " + a + " to " + dropped + " by page"); }))
+        PumpUntil([&] { return listener_.Heard("moved " + a + " to " + dropped + " by page"); }))
         << dropped;
     EXPECT_EQ(Evaluate("cartelaMarkerPoint('" + b + "')"), other);
     int movedX = 0;
@@ -477,19 +476,19 @@ TEST_F(MapPageGuiTest, MarkersAnswerClicksDragsAndTheContextMenu)
     Mouse("mousedown", ox + 60, oy + 60);
     Mouse("mouseup", ox + 60, oy + 60);
     PumpUntil([] { return false; }, 1s);
-    EXPECT_FALSE(m_listener.HeardStart("selected " + b));
+    EXPECT_FALSE(listener_.HeardStart("selected " + b));
 }
 
 TEST_F(MapPageGuiTest, ThePageCannotBeNavigatedAwayAndShowsNoContextMenu)
 {
     ASSERT_TRUE(OpenMap());
     EXPECT_FALSE(MapWebView()->IsContextMenuEnabled());
-    auto* guide = static_cast<MapView::CWxWebPane*>(m_engine->GetMapManager().GuideView().Pane());
+    auto* guide = static_cast<MapView::CWxWebPane*>(engine_->GetMapManager().GuideView().Pane());
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->GetWebView()->IsContextMenuEnabled());
 
     // A message is shown as the text it is, never as markup.
-    m_map->ShowMessage(L"<img src=x onerror=\"location.href='about:blank'\">", true);
+    map_->ShowMessage(L"<img src=x onerror=\"location.href='about:blank'\">", true);
     EXPECT_TRUE(StateShows([](const std::string& state)
                            { return Contains(state, "\"message\":\"<img src=x"); }))
         << Evaluate("cartelaState()");
@@ -514,7 +513,7 @@ TEST_F(MapPageGuiTest, ThePageCannotBeNavigatedAwayAndShowsNoContextMenu)
 // beside the guide opens in place, and no other file replaces it.
 TEST_F(MapPageGuiTest, GuideLinksOpenInTheUsersBrowser)
 {
-    std::ofstream(m_folder / "More.html") << "<!DOCTYPE html><title>More help</title>";
+    std::ofstream(folder_ / "More.html") << "<!DOCTYPE html><title>More help</title>";
     std::vector<std::string> opened;
     MapView::CWxWebPane::SetOutsideOpener(
         [&](const wxString& address) { return opened.push_back(address.ToStdString()), true; });

@@ -58,14 +58,14 @@ const char* const CWxWebPane::kErrorReporter = R"js((function () {
   };
 })();)js";
 
-CWxWebPane::CWxWebPane(IWebPaneClient& client) : m_client(client)
+CWxWebPane::CWxWebPane(IWebPaneClient& client) : client_(client)
 {
-    m_relay.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushScripts(); });
+    relay_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushScripts(); });
 }
 
 CWxWebPane::~CWxWebPane()
 {
-    m_flushTimer.Stop();
+    flushTimer_.Stop();
     Destroy();
 }
 
@@ -79,7 +79,7 @@ void CWxWebPane::UseQuietLog()
 
 bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
 {
-    if (parent == nullptr || !wxIsMainThread() || m_web)
+    if (parent == nullptr || !wxIsMainThread() || web_)
         return false;
     UseQuietLog();
     wxWebView* web = wxWebView::New(
@@ -87,8 +87,8 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
         wxSize(rectangle.right - rectangle.left, rectangle.bottom - rectangle.top));
     if (web == nullptr)
         return false;
-    m_web = web;
-    m_kind = kind;
+    web_ = web;
+    kind_ = kind;
     if (kind == Kind::MapPage)
         web->EnableContextMenu(false);
     web->AddScriptMessageHandler(kMessageChannel);
@@ -99,7 +99,7 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
     // Results of page calls are not used; a call that failed is reported. The counter is
     // shared, since a parked view outlives this pane.
     web->Bind(wxEVT_WEBVIEW_SCRIPT_RESULT,
-              [pending = m_pendingScripts, web](wxWebViewEvent& event)
+              [pending = pendingScripts_, web](wxWebViewEvent& event)
               {
                   event.Skip();
                   if (event.IsError())
@@ -113,10 +113,10 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
     web->Bind(wxEVT_DESTROY, &CWxWebPane::OnViewDestroy, this);
     // The view would go with its parent window: with results still to come it is parked
     // instead (see Park).
-    m_parent = parent;
+    parent_ = parent;
     parent->Bind(wxEVT_DESTROY, &CWxWebPane::OnParentDestroy, this);
-    m_shown.store(web->IsShown());
-    m_hasWindow.store(true);
+    shown_.store(web->IsShown());
+    hasWindow_.store(true);
     return true;
 }
 
@@ -134,28 +134,28 @@ void CWxWebPane::Load(const std::wstring& address)
     OnUiThread(
         [this, url]
         {
-            if (!m_web)
+            if (!web_)
                 return;
             // Calls made for the page that is going run in it, not in the next one.
             FlushScripts();
-            m_expectedAddress = WithoutFragment(url);
-            m_web->LoadURL(url);
+            expectedAddress_ = WithoutFragment(url);
+            web_->LoadURL(url);
         });
 }
 
 void CWxWebPane::OnNavigating(wxWebViewEvent& event)
 {
     const wxString target = WithoutFragment(event.GetURL());
-    if (!m_expectedAddress.empty() && target == m_expectedAddress)
+    if (!expectedAddress_.empty() && target == expectedAddress_)
     {
-        m_pageAddress = target;
-        m_expectedAddress.clear();
+        pageAddress_ = target;
+        expectedAddress_.clear();
         return;
     }
     // The blank page the browser starts with, and the page itself (its own reload).
-    if (m_pageAddress.empty() ? target == wxWebViewDefaultURLStr : target == m_pageAddress)
+    if (pageAddress_.empty() ? target == wxWebViewDefaultURLStr : target == pageAddress_)
         return;
-    if (m_kind == Kind::GuidePage && !m_pageAddress.empty() && FollowGuideLink(event.GetURL()))
+    if (kind_ == Kind::GuidePage && !pageAddress_.empty() && FollowGuideLink(event.GetURL()))
         return;
     event.Veto();
 }
@@ -164,7 +164,7 @@ void CWxWebPane::OnNavigating(wxWebViewEvent& event)
 // goes to the user's browser.
 void CWxWebPane::OnNewWindow(wxWebViewEvent& event)
 {
-    if (m_kind == Kind::GuidePage && !m_pageAddress.empty())
+    if (kind_ == Kind::GuidePage && !pageAddress_.empty())
         FollowGuideLink(event.GetURL());
 }
 
@@ -179,7 +179,7 @@ bool CWxWebPane::FollowGuideLink(const wxString& address)
         return false;
     }
     // Pages beside the guide page belong to it; any other file (a dropped one) does not.
-    const wxString folder = m_pageAddress.BeforeLast(wxS('/')) + wxS("/");
+    const wxString folder = pageAddress_.BeforeLast(wxS('/')) + wxS("/");
     const wxString target = WithoutFragment(address);
     return target.StartsWith(folder) && target.Find(wxS("/..")) == wxNOT_FOUND &&
            target.AfterLast(wxS('/')).Lower().EndsWith(wxS(".html"));
@@ -196,7 +196,7 @@ void CWxWebPane::OnScriptMessage(wxWebViewEvent& event)
         ReportScriptError(error);
         return;
     }
-    m_client.OnPageMessage(event.GetString().ToStdWstring());
+    client_.OnPageMessage(event.GetString().ToStdWstring());
 }
 
 void CWxWebPane::ReportScriptError(const wxString& text)
@@ -212,12 +212,12 @@ wxString CWxWebPane::WithoutFragment(const wxString& address)
 
 void CWxWebPane::Show(bool show)
 {
-    m_shown.store(show);
+    shown_.store(show);
     OnUiThread(
         [this, show]
         {
-            if (m_web)
-                m_web->Show(show);
+            if (web_)
+                web_->Show(show);
         });
 }
 
@@ -226,9 +226,9 @@ void CWxWebPane::Move(const MapRect& rectangle)
     OnUiThread(
         [this, rectangle]
         {
-            if (m_web)
-                m_web->SetSize(rectangle.left, rectangle.top, rectangle.right - rectangle.left,
-                               rectangle.bottom - rectangle.top);
+            if (web_)
+                web_->SetSize(rectangle.left, rectangle.top, rectangle.right - rectangle.left,
+                              rectangle.bottom - rectangle.top);
         });
 }
 
@@ -237,8 +237,8 @@ void CWxWebPane::Refresh()
     OnUiThread(
         [this]
         {
-            if (m_web)
-                m_web->Refresh();
+            if (web_)
+                web_->Refresh();
         });
 }
 
@@ -249,12 +249,12 @@ void CWxWebPane::RunScript(const std::string& script)
     // calls keep their order (a marker removed by a queued command and placed again).
     if (!wxIsMainThread())
     {
-        m_relay.CallAfter([this, script] { RunScript(script); });
+        relay_.CallAfter([this, script] { RunScript(script); });
         return;
     }
-    if (!m_batch.Add(script))
+    if (!batch_.Add(script))
         return;
-    if (m_batching.load())
+    if (batching_.load())
         ScheduleFlush();
     else
         FlushScripts();
@@ -265,37 +265,37 @@ void CWxWebPane::RunScript(const std::string& script)
 void CWxWebPane::ScheduleFlush()
 {
     const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
-                           std::chrono::steady_clock::now() - m_lastFlush)
+                           std::chrono::steady_clock::now() - lastFlush_)
                            .count();
     if (since >= kFlushIntervalMs)
-        m_relay.CallAfter([this] { FlushScripts(); });
-    else if (!m_flushTimer.IsRunning())
-        m_flushTimer.StartOnce(static_cast<int>(kFlushIntervalMs - since));
+        relay_.CallAfter([this] { FlushScripts(); });
+    else if (!flushTimer_.IsRunning())
+        flushTimer_.StartOnce(static_cast<int>(kFlushIntervalMs - since));
 }
 
 void CWxWebPane::FlushScripts()
 {
-    m_flushTimer.Stop();
-    const std::string script = m_batch.Take();
-    if (script.empty() || !m_web)
+    flushTimer_.Stop();
+    const std::string script = batch_.Take();
+    if (script.empty() || !web_)
         return;
-    m_lastFlush = std::chrono::steady_clock::now();
-    ++*m_pendingScripts;
-    m_web->RunScriptAsync(wxString::FromUTF8(script), m_pendingScripts.get());
+    lastFlush_ = std::chrono::steady_clock::now();
+    ++*pendingScripts_;
+    web_->RunScriptAsync(wxString::FromUTF8(script), pendingScripts_.get());
 }
 
 bool CWxWebPane::RunScriptForResult(const wxString& script, void* clientData)
 {
-    if (!m_web)
+    if (!web_)
         return false;
     FlushScripts();
-    m_web->RunScriptAsync(script, clientData);
+    web_->RunScriptAsync(script, clientData);
     return true;
 }
 
 void CWxWebPane::RequestWake()
 {
-    m_relay.CallAfter([this] { m_client.OnWake(); });
+    relay_.CallAfter([this] { client_.OnWake(); });
 }
 
 // The browser hands a script's result to the view that ran it, also when that view has
@@ -321,30 +321,30 @@ void CWxWebPane::Unbind(wxWebView* web)
 
 bool CWxWebPane::Park(wxWebView* web)
 {
-    if (*m_pendingScripts == 0)
+    if (*pendingScripts_ == 0)
         return false;
     Unbind(web);
     web->Hide();
     web->Reparent(ParkingWindow());
-    m_web = nullptr;
-    m_hasWindow.store(false);
+    web_ = nullptr;
+    hasWindow_.store(false);
     return true;
 }
 
 void CWxWebPane::OnViewDestroy(wxWindowDestroyEvent& event)
 {
-    if (event.GetEventObject() == m_web.get())
-        m_hasWindow.store(false);
+    if (event.GetEventObject() == web_.get())
+        hasWindow_.store(false);
     event.Skip();
 }
 
 void CWxWebPane::OnParentDestroy(wxWindowDestroyEvent& event)
 {
     event.Skip();
-    if (event.GetEventObject() != m_parent)
+    if (event.GetEventObject() != parent_)
         return;
-    m_parent = nullptr;
-    if (wxWebView* web = m_web.get())
+    parent_ = nullptr;
+    if (wxWebView* web = web_.get())
         Park(web);
 }
 
@@ -353,11 +353,11 @@ void CWxWebPane::Destroy()
     // Calls made before the view goes run as they would have without the batch.
     if (wxIsMainThread())
         FlushScripts();
-    m_hasWindow.store(false);
-    if (wxWindow* parent = m_parent.get())
+    hasWindow_.store(false);
+    if (wxWindow* parent = parent_.get())
         parent->Unbind(wxEVT_DESTROY, &CWxWebPane::OnParentDestroy, this);
-    m_parent = nullptr;
-    if (wxWebView* web = m_web.get())
+    parent_ = nullptr;
+    if (wxWebView* web = web_.get())
     {
         if (!Park(web))
         {
@@ -365,7 +365,7 @@ void CWxWebPane::Destroy()
             web->Destroy();
         }
     }
-    m_web = nullptr;
+    web_ = nullptr;
 }
 
 void CWxWebPane::OnUiThread(std::function<void()> work)
@@ -373,7 +373,7 @@ void CWxWebPane::OnUiThread(std::function<void()> work)
     if (wxIsMainThread())
         work();
     else
-        m_relay.CallAfter(std::move(work));
+        relay_.CallAfter(std::move(work));
 }
 
 } // namespace Cartela::Map::MapView

@@ -48,10 +48,10 @@ public:
     ~CWxWebPane() override;
 
     bool Create(wxWindow* parent, const MapRect& rectangle, Kind kind) override;
-    bool HasWindow() const override { return m_hasWindow.load(); }
+    bool HasWindow() const override { return hasWindow_.load(); }
     void Load(const std::wstring& address) override;
     void Show(bool show) override;
-    bool IsShown() const override { return m_shown.load(); }
+    bool IsShown() const override { return shown_.load(); }
     void Move(const MapRect& rectangle) override;
     void Refresh() override;
     // Page calls are gathered and run as one script once the current burst of work on
@@ -64,12 +64,12 @@ public:
     // False without a view. UI thread only.
     bool RunScriptForResult(const wxString& script, void* clientData);
     // Off: every page call is its own evaluation, started at once (benchmarks compare).
-    void SetBatching(bool batching) { m_batching.store(batching); }
+    void SetBatching(bool batching) { batching_.store(batching); }
     void RequestWake() override;
     void Destroy() override;
 
     // For tests that read the page's own state back.
-    wxWebView* GetWebView() const { return m_web.get(); }
+    wxWebView* GetWebView() const { return web_.get(); }
 
     // A file path becomes a file address; an address stays as it is.
     static wxString ToAddress(const std::wstring& address);
@@ -94,24 +94,24 @@ private:
     void OnViewDestroy(wxWindowDestroyEvent& event);
     void OnParentDestroy(wxWindowDestroyEvent& event);
 
-    IWebPaneClient& m_client;
+    IWebPaneClient& client_;
     // Carries work from other threads; pending work goes with it.
-    wxEvtHandler m_relay;
-    wxWeakRef<wxWebView> m_web;
-    std::atomic<bool> m_hasWindow{false};
-    std::atomic<bool> m_shown{true};
-    Kind m_kind = Kind::MapPage;
+    wxEvtHandler relay_;
+    wxWeakRef<wxWebView> web_;
+    std::atomic<bool> hasWindow_{false};
+    std::atomic<bool> shown_{true};
+    Kind kind_ = Kind::MapPage;
     // The address the library asked for and has not seen yet; the page's own address.
-    wxString m_expectedAddress;
-    wxString m_pageAddress;
+    wxString expectedAddress_;
+    wxString pageAddress_;
     // Scripts of this pane whose results have not come back (UI thread only); shared with
     // the view's result handler, which may outlive the pane.
-    std::shared_ptr<int> m_pendingScripts = std::make_shared<int>(0);
-    ScriptBatch m_batch;
-    std::atomic<bool> m_batching{true};
-    wxTimer m_flushTimer{&m_relay};
-    std::chrono::steady_clock::time_point m_lastFlush;
-    wxWeakRef<wxWindow> m_parent;
+    std::shared_ptr<int> pendingScripts_ = std::make_shared<int>(0);
+    ScriptBatch batch_;
+    std::atomic<bool> batching_{true};
+    wxTimer flushTimer_{&relay_};
+    std::chrono::steady_clock::time_point lastFlush_;
+    wxWeakRef<wxWindow> parent_;
 };
 
 } // namespace Cartela::Map::MapView

@@ -197,24 +197,24 @@ public:
     {
         if (const char* old = std::getenv("TZ"))
         {
-            m_hadOld = true;
-            m_old = old;
+            hadOld_ = true;
+            old_ = old;
         }
         setenv("TZ", zone, 1);
         tzset();
     }
     ~ScopedTimeZone()
     {
-        if (m_hadOld)
-            setenv("TZ", m_old.c_str(), 1);
+        if (hadOld_)
+            setenv("TZ", old_.c_str(), 1);
         else
             unsetenv("TZ");
         tzset();
     }
 
 private:
-    bool m_hadOld = false;
-    std::string m_old;
+    bool hadOld_ = false;
+    std::string old_;
 };
 
 TEST(XpDateTimeTest, LocalTimeConversionsFollowTheTimeZone)

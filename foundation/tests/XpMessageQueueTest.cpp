@@ -18,29 +18,29 @@ class QueueThread
 public:
     template <class Body> explicit QueueThread(Body body)
     {
-        m_thread = std::thread(
+        thread_ = std::thread(
             [this, body]
             {
                 XpMessageQueue::Create();
-                m_id = XpGetCurrentThreadId();
-                m_ready.SetState(true);
+                id_ = XpGetCurrentThreadId();
+                ready_.SetState(true);
                 body();
             });
-        m_ready.Lock();
+        ready_.Lock();
     }
     ~QueueThread() { Join(); }
 
     void Join()
     {
-        if (m_thread.joinable())
-            m_thread.join();
+        if (thread_.joinable())
+            thread_.join();
     }
-    XpThreadId Id() const { return m_id; }
+    XpThreadId Id() const { return id_; }
 
 private:
-    XpManualEvent m_ready;
-    XpThreadId m_id = 0;
-    std::thread m_thread;
+    XpManualEvent ready_;
+    XpThreadId id_ = 0;
+    std::thread thread_;
 };
 
 TEST(XpMessageQueueTest, PostsArriveInOrderAndQuitEndsTheLoop)

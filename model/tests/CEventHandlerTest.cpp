@@ -9,6 +9,7 @@
 
 #include "foundation/XpMessageQueue.h"
 #include "foundation/XpThread.h"
+#include "model/MessageIds.h"
 #include "model/tests/support/CountingCommand.h"
 #include "model/tests/support/Gate.h"
 
@@ -167,7 +168,7 @@ TEST(CEventHandlerTest, CommandThatSlipsInBehindTheQuitIsDeletedUnrun)
     std::thread stopper([&handler] { handler.Stop(); });
     WaitUntil([&handler] { return handler.IsStopping(); });
     // What a Post that passed its checks just before the stop would have queued.
-    ASSERT_TRUE(XpMessageQueue::Post(handler.GetThreadId(), CEventHandlerImp::kCommandMessage,
+    ASSERT_TRUE(XpMessageQueue::Post(handler.GetThreadId(), kMsgRunCommand,
                                      reinterpret_cast<uintptr_t>(new CountingCommand(counters)),
                                      0));
     blocked.release.Open();

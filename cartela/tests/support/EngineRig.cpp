@@ -15,33 +15,33 @@ namespace
 class Barrier : public Cartela::Map::IFCommand
 {
 public:
-    explicit Barrier(std::promise<void>& done) : m_done(done) {}
+    explicit Barrier(std::promise<void>& done) : done_(done) {}
     int32_t Execute() override
     {
-        m_done.set_value();
+        done_.set_value();
         return 0;
     }
 
 private:
-    std::promise<void>& m_done;
+    std::promise<void>& done_;
 };
 
 } // namespace
 
-EngineRig::EngineRig(bool pageLoaded) : m_page(pageLoaded), m_engine(new Cartela::Map::CMapEngine())
+EngineRig::EngineRig(bool pageLoaded) : page_(pageLoaded), engine_(new Cartela::Map::CMapEngine())
 {
-    m_engine->SetMapManager(&m_page);
+    engine_->SetMapManager(&page_);
     void* out = nullptr;
-    m_engine->GetManager(1, &out);
-    m_markers = static_cast<Cartela::Map::Marker::IMarkerManager*>(out);
-    m_engine->GetManager(2, &out);
-    m_tracks = static_cast<Cartela::Map::LogTrack::ILogTrackManager*>(out);
+    engine_->GetManager(1, &out);
+    markers_ = static_cast<Cartela::Map::Marker::IMarkerManager*>(out);
+    engine_->GetManager(2, &out);
+    tracks_ = static_cast<Cartela::Map::LogTrack::ILogTrackManager*>(out);
 }
 
 EngineRig::~EngineRig()
 {
-    m_engine->Shutdown();
-    m_engine->Release();
+    engine_->Shutdown();
+    engine_->Release();
 }
 
 // Two rounds: events that running events post (a relation deselecting its marker) are
@@ -51,7 +51,7 @@ void EngineRig::Flush()
     for (int round = 0; round < 2; ++round)
     {
         std::promise<void> done;
-        if (m_engine->GetEventHandler().Post(new Barrier(done), 0))
+        if (engine_->GetEventHandler().Post(new Barrier(done), 0))
             done.get_future().wait();
     }
 }
@@ -62,7 +62,7 @@ Cartela::Map::Marker::IMarker* EngineRig::CreateMarker(const GeoPosition& positi
     MarkerCreateInfo info;
     info.status = status;
     Cartela::Map::Marker::IMarker* marker = nullptr;
-    m_markers->CreateMarker(&marker, &info, &position, trackId);
+    markers_->CreateMarker(&marker, &info, &position, trackId);
     return marker;
 }
 
@@ -72,7 +72,7 @@ Cartela::Map::LogTrack::ILogTrack* EngineRig::CreateTrack(int points)
     Cartela::Map::LogTrack::ILogTrack* track = nullptr;
     int reserved = 0;
     const std::wstring name = L"log";
-    m_tracks->CreateLogTrack(&track, &reserved, 0, &name);
+    tracks_->CreateLogTrack(&track, &reserved, 0, &name);
     for (int i = 0; i < points; ++i)
     {
         const GeoPosition position(8340.0 + i, 2130.0 + i);

@@ -18,10 +18,10 @@ public:
     explicit EngineRig(bool pageLoaded = true);
     ~EngineRig();
 
-    Cartela::Map::Marker::IMarkerManager& Markers() { return *m_markers; }
-    Cartela::Map::LogTrack::ILogTrackManager& Tracks() { return *m_tracks; }
-    Cartela::Map::CMapEngine& Engine() { return *m_engine; }
-    FakeMapPage& Page() { return m_page; }
+    Cartela::Map::Marker::IMarkerManager& Markers() { return *markers_; }
+    Cartela::Map::LogTrack::ILogTrackManager& Tracks() { return *tracks_; }
+    Cartela::Map::CMapEngine& Engine() { return *engine_; }
+    FakeMapPage& Page() { return page_; }
 
     // Returns once the event thread has run every event posted before the call.
     void Flush();
@@ -32,10 +32,10 @@ public:
     Cartela::Map::LogTrack::ILogTrack* CreateTrack(int points = 0);
 
 private:
-    FakeMapPage m_page;
-    Cartela::Map::CMapEngine* m_engine = nullptr;
-    Cartela::Map::Marker::IMarkerManager* m_markers = nullptr;
-    Cartela::Map::LogTrack::ILogTrackManager* m_tracks = nullptr;
+    FakeMapPage page_;
+    Cartela::Map::CMapEngine* engine_ = nullptr;
+    Cartela::Map::Marker::IMarkerManager* markers_ = nullptr;
+    Cartela::Map::LogTrack::ILogTrackManager* tracks_ = nullptr;
 };
 
 } // namespace CartelaTest

@@ -18,29 +18,29 @@ std::string Num(int64_t value)
 
 std::vector<std::string> EventLog::Texts()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(lock_);
     std::vector<std::string> texts;
-    for (const Entry& entry : m_entries)
+    for (const Entry& entry : entries_)
         texts.push_back(entry.text);
     return texts;
 }
 
 std::vector<EventLog::Entry> EventLog::Entries()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_entries;
+    std::lock_guard<std::mutex> lock(lock_);
+    return entries_;
 }
 
 void EventLog::Clear()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_entries.clear();
+    std::lock_guard<std::mutex> lock(lock_);
+    entries_.clear();
 }
 
 void EventLog::Add(const void* sender, const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_entries.push_back(Entry{text, std::this_thread::get_id(), sender});
+    std::lock_guard<std::mutex> lock(lock_);
+    entries_.push_back(Entry{text, std::this_thread::get_id(), sender});
 }
 
 void EventLog::OnPositionChanged(const void* sender, const MarkerPositionEvent* event)

@@ -50,8 +50,8 @@ public:
 private:
     void Add(const void* sender, const std::string& text);
 
-    std::mutex m_lock;
-    std::vector<Entry> m_entries;
+    std::mutex lock_;
+    std::vector<Entry> entries_;
 };
 
 } // namespace CartelaTest

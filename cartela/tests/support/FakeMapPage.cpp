@@ -40,38 +40,38 @@ std::string Where(const GeoPosition& position)
 
 std::vector<std::string> FakeMapPage::Calls()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_calls;
+    std::lock_guard<std::mutex> lock(lock_);
+    return calls_;
 }
 
 void FakeMapPage::ClearCalls()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_calls.clear();
+    std::lock_guard<std::mutex> lock(lock_);
+    calls_.clear();
 }
 
 bool FakeMapPage::Called(const std::string& call)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return std::find(m_calls.begin(), m_calls.end(), call) != m_calls.end();
+    std::lock_guard<std::mutex> lock(lock_);
+    return std::find(calls_.begin(), calls_.end(), call) != calls_.end();
 }
 
 void FakeMapPage::SetLoaded(bool loaded)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_loaded = loaded;
+    std::lock_guard<std::mutex> lock(lock_);
+    loaded_ = loaded;
 }
 
 void FakeMapPage::SetOutsideScope(bool outside)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_outside = outside;
+    std::lock_guard<std::mutex> lock(lock_);
+    outside_ = outside;
 }
 
 void FakeMapPage::Record(const std::string& call)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_calls.push_back(call);
+    std::lock_guard<std::mutex> lock(lock_);
+    calls_.push_back(call);
 }
 
 void FakeMapPage::NotifyZoom(const void*, int32_t) {}
@@ -158,14 +158,14 @@ int32_t FakeMapPage::NotifyNavigate(const void*, int32_t)
 
 bool FakeMapPage::IsOutsideScope(const GeoPosition*, const GeoPosition*)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_outside;
+    std::lock_guard<std::mutex> lock(lock_);
+    return outside_;
 }
 
 bool FakeMapPage::IsPageLoaded()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_loaded;
+    std::lock_guard<std::mutex> lock(lock_);
+    return loaded_;
 }
 
 int32_t FakeMapPage::SetScope(const GeoPosition* northWest, const GeoPosition* southEast)

@@ -14,7 +14,7 @@ namespace CartelaTest
 class FakeMapPage : public Cartela::Map::MapView::IInternalMapManager
 {
 public:
-    explicit FakeMapPage(bool loaded) : m_loaded(loaded) {}
+    explicit FakeMapPage(bool loaded) : loaded_(loaded) {}
 
     std::vector<std::string> Calls();
     void ClearCalls();
@@ -46,10 +46,10 @@ public:
 private:
     void Record(const std::string& call);
 
-    std::mutex m_lock;
-    std::vector<std::string> m_calls;
-    bool m_loaded;
-    bool m_outside = false;
+    std::mutex lock_;
+    std::vector<std::string> calls_;
+    bool loaded_;
+    bool outside_ = false;
 };
 
 } // namespace CartelaTest

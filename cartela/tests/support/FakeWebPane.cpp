@@ -25,34 +25,34 @@ wxWindow* FakeWebPane::Parent()
 
 bool FakeWebPane::Create(wxWindow* parent, const Cartela::Map::MapView::MapRect&, Kind kind)
 {
-    m_kind = kind;
-    m_created = parent != nullptr;
-    return m_created;
+    kind_ = kind;
+    created_ = parent != nullptr;
+    return created_;
 }
 
 void FakeWebPane::Load(const std::wstring& address)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_loads.push_back(address);
+    std::lock_guard<std::mutex> lock(lock_);
+    loads_.push_back(address);
 }
 
 void FakeWebPane::RunScript(const std::string& script)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_scripts.push_back(script);
+    std::lock_guard<std::mutex> lock(lock_);
+    scripts_.push_back(script);
 }
 
 std::vector<std::wstring> FakeWebPane::Loads()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_loads;
+    std::lock_guard<std::mutex> lock(lock_);
+    return loads_;
 }
 
 std::vector<std::string> FakeWebPane::TakeScripts()
 {
-    std::lock_guard<std::mutex> lock(m_lock);
+    std::lock_guard<std::mutex> lock(lock_);
     std::vector<std::string> scripts;
-    scripts.swap(m_scripts);
+    scripts.swap(scripts_);
     return scripts;
 }
 

@@ -15,7 +15,7 @@ namespace CartelaTest
 class FakeWebPane : public Cartela::Map::MapView::IWebPane
 {
 public:
-    explicit FakeWebPane(Cartela::Map::MapView::IWebPaneClient& client) : m_client(client) {}
+    explicit FakeWebPane(Cartela::Map::MapView::IWebPaneClient& client) : client_(client) {}
 
     // The factory for the views: every pane it makes is listed in Panes().
     static std::unique_ptr<IWebPane> Make(Cartela::Map::MapView::IWebPaneClient& client);
@@ -25,31 +25,31 @@ public:
 
     bool Create(wxWindow* parent, const Cartela::Map::MapView::MapRect& rectangle,
                 Kind kind) override;
-    bool HasWindow() const override { return m_created; }
+    bool HasWindow() const override { return created_; }
     void Load(const std::wstring& address) override;
-    void Show(bool show) override { m_shown = show; }
-    bool IsShown() const override { return m_shown; }
+    void Show(bool show) override { shown_ = show; }
+    bool IsShown() const override { return shown_; }
     void Move(const Cartela::Map::MapView::MapRect&) override {}
     void Refresh() override {}
     void RunScript(const std::string& script) override;
     void RequestWake() override {}
-    void Destroy() override { m_created = false; }
+    void Destroy() override { created_ = false; }
 
-    Kind GetKind() const { return m_kind; }
+    Kind GetKind() const { return kind_; }
     std::vector<std::wstring> Loads();
     // The function names of the calls so far, in order; then forgets them.
     std::vector<std::string> TakeCalls();
     std::vector<std::string> TakeScripts();
-    void Post(const std::wstring& text) { m_client.OnPageMessage(text); }
+    void Post(const std::wstring& text) { client_.OnPageMessage(text); }
 
 private:
-    Cartela::Map::MapView::IWebPaneClient& m_client;
-    std::mutex m_lock;
-    Kind m_kind = Kind::MapPage;
-    bool m_created = false;
-    bool m_shown = true;
-    std::vector<std::wstring> m_loads;
-    std::vector<std::string> m_scripts;
+    Cartela::Map::MapView::IWebPaneClient& client_;
+    std::mutex lock_;
+    Kind kind_ = Kind::MapPage;
+    bool created_ = false;
+    bool shown_ = true;
+    std::vector<std::wstring> loads_;
+    std::vector<std::string> scripts_;
 };
 
 } // namespace CartelaTest

@@ -1,0 +1,13 @@
+#pragma once
+// Window message numbers, as the windows' handlers know them (WM_USER + n, WM_APP + n),
+// and the messages the shell's own controls send. Every layer keeps its messages in one
+// such header (ui/MessageIds.h, app/MessageIds.h); call sites name a message, never
+// spell its number. The numbers are fixed: peers and handlers agree on them.
+
+constexpr int kWmUser = 0x0400;
+constexpr int kWmApp = 0x8000;
+
+// CSpliterWnd to its parent on release: lParam the movement in pixels (negative upwards).
+constexpr int kMsgSplitterMoved = kWmApp + 43;
+// CLayerWindow to its parent whenever it shows (lParam 1) or hides (lParam 0).
+constexpr int kMsgLayerShown = kWmApp + 50;

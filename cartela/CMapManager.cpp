@@ -18,6 +18,8 @@
 #include "cartela/CEvent_MapViewLoadComplete.h"
 #include "cartela/CEvent_MapViewNavigate.h"
 #include "cartela/IEventHandler.h"
+#include "cartela/IInternalLogTrackManager.h"
+#include "cartela/IInternalMarkerManager.h"
 #include "cartela/ILogTrack.h"
 #include "cartela/IMarker.h"
 #include "cartela/MapResult.h"
@@ -265,6 +267,12 @@ void CMapManager::NotifyLoadComplete(int32_t result)
         return;
     m_script.Attach(pane);
     m_script.SetLanguage(m_params.pageTexts);
+    // Markers and tracks placed while the page was loading were left off it (pictures
+    // still being matched, or listed only after the program's own refresh has run).
+    if (m_tracks != nullptr)
+        m_tracks->PlaceWaitingTracks();
+    if (m_markers != nullptr)
+        m_markers->PlaceWaitingMarkers();
     PostEvent(
         CEvent_MapViewLoadComplete::Create(m_listeners, static_cast<IMapManager*>(this), result));
 }

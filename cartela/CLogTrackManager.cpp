@@ -35,6 +35,28 @@ void CLogTrackManager::Clear()
     tracks_.clear();
 }
 
+// Which tracks are shown is the program's choice once the page is there; this only
+// makes up for the placing that a marker link asked for before it. A link holds its
+// relation's lock while it takes this manager's, so the relations are asked outside it.
+void CLogTrackManager::PlaceWaitingTracks()
+{
+    std::vector<CRefPtr<CLogTrack>> tracks;
+    {
+        Lock lock(lock_);
+        for (const auto& entry : tracks_)
+            tracks.push_back(entry.second);
+    }
+    for (const CRefPtr<CLogTrack>& track : tracks)
+    {
+        if (!track->HasMarkers())
+            continue;
+        Lock lock(lock_);
+        // Removed meanwhile: it must not come back on the page.
+        if (FindLocked(track->Id()) == track.Get() && !track->IsOnPage())
+            track->PlaceOnPage();
+    }
+}
+
 int32_t CLogTrackManager::AddListener(ILogTrackManagerEvent* listener)
 {
     listeners_.Add(listener);

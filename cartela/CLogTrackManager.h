@@ -72,6 +72,7 @@ public:
 
     // IInternalLogTrackManager
     void SetLogTrackSelection(const void* sender, int32_t id, bool select, bool scroll) override;
+    void PlaceWaitingTracks() override;
 
     // For the tracks.
     std::recursive_mutex& StateLock() { return lock_; }

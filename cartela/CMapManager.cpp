@@ -18,6 +18,8 @@
 #include "cartela/CEvent_MapViewLoadComplete.h"
 #include "cartela/CEvent_MapViewNavigate.h"
 #include "cartela/IEventHandler.h"
+#include "cartela/IInternalLogTrackManager.h"
+#include "cartela/IInternalMarkerManager.h"
 #include "cartela/ILogTrack.h"
 #include "cartela/IMarker.h"
 #include "cartela/MapResult.h"
@@ -265,6 +267,12 @@ void CMapManager::NotifyLoadComplete(int32_t result)
         return;
     script_.Attach(pane);
     script_.SetLanguage(params_.pageTexts);
+    // Markers and tracks placed while the page was loading were left off it (pictures
+    // still being matched, or listed only after the program's own refresh has run).
+    if (tracks_ != nullptr)
+        tracks_->PlaceWaitingTracks();
+    if (markers_ != nullptr)
+        markers_->PlaceWaitingMarkers();
     PostEvent(
         CEvent_MapViewLoadComplete::Create(listeners_, static_cast<IMapManager*>(this), result));
 }

@@ -294,6 +294,19 @@ int32_t CMarkerManager::RefreshMarker(int32_t id, int32_t /*ignored*/)
     return kMapOk;
 }
 
+// A marker placed before the page had loaded was left off it; markers placed since (the
+// page counts as loaded before this runs) are on it. Under the lock, so no marker is
+// created between the two.
+void CMarkerManager::PlaceWaitingMarkers()
+{
+    Lock lock(lock_);
+    for (auto& entry : markers_)
+    {
+        if (!entry.second->IsOnPage())
+            entry.second->PlaceOnPage(entry.second->AssignedPosition());
+    }
+}
+
 void CMarkerManager::MoveMarker(const void* sender, int32_t id, const GeoPosition* position)
 {
     if (position == nullptr)

@@ -83,6 +83,7 @@ public:
     void MoveMarker(const void* sender, int32_t id, const GeoPosition* position) override;
     void RevertMarkerPosition(const void* sender, int32_t id, int32_t source) override;
     void SetMarkerSelection(const void* sender, int32_t id, bool select, bool scroll) override;
+    void PlaceWaitingMarkers() override;
 
     // For the markers.
     std::recursive_mutex& StateLock() { return lock_; }

@@ -621,3 +621,95 @@ TEST_F(JourneyMap, ABadUpdateAddressShowsTheGuideAndSaysSo)
 }
 
 } // namespace
+
+// A start with a thousand photos on the command line, all taken during a log kept from
+// the last run. They are listed in runs, each run matched and given its markers before it
+// is listed; the map page may load at any point of that (at start, or when the network
+// comes while the photos are being added). Once it is there it shows a marker for each
+// photo and the log's track.
+struct ManyPhotosCase
+{
+    const char* name;
+    bool onlineAtStart;
+};
+
+class JourneyMapManyPhotos : public JourneyMap, public ::testing::WithParamInterface<ManyPhotosCase>
+{
+};
+
+TEST_P(JourneyMapManyPhotos, EveryMatchedPhotoGetsItsMarkerOnThePage)
+{
+    constexpr int kCount = 1000;
+    const std::filesystem::path logs = program_.Home() / "logs";
+    const std::filesystem::path photos = program_.Home() / "photos";
+    std::filesystem::create_directories(logs);
+    std::filesystem::create_directories(photos);
+    // Twenty minutes of log; a photo every second inside it.
+    ASSERT_TRUE(journey::WriteFile(
+        Path(logs / "A.log"), journey::GpsLogText(journey::Walk(kStartA, 121, 10, kStep, kStep))));
+    logFiles_ = {Wide(logs / "A.log")};
+    for (int i = 0; i < kCount; ++i)
+    {
+        char cameraTime[32];
+        std::snprintf(cameraTime, sizeof cameraTime, "2024:05:06 10:%02d:%02d", 1 + i / 60, i % 60);
+        const std::filesystem::path photo = photos / ("P" + std::to_string(i) + ".JPG");
+        ASSERT_TRUE(journey::WriteFile(Path(photo), journey::JpegPhoto(cameraTime)));
+        photoFiles_.push_back(Wide(photo));
+    }
+    ASSERT_TRUE(program_.Start());
+    Click(program_.Dialog(), DlgMurexMain::kLogListButtonId);
+    auto* panel = Find<DlgLogManage>(program_.Dialog()->GetPane(DlgMurexMain::kLogPane));
+    ASSERT_NE(panel, nullptr);
+    panel->SetFileChooser([this](const XpString&) { return logFiles_; });
+    Click(panel, DlgLogManage::kIdAdd);
+    ILogDataProvider* logsProvider = program_.Model()->GetLogManager();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logsProvider->GetCount() == 1; }));
+    program_.Stop();
+
+    JourneyHarness::Options options;
+    options.online = GetParam().onlineAtStart;
+    options.startupFiles = photoFiles_;
+    ASSERT_TRUE(program_.Start(options));
+    if (!GetParam().onlineAtStart)
+    {
+        // The first run is listed: the network comes while the rest is being added.
+        ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return Contents()->GetCount() > 0; }));
+        program_.Connector().SetOnline(true);
+    }
+    const auto allMatched = [&]
+    {
+        if (Contents()->GetCount() != kCount)
+            return false;
+        for (int i = 0; i < kCount; ++i)
+        {
+            const ContentData* data = Contents()->GetContentDataAt(i);
+            if (data == nullptr || (data->status != 2 && data->status != 3))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(JourneyHarness::PumpUntil(allMatched)) << Contents()->GetCount() << " listed";
+    CMapFormView* pane = program_.MapPane();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return pane->GetPageState() == kMapPageLoaded; }));
+
+    PageState page;
+    const bool shown = JourneyHarness::PumpUntil(
+        [&]
+        {
+            page = PageState();
+            return ReadPage(program_.MapPageView(), &page) &&
+                   page.markers.size() == size_t(kCount) && page.tracks == 1;
+        });
+    EXPECT_TRUE(shown) << "page: " << page.markers.size() << " markers of " << kCount << ", "
+                       << page.tracks << " tracks";
+    for (int i = 0; i < kCount && shown; ++i)
+        EXPECT_EQ(page.markers.count(Contents()->GetId(i)), 1u) << "photo " << i;
+}
+
+const ManyPhotosCase kManyPhotosCases[] = {
+    {"OnlineAtStart", true},
+    {"NetworkComesDuringTheAdd", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Starts, JourneyMapManyPhotos, ::testing::ValuesIn(kManyPhotosCases),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -286,6 +286,62 @@ TEST_F(MapManagerTest, ProgramChangesReachThePageAndPageChangesAreNotEchoed)
     EXPECT_EQ(std::count(scripts.begin(), scripts.end(), releaseFirst), 1);
 }
 
+// Pictures matched while the page loads make markers (and link them to their log's
+// track) on the program's threads; the page takes each of them once it has loaded, once,
+// and what was placed after the load is not sent again.
+TEST_F(MapManagerTest, MarkersAndTracksMadeBeforeThePageLoadedReachItOnce)
+{
+    ASSERT_EQ(CreateViews(), kMapOk);
+    const std::wstring pages[2] = {L"/template/cartela.html", L""};
+    ASSERT_EQ(map_->Navigate(pages, 2), kMapOk);
+
+    const std::wstring name = L"log";
+    const GeoPosition points[] = {{8340, 2100}, {8341, 2101}};
+    const auto makeTrack = [&]
+    {
+        LogTrack::ILogTrack* track = nullptr;
+        int32_t reserved = 0;
+        EXPECT_EQ(tracks_->CreateLogTrack(&track, &reserved, 0, &name), kMapOk);
+        track->GetPointSet()->AddPoint(1.0, &points[0], false);
+        track->GetPointSet()->AddPoint(2.0, &points[1], true);
+        int32_t id = 0;
+        track->GetId(&id);
+        return id;
+    };
+    const int32_t matchedLog = makeTrack();
+    makeTrack(); // no picture matches it: the program decides whether it is shown
+    const auto makeMarker = [&](int32_t status, int32_t log)
+    {
+        MarkerCreateInfo info;
+        info.status = status;
+        Marker::IMarker* marker = nullptr;
+        const GeoPosition where(8340.25, 2100.5);
+        EXPECT_EQ(markers_->CreateMarker(&marker, &info, &where, log), kMapOk);
+    };
+    constexpr int kEach = 3;
+    for (int i = 0; i < kEach; ++i)
+    {
+        makeMarker(2, matchedLog);
+        RunElsewhere([&] { makeMarker(3, matchedLog); });
+    }
+    makeMarker(4, -1); // no position: never placed
+    Flush();
+    EXPECT_EQ(MapPane()->TakeCalls(), Calls{});
+
+    MapPane()->Post(L"http://app@onmapviewloadcompletenotify@0/");
+    // Made after the load: placed at once, and only once.
+    RunElsewhere([&] { makeMarker(2, matchedLog); });
+    Flush();
+    const Calls calls = MapPane()->TakeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "OnCreateMarker"), 2 * kEach + 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "OnCreateLogTrack"), 1);
+    int32_t markers = -1;
+    int32_t tracks = -1;
+    map_->GetItemCounts(&markers, &tracks);
+    EXPECT_EQ(markers, 2 * kEach + 1);
+    EXPECT_EQ(tracks, 1);
+}
+
 TEST_F(MapManagerTest, CountsFollowWhatIsOnThePage)
 {
     OpenLoadedPage();

@@ -60,6 +60,8 @@ public:
         calls.push_back("select track " + std::to_string(id) + " " + std::to_string(select) +
                         std::to_string(scroll) + " " + From(sender));
     }
+    void PlaceWaitingMarkers() override {}
+    void PlaceWaitingTracks() override {}
     void NotifyZoom(const void* sender, int32_t zoom) override
     {
         calls.push_back("zoom " + std::to_string(zoom) + " " + From(sender));

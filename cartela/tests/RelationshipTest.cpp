@@ -26,6 +26,7 @@ struct SelectionRecorder : Cartela::Map::Marker::IInternalMarkerManager
 {
     void MoveMarker(const void*, int32_t, const GeoPosition*) override {}
     void RevertMarkerPosition(const void*, int32_t, int32_t) override {}
+    void PlaceWaitingMarkers() override {}
     void SetMarkerSelection(const void* sender, int32_t id, bool select, bool scroll) override
     {
         calls.push_back({sender, id, select, scroll});

@@ -16,6 +16,7 @@
 #include "cartela/ILogTrackPointSet.h"
 #include "cartela/IMapViewEvent.h"
 #include "cartela/MapResult.h"
+#include "support/EngineRig.h"
 #include "support/FakeWebPane.h"
 
 namespace
@@ -83,13 +84,10 @@ protected:
         engine_ = new CMapEngine();
         manager_ = &engine_->GetMapManager();
         manager_->SetPaneFactory(&FakeWebPane::Make);
-        void* out = nullptr;
-        engine_->GetManager(IMapEngine::kMapManager, &out);
-        map_ = static_cast<MapView::IMapManager*>(out);
-        engine_->GetManager(IMapEngine::kMarkerManager, &out);
-        markers_ = static_cast<Marker::IMarkerManager*>(out);
-        engine_->GetManager(IMapEngine::kLogTrackManager, &out);
-        tracks_ = static_cast<LogTrack::ILogTrackManager*>(out);
+        const CartelaTest::EngineManagers managers = CartelaTest::AskManagers(*engine_);
+        map_ = managers.map;
+        markers_ = managers.markers;
+        tracks_ = managers.tracks;
         map_->AddListener(&listener_);
     }
 

@@ -35,6 +35,7 @@
 #include "cartela/PageScript.h"
 #include "cartela/view/CWxWebPane.h"
 #include "foundation/tests/support/XpTestFolder.h"
+#include "support/EngineRig.h"
 
 namespace
 {
@@ -152,13 +153,10 @@ protected:
         frame_->Show();
 
         engine_ = new CMapEngine();
-        void* out = nullptr;
-        engine_->GetManager(IMapEngine::kMapManager, &out);
-        map_ = static_cast<MapView::IMapManager*>(out);
-        engine_->GetManager(IMapEngine::kMarkerManager, &out);
-        markers_ = static_cast<Marker::IMarkerManager*>(out);
-        engine_->GetManager(IMapEngine::kLogTrackManager, &out);
-        tracks_ = static_cast<LogTrack::ILogTrackManager*>(out);
+        const CartelaTest::EngineManagers managers = CartelaTest::AskManagers(*engine_);
+        map_ = managers.map;
+        markers_ = managers.markers;
+        tracks_ = managers.tracks;
         map_->AddListener(&listener_);
         markers_->AddListener(&listener_);
     }

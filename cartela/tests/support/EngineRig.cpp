@@ -28,6 +28,20 @@ private:
 
 } // namespace
 
+EngineManagers AskManagers(Cartela::Map::CMapEngine& engine)
+{
+    using Cartela::Map::IMapEngine;
+    EngineManagers managers;
+    void* out = nullptr;
+    engine.GetManager(IMapEngine::kMapManager, &out);
+    managers.map = static_cast<Cartela::Map::MapView::IMapManager*>(out);
+    engine.GetManager(IMapEngine::kMarkerManager, &out);
+    managers.markers = static_cast<Cartela::Map::Marker::IMarkerManager*>(out);
+    engine.GetManager(IMapEngine::kLogTrackManager, &out);
+    managers.tracks = static_cast<Cartela::Map::LogTrack::ILogTrackManager*>(out);
+    return managers;
+}
+
 EngineRig::EngineRig(bool pageLoaded) : page_(pageLoaded), engine_(new Cartela::Map::CMapEngine())
 {
     engine_->SetMapManager(&page_);

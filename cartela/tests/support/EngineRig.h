@@ -5,10 +5,21 @@
 #include "FakeMapPage.h"
 #include "cartela/CMapEngine.h"
 #include "cartela/ILogTrackManager.h"
+#include "cartela/IMapManager.h"
 #include "cartela/IMarkerManager.h"
 
 namespace CartelaTest
 {
+
+// The three managers of an engine, asked for as the program asks for them; the first ask
+// starts the engine's event thread.
+struct EngineManagers
+{
+    Cartela::Map::MapView::IMapManager* map = nullptr;
+    Cartela::Map::Marker::IMarkerManager* markers = nullptr;
+    Cartela::Map::LogTrack::ILogTrackManager* tracks = nullptr;
+};
+EngineManagers AskManagers(Cartela::Map::CMapEngine& engine);
 
 // A whole engine whose page requests go to a recording page, with its event thread
 // running and a way to wait until every event posted so far has run.

@@ -18,6 +18,7 @@ public:
     static void SetPath(const XpString& path);
     // Opens the help page; false when the page is missing or could not be opened.
     static bool Show();
-    // Replaces the opener (null restores the browser).
+    // Replaces the opener (null restores the browser). Stays process-wide: the help is one
+    // per program, reached from the main window's command with no object to carry it.
     static void SetOpener(Opener opener);
 };

@@ -14,6 +14,7 @@ public:
 
     // The dialog's result: the answerer's when one is installed, else ShowModal's.
     static int Run(wxDialog& prompt);
-    // An empty function puts the user back.
+    // An empty function puts the user back. Stays process-wide: the prompts are made deep
+    // inside the import, where a test driving the whole program cannot hand one in.
     static void SetAnswerer(Answerer answerer);
 };

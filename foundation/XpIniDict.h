@@ -5,8 +5,8 @@
 
 #include "foundation/XpIniElement.h"
 
-// Clipboard access for the text form of a dict. The window layer installs it; without it
-// the clipboard operations fail with XP_E_GENERIC.
+// Clipboard access for the text form of a dict. Without one installed the clipboard
+// operations fail with XP_E_GENERIC; the program installs none today, only tests do.
 class IXpIniClipboard
 {
 public:
@@ -29,6 +29,7 @@ public:
     static XpIniDict* Create();
     // Deletes a dict made by Create; does nothing for one that lives elsewhere.
     static void Release(XpIniDict* dict);
+    // Process-wide, as the clipboard is: one for every dict.
     static void SetClipboard(IXpIniClipboard* clipboard);
 
     int GetKind() const override { return XP_INI_DICT; }

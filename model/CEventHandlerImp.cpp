@@ -6,38 +6,6 @@
 
 #include "foundation/XpReportSwallowed.h"
 
-namespace
-{
-
-// What Stop does between its waits on this thread.
-struct CallerPumpSetting
-{
-    CEventHandlerImp::CallerPump pump = nullptr;
-    int waitMs = CEventHandlerImp::kLongestStopWaitMs;
-};
-
-thread_local CallerPumpSetting t_callerPump;
-
-void ServeCaller()
-{
-    if (t_callerPump.pump == nullptr)
-    {
-        return;
-    }
-    // Whatever a caller's message does, the handler is only stopped once its thread has
-    // ended, so the wait goes on.
-    try
-    {
-        t_callerPump.pump();
-    }
-    catch (...)
-    {
-        XpReportSwallowed("event handler: caller's message");
-    }
-}
-
-} // namespace
-
 CEventHandlerImp::CEventHandlerImp() = default;
 
 CEventHandlerImp::~CEventHandlerImp() = default;
@@ -89,8 +57,8 @@ void CEventHandlerImp::Stop()
 
 void CEventHandlerImp::SetCallerPump(CallerPump pump, int waitMs)
 {
-    t_callerPump.pump = pump;
-    t_callerPump.waitMs = std::clamp(waitMs, 1, kLongestStopWaitMs);
+    callerPump_ = pump;
+    callerWaitMs_ = std::clamp(waitMs, 1, kLongestStopWaitMs);
 }
 
 void CEventHandlerImp::LowerPriority(int steps)
@@ -177,9 +145,27 @@ void CEventHandlerImp::HandleCommandMessage(const XpMsg& msg)
 
 void CEventHandlerImp::WaitUntilEnded()
 {
-    while (!WaitForEnd(t_callerPump.waitMs))
+    while (!WaitForEnd(callerWaitMs_))
     {
         ServeCaller();
+    }
+}
+
+void CEventHandlerImp::ServeCaller()
+{
+    if (callerPump_ == nullptr)
+    {
+        return;
+    }
+    // Whatever a caller's message does, the handler is only stopped once its thread has
+    // ended, so the wait goes on.
+    try
+    {
+        callerPump_();
+    }
+    catch (...)
+    {
+        XpReportSwallowed("event handler: caller's message");
     }
 }
 

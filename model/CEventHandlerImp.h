@@ -28,8 +28,8 @@ public:
     // between waits never goes unserved for longer.
     static constexpr int kLongestStopWaitMs = 5000;
 
-    // Serves one pending message of the calling thread. The UI thread installs one so
-    // that its windows keep working while it waits for a handler to stop.
+    // Serves one pending message of the calling thread, so that an owner on the UI thread
+    // can keep its windows working while it waits for the handler to stop.
     using CallerPump = void (*)();
 
     CEventHandlerImp();
@@ -51,10 +51,10 @@ public:
     // Commands still queued are deleted unrun.
     virtual void Stop();
 
-    // Sets the pump that Stop calls between its waits on the calling thread (null: the
-    // default, which just waits), and how long each of those waits lasts (at most
-    // kLongestStopWaitMs).
-    static void SetCallerPump(CallerPump pump, int waitMs);
+    // Sets the pump that this handler's Stop calls between its waits on the thread that
+    // calls Stop (null: the default, which just waits), and how long each of those waits
+    // lasts (at most kLongestStopWaitMs). Set by the owner before it calls Stop.
+    void SetCallerPump(CallerPump pump, int waitMs);
 
     // 0 while no thread runs.
     XpThreadId GetThreadId() const { return threadId_.load(); }
@@ -84,6 +84,7 @@ private:
     void RunMessageLoop();
     void HandleCommandMessage(const XpMsg& msg);
     void WaitUntilEnded();
+    void ServeCaller();
     bool WaitForEnd(int waitMs);
     void Announce(bool* flag);
     void WaitUntilReady();
@@ -92,6 +93,8 @@ private:
     std::atomic<XpThreadId> threadId_{0};
     std::atomic<bool>* idle_ = nullptr;
     std::atomic<bool> stopping_{false};
+    CallerPump callerPump_ = nullptr;
+    int callerWaitMs_ = kLongestStopWaitMs;
 
     // The thread's start and end, as the starter and the stopper wait for them.
     std::mutex lifeMutex_;

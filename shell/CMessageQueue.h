@@ -48,7 +48,8 @@ public:
     static void SetBusy(bool busy);
     static bool IsBusy();
 
-    // Test seams. Null puts the wx presenter back.
+    // Test seams. Null puts the wx presenter back. They stay process-wide, as the queue is:
+    // its messages come from every layer of the program, with no object to hand them in.
     static void SetPresenter(IMessageBoxPresenter* presenter);
     // How the queue tells the UI thread and hands work to it; empty functions put the wx
     // ones back (the main thread, and CallAfter of the application).

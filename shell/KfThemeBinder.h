@@ -49,7 +49,8 @@ public:
                           const wxRect& bounds, wxRect* extent);
     int32_t GetTransitionDuration(int fromState, int toState, unsigned* duration);
 
-    // Test seam: binders made afterwards find no library, as on a system without it.
+    // Test seam: binders made afterwards find no library, as on a system without it. Stays
+    // process-wide: the binders are made inside the themed controls' constructors.
     static void SetLibraryPresent(bool present);
 
 private:

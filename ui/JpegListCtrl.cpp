@@ -1,7 +1,6 @@
 #include "ui/JpegListCtrl.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include <wx/dc.h>
 #include <wx/image.h>
@@ -49,13 +48,6 @@ constexpr int kErrorNotSupported = 13;
 constexpr int kKindError = 0;
 constexpr int kKindAction = 7;
 constexpr int kStartupSuppressQuestion = kStartupFilesNamed | kStartupLogDatabaseRead;
-
-std::mutex requesterMutex;
-JpegListCtrl::ThumbnailRequester& Requester()
-{
-    static JpegListCtrl::ThumbnailRequester requester;
-    return requester;
-}
 
 void RequestThroughModel(ThumbnailMonitorSet* monitors, IContentProvider* provider, int contentId,
                          int formatId)
@@ -146,12 +138,6 @@ JpegListCtrl::~JpegListCtrl()
     // The model keeps its listeners; leave them so no thread reaches a list that is gone.
     if (registered_ && provider_ != nullptr)
         provider_->RemoveContentEvent(this);
-}
-
-void JpegListCtrl::SetThumbnailRequester(ThumbnailRequester requester)
-{
-    std::lock_guard<std::mutex> lock(requesterMutex);
-    Requester() = std::move(requester);
 }
 
 bool JpegListCtrl::Initialize()
@@ -520,13 +506,8 @@ void JpegListCtrl::RequestThumbnail(int contentId)
     IContentFile* content = provider_ != nullptr ? provider_->GetContent(contentId) : nullptr;
     if (content == nullptr)
         return;
-    ThumbnailRequester requester;
-    {
-        std::lock_guard<std::mutex> lock(requesterMutex);
-        requester = Requester();
-    }
-    if (requester)
-        requester(&monitors_, provider_, contentId, content->GetFormatId());
+    if (thumbnailRequester_)
+        thumbnailRequester_(&monitors_, provider_, contentId, content->GetFormatId());
     else
         RequestThroughModel(&monitors_, provider_, contentId, content->GetFormatId());
 }

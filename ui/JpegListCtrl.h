@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "model/IContentEvent.h"
@@ -86,7 +87,11 @@ public:
     static XpString FitText(const XpString& text, const std::vector<int>& partialExtents,
                             int width);
 
-    static void SetThumbnailRequester(ThumbnailRequester requester);
+    // Replaces the default way this list asks for thumbnails (empty: the default).
+    void SetThumbnailRequester(ThumbnailRequester requester)
+    {
+        thumbnailRequester_ = std::move(requester);
+    }
 
     // The queued import question's call (both numbers unused).
     void OpenImportQuestion(int, int);
@@ -132,6 +137,7 @@ private:
     // Drawn for a content whose thumbnail is not loaded yet.
     std::unique_ptr<XpPixmapBase> defaultPicture_;
     IContentProvider* provider_ = nullptr;
+    ThumbnailRequester thumbnailRequester_;
     ThumbnailMonitorSet monitors_;
     // Row pictures of some thousand rows, a few screens' worth many times over.
     static constexpr size_t kRowPictureCapacity = 2000;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include <algorithm>
-#include <mutex>
 
 #include <wx/control.h>
 #include <wx/dc.h>
@@ -40,13 +39,6 @@ constexpr int kCellSlack = 6;
 constexpr unsigned kSelectedFocused =
     CHeaderListCtrl::kStateSelected | CHeaderListCtrl::kStateFocused;
 
-std::mutex posterMutex;
-LogListCtrl::SelectionPoster& Poster()
-{
-    static LogListCtrl::SelectionPoster poster;
-    return poster;
-}
-
 void PostThroughModel(ILogDataProvider* provider, int logId)
 {
     CApplicationModel* model = CApplicationModel::GetInstance();
@@ -80,12 +72,6 @@ LogListCtrl::~LogListCtrl()
     // Leave the provider's listeners, so no model thread reaches a list that is gone.
     if (provider_ != nullptr)
         provider_->RemoveLogContentEvent(this);
-}
-
-void LogListCtrl::SetSelectionPoster(SelectionPoster poster)
-{
-    std::lock_guard<std::mutex> lock(posterMutex);
-    Poster() = std::move(poster);
 }
 
 void LogListCtrl::SetColumns()
@@ -251,13 +237,8 @@ void LogListCtrl::OnSelectionChanged(int logId)
         }
     }
     selectedLogId_ = logId;
-    SelectionPoster poster;
-    {
-        std::lock_guard<std::mutex> lock(posterMutex);
-        poster = Poster();
-    }
-    if (poster)
-        poster(provider_, logId);
+    if (selectionPoster_)
+        selectionPoster_(provider_, logId);
     else
         PostThroughModel(provider_, logId);
     SetMessageQueueBusy(false);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 #include "model/ILogContentEvent.h"
 #include "shell/CWindowRegistration.h"
@@ -63,7 +64,8 @@ public:
     // added in this run, any other.
     static wxColour RowBackground(unsigned state, int8_t flags);
 
-    static void SetSelectionPoster(SelectionPoster poster);
+    // Replaces the default way this list asks for a selection (empty: the default).
+    void SetSelectionPoster(SelectionPoster poster) { selectionPoster_ = std::move(poster); }
 
 protected:
     void DrawRow(wxDC& dc, int row, const wxRect& rect) override;
@@ -82,6 +84,7 @@ private:
     void OnAppMessage(AppMessageEvent& event);
 
     ILogDataProvider* provider_ = nullptr;
+    SelectionPoster selectionPoster_;
     int selectedLogId_ = -1;
     int firstMatchedRow_ = -1;
     std::atomic<int> selectedIndex_{-1};

@@ -73,7 +73,8 @@ public:
 
     // A file path becomes a file address; an address stays as it is.
     static wxString ToAddress(const std::wstring& address);
-    // Process-wide; tests put a recorder here. Null restores the desktop's browser.
+    // Process-wide; tests put a recorder here. Null restores the desktop's browser. Stays
+    // process-wide: the pane is made inside the map view, out of a test's reach.
     static void SetOutsideOpener(OutsideOpener opener);
 
 private:

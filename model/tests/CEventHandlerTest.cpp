@@ -207,9 +207,8 @@ TEST(CEventHandlerTest, StopServesTheCallerAndWaitsForTheThreadEvenWhenServingTh
                              false));
     started.Wait();
 
-    CEventHandlerImp::SetCallerPump(&PumpThatThrowsFirst, 1);
+    handler.SetCallerPump(&PumpThatThrowsFirst, 1);
     handler.Stop();
-    CEventHandlerImp::SetCallerPump(nullptr, CEventHandlerImp::kLongestStopWaitMs);
 
     EXPECT_TRUE(finished) << "Stop returned while the handler thread still ran";
     EXPECT_GE(g_pumpCalls, 3);

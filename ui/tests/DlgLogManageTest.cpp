@@ -114,7 +114,6 @@ protected:
             GTEST_SKIP() << "no display";
         frame_ = std::make_unique<uitest::TestFrame>();
         CMessageQueue::SetPresenter(&presenter_);
-        LogListCtrl::SetSelectionPoster([](ILogDataProvider*, int) {});
         MakePanel();
     }
 
@@ -125,6 +124,7 @@ protected:
             panel_->Destroy();
         provider_ = std::make_unique<ScriptedProvider>();
         panel_ = new DlgLogManage(frame_->Get(), 1141);
+        panel_->GetList()->SetSelectionPoster([](ILogDataProvider*, int) {});
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(panel_, 1, wxEXPAND);
         frame_->Get()->SetSizer(sizer);
@@ -142,7 +142,6 @@ protected:
     {
         CMessageQueue::SetPresenter(nullptr);
         CMessageQueue::DiscardAll();
-        LogListCtrl::SetSelectionPoster(nullptr);
         frame_.reset();
         panel_ = nullptr;
     }

@@ -112,9 +112,8 @@ protected:
         frame_->Get()->Layout();
         list_->SetContentProvider(&provider_);
         ASSERT_TRUE(list_->Initialize());
-        JpegListCtrl::SetThumbnailRequester(
-            [this](ThumbnailMonitorSet*, IContentProvider*, int id, int format)
-            { thumbnails_.emplace_back(id, format); });
+        list_->SetThumbnailRequester([this](ThumbnailMonitorSet*, IContentProvider*, int id,
+                                            int format) { thumbnails_.emplace_back(id, format); });
         presenter_.list = list_;
         CMessageQueue::SetPresenter(&presenter_);
         uitest::Pump();
@@ -123,7 +122,6 @@ protected:
     {
         CMessageQueue::SetPresenter(nullptr);
         CMessageQueue::DiscardAll();
-        JpegListCtrl::SetThumbnailRequester(nullptr);
         frame_.reset();
         StartupFileFlags = 0;
     }

@@ -72,15 +72,13 @@ protected:
         list_->SetColumns();
         provider_.AddLogContentEvent(list_);
         list_->SetLogProvider(&provider_);
-        LogListCtrl::SetSelectionPoster([this](ILogDataProvider*, int id)
-                                        { posted_.push_back(id); });
+        list_->SetSelectionPoster([this](ILogDataProvider*, int id) { posted_.push_back(id); });
         CMessageQueue::SetPresenter(&presenter_);
     }
     void TearDown() override
     {
         CMessageQueue::SetPresenter(nullptr);
         CMessageQueue::DiscardAll();
-        LogListCtrl::SetSelectionPoster(nullptr);
         frame_.reset();
     }
 

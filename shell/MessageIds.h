@@ -4,8 +4,11 @@
 // such header (ui/MessageIds.h, app/MessageIds.h); call sites name a message, never
 // spell its number. The numbers are fixed: peers and handlers agree on them.
 
-constexpr int kWmUser = 0x0400;
-constexpr int kWmApp = 0x8000;
+#include "foundation/XpMessageQueue.h"
+
+// The foundation's message bases, typed as the windows' handlers take them.
+constexpr int kWmUser = static_cast<int>(XP_WM_USER);
+constexpr int kWmApp = static_cast<int>(XP_WM_APP);
 
 // CSpliterWnd to its parent on release: lParam the movement in pixels (negative upwards).
 constexpr int kMsgSplitterMoved = kWmApp + 43;

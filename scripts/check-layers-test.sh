@@ -3,10 +3,6 @@
 # the exact fault lines the checker must print for it (none for the files that are fine).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-
-# path | content (\n for new lines) | expected fault line, or empty when the file is fine
 cases=(
 'media/Up.cpp|#include "media/Up.h"\n#include "model/Thing.h"|media/Up.cpp:2: media/ may not include model/Thing.h (model/ is not below media/)'
 'shell/Across.cpp|#include "ui/Dialog.h"|shell/Across.cpp:1: shell/ may not include ui/Dialog.h (ui/ is not below shell/)'
@@ -23,32 +19,5 @@ cases=(
 'ui/tests/FixtureTest.cpp|#include <unistd.h>\nunlink(path);|'
 )
 
-expected=$(mktemp)
-for entry in "${cases[@]}"; do
-    IFS='|' read -r path content fault <<< "$entry"
-    mkdir -p "$tree/$(dirname "$path")"
-    printf '%b\n' "$content" > "$tree/$path"
-    [[ -n "$fault" ]] && echo "$fault" >> "$expected"
-done
-LC_ALL=C sort -o "$expected" "$expected"
-
-status=0
-actual=$(bash "$here/check-layers.sh" "$tree" 2>/dev/null | LC_ALL=C sort) || status=$?
-if [[ $status -ne 1 ]]; then
-    echo "check-layers-test: the checker exited with $status on a tree with faults" >&2
-    exit 1
-fi
-if ! diff -u "$expected" <(echo "$actual"); then
-    echo "check-layers-test: the checker's faults differ from the expected ones (above)" >&2
-    rm -f "$expected"
-    exit 1
-fi
-rm -f "$expected"
-
-# A tree without faults passes.
-clean=$(mktemp -d)
-trap 'rm -rf "$tree" "$clean"' EXIT
-mkdir -p "$clean/model"
-echo '#include "media/XpPixmap.h"' > "$clean/model/Fine.cpp"
-bash "$here/check-layers.sh" "$clean"
-echo "check-layers-test: passed"
+. "$here/checker-selftest.sh"
+run_checker_selftest check-layers 'model/Fine.cpp' '#include "media/XpPixmap.h"'

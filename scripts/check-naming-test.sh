@@ -3,10 +3,6 @@
 # the exact fault lines the checker must print for it (none for the files that are fine).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-tree=$(mktemp -d)
-trap 'rm -rf "$tree"' EXIT
-
-# path | content (\n for new lines) | expected fault lines (; between them), or empty
 cases=(
 'model/Plain.h|class A\n{\n    int m_count;\n};|model/Plain.h:3: m_count: data members are named count_'
 'model/Init.h|    std::vector<int> m_items = {};\n    Thing* m_owner{nullptr};\n    char m_name[8];\n    unsigned m_flag : 1;|model/Init.h:1: m_items: data members are named items_;model/Init.h:2: m_owner: data members are named owner_;model/Init.h:3: m_name: data members are named name_;model/Init.h:4: m_flag: data members are named flag_'
@@ -17,33 +13,5 @@ cases=(
 'model/Good.h|class B\n{\n    int count_ = 0;\n};\nstruct Point\n{\n    int x;\n};|'
 )
 
-expected=$(mktemp)
-for entry in "${cases[@]}"; do
-    IFS='|' read -r path content faults <<< "$entry"
-    mkdir -p "$tree/$(dirname "$path")"
-    printf '%b\n' "$content" > "$tree/$path"
-    [[ -n "$faults" ]] && tr ';' '\n' <<< "$faults" >> "$expected"
-done
-LC_ALL=C sort -o "$expected" "$expected"
-
-status=0
-actual=$(bash "$here/check-naming.sh" "$tree" 2>/dev/null | LC_ALL=C sort) || status=$?
-if [[ $status -ne 1 ]]; then
-    echo "check-naming-test: the checker exited with $status on a tree with faults" >&2
-    rm -f "$expected"
-    exit 1
-fi
-if ! diff -u "$expected" <(echo "$actual"); then
-    echo "check-naming-test: the checker's faults differ from the expected ones (above)" >&2
-    rm -f "$expected"
-    exit 1
-fi
-rm -f "$expected"
-
-# A tree without faults passes.
-clean=$(mktemp -d)
-trap 'rm -rf "$tree" "$clean"' EXIT
-mkdir -p "$clean/model"
-printf 'class C\n{\n    int size_ = 0;\n};\n' > "$clean/model/Fine.h"
-bash "$here/check-naming.sh" "$clean" > /dev/null
-echo "check-naming-test: passed"
+. "$here/checker-selftest.sh"
+run_checker_selftest check-naming 'model/Fine.h' 'class C\n{\n    int size_ = 0;\n};'

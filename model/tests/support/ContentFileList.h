@@ -6,12 +6,12 @@
 
 #include "model/ContentData.h"
 #include "model/IContentFile.h"
-#include "model/IContentProvider.h"
+#include "model/tests/support/IdleContentProvider.h"
 
 namespace contenttest
 {
 
-class ContentFileList : public IContentProvider
+class ContentFileList : public IdleContentProvider
 {
 public:
     ~ContentFileList() override
@@ -38,26 +38,6 @@ public:
         IContentFile* content = GetContentAt(position);
         return content != nullptr ? content->GetData() : nullptr;
     }
-    void AddContentEvent(IContentEvent*) override {}
-    void RemoveContentEvent(IContentEvent*) override {}
-    IContentFile* SelectNext(bool*) override { return nullptr; }
-    IContentFile* SelectPrevious(bool*) override { return nullptr; }
-    IContentFile* GetSelectedContent() override { return nullptr; }
-    void AddFiles(const std::vector<XpString>&) override {}
-    void RemoveContent(int position) override { RemoveContents(0, position); }
-    IContentFile* GetContent(int) override { return nullptr; }
-    int GetIndex(int) override { return -1; }
-    int GetId(int) override { return -1; }
-    void SelectContent(int, bool) override {}
-    void SetMarkerManager(Cartela::Map::Marker::IMarkerManager*) override {}
-    void SelectMarker(int, bool) override {}
-    int GetFinetuneMode() override { return 0; }
-    void RefreshMarkers() override {}
-    bool ReadSelectedFromContentInfoXml(const XpString&, std::vector<XpString>*) override
-    {
-        return false;
-    }
-    void ShowPendingMessages() override {}
 
 private:
     std::vector<IContentFile*> contents_;

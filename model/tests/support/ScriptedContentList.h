@@ -11,6 +11,7 @@
 #include "model/IContentEvent.h"
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
+#include "model/tests/support/IdleContentProvider.h"
 
 namespace contenttest
 {
@@ -66,7 +67,7 @@ private:
     Overlap* overlap_;
 };
 
-class ScriptedContentList : public IContentProvider
+class ScriptedContentList : public IdleContentProvider
 {
 public:
     // status: a ContentData match status; marked: writing not guaranteed.
@@ -81,27 +82,10 @@ public:
     void AddContentEvent(IContentEvent* listener) override;
     void RemoveContentEvent(IContentEvent* listener) override;
     int GetCount() override;
-    IContentFile* SelectNext(bool*) override { return nullptr; }
-    IContentFile* SelectPrevious(bool*) override { return nullptr; }
-    IContentFile* GetSelectedContent() override { return nullptr; }
     void AddFiles(const std::vector<XpString>& paths) override;
-    void RemoveContent(int position) override { RemoveContents(0, position); }
     IContentFile* GetContentAt(int position) override;
-    IContentFile* GetContent(int) override { return nullptr; }
-    int GetIndex(int) override { return -1; }
-    int GetId(int) override { return -1; }
-    void SelectContent(int, bool) override {}
-    void SetMarkerManager(Cartela::Map::Marker::IMarkerManager*) override {}
-    void SelectMarker(int, bool) override {}
-    int GetFinetuneMode() override { return 0; }
-    void RefreshMarkers() override {}
-    bool ReadSelectedFromContentInfoXml(const XpString&, std::vector<XpString>*) override
-    {
-        return false;
-    }
     void RemoveContents(int kind, int position) override;
     ContentData* GetContentDataAt(int position) override;
-    void ShowPendingMessages() override {}
 
     // A removal that leaves the content where it is (a list that refuses).
     bool refuseRemovals = false;

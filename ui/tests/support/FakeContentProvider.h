@@ -11,6 +11,7 @@
 #include "model/IContentEvent.h"
 #include "model/IContentFile.h"
 #include "model/IContentProvider.h"
+#include "model/tests/support/IdleContentProvider.h"
 
 namespace uitest
 {
@@ -54,7 +55,7 @@ private:
     int loadState_ = kThumbnailNotLoaded;
 };
 
-class FakeContentProvider : public IContentProvider
+class FakeContentProvider : public contenttest::IdleContentProvider
 {
 public:
     FakeContent* Add(int id, const wchar_t* path, int formatId = 0x10000101);
@@ -64,20 +65,12 @@ public:
     void AddContentEvent(IContentEvent* listener) override;
     void RemoveContentEvent(IContentEvent* listener) override;
     int GetCount() override;
-    IContentFile* SelectNext(bool*) override { return nullptr; }
-    IContentFile* SelectPrevious(bool*) override { return nullptr; }
-    IContentFile* GetSelectedContent() override { return nullptr; }
-    void AddFiles(const std::vector<XpString>&) override {}
-    void RemoveContent(int position) override { RemoveContents(0, position); }
     IContentFile* GetContentAt(int position) override;
     IContentFile* GetContent(int id) override;
     int GetIndex(int id) override;
     int GetId(int position) override;
     void SelectContent(int position, bool scroll) override;
-    void SetMarkerManager(Cartela::Map::Marker::IMarkerManager*) override {}
     void SelectMarker(int position, bool show) override;
-    int GetFinetuneMode() override { return 0; }
-    void RefreshMarkers() override {}
     bool ReadSelectedFromContentInfoXml(const XpString& xml, std::vector<XpString>* files) override;
     // Kinds 0 and 3 as the model does them, listeners told on the calling thread.
     void RemoveContents(int kind, int position) override;

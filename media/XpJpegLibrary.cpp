@@ -20,11 +20,28 @@ constexpr size_t kBufferSize = 65536;
 // must not reach the terminal.
 void OutputMessage(j_common_ptr) {}
 
+bool LosesData(int code)
+{
+    return code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC || code == JWRN_HUFF_BAD_CODE;
+}
+
+void EmitMessage(j_common_ptr info, int level)
+{
+    if (level >= 0)
+        return; // trace messages
+    auto* error = reinterpret_cast<XpJpegErrorManager*>(info->err);
+    ++error->pub.num_warnings;
+    if (error->dataFault == 0 && LosesData(error->pub.msg_code))
+        error->dataFault = error->pub.msg_code;
+}
+
 void InitErrorManager(XpJpegErrorManager* error)
 {
     jpeg_std_error(&error->pub);
     error->pub.error_exit = ErrorExit;
     error->pub.output_message = OutputMessage;
+    error->pub.emit_message = EmitMessage;
+    error->dataFault = 0;
 }
 
 XpJpegSource* SourceOf(j_decompress_ptr info)

@@ -21,6 +21,11 @@ struct XpJpegErrorManager
 {
     jpeg_error_mgr pub;
     jmp_buf jump;
+    // The first warning that says the compressed data could not be read whole (a scan
+    // cut by a stray or misplaced marker, a code its tables do not define); 0 when none.
+    // The library decodes on with blank or guessed blocks, so a copy made from what it
+    // read is not the picture.
+    int dataFault;
 };
 
 // Runs `call` (library calls only); false when the library raised an error.

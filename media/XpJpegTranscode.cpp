@@ -1,14 +1,18 @@
 #include "media/XpJpegTranscode.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include <jerror.h>
+
 #include "foundation/XpAbstractFile.h"
 #include "foundation/XpMemoryFile.h"
+#include "media/XpJpegCoefficientCheck.h"
 #include "media/XpJpegLibrary.h"
 #include "media/XpTiffInPlace.h"
 #include "media/XpTiffTagData.h"
@@ -432,6 +436,33 @@ bool WriteFast(XpAbstractFile& source, const XpJpegDecoder& decoder, XpAbstractF
     return false;
 }
 
+// The write names why it refused a picture on the diagnostic output; the message the
+// user sees names only the file.
+void ReportPictureFault(XpAbstractFile& source, const std::string& what)
+{
+    std::fprintf(stderr, "trailmark: the picture data of %s %s, so it is not written\n",
+                 source.GetPath().ToNarrow().GetString(), what.c_str());
+}
+
+// Where the library could not read the compressed data whole (the file ends inside it, a
+// stray marker cuts a scan, a code no table defines), it completes the picture with blank
+// or guessed blocks: a copy of that is damage, and the bytes it could not read would be
+// lost with the source, so the picture is refused.
+XpError RefuseDamagedData(XpAbstractFile& source, const XpJpegDecoder& decoder)
+{
+    const char* what = nullptr;
+    if (decoder.source.hitEnd)
+        what = "ends inside its compressed data";
+    else if (decoder.error.dataFault == JWRN_HUFF_BAD_CODE)
+        what = "holds a code its Huffman tables do not define";
+    else if (decoder.error.dataFault != 0)
+        what = "is cut by a marker inside its compressed data";
+    if (what == nullptr)
+        return XP_S_OK;
+    ReportPictureFault(source, what);
+    return XP_E_IMAGE_DATA;
+}
+
 // Steps 1 to 10 of the rewrite: the coefficients are copied (by the library, or as the
 // scan's own bytes where that is the same), the segments go around them.
 XpError CopyPicture(XpAbstractFile& source, XpAbstractFile& target, std::string_view segment,
@@ -490,25 +521,35 @@ XpError CopyPicture(XpAbstractFile& source, XpAbstractFile& target, std::string_
             return error;
     }
 
+    const int64_t targetStart = target.Tell();
     jvirt_barray_ptr* coefficients = nullptr;
     if (!XpJpegGuarded(decoder.error,
                        [in, &coefficients] { coefficients = jpeg_read_coefficients(in); }))
         return FailureOf(decoder, encoder);
+    if (decoder.source.readError != XP_S_OK)
+        return decoder.source.readError;
+    if ((error = RefuseDamagedData(source, decoder)) != XP_S_OK)
+        return error;
     if (!XpJpegGuarded(encoder.error,
                        [outInfo, coefficients] { jpeg_write_coefficients(outInfo, coefficients); }))
         return FailureOf(decoder, encoder);
     for (const PlannedMarker& m : plan)
         if ((error = WriteMarker(encoder, m.code, m.data, m.length)) != XP_S_OK)
             return FailureOf(decoder, encoder);
-    if (!XpJpegGuarded(encoder.error, [outInfo] { jpeg_finish_compress(outInfo); }) ||
-        !XpJpegGuarded(decoder.error, [in] { jpeg_finish_decompress(in); }))
+    if (!XpJpegGuarded(encoder.error, [outInfo] { jpeg_finish_compress(outInfo); }))
+        return FailureOf(decoder, encoder);
+    // The coefficients are still held (finishing the decompressor frees them).
+    std::string difference;
+    error = XpJpegCompareCoefficients(in, coefficients, target, targetStart, &difference);
+    if (error == XP_E_IMAGE_DATA)
+        ReportPictureFault(source,
+                           "would not read back the same once re-encoded (" + difference + ")");
+    if (error != XP_S_OK)
+        return error;
+    if (!XpJpegGuarded(decoder.error, [in] { jpeg_finish_decompress(in); }))
         return FailureOf(decoder, encoder);
     if (decoder.source.readError != XP_S_OK)
         return decoder.source.readError;
-    // A picture cut short would be completed with blank blocks: that is damage, not a
-    // copy, so it is refused.
-    if (decoder.source.hitEnd)
-        return XP_E_IMAGE_DATA;
     out->sourceEnd = source.Tell() - int64_t(decoder.source.pub.bytes_in_buffer);
     out->targetEnd = target.Tell();
     return XP_S_OK;

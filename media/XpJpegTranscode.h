@@ -2,7 +2,10 @@
 // The lossless rewrite of a JPEG file with a new EXIF segment: the coefficients are
 // copied by the JPEG library (never decoded to pixels), the other APPn and COM segments
 // are carried over, and whatever follows the picture (multi-picture images, a maker's
-// preview block, appended data) is copied unchanged with its pointers corrected.
+// preview block, appended data) is copied unchanged with its pointers corrected. A scan
+// the library re-encodes is read back and must hold the source's coefficients; a source
+// whose compressed data the library cannot read whole is refused (XP_E_IMAGE_DATA, the
+// reason on the diagnostic output).
 #include <cstdint>
 #include <string_view>
 #include <vector>

@@ -577,7 +577,6 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
         {"read-only picture", good, 0444, XP_E_ACCESS_DENIED},
         {"no EXIF", EncodeJpeg(JpegSpec{}), 0644, XP_E_IMAGE_ITEM_MISSING},
         {"not a JPEG", "GIF89a and then some bytes", 0644, XP_E_IMAGE_DATA},
-        {"cut inside the scan", good.substr(0, good.size() - 200), 0644, XP_E_IMAGE_DATA},
         {"library refuses the picture", noTable, 0644, XP_E_IMAGE_DATA},
         {"cut inside the EXIF segment", good.substr(0, 40), 0644, XP_E_IMAGE_ITEM_MISSING},
         {"IFD0 offset outside the EXIF segment", badIfd0, 0644, XP_E_IMAGE_ITEM_MISSING},
@@ -606,6 +605,87 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
         EXPECT_TRUE(ReadBytes(path) == c.bytes);
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.jpg"});
         chmod(path.c_str(), 0644);
+    }
+}
+
+// Where the library cannot read a picture's compressed data whole, it completes the
+// picture with blank or guessed blocks, and a copy of that would replace the picture's
+// own bytes: such a picture is refused, stays as it was, and the diagnostic output says
+// why. The library's path is the one taken for these (progressive, optimised tables, or
+// a scan the fast copy cannot end).
+TEST_F(JpegWriteTest, APictureWhoseDataCannotBeReadWholeIsRefused)
+{
+    JpegSpec baseline;
+    baseline.width = 200;
+    baseline.height = 120;
+    baseline.markers = {{0xE1, ExifSegment({})}};
+    const std::string good = EncodeJpeg(baseline);
+    JpegSpec progressive = baseline;
+    progressive.progressive = true;
+    JpegSpec optimised = baseline;
+    optimised.optimize = true;
+    const std::string cutByMarker = " is cut by a marker inside its compressed data";
+    const struct Case
+    {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+    } cases[] = {
+        {"cut inside the scan", good.substr(0, good.size() - 200),
+         " ends inside its compressed data"},
+        {"a restart marker cuts a later progressive scan",
+         WithStrayMarker(EncodeJpeg(progressive), 2, 0xD3), cutByMarker},
+        {"an application segment marker cuts the first progressive scan",
+         WithStrayMarker(EncodeJpeg(progressive), 0, 0xE5), cutByMarker},
+        {"a marker cuts the scan of a baseline picture with its own tables",
+         WithStrayMarker(EncodeJpeg(optimised), 0, 0x01), cutByMarker},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = Put("pic.jpg", c.bytes);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_E_IMAGE_DATA);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "trailmark: the picture data of " + path + c.reason + ", so it is not written\n");
+        EXPECT_TRUE(ReadBytes(path) == c.bytes);
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.jpg"});
+    }
+}
+
+// A scan the library re-encodes is written only when it reads back as the source's
+// coefficients. The fixture's AC tables hold symbols of sizes the standard tables lack, so
+// its re-encoded scan would not; pictures the standard tables can carry are written.
+TEST_F(JpegWriteTest, AReEncodedScanMustReadBackAsTheSourcesCoefficients)
+{
+    const std::string oversize = FixtureBytes("oversize-ac-symbols.jpg");
+    ASSERT_EQ(oversize.size(), 1246u);
+    ASSERT_FALSE(ReadJpegCoefficients(oversize).values.empty());
+    ASSERT_EQ(ReadJpegCoefficients(oversize).warnings, 0);
+    {
+        const std::string path = Put("pic.jpg", oversize);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_E_IMAGE_DATA);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind("trailmark: the picture data of " + path +
+                                 " would not read back the same once re-encoded (",
+                             0),
+                  0u)
+            << said;
+        EXPECT_TRUE(ReadBytes(path) == oversize);
+        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.jpg"});
+    }
+    for (const CorpusCase& c : Corpus())
+    {
+        SCOPED_TRACE(c.name);
+        const std::string source = EncodeJpeg(c.spec);
+        const std::string path = Put("pic.jpg", source);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        const JpegCoefficients written = ReadJpegCoefficients(ReadBytes(path));
+        EXPECT_EQ(written.warnings, 0);
+        EXPECT_TRUE(written.values == ReadJpegCoefficients(source).values);
     }
 }
 

@@ -23,8 +23,10 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <plist version="1.0"><dict>
 <key>Strings</key><dict><key>ApplicationName</key><string>Trailmark</string></dict>
 <key>Errors</key><dict>
-  <key>File</key><dict><key>5</key><string>%s not found.</string><key>9</key><string>The disk is full.</string></dict>
-  <key>Normal</key><dict><key>021FailedSavingPosition</key><string>Could not write %s.</string></dict>
+  <key>File</key><dict><key>5</key><string>%s not found.</string><key>9</key><string>The disk is full.</string>
+    <key>27</key><string>%s was changed meanwhile.</string></dict>
+  <key>Normal</key><dict><key>021FailedSavingPosition</key><string>Could not write %s.</string>
+    <key>025CameraDataKept</key><string>Kept %s as the camera wrote it.</string></dict>
 </dict>
 </dict></plist>)";
 
@@ -175,6 +177,10 @@ TEST_F(DlgDetailTest, FailedWritesKeepTheDialogOpenAndNameTheRightFile)
          L"Could not write /photos/p0.jpg."},
         {"a copy that fails names the copy", kOverwriteCopies, XP_E_INVALID_STATE,
          L"Could not write /copies/p0(1).jpg."},
+        {"refused to keep the camera's data", kOverwriteInPlace, XP_E_IMAGE_FAILED,
+         L"Kept /photos/p0.jpg as the camera wrote it."},
+        {"another program changed the file", kOverwriteInPlace, XP_E_SOURCE_CHANGED,
+         L"/photos/p0.jpg was changed meanwhile."},
     };
     for (const Case& c : cases)
     {

@@ -46,6 +46,8 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
     list.Add(L"/p/other.jpg", ContentData::kExactPoint)->writeResult = XP_E_ACCESS_DENIED;
     list.Add(L"/p/card.jpg", ContentData::kExactPoint)->writeResult = XP_E_IO_DEVICE;
     list.Add(L"/p/mount.jpg", ContentData::kExactPoint)->writeResult = XP_E_NOT_SAME_DEVICE;
+    list.Add(L"/p/kept.jpg", ContentData::kExactPoint)->writeResult = XP_E_IMAGE_FAILED;
+    list.Add(L"/p/changed.jpg", ContentData::kExactPoint)->writeResult = XP_E_SOURCE_CHANGED;
     list.Add(L"/p/none.jpg", ContentData::kNoPosition);
     std::vector<XpString> asked;
     {
@@ -56,15 +58,15 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
                 asked.push_back(path);
                 return kAnswerYes;
             });
-        EXPECT_EQ(dialog.GetTotal(), 6);
-        EXPECT_EQ(CounterText(dialog), XpString(L"0 / 6"));
+        EXPECT_EQ(dialog.GetTotal(), 8);
+        EXPECT_EQ(CounterText(dialog), XpString(L"0 / 8"));
         EXPECT_EQ(dialog.ShowModal(), kSaveRan);
-        EXPECT_EQ(CounterText(dialog), XpString(L"6 / 6"));
+        EXPECT_EQ(CounterText(dialog), XpString(L"8 / 8"));
     }
     EXPECT_EQ(asked, std::vector<XpString>{L"/p/a.jpg"});
-    EXPECT_EQ(list.Paths(),
-              (std::vector<XpString>{L"/p/full.jpg", L"/p/gone.jpg", L"/p/other.jpg",
-                                     L"/p/card.jpg", L"/p/mount.jpg", L"/p/none.jpg"}));
+    EXPECT_EQ(list.Paths(), (std::vector<XpString>{L"/p/full.jpg", L"/p/gone.jpg", L"/p/other.jpg",
+                                                   L"/p/card.jpg", L"/p/mount.jpg", L"/p/kept.jpg",
+                                                   L"/p/changed.jpg", L"/p/none.jpg"}));
     EXPECT_EQ(presenter_.Texts(),
               (std::vector<XpString>{
                   L"The disk is full.", L"The file /p/gone.jpg cannot be found.",
@@ -72,7 +74,13 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
                   L"/p/card.jpg could not be written: the disk or memory card reported an error. "
                   L"Check it before you try again.",
                   L"/p/mount.jpg could not be replaced: the new file cannot be moved there from "
-                  L"another file system."}));
+                  L"another file system.",
+                  L"/p/kept.jpg was left unchanged because the camera's own data in it could not "
+                  L"be kept in place: writing the position would have moved or changed what the "
+                  L"camera wrote.",
+                  L"Another program changed /p/changed.jpg while the position was being saved. "
+                  L"The position was not written, so that program's change is kept; save again to "
+                  L"write the position."}));
 }
 
 TEST_F(DlgProgressSaveTest, AThreadThatCannotStartIsReportedAndEndsTheDialog)

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -255,6 +256,109 @@ std::vector<std::pair<int, std::string>> ListSegments(const std::string& jpeg)
         pos += 2 + length;
     }
     return out;
+}
+
+namespace
+{
+
+struct JumpingError
+{
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+};
+
+// The library calls of ReadJpegCoefficients: `out` lives in the caller's frame, so what
+// was stored in it is still there after an error jumps back.
+bool ReadCoefficientsInto(jpeg_decompress_struct* info, JumpingError* error,
+                          const std::string& bytes, JpegCoefficients* out)
+{
+    if (setjmp(error->jump) != 0)
+        return false;
+    jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    jvirt_barray_ptr* arrays = jpeg_read_coefficients(info);
+    for (int c = 0; c < info->num_components; ++c)
+    {
+        const jpeg_component_info& comp = info->comp_info[c];
+        for (JDIMENSION row = 0; row < comp.height_in_blocks; ++row)
+        {
+            JBLOCKARRAY blocks = (*info->mem->access_virt_barray)(
+                reinterpret_cast<j_common_ptr>(info), arrays[c], row, 1, FALSE);
+            const JCOEF* first = blocks[0][0];
+            out->values.insert(out->values.end(), first, first + comp.width_in_blocks * DCTSIZE2);
+        }
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
+// Where the entropy-coded data that starts at `at` ends: the first marker that is
+// neither a stuffed zero nor a restart marker.
+size_t ScanDataEnd(const std::string& jpeg, size_t at)
+{
+    while (at + 1 < jpeg.size())
+    {
+        const uint8_t next = uint8_t(jpeg[at + 1]);
+        if (uint8_t(jpeg[at]) == 0xFF && next != 0 && (next < 0xD0 || next > 0xD7))
+            return at;
+        ++at;
+    }
+    return jpeg.size();
+}
+
+} // namespace
+
+JpegCoefficients ReadJpegCoefficients(const std::string& bytes)
+{
+    JpegCoefficients out;
+    jpeg_decompress_struct info;
+    JumpingError error;
+    info.err = jpeg_std_error(&error.pub);
+    error.pub.output_message = [](j_common_ptr) {};
+    error.pub.error_exit = [](j_common_ptr common)
+    { longjmp(reinterpret_cast<JumpingError*>(common->err)->jump, 1); };
+    jpeg_create_decompress(&info);
+    if (!ReadCoefficientsInto(&info, &error, bytes, &out))
+        out.values.clear();
+    out.warnings = error.pub.num_warnings;
+    jpeg_destroy_decompress(&info);
+    return out;
+}
+
+std::string WithStrayMarker(const std::string& jpeg, int scan, int marker)
+{
+    size_t pos = 2;
+    int seen = 0;
+    while (pos + 4 <= jpeg.size() && uint8_t(jpeg[pos]) == 0xFF)
+    {
+        const int code = uint8_t(jpeg[pos + 1]);
+        const size_t length = size_t(uint8_t(jpeg[pos + 2])) << 8 | uint8_t(jpeg[pos + 3]);
+        if (code != 0xDA)
+        {
+            pos += 2 + length;
+            continue;
+        }
+        const size_t data = pos + 2 + length;
+        const size_t end = ScanDataEnd(jpeg, data);
+        if (seen++ == scan)
+        {
+            size_t at = data + (end - data) / 2;
+            while (uint8_t(jpeg[at - 1]) == 0xFF)
+                ++at;
+            std::string out = jpeg;
+            out.insert(at, std::string{char(0xFF), char(marker)});
+            return out;
+        }
+        pos = end;
+    }
+    ADD_FAILURE() << "no scan " << scan;
+    return jpeg;
+}
+
+std::string FixtureBytes(const std::string& name)
+{
+    return ReadBytes(std::string(TRAILMARK_SOURCE_DIR) + "/media/tests/fixtures/" + name);
 }
 
 int RestartIntervalOf(const std::string& jpeg)

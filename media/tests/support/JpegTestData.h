@@ -37,6 +37,23 @@ struct DecodedJpeg
 };
 DecodedJpeg DecodeJpeg(const std::string& bytes, int scaleDenominator = 1);
 
+// The DCT coefficients of every component, block row by block row (the picture's own
+// blocks, not those that fill the last MCU), as the library reads them, and how many
+// warnings it gave on the way; no values when it refuses the data.
+struct JpegCoefficients
+{
+    std::vector<int16_t> values;
+    long warnings = 0;
+};
+JpegCoefficients ReadJpegCoefficients(const std::string& bytes);
+
+// `jpeg` with a stray marker (its two bytes) in the middle of the entropy-coded data of
+// scan number `scan` (0 for the first), as a damaged card or a broken copy leaves one.
+std::string WithStrayMarker(const std::string& jpeg, int scan, int marker);
+
+// A file of media/tests/fixtures.
+std::string FixtureBytes(const std::string& name);
+
 // The APPn and COM segments up to the first other marker, in file order.
 std::vector<std::pair<int, std::string>> ListSegments(const std::string& jpeg);
 // The restart interval of the DRI segment before the first scan, 0 without one.

@@ -9,8 +9,10 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpPathStatus.h"
+#include "model/LogContinuation.h"
 #include "model/LogFileCheck.h"
 #include "model/LogHeader.h"
+#include "model/MakeUniqueFilePath.h"
 #include "model/ShellFolders.h"
 
 namespace
@@ -308,6 +310,23 @@ XpString LogImporter::TargetFor(const XpString& file) const
     return XpPathCombine(GetUserLogFolder(), XpPathGetFileName(file));
 }
 
+XpString LogImporter::PlaceFor(const XpString& file, bool* keptBeside) const
+{
+    const XpString target = TargetFor(file);
+    *keptBeside = XpFileOperation::FileExists(target) && !XpIsSameFile(file, target) &&
+                  !IsSameLogOrContinued(target, file);
+    return *keptBeside ? MakeUniqueFilePath(target) : target;
+}
+
+void LogImporter::ReportKeptBeside(const XpString& file, const XpString& keptAs)
+{
+    if (sink_ != nullptr)
+    {
+        const ImportFileResult result{ImportFileResult::kKeptBeside, file, 0, keptAs};
+        sink_->OnFileResult(&result);
+    }
+}
+
 XpError LogImporter::CopyToTarget(const XpString& file, const XpString& target, bool* alreadyThere)
 {
     *alreadyThere = XpIsSameFile(file, target);
@@ -331,13 +350,19 @@ void LogImporter::CopyFiles(const std::vector<XpString>& accepted)
     for (int i = 0; i < count; ++i)
     {
         const XpString& file = accepted[static_cast<std::size_t>(i)];
-        const XpString target = TargetFor(file);
+        bool keptBeside = false;
+        const XpString target = PlaceFor(file, &keptBeside);
         const bool targetExisted = XpFileOperation::FileExists(target);
         bool alreadyThere = false;
-        const XpError result = CopyToTarget(file, target, &alreadyThere);
+        const XpError result =
+            target.IsEmpty() ? XP_E_ALREADY_EXISTS : CopyToTarget(file, target, &alreadyThere);
         if (result == XP_S_OK)
         {
             imported.push_back(target);
+            if (keptBeside)
+            {
+                ReportKeptBeside(file, target);
+            }
             if (!alreadyThere && !targetExisted && !deleteSources_)
             {
                 std::lock_guard<std::mutex> lock(progressLock_);
@@ -443,9 +468,11 @@ void LogImporter::MoveStartupLogs()
     for (int i = 0; i < count; ++i)
     {
         const XpString& source = sources[static_cast<std::size_t>(i)];
-        const XpString target = TargetFor(source);
+        bool keptBeside = false;
+        const XpString target = PlaceFor(source, &keptBeside);
         bool alreadyThere = false;
-        const XpError result = CopyToTarget(source, target, &alreadyThere);
+        const XpError result =
+            target.IsEmpty() ? XP_E_ALREADY_EXISTS : CopyToTarget(source, target, &alreadyThere);
         if (result == XP_S_OK)
         {
             if (!alreadyThere)
@@ -453,6 +480,10 @@ void LogImporter::MoveStartupLogs()
                 XpFileOperation::DeleteFile(source);
             }
             imported.push_back(target);
+            if (keptBeside)
+            {
+                ReportKeptBeside(source, target);
+            }
         }
         else
         {

@@ -23,6 +23,7 @@
 #include "foundation/tests/support/XpTestFolder.h"
 #include "model/DBManager.h"
 #include "model/IContentProvider.h"
+#include "model/ILogContent.h"
 #include "model/ILogDataProvider.h"
 #include "model/LogHeader.h"
 #include "model/tests/support/Gate.h"
@@ -35,6 +36,7 @@
 #include "ui/DlgLogManage.h"
 #include "ui/DlgProgressImportLog.h"
 #include "ui/DlgTimeZoneSetting.h"
+#include "ui/LogListCtrl.h"
 
 namespace fs = std::filesystem;
 
@@ -206,6 +208,76 @@ TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
     EXPECT_TRUE(JourneyHarness::PumpUntil(
         [&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
     EXPECT_TRUE(fs::exists(walk));
+}
+
+// The user merges the two imported logs, fine-tunes the merged log's time zone, and the
+// logger (still holding its first log) is imported from again: the merged log and its
+// time zone stay, the logger's log is kept beside it under a free name, and the message
+// names both files.
+TEST(JourneyLoggerPlugged, ImportAfterAMergeKeepsTheMergedLogAndNamesBothFiles)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    XpFakeVolumes volumes;
+    SetDeleteLogs(program, true);
+    PromptCount prompts;
+    ConfirmLoggerImport(program, &prompts);
+    // The merge question is agreed to; "almost full, remove the logs?" turned down.
+    program.Boxes().answer = [](const MessageBoxRequest& request)
+    {
+        if (request.buttons != MessageBoxButtons::YesNo)
+            return MessageBoxAnswer::Ok;
+        return request.text.Find(L"Merge") >= 0 ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
+    };
+    ASSERT_TRUE(program.Start());
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    std::string root = PlugLogger(volumes);
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&] { return Shown(program, Completion(L"Strings/LogImport/Moved")); }));
+    ASSERT_EQ(logs->GetCount(), 2);
+
+    DlgLogManage* panel = nullptr;
+    for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
+        panel = panel != nullptr ? panel : dynamic_cast<DlgLogManage*>(child);
+    ASSERT_NE(panel, nullptr);
+    // The second log is picked (as on the map), then Merge is pressed.
+    int secondId = -1;
+    logs->GetLogAt(1, &secondId, false, nullptr);
+    logs->SelectLog(secondId);
+    ASSERT_TRUE(
+        JourneyHarness::PumpUntil([&] { return panel->GetList()->GetNextSelectedItem() == 1; }));
+    wxCommandEvent merge(wxEVT_BUTTON, DlgLogManage::kIdMerge);
+    panel->GetMergeButton()->GetEventHandler()->ProcessEvent(merge);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 1; }));
+    const fs::path logFolder = program.Documents() / "Trailmark" / "Log";
+    const std::string merged = journey::ReadFile((logFolder / "TRK0001.log").string());
+    ASSERT_GT(merged.size(), WalkLog(9).size());
+
+    LogHeader tuned = *logs->GetLogAt(0, nullptr, false, nullptr)->GetHeader();
+    tuned.bias -= 60;
+    logs->SetLogData(0, &tuned, false);
+    int mergedId = -1;
+    logs->GetLogAt(0, &mergedId, false, nullptr);
+
+    volumes.Remove(root);
+    program.Boxes().texts.clear();
+    root = PlugLogger(volumes);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 3; }));
+    const XpString kept = XfFormatString(L"Strings/LogImport/KeptBeside",
+                                         XpString(L"TRK0001(1).log"), XpString(L"TRK0001.log"));
+    const XpString message = XfFormatString(L"Messages/Normal/015LogsKeptBeside", kept);
+    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, message); }))
+        << XpStringA(message).GetString();
+
+    EXPECT_EQ(journey::ReadFile((logFolder / "TRK0001.log").string()), merged);
+    EXPECT_EQ(journey::ReadFile((logFolder / "TRK0001(1).log").string()), WalkLog(9));
+    EXPECT_FALSE(fs::exists(fs::path(root) / "GPS" / "TRK0001.log"));
+    int position = -1;
+    ILogContent* mergedLog = logs->GetLog(mergedId, &position, false, nullptr);
+    ASSERT_NE(mergedLog, nullptr);
+    EXPECT_EQ(mergedLog->GetHeader()->bias, tuned.bias);
+    EXPECT_EQ(XpString(mergedLog->GetHeader()->path), Wide(logFolder / "TRK0001.log"));
 }
 
 // A log whose middle holds a line that is no sentence: its first and last fixes read,

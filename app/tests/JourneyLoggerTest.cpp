@@ -129,6 +129,23 @@ std::string DatabaseText(const JourneyHarness& program)
             .string());
 }
 
+// The log pane's panel, where "Add logs" and "Merge" are.
+DlgLogManage* LogPanel(JourneyHarness& program)
+{
+    for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
+        if (auto* panel = dynamic_cast<DlgLogManage*>(child))
+            return panel;
+    return nullptr;
+}
+
+// The program started with the import settings set to move the logs off the logger.
+bool StartMovingLoggerLogs(JourneyHarness& program, PromptCount* prompts)
+{
+    SetDeleteLogs(program, true);
+    ConfirmLoggerImport(program, prompts);
+    return program.Start();
+}
+
 struct PlugCase
 {
     bool deleteLogs;
@@ -183,10 +200,8 @@ TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
         GTEST_SKIP() << "no display";
     JourneyHarness program;
     XpFakeVolumes volumes;
-    SetDeleteLogs(program, true);
     PromptCount prompts;
-    ConfirmLoggerImport(program, &prompts);
-    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(StartMovingLoggerLogs(program, &prompts));
     ILogDataProvider* logs = program.Model()->GetLogManager();
     PlugLogger(volumes);
     ASSERT_TRUE(JourneyHarness::PumpUntil(
@@ -196,9 +211,7 @@ TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
     // The emptied logger is still there; "Add logs" goes to the file dialog.
     const std::string walk = (program.Home() / "walk.log").string();
     ASSERT_TRUE(journey::WriteFile(walk, WalkLog(17)));
-    DlgLogManage* panel = nullptr;
-    for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
-        panel = panel != nullptr ? panel : dynamic_cast<DlgLogManage*>(child);
+    DlgLogManage* panel = LogPanel(program);
     ASSERT_NE(panel, nullptr);
     panel->SetFileChooser([&](const XpString&)
                           { return std::vector<XpString>{XpString(XpStringA(walk.c_str()))}; });
@@ -220,9 +233,8 @@ TEST(JourneyLoggerPlugged, ImportAfterAMergeKeepsTheMergedLogAndNamesBothFiles)
         GTEST_SKIP() << "no display";
     JourneyHarness program;
     XpFakeVolumes volumes;
-    SetDeleteLogs(program, true);
     PromptCount prompts;
-    ConfirmLoggerImport(program, &prompts);
+    ASSERT_TRUE(StartMovingLoggerLogs(program, &prompts));
     // The merge question is agreed to; "almost full, remove the logs?" turned down.
     program.Boxes().answer = [](const MessageBoxRequest& request)
     {
@@ -230,16 +242,13 @@ TEST(JourneyLoggerPlugged, ImportAfterAMergeKeepsTheMergedLogAndNamesBothFiles)
             return MessageBoxAnswer::Ok;
         return request.text.Find(L"Merge") >= 0 ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
     };
-    ASSERT_TRUE(program.Start());
     ILogDataProvider* logs = program.Model()->GetLogManager();
     std::string root = PlugLogger(volumes);
     ASSERT_TRUE(JourneyHarness::PumpUntil(
         [&] { return Shown(program, Completion(L"Strings/LogImport/Moved")); }));
     ASSERT_EQ(logs->GetCount(), 2);
 
-    DlgLogManage* panel = nullptr;
-    for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
-        panel = panel != nullptr ? panel : dynamic_cast<DlgLogManage*>(child);
+    DlgLogManage* panel = LogPanel(program);
     ASSERT_NE(panel, nullptr);
     // The second log is picked (as on the map), then Merge is pressed.
     int secondId = -1;
@@ -317,9 +326,7 @@ TEST(JourneyLogRefused, EveryRefusedLogIsNamedAndNoneStaysInTheLogFolder)
             ASSERT_TRUE(journey::WriteFile(path.string(), text));
             chosen.push_back(Wide(path));
         }
-        DlgLogManage* panel = nullptr;
-        for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
-            panel = panel != nullptr ? panel : dynamic_cast<DlgLogManage*>(child);
+        DlgLogManage* panel = LogPanel(program);
         ASSERT_NE(panel, nullptr);
         panel->SetFileChooser([&](const XpString&) { return chosen; });
         program.Boxes().texts.clear();

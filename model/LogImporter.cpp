@@ -312,10 +312,29 @@ XpString LogImporter::TargetFor(const XpString& file) const
 
 XpString LogImporter::PlaceFor(const XpString& file, bool* keptBeside) const
 {
+    // A name holds another log unless it holds the file itself or the same log, maybe
+    // shorter (the logger went on writing it since).
+    const auto holdsOtherLog = [&file](const XpString& path)
+    {
+        return XpFileOperation::FileExists(path) && !XpIsSameFile(file, path) &&
+               !IsSameLogOrContinued(path, file);
+    };
     const XpString target = TargetFor(file);
-    *keptBeside = XpFileOperation::FileExists(target) && !XpIsSameFile(file, target) &&
-                  !IsSameLogOrContinued(target, file);
-    return *keptBeside ? MakeUniqueFilePath(target) : target;
+    *keptBeside = holdsOtherLog(target);
+    if (!*keptBeside)
+    {
+        return target;
+    }
+    // A copy kept beside at an earlier import of the same log is taken again, so a logger
+    // imported from twice does not bring the log twice.
+    return MakeUniqueFilePath(target,
+                              [&holdsOtherLog](const XpString& candidate)
+                              {
+                                  const XpPathStatus status = XpGetPathStatus(candidate);
+                                  return status.IsFile() && !holdsOtherLog(candidate)
+                                             ? XpPathStatus()
+                                             : status;
+                              });
 }
 
 void LogImporter::ReportKeptBeside(const XpString& file, const XpString& keptAs)

@@ -166,6 +166,11 @@ TEST_F(LogImporterTest, ALogOfTheSameNameGivesWayOnlyToTheSameLog)
          {{"trip.log", otherLog}, {"trip(1).log", twoFixes}},
          logText,
          "trip(2).log"},
+        // Kept beside at an earlier import: the same log again takes that place.
+        {"kept beside before",
+         {{"trip.log", otherLog}, {"trip(1).log", logText}},
+         twoFixes,
+         "trip(1).log"},
     };
     for (const auto& c : cases)
     {

@@ -640,7 +640,7 @@ void CLogFormView::OnImportError(const ImportError* error)
 
 void CLogFormView::OnFileResult(const ImportFileResult* result)
 {
-    if (result == nullptr)
+    if (result == nullptr || keptNotice_.Add(*result))
         return;
     if (result->flag == 1)
         ClearPendingMessages();
@@ -700,6 +700,7 @@ void CLogFormView::OnImportFinished(bool wholeImport)
         queue.Post(this, 0, code, false, text);
         queue.Show();
     }
+    keptNotice_.Post(this);
     if (freeSpaceCheck_)
     {
         freeSpaceCheck_ = false;

@@ -20,6 +20,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "app/KeptLogNotice.h"
 #include "cartela/IMapViewEvent.h"
 #include "foundation/IXpVolumeWatchDogCallback.h"
 #include "foundation/XpString.h"
@@ -209,6 +210,8 @@ private:
     // Written by the importer's threads, read and cleared on the UI thread.
     mutable std::mutex pendingLock_;
     std::vector<std::pair<int, XpString>> pending_;
+    // Logs the import kept beside a different log of their name; told after the rest.
+    KeptLogNotice keptNotice_;
     bool freeSpaceCheck_ = false;
     // The logger files of the running import and whether they were to be deleted: the
     // confirmation says "moved" only when they are gone.

@@ -225,16 +225,17 @@ bool CMurexWinApp::HasLogFiles()
     return false;
 }
 
-bool CMurexWinApp::PrepareLogDatabase()
+bool CMurexWinApp::PrepareLogDatabase(const LogDatabaseRebase::Renames& renamed)
 {
-    return LogDatabaseRebase::Run(GetLogDatabasePath(), GetUserLogFolder());
+    return LogDatabaseRebase::Run(GetLogDatabasePath(), GetUserLogFolder(), renamed);
 }
 
 bool CMurexWinApp::MoveOldLogs()
 {
-    if (!StartupLogMove().Run())
+    StartupLogMove move;
+    if (!move.Run())
         return false;
-    if (!PrepareLogDatabase())
+    if (!PrepareLogDatabase(move.Renamed()))
     {
         CMessageQueue queue;
         queue.Post(nullptr, 0, 25, false, XpString(L"logdb"));

@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 
+#include "app/LogDatabaseRebase.h"
 #include "foundation/XpString.h"
 #include "shell/CMurCmdLineInfo.h"
 
@@ -44,9 +45,9 @@ public:
     static void SetFirstStartup();
     // True when old logs wait in the start-up log folder.
     static bool HasLogFiles();
-    // Points the log database's paths of moved logs into the user log folder; false when
-    // the database cannot be rewritten.
-    static bool PrepareLogDatabase();
+    // Points the log database's paths of moved logs into the user log folder (a renamed
+    // log to its new name); false when the database cannot be rewritten.
+    static bool PrepareLogDatabase(const LogDatabaseRebase::Renames& renamed);
     // The start-up move of the old logs and the database rewrite; false when the program
     // must end.
     static bool MoveOldLogs();

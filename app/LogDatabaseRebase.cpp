@@ -30,9 +30,22 @@ bool FindFirstSeparators(const std::string& line, size_t* first, size_t* second)
     return found == 2;
 }
 
+// Where a moved log now lies: under its own name in the folder, unless it was renamed.
+XpString MovedPath(const XpString& oldPath, const XpString& userLogFolder,
+                   const LogDatabaseRebase::Renames& renamed)
+{
+    for (const auto& [from, to] : renamed)
+    {
+        if (from == oldPath)
+            return to;
+    }
+    return XpPathCombine(userLogFolder, XpPathGetFileName(oldPath));
+}
+
 } // namespace
 
-std::string LogDatabaseRebase::RebaseLine(const std::string& line, const XpString& userLogFolder)
+std::string LogDatabaseRebase::RebaseLine(const std::string& line, const XpString& userLogFolder,
+                                          const Renames& renamed)
 {
     size_t first = 0;
     size_t second = 0;
@@ -42,7 +55,7 @@ std::string LogDatabaseRebase::RebaseLine(const std::string& line, const XpStrin
     const std::string stored = line.substr(first + 2, second - first - 3);
     const std::wstring oldPath = DBManager::ReadField(XpUtf8::Decode(stored));
     const XpString oldText(oldPath.c_str(), static_cast<int>(oldPath.size()));
-    const XpString newText = XpPathCombine(userLogFolder, XpPathGetFileName(oldText));
+    const XpString newText = MovedPath(oldText, userLogFolder, renamed);
     if (oldText.IsEmpty() || newText == oldText || XpFileOperation::FileExists(oldText) ||
         !XpFileOperation::FileExists(newText))
         return line;
@@ -55,7 +68,8 @@ std::string LogDatabaseRebase::RebaseLine(const std::string& line, const XpStrin
     return rebased.size() < static_cast<size_t>(DBManager::kMaxLineBytes) ? rebased : line;
 }
 
-bool LogDatabaseRebase::Run(const XpString& databasePath, const XpString& userLogFolder)
+bool LogDatabaseRebase::Run(const XpString& databasePath, const XpString& userLogFolder,
+                            const Renames& renamed)
 {
     const std::string native = XpFileSys::Native(databasePath);
     if (!XpFileOperation::FileExists(databasePath))
@@ -70,7 +84,7 @@ bool LogDatabaseRebase::Run(const XpString& databasePath, const XpString& userLo
     {
         const bool ended = !in.eof();
         content += line + (ended ? "\n" : "");
-        rebased += RebaseLine(line, userLogFolder) + (ended ? "\n" : "");
+        rebased += RebaseLine(line, userLogFolder, renamed) + (ended ? "\n" : "");
     }
     if (in.bad())
         return false;

@@ -47,6 +47,12 @@ void StartupLogMove::OnImportEnd(const std::vector<XpString>& importedPaths, int
     Signal(Wake::End);
 }
 
+void StartupLogMove::OnFileResult(const ImportFileResult* result)
+{
+    if (result != nullptr)
+        kept_.Add(*result);
+}
+
 void StartupLogMove::OnImportError(const ImportError* error)
 {
     if (error == nullptr)
@@ -120,6 +126,8 @@ bool StartupLogMove::Run()
     importer_.reset();
     if (!errorText_.IsEmpty())
         CMessageQueue::ShowError(kErrorSaveFailed, errorText_, nullptr);
+    if (!kept_.IsEmpty())
+        CMessageQueue::ShowMessage(KeptLogNotice::kMessageCode, kept_.Text(), nullptr, nullptr);
     return true;
 }
 
@@ -144,6 +152,8 @@ bool StartupLogMove::RunProgressDialog()
         else
             queue.Post(nullptr, 1, kMessageComplete, false,
                        XfGetString(L"Strings/LogImport/Moved"));
+        if (!kept_.IsEmpty())
+            queue.Post(nullptr, 1, KeptLogNotice::kMessageCode, false, kept_.Text());
         queue.Show();
     }
     CMessageQueue::SetBusy(false);

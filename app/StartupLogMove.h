@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/KeptLogNotice.h"
 #include "foundation/XpString.h"
 #include "model/IImportFileNotify.h"
 
@@ -25,13 +26,16 @@ public:
     // Moves the logs and reports; false when the program must end (the log folder cannot
     // be written, or the disk is full).
     bool Run();
+    // After Run: each moved log that was kept beside a different log of its name, with its
+    // former path and the path it now has.
+    std::vector<std::pair<XpString, XpString>> Renamed() const { return kept_.Renamed(); }
 
     // IImportFileNotify (importer threads).
     void OnImportBegin() override {}
     void OnFileImported(int filesDone, int fileCount) override;
     void OnImportEnd(const std::vector<XpString>& importedPaths, int biasMinutes) override;
     void OnImportProgress(double progress) override;
-    void OnFileResult(const ImportFileResult*) override {}
+    void OnFileResult(const ImportFileResult* result) override;
     void OnImportError(const ImportError* error) override;
     void OnImportSlow() override;
     void Reserved7() override {}
@@ -59,4 +63,5 @@ private:
     bool failed_ = false;
     int errorCode_ = 0;
     XpString errorText_;
+    KeptLogNotice kept_;
 };

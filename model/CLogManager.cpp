@@ -365,6 +365,14 @@ bool CLogManager::AddLogFile(const XpString& path, int biasMinutes, int flags)
     header.flags = static_cast<int8_t>(header.flags | flags);
     header.bias = biasMinutes;
     CLogContent* old = static_cast<CLogContent*>(FindLogByPath(path.GetString()));
+    if (old != nullptr)
+    {
+        // The same file again is the same log (the importer keeps a different log of
+        // that name apart): it keeps what the user set for it, above all its fine-tuned
+        // time zone, which the matches of its pictures rest on.
+        header.bias = old->GetHeader()->bias;
+        header.SetName(old->GetHeader()->GetName());
+    }
     CLogContent* added = CreateLogContent(header, reader, true);
     if (added == nullptr)
     {

@@ -157,6 +157,18 @@ std::string_view DopField(std::string_view line, int fieldsFromEnd)
     return rest.substr(comma + 1);
 }
 
+// Where a DOP that could not be read stands. It comes after the fix field; a sentence cut
+// short before it (the count from the end then lands on the fix, the fields before it or
+// the name) lacks it, and it is placed just after the line's last field.
+int DopPlace(std::string_view line, std::string_view fix, std::string_view dop)
+{
+    if (dop.data() != nullptr && dop.data() > fix.data())
+    {
+        return PlaceOf(line, dop);
+    }
+    return static_cast<int>(std::count(line.begin(), line.end(), ',')) + 1;
+}
+
 // The DOP field is read with a leading 0 in place of its comma.
 bool ReadDop(std::string_view field, double& dop)
 {
@@ -288,8 +300,7 @@ bool PointReading::ReadGsa(std::string_view line)
     {
         return true;
     }
-    // A line too short to hold the DOP so far from its end leaves only the name there.
-    badField_ = dop.data() != nullptr ? PlaceOf(line, dop) : 0;
+    badField_ = DopPlace(line, fix, dop);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "model/DBManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -492,17 +493,16 @@ std::string TimeText(double days, int precision)
     return std::string(buffer, printed.ec == std::errc() ? printed.ptr : buffer);
 }
 
-} // namespace
-
-std::string DBManager::FormatTime(double days)
+// The stored form: at most 19 characters, cut from 20 significant digits. Cutting drops
+// only decimals of a plain number; a cut through the integer digits or the exponent would
+// store another time, so such a number gets fewer digits instead.
+std::string NineteenCharacterTime(double days)
 {
     std::string text = TimeText(days, 20);
     if (text.size() <= static_cast<std::size_t>(kTimeChars))
     {
         return text;
     }
-    // Cutting drops only decimals of a plain number; a cut through the integer digits or
-    // the exponent would store another time, so such a number gets fewer digits instead.
     const std::size_t point = text.find('.');
     if (text.find('e') == std::string::npos && point != std::string::npos &&
         point < static_cast<std::size_t>(kTimeChars))
@@ -516,6 +516,33 @@ std::string DBManager::FormatTime(double days)
         text = TimeText(days, precision);
     }
     return text;
+}
+
+bool ReadsBackAs(const std::string& text, double days)
+{
+    double back = 0.0;
+    const char* end = text.data() + text.size();
+    const std::from_chars_result parsed = std::from_chars(text.data(), end, back);
+    return parsed.ec == std::errc() && parsed.ptr == end &&
+           std::bit_cast<uint64_t>(back) == std::bit_cast<uint64_t>(days);
+}
+
+} // namespace
+
+// A time must read back as the very same number, or every save moves it a little further
+// (a sign or leading zeros leave fewer digits in 19 characters). The 19-character form is
+// kept wherever it reads back; otherwise the shortest text that does, a few characters
+// longer, is stored.
+std::string DBManager::FormatTime(double days)
+{
+    std::string text = NineteenCharacterTime(days);
+    if (ReadsBackAs(text, days) || !std::isfinite(days))
+    {
+        return text;
+    }
+    char buffer[64];
+    const std::to_chars_result printed = std::to_chars(buffer, buffer + sizeof(buffer), days);
+    return printed.ec == std::errc() ? std::string(buffer, printed.ptr) : text;
 }
 
 std::wstring DBManager::EscapeText(std::wstring_view text)

@@ -26,6 +26,7 @@ public:
     virtual ILogContent* GetLogAt(int position, int* id, bool load, bool* ok) = 0;
     virtual ILogContent* GetLog(int id, int* position, bool load, bool* ok) = 0;
     virtual ILogContent* SelectLog(int id) = 0;
+    // A path already listed replaces its log, which hands its name and bias on to the new one.
     virtual HRESULT AddLogs(const std::vector<XpString>& paths, int biasMinutes, int flags) = 0;
     virtual int RemoveLogAt(int position, bool deleteFile) = 0;
     virtual int RemoveLog(int id, bool deleteFile) = 0;

@@ -9,8 +9,10 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpPath.h"
 #include "foundation/XpPathStatus.h"
+#include "model/LogContinuation.h"
 #include "model/LogFileCheck.h"
 #include "model/LogHeader.h"
+#include "model/MakeUniqueFilePath.h"
 #include "model/ShellFolders.h"
 
 namespace
@@ -308,6 +310,42 @@ XpString LogImporter::TargetFor(const XpString& file) const
     return XpPathCombine(GetUserLogFolder(), XpPathGetFileName(file));
 }
 
+XpString LogImporter::PlaceFor(const XpString& file, bool* keptBeside) const
+{
+    // A name holds another log unless it holds the file itself or the same log, maybe
+    // shorter (the logger went on writing it since).
+    const auto holdsOtherLog = [&file](const XpString& path)
+    {
+        return XpFileOperation::FileExists(path) && !XpIsSameFile(file, path) &&
+               !IsSameLogOrContinued(path, file);
+    };
+    const XpString target = TargetFor(file);
+    *keptBeside = holdsOtherLog(target);
+    if (!*keptBeside)
+    {
+        return target;
+    }
+    // A copy kept beside at an earlier import of the same log is taken again, so a logger
+    // imported from twice does not bring the log twice.
+    return MakeUniqueFilePath(target,
+                              [&holdsOtherLog](const XpString& candidate)
+                              {
+                                  const XpPathStatus status = XpGetPathStatus(candidate);
+                                  return status.IsFile() && !holdsOtherLog(candidate)
+                                             ? XpPathStatus()
+                                             : status;
+                              });
+}
+
+void LogImporter::ReportKeptBeside(const XpString& file, const XpString& keptAs)
+{
+    if (sink_ != nullptr)
+    {
+        const ImportFileResult result{ImportFileResult::kKeptBeside, file, 0, keptAs};
+        sink_->OnFileResult(&result);
+    }
+}
+
 XpError LogImporter::CopyToTarget(const XpString& file, const XpString& target, bool* alreadyThere)
 {
     *alreadyThere = XpIsSameFile(file, target);
@@ -331,13 +369,19 @@ void LogImporter::CopyFiles(const std::vector<XpString>& accepted)
     for (int i = 0; i < count; ++i)
     {
         const XpString& file = accepted[static_cast<std::size_t>(i)];
-        const XpString target = TargetFor(file);
+        bool keptBeside = false;
+        const XpString target = PlaceFor(file, &keptBeside);
         const bool targetExisted = XpFileOperation::FileExists(target);
         bool alreadyThere = false;
-        const XpError result = CopyToTarget(file, target, &alreadyThere);
+        const XpError result =
+            target.IsEmpty() ? XP_E_ALREADY_EXISTS : CopyToTarget(file, target, &alreadyThere);
         if (result == XP_S_OK)
         {
             imported.push_back(target);
+            if (keptBeside)
+            {
+                ReportKeptBeside(file, target);
+            }
             if (!alreadyThere && !targetExisted && !deleteSources_)
             {
                 std::lock_guard<std::mutex> lock(progressLock_);
@@ -443,9 +487,11 @@ void LogImporter::MoveStartupLogs()
     for (int i = 0; i < count; ++i)
     {
         const XpString& source = sources[static_cast<std::size_t>(i)];
-        const XpString target = TargetFor(source);
+        bool keptBeside = false;
+        const XpString target = PlaceFor(source, &keptBeside);
         bool alreadyThere = false;
-        const XpError result = CopyToTarget(source, target, &alreadyThere);
+        const XpError result =
+            target.IsEmpty() ? XP_E_ALREADY_EXISTS : CopyToTarget(source, target, &alreadyThere);
         if (result == XP_S_OK)
         {
             if (!alreadyThere)
@@ -453,6 +499,10 @@ void LogImporter::MoveStartupLogs()
                 XpFileOperation::DeleteFile(source);
             }
             imported.push_back(target);
+            if (keptBeside)
+            {
+                ReportKeptBeside(source, target);
+            }
         }
         else
         {

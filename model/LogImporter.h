@@ -10,6 +10,11 @@
 // it was; and a file that already is the target (the same file under any path) is taken
 // as it is, never copied onto itself or deleted.
 //
+// A log of the same name in the log folder is replaced only by the same log (the same
+// bytes, or the logger went on writing it). A different log of that name, such as one
+// the user merged, stays: the new file is kept beside it under a free name, as copies
+// are named, and the sink hears of it (ImportFileResult::kKeptBeside).
+//
 // Threads: the import or move thread, the watcher and the caller. Every sink call but
 // OnImportBegin comes from the first two; sinks hand the work to their windows.
 
@@ -89,6 +94,10 @@ private:
     void JoinImport();
     void EndCopying(bool* flag);
     XpString TargetFor(const XpString& file) const;
+    // Where the file goes: its own name in the log folder, or a free name beside a
+    // different log of that name (keptBeside set); empty when no name is free.
+    XpString PlaceFor(const XpString& file, bool* keptBeside) const;
+    void ReportKeptBeside(const XpString& file, const XpString& keptAs);
     static std::vector<XpString> ListStartupLogs();
     // Copies one file unless it already is its target: XP_S_OK or the copy's result.
     XpError CopyToTarget(const XpString& file, const XpString& target, bool* alreadyThere);

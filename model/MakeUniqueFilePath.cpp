@@ -16,7 +16,7 @@ XpPathStatus FileSystemStatus(const XpString& path)
 
 XpString MakeUniqueFilePath(const XpString& path)
 {
-    return MakeUniqueFilePath(path, &FileSystemStatus);
+    return MakeUniqueFilePath(path, FileSystemStatus);
 }
 
 XpString MakeUniqueFilePath(const XpString& path, UniquePathStatusQuery query)

@@ -78,6 +78,8 @@ const MessageBox kMessages[] = {
     {10, L"Messages/Normal/011Description", MessageBoxButtons::OkCancel, false},
     {11, L"Messages/Normal/012AnimationNotDuplicate", MessageBoxButtons::OkCancel, false},
     {13, L"Messages/Normal/014ConfirmToDeleteSpace", MessageBoxButtons::YesNo, true},
+    // Logs an import kept beside a different log of their name, one per line.
+    {14, L"Messages/Normal/015LogsKeptBeside", MessageBoxButtons::Ok, true},
 };
 
 constexpr int kConfirmMessage = 13;

@@ -23,6 +23,7 @@
 #include "foundation/tests/support/XpTestFolder.h"
 #include "model/DBManager.h"
 #include "model/IContentProvider.h"
+#include "model/ILogContent.h"
 #include "model/ILogDataProvider.h"
 #include "model/LogHeader.h"
 #include "model/tests/support/Gate.h"
@@ -35,6 +36,7 @@
 #include "ui/DlgLogManage.h"
 #include "ui/DlgProgressImportLog.h"
 #include "ui/DlgTimeZoneSetting.h"
+#include "ui/LogListCtrl.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +129,23 @@ std::string DatabaseText(const JourneyHarness& program)
             .string());
 }
 
+// The log pane's panel, where "Add logs" and "Merge" are.
+DlgLogManage* LogPanel(JourneyHarness& program)
+{
+    for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
+        if (auto* panel = dynamic_cast<DlgLogManage*>(child))
+            return panel;
+    return nullptr;
+}
+
+// The program started with the import settings set to move the logs off the logger.
+bool StartMovingLoggerLogs(JourneyHarness& program, PromptCount* prompts)
+{
+    SetDeleteLogs(program, true);
+    ConfirmLoggerImport(program, prompts);
+    return program.Start();
+}
+
 struct PlugCase
 {
     bool deleteLogs;
@@ -181,10 +200,8 @@ TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
         GTEST_SKIP() << "no display";
     JourneyHarness program;
     XpFakeVolumes volumes;
-    SetDeleteLogs(program, true);
     PromptCount prompts;
-    ConfirmLoggerImport(program, &prompts);
-    ASSERT_TRUE(program.Start());
+    ASSERT_TRUE(StartMovingLoggerLogs(program, &prompts));
     ILogDataProvider* logs = program.Model()->GetLogManager();
     PlugLogger(volumes);
     ASSERT_TRUE(JourneyHarness::PumpUntil(
@@ -194,9 +211,7 @@ TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
     // The emptied logger is still there; "Add logs" goes to the file dialog.
     const std::string walk = (program.Home() / "walk.log").string();
     ASSERT_TRUE(journey::WriteFile(walk, WalkLog(17)));
-    DlgLogManage* panel = nullptr;
-    for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
-        panel = panel != nullptr ? panel : dynamic_cast<DlgLogManage*>(child);
+    DlgLogManage* panel = LogPanel(program);
     ASSERT_NE(panel, nullptr);
     panel->SetFileChooser([&](const XpString&)
                           { return std::vector<XpString>{XpString(XpStringA(walk.c_str()))}; });
@@ -206,6 +221,72 @@ TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
     EXPECT_TRUE(JourneyHarness::PumpUntil(
         [&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
     EXPECT_TRUE(fs::exists(walk));
+}
+
+// The user merges the two imported logs, fine-tunes the merged log's time zone, and the
+// logger (still holding its first log) is imported from again: the merged log and its
+// time zone stay, the logger's log is kept beside it under a free name, and the message
+// names both files.
+TEST(JourneyLoggerPlugged, ImportAfterAMergeKeepsTheMergedLogAndNamesBothFiles)
+{
+    if (!WxTestEnvironment::Ready())
+        GTEST_SKIP() << "no display";
+    JourneyHarness program;
+    XpFakeVolumes volumes;
+    PromptCount prompts;
+    ASSERT_TRUE(StartMovingLoggerLogs(program, &prompts));
+    // The merge question is agreed to; "almost full, remove the logs?" turned down.
+    program.Boxes().answer = [](const MessageBoxRequest& request)
+    {
+        if (request.buttons != MessageBoxButtons::YesNo)
+            return MessageBoxAnswer::Ok;
+        return request.text.Find(L"Merge") >= 0 ? MessageBoxAnswer::Yes : MessageBoxAnswer::No;
+    };
+    ILogDataProvider* logs = program.Model()->GetLogManager();
+    std::string root = PlugLogger(volumes);
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&] { return Shown(program, Completion(L"Strings/LogImport/Moved")); }));
+    ASSERT_EQ(logs->GetCount(), 2);
+
+    DlgLogManage* panel = LogPanel(program);
+    ASSERT_NE(panel, nullptr);
+    // The second log is picked (as on the map), then Merge is pressed.
+    int secondId = -1;
+    logs->GetLogAt(1, &secondId, false, nullptr);
+    logs->SelectLog(secondId);
+    ASSERT_TRUE(
+        JourneyHarness::PumpUntil([&] { return panel->GetList()->GetNextSelectedItem() == 1; }));
+    wxCommandEvent merge(wxEVT_BUTTON, DlgLogManage::kIdMerge);
+    panel->GetMergeButton()->GetEventHandler()->ProcessEvent(merge);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 1; }));
+    const fs::path logFolder = program.Documents() / "Trailmark" / "Log";
+    const std::string merged = journey::ReadFile((logFolder / "TRK0001.log").string());
+    ASSERT_GT(merged.size(), WalkLog(9).size());
+
+    LogHeader tuned = *logs->GetLogAt(0, nullptr, false, nullptr)->GetHeader();
+    tuned.bias -= 60;
+    logs->SetLogData(0, &tuned, false);
+    int mergedId = -1;
+    logs->GetLogAt(0, &mergedId, false, nullptr);
+
+    volumes.Remove(root);
+    program.Boxes().texts.clear();
+    root = PlugLogger(volumes);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 3; }));
+    const XpString kept = XfFormatString(L"Strings/LogImport/KeptBeside",
+                                         XpString(L"TRK0001(1).log"), XpString(L"TRK0001.log"));
+    const XpString message = XfFormatString(L"Messages/Normal/015LogsKeptBeside", kept);
+    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return Shown(program, message); }))
+        << XpStringA(message).GetString();
+
+    EXPECT_EQ(journey::ReadFile((logFolder / "TRK0001.log").string()), merged);
+    EXPECT_EQ(journey::ReadFile((logFolder / "TRK0001(1).log").string()), WalkLog(9));
+    EXPECT_FALSE(fs::exists(fs::path(root) / "GPS" / "TRK0001.log"));
+    int position = -1;
+    ILogContent* mergedLog = logs->GetLog(mergedId, &position, false, nullptr);
+    ASSERT_NE(mergedLog, nullptr);
+    EXPECT_EQ(mergedLog->GetHeader()->bias, tuned.bias);
+    EXPECT_EQ(XpString(mergedLog->GetHeader()->path), Wide(logFolder / "TRK0001.log"));
 }
 
 // A log whose middle holds a line that is no sentence: its first and last fixes read,
@@ -245,9 +326,7 @@ TEST(JourneyLogRefused, EveryRefusedLogIsNamedAndNoneStaysInTheLogFolder)
             ASSERT_TRUE(journey::WriteFile(path.string(), text));
             chosen.push_back(Wide(path));
         }
-        DlgLogManage* panel = nullptr;
-        for (wxWindow* child : program.Dialog()->GetPane(DlgMurexMain::kLogPane)->GetChildren())
-            panel = panel != nullptr ? panel : dynamic_cast<DlgLogManage*>(child);
+        DlgLogManage* panel = LogPanel(program);
         ASSERT_NE(panel, nullptr);
         panel->SetFileChooser([&](const XpString&) { return chosen; });
         program.Boxes().texts.clear();

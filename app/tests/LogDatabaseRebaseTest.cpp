@@ -79,6 +79,23 @@ TEST_F(LogDatabaseRebaseTest, OnlyLogsFoundInTheNewFolderAreRepointed)
     }
 }
 
+// A moved log kept beside a different log of its name follows to its new name; the line
+// of the log that held the name already is left alone.
+TEST_F(LogDatabaseRebaseTest, ALogKeptUnderANewNameIsFollowedThere)
+{
+    folder_.Write("new/trip.log", "the user's merged log");
+    folder_.Write("new/trip(1).log", "the moved log");
+    const LogDatabaseRebase::Renames renamed{
+        {Wide(oldFolder_ / "trip.log"), Wide(newFolder_ / "trip(1).log")}};
+    const fs::path database =
+        folder_.Write("logdb", Line(newFolder_ / "trip.log") + Line(oldFolder_ / "trip.log") +
+                                   Line(oldFolder_ / "a.log"));
+    ASSERT_TRUE(LogDatabaseRebase::Run(Wide(database), Wide(newFolder_), renamed));
+    EXPECT_EQ(journey::ReadFile(database.string()), Line(newFolder_ / "trip.log") +
+                                                        Line(newFolder_ / "trip(1).log") +
+                                                        Line(newFolder_ / "a.log"));
+}
+
 TEST_F(LogDatabaseRebaseTest, DatabaseIsRewrittenInPlaceAndAMissingOneIsNoFailure)
 {
     const fs::path database =

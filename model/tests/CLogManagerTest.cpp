@@ -203,6 +203,29 @@ TEST_F(LogManagerTest, AddingTheSameFileAgainReplacesTheLog)
     EXPECT_EQ(1, manager.GetValidLogCount());
 }
 
+// The same file again is the same log, maybe longer: what the user set for it stays, so
+// its pictures keep matching as they did.
+TEST_F(LogManagerTest, AddingTheSameFileAgainKeepsTheLogsTimeZoneAndName)
+{
+    const XpString path = WriteLog("a.log", 8, 2);
+    AddEach({path}, -540);
+    tracks.Track(Id(1))->SetMatched(true);
+    manager.OnTimeZoneFinetune(0, -600);
+    LogHeader details = *manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader();
+    details.SetName(L"Walk to the lake");
+    manager.SetLogData(0, &details, false);
+    // The logger went on logging.
+    WriteLog("a.log", 8, 3);
+    AddEach({path}, -540);
+
+    ASSERT_EQ(1, manager.GetCount());
+    const LogHeader* header = manager.GetLogAt(0, nullptr, false, nullptr)->GetHeader();
+    EXPECT_EQ(-600, header->bias);
+    EXPECT_STREQ(L"Walk to the lake", header->name);
+    EXPECT_EQ(-600, tracks.Track(Id(2))->GetTimeOffset());
+    EXPECT_DOUBLE_EQ(XpDateTime(2008, 3, 5, 8, 2, 0).GetDays(), header->endTime);
+}
+
 TEST_F(LogManagerTest, AddingNothingUsableFailsWithoutAChange)
 {
     const XpString notALog = folder.Write("notes.log", "shopping list\n");

@@ -199,6 +199,16 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"PdopWithoutPoint",
                  Header() + kTwoFixes + Line("GPGSA,A,3,04,05,09,12,,,,,,,,,21,1.2,1.7"),
                  kLogReadNotALog, 0, LogReadStop::BadField, kAfterTwo, 15},
+        // A GSA cut short after its fix lacks the DOP: it is named as the field after the
+        // line's last one, never the sentence name or the fix.
+        StopCase{"GsaCutAfterThreeDFix", Header() + kTwoFixes + "$GPGSA,A,3\n", kLogReadNotALog, 0,
+                 LogReadStop::BadField, kAfterTwo, 3},
+        StopCase{"GsaCutAfterTwoDFix", Header() + "$GPGSA,A,2\n", kLogReadNotALog, 0,
+                 LogReadStop::BadField, 2, 3},
+        StopCase{"GsaCutAmongSatellites", Header() + "$GPGSA,A,3,04,05\r\n", kLogReadNotALog, 0,
+                 LogReadStop::BadField, 2, 5},
+        StopCase{"GsaWithEmptyFieldsBeforeFix", Header() + "$GPGSA,,A,,3\n", kLogReadNotALog, 0,
+                 LogReadStop::BadField, 2, 5},
         StopCase{"NoFinalVtgLosesLastFix",
                  Header() + kTwoFixes +
                      Line("GPRMC,101503.000,A,3539.1234,N,13945.6789,E,5.5,54.7,050308,,,A"),

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <fstream>
 #include <sstream>
@@ -70,12 +72,91 @@ TEST(DBManagerFormat, TimesKeepNineteenCharacters)
     EXPECT_EQ("39511.4274537036981", DBManager::FormatTime(39511.4274537037));
     EXPECT_EQ("39511.5", DBManager::FormatTime(39511.5));
     // Cutting must never drop integer digits or an exponent: the stored time would be
-    // another one by powers of ten.
+    // another one by powers of ten. Where 19 characters cannot hold the number exactly,
+    // the shortest exact text is stored instead.
     for (double days : {3.9512745374537037e18, 1.2345678901234567e19, -4.5e-300, 6.02214076e23})
     {
         const std::string text = DBManager::FormatTime(days);
-        EXPECT_LE(text.size(), 19u) << text;
-        EXPECT_NEAR(std::stod(text) / days, 1.0, 1e-12) << text;
+        EXPECT_LE(text.size(), 24u) << text;
+        EXPECT_EQ(std::stod(text), days) << text;
+    }
+}
+
+std::string FixtureLine(const char* name)
+{
+    std::ifstream in(std::string(TRAILMARK_SOURCE_DIR) + "/model/tests/fixtures/" + name,
+                     std::ios::binary);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+uint64_t Bits(double value)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Stores the record, reads the line back and stores again, several times over: the
+// times must stay the very same numbers and the line the same bytes.
+void ExpectStableAcrossSaves(const LogHeader& first, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    LogHeader record = first;
+    std::string stored;
+    ASSERT_TRUE(DBManager::FormatRecord(record, &stored));
+    for (int save = 0; save < 4; ++save)
+    {
+        std::string line = stored;
+        line.pop_back();
+        LogHeader back;
+        ASSERT_TRUE(DBManager::ParseRecord(XpUtf8::Decode(line), &back)) << line;
+        EXPECT_EQ(Bits(first.startTime), Bits(back.startTime)) << line;
+        EXPECT_EQ(Bits(first.endTime), Bits(back.endTime)) << line;
+        std::string again;
+        ASSERT_TRUE(DBManager::FormatRecord(back, &again));
+        EXPECT_EQ(stored, again);
+        stored = again;
+    }
+}
+
+// The stored line that drifted at every save: -.7 became -0.6999999999999999, then
+// -0.6999999999999998.
+TEST(DBManagerFormat, ANegativeTimeFromTheFileStaysAtEverySave)
+{
+    const std::string line = FixtureLine("logdb-negative-time.txt");
+    LogHeader record;
+    ASSERT_TRUE(DBManager::ParseRecord(XpUtf8::Decode(line), &record)) << line;
+    EXPECT_EQ(-0.7, record.startTime);
+    ExpectStableAcrossSaves(record, line);
+}
+
+TEST(DBManagerFormat, TimesReadBackExactlyAtEverySave)
+{
+    const double cases[] = {
+        -0.7,
+        -0.0,
+        0.0,
+        -1.0 / 3,
+        1.0 / 3,
+        0.1,
+        -0.012345678901234568,
+        0.00012345678901234567,
+        -39511.4274537037,
+        39511.4274537037,
+        -1e-7,
+        5e-324,
+        2958465.9999999884, // the last second of 9999
+        -693593.99999999988,
+        1.2345678901234567e19,
+        -1.7976931348623157e308,
+    };
+    for (double days : cases)
+    {
+        char what[64];
+        std::snprintf(what, sizeof what, "%.17g", days);
+        ExpectStableAcrossSaves(Header(2, L"/l/a.log", L"a", days, -days, 0), what);
     }
 }
 

@@ -116,7 +116,9 @@ TEST_F(LogImporterTest, AFileAlreadyInTheLogFolderIsTakenAsItIs)
 TEST_F(LogImporterTest, AnOlderLogOfTheSameNameGoesOnlyWhenTheCopyIsComplete)
 {
     std::filesystem::create_directories(LogFolder());
-    folder.Write("home/Documents/Trailmark/Log/trip.log", "older log");
+    // The same log as the logger held it earlier: the logger has gone on logging since.
+    const std::string older = logText.substr(0, logText.size() / 2);
+    folder.Write("home/Documents/Trailmark/Log/trip.log", older);
     const XpString source = Source("trip.log", logText);
     {
         XpFileFault diskFull(XpFileCall::Write, ENOSPC, L"Trailmark/Log");
@@ -124,7 +126,7 @@ TEST_F(LogImporterTest, AnOlderLogOfTheSameNameGoesOnlyWhenTheCopyIsComplete)
     }
     EXPECT_EQ((std::vector<std::string>{"Begin", "Error 8109 trip.log done 0 missing 0"}),
               Heard(sink));
-    EXPECT_EQ("older log", ReadBytes(LogFolder() + "/trip.log"));
+    EXPECT_EQ(older, ReadBytes(LogFolder() + "/trip.log"));
     EXPECT_EQ(logText, ReadBytes(folder.Path("source/trip.log")));
 
     RecordingImportSink again;
@@ -134,6 +136,93 @@ TEST_F(LogImporterTest, AnOlderLogOfTheSameNameGoesOnlyWhenTheCopyIsComplete)
     importer.StartImport();
     importer.Wait();
     EXPECT_EQ(logText, ReadBytes(LogFolder() + "/trip.log"));
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(LogFolder()), {}));
+}
+
+// A log of the same name in the log folder gives way only to the same log: the same
+// bytes, or the logger went on logging. Any other (such as a log the user merged) stays
+// as it was, and the new one is kept beside it under a free name.
+TEST_F(LogImporterTest, ALogOfTheSameNameGivesWayOnlyToTheSameLog)
+{
+    logtest::Fix later;
+    later.minute = 16;
+    const std::string twoFixes = logText + logtest::FixGroup(later);
+    logtest::Fix other;
+    other.hour = 12;
+    const std::string otherLog = std::string(logtest::kHeaderTq3) + "\n" + logtest::FixGroup(other);
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> inFolder;
+        std::string imported;
+        std::string keptAs; // empty: trip.log was replaced
+    } cases[] = {
+        {"the same bytes", {{"trip.log", logText}}, logText, ""},
+        {"the logger went on logging", {{"trip.log", logText}}, twoFixes, ""},
+        {"the merged log is longer", {{"trip.log", twoFixes}}, logText, "trip(1).log"},
+        {"another log of that name", {{"trip.log", otherLog}}, logText, "trip(1).log"},
+        {"an empty log", {{"trip.log", ""}}, logText, ""},
+        {"the first free name",
+         {{"trip.log", otherLog}, {"trip(1).log", twoFixes}},
+         logText,
+         "trip(2).log"},
+        // Kept beside at an earlier import: the same log again takes that place.
+        {"kept beside before",
+         {{"trip.log", otherLog}, {"trip(1).log", logText}},
+         twoFixes,
+         "trip(1).log"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(LogFolder());
+        std::filesystem::create_directories(LogFolder());
+        for (const auto& [name, text] : c.inFolder)
+        {
+            folder.Write("home/Documents/Trailmark/Log/" + name, text);
+        }
+        RecordingImportSink heard;
+        const XpString source = Source("trip.log", c.imported);
+        LogImporter importer(nullptr);
+        importer.SetFiles({source}, 0, true);
+        importer.SetNotify(&heard, nullptr);
+        importer.StartImport();
+        importer.Wait();
+
+        const std::string target = c.keptAs.empty() ? "trip.log" : c.keptAs;
+        std::vector<std::string> expected{"Begin"};
+        if (!c.keptAs.empty())
+        {
+            expected.push_back("Result 6 trip.log 0 kept as " + c.keptAs);
+        }
+        expected.insert(expected.end(), {"Imported 1/1", "End 0 " + target});
+        EXPECT_EQ(expected, Heard(heard));
+        EXPECT_EQ(c.imported, ReadBytes(LogFolder() + "/" + target));
+        for (const auto& [name, text] : c.inFolder)
+        {
+            if (name != target)
+            {
+                EXPECT_EQ(text, ReadBytes(LogFolder() + "/" + name)) << name;
+            }
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder.Path("source/trip.log")));
+    }
+}
+
+// The logger's file goes only once the log folder holds its content, under whichever name.
+TEST_F(LogImporterTest, ALogKeptBesideAnotherStaysOnTheLoggerWhenItsCopyFails)
+{
+    std::filesystem::create_directories(LogFolder());
+    folder.Write("home/Documents/Trailmark/Log/trip.log", "merged log");
+    const XpString source = Source("trip.log", logText);
+    {
+        XpFileFault diskFull(XpFileCall::Write, ENOSPC, L"Trailmark/Log");
+        Import({source});
+    }
+    EXPECT_EQ((std::vector<std::string>{"Begin", "Error 8109 trip.log done 0 missing 0"}),
+              Heard(sink));
+    EXPECT_EQ(logText, ReadBytes(folder.Path("source/trip.log")));
+    EXPECT_EQ("merged log", ReadBytes(LogFolder() + "/trip.log"));
     EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(LogFolder()), {}));
 }
 
@@ -191,6 +280,27 @@ TEST_F(LogImporterTest, TheStartupMoveTakesEveryLogOfTheDataFolder)
     EXPECT_EQ(logText, ReadBytes(LogFolder() + "/a.log"));
     EXPECT_FALSE(std::filesystem::exists(startup + "/a.log"));
     EXPECT_TRUE(std::filesystem::exists(startup + "/readme.txt"));
+}
+
+TEST_F(LogImporterTest, TheStartupMoveKeepsALogBesideADifferentOneOfItsName)
+{
+    const std::string startup = folder.Path("data/Vemo Corporation/Lumenade/Trailkit/Log");
+    std::filesystem::create_directories(startup);
+    std::filesystem::create_directories(LogFolder());
+    folder.Write("home/Documents/Trailmark/Log/a.log", "merged log");
+    folder.Write("data/Vemo Corporation/Lumenade/Trailkit/Log/a.log", logText);
+    RecordingImportSink second;
+    {
+        LogImporter importer;
+        importer.SetNotify(&sink, &second);
+        importer.StartStartupMove();
+    }
+    EXPECT_EQ((std::vector<std::string>{"Result 6 a.log 0 kept as a(1).log", "Imported 1/1",
+                                        "End 0 a(1).log"}),
+              Heard(sink));
+    EXPECT_EQ("merged log", ReadBytes(LogFolder() + "/a.log"));
+    EXPECT_EQ(logText, ReadBytes(LogFolder() + "/a(1).log"));
+    EXPECT_FALSE(std::filesystem::exists(startup + "/a.log"));
 }
 
 } // namespace

@@ -44,6 +44,9 @@ std::vector<std::vector<uint8_t>> LogDbFuzzSeeds()
             "\"2\",\"/l/x.log\",\"a\\,b\"\"c\\nd\\re\",\"39511.4274537036981\",\"39512\",\"60\"\n"
             "\"-1\",\"/l/\xc3\xa9t\xc3\xa9.log\",\"\",\"0\",\"0\",\"0\"\r\n"
             "\"10\",\"/a.log\",\"W\",\"39511.5\"\n"),
+        // A negative time with fewer digits left in a stored field.
+        fuzzreplay::Bytes(
+            "\"2\",\"\",\"\",\"-.7\"\n\"2\",\"/n.log\",\"n\",\"-0.012\",\"-1e-7\",\"0\"\n"),
         // Times whose full text is longer than a stored field.
         fuzzreplay::Bytes(
             "\"1\",\"/big.log\",\"n\",\"3951274537453703698\",\"1.2345678901234567e19\",\"0\"\n"),

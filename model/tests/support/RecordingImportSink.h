@@ -35,7 +35,8 @@ public:
     void OnFileResult(const ImportFileResult* result) override
     {
         Note("Result " + std::to_string(result->code) + " " + Name(result->fileName) + " " +
-             std::to_string(result->flag));
+             std::to_string(result->flag) +
+             (result->keptAs.IsEmpty() ? "" : " kept as " + Name(result->keptAs)));
     }
     void OnImportError(const ImportError* error) override
     {

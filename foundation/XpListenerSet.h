@@ -102,16 +102,19 @@ public:
     void Clear()
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        std::vector<Listener*> awaited;
-        for (Listener* listener : members_)
-        {
-            if (!XpListenerSetCalls::IsInsideCallOf(XpListenerSetCalls::Identity(listener)))
-                awaited.push_back(listener);
-        }
         members_.clear();
         const std::thread::id self = std::this_thread::get_id();
         if (IsNotifying(self))
             return;
+        // No call starts any more; those running elsewhere are of live listeners.
+        std::vector<Listener*> awaited;
+        for (const auto& entry : running_)
+        {
+            Listener* listener = entry.second.listener;
+            if (listener != nullptr && entry.second.thread != self &&
+                !XpListenerSetCalls::IsInsideCallOf(XpListenerSetCalls::Identity(listener)))
+                awaited.push_back(listener);
+        }
         for (Listener* listener : awaited)
             callEnded_.wait(lock, [&] { return !OtherThreadCalls(listener, self); });
     }

@@ -124,7 +124,16 @@ bool CMurexWinApp::TakeInstanceLock()
     if (guard_->Acquire([this](XpInstanceGuard::Reply reply)
                         { CallAfter([this, reply] { reply(BringMainWindowToFront()); }); }))
         return true;
-    const bool answered = guard_->IsHeldElsewhere() && guard_->RequestActivation();
+    // No instance of ours holds the name: the program runs, only a second start will not
+    // find it.
+    if (!guard_->IsHeldElsewhere())
+    {
+        fprintf(stderr, "trailmark: starting without the guard against a second start: %s\n",
+                guard_->Problem().c_str());
+        guard_.reset();
+        return true;
+    }
+    const bool answered = guard_->RequestActivation();
     guard_.reset();
     if (!answered)
         ReportInstanceNotAnswering();

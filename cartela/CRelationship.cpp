@@ -1,6 +1,7 @@
 #include "cartela/CRelationship.h"
 
 #include "cartela/CMarker.h"
+#include "cartela/CRefPtr.h"
 #include "cartela/IInternalMarkerManager.h"
 
 namespace Cartela::Map::MachingRelation
@@ -33,14 +34,18 @@ bool CRelationship::LinkMarker(Marker::CMarker* marker, int32_t id)
 
 void CRelationship::UnlinkMarker(Marker::CMarker* marker, int32_t id)
 {
-    Lock lock(lock_);
-    if (marker == nullptr || id == -1 || markers_.erase(id) == 0)
-        return;
-    const auto count = static_cast<int32_t>(markers_.size());
-    listeners_.Fire([count](IRelationEvent* listener) { listener->OnMarkerUnlinked(count); });
+    {
+        Lock lock(lock_);
+        if (marker == nullptr || id == -1 || markers_.erase(id) == 0)
+            return;
+        const auto count = static_cast<int32_t>(markers_.size());
+        listeners_.Fire([count](IRelationEvent* listener) { listener->OnMarkerUnlinked(count); });
+        if (lastSelectedMarkerId_ == id)
+            lastSelectedMarkerId_ = -1;
+    }
+    // Outside the lock: leaving the marker waits for a call of this relation that the
+    // event thread may be making, and that call takes the lock.
     marker->RemoveListener(this);
-    if (lastSelectedMarkerId_ == id)
-        lastSelectedMarkerId_ = -1;
 }
 
 void CRelationship::AppendMarkers(std::vector<Marker::IMarker*>& markers)
@@ -64,16 +69,23 @@ int32_t CRelationship::GetLastSelectedMarkerId()
 
 void CRelationship::Retire()
 {
-    Lock lock(lock_);
-    retired_ = true;
-    for (const auto& entry : markers_)
+    // Held while the lock is let go: a marker removed meanwhile must not go with it.
+    std::vector<CRefPtr<Marker::CMarker>> markers;
     {
-        entry.second->RemoveListener(this);
-        entry.second->DetachRelation(this);
+        Lock lock(lock_);
+        retired_ = true;
+        for (const auto& entry : markers_)
+            markers.emplace_back(entry.second);
+        markers_.clear();
+        lastSelectedMarkerId_ = -1;
     }
-    markers_.clear();
+    // Outside the lock, as in UnlinkMarker.
+    for (const CRefPtr<Marker::CMarker>& marker : markers)
+    {
+        marker->RemoveListener(this);
+        marker->DetachRelation(this);
+    }
     listeners_.Clear();
-    lastSelectedMarkerId_ = -1;
 }
 
 void CRelationship::OnPositionChanged(const void* /*sender*/, const MarkerPositionEvent* /*event*/)

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <mutex>
-#include <set>
-#include <vector>
+#include <utility>
 
+#include "foundation/XpListenerSet.h"
 #include "foundation/XpReportSwallowed.h"
 
 namespace Cartela::Map
@@ -11,77 +10,45 @@ namespace Cartela::Map
 
 // The listeners of one object for one listener interface: distinct pointers, not owned.
 // Listeners are added and removed from the main program's threads while events fire on
-// the event thread, so the set is locked and every fire runs over a snapshot taken under
-// the lock: a listener may add or remove listeners (itself included) while it is called.
+// the event thread; the set gives the foundation's guarantees (XpListenerSet): a
+// listener may add or remove listeners (itself included) while it is called, and a
+// removal waits for a call of it in flight on another thread, so the program may destroy
+// a listener as soon as it has removed it.
 template <class Listener> class ListenerSet
 {
 public:
-    enum class Order
-    {
-        Ascending,
-        Descending
-    };
+    using Order = typename XpListenerSet<Listener>::Order;
 
-    explicit ListenerSet(Order order = Order::Ascending) : order_(order) {}
+    explicit ListenerSet(Order order = Order::Ascending) : listeners_(order) {}
 
     ListenerSet(const ListenerSet&) = delete;
     ListenerSet& operator=(const ListenerSet&) = delete;
 
-    void Add(Listener* listener)
-    {
-        if (listener == nullptr)
-            return;
-        std::lock_guard<std::mutex> lock(lock_);
-        listeners_.insert(listener);
-    }
-
-    void Remove(Listener* listener)
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        listeners_.erase(listener);
-    }
-
-    void Clear()
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        listeners_.clear();
-    }
-
-    bool Contains(Listener* listener) const
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        return listeners_.count(listener) != 0;
-    }
+    void Add(Listener* listener) { listeners_.Add(listener); }
+    void Remove(Listener* listener) { listeners_.Remove(listener); }
+    void Clear() { listeners_.Clear(); }
+    bool Contains(Listener* listener) const { return listeners_.Contains(listener); }
 
     // Calls call(listener) for every listener in the set now. One listener that throws
-    // does not keep the others from hearing the event.
+    // does not keep the others from hearing the event: no exception leaves the library.
     template <class Call> void Fire(Call&& call) const
     {
-        for (Listener* listener : Snapshot())
-        {
-            try
+        listeners_.Fire(
+            [&call](Listener* listener)
             {
-                call(listener);
-            }
-            catch (...)
-            {
-                XpReportSwallowed("map listener");
-            }
-        }
+                try
+                {
+                    call(listener);
+                }
+                catch (...)
+                {
+                    XpReportSwallowed("map listener");
+                }
+            });
     }
 
 private:
-    std::vector<Listener*> Snapshot() const
-    {
-        std::lock_guard<std::mutex> lock(lock_);
-        if (order_ == Order::Ascending)
-            return std::vector<Listener*>(listeners_.begin(), listeners_.end());
-        return std::vector<Listener*>(listeners_.rbegin(), listeners_.rend());
-    }
-
-    const Order order_;
-    mutable std::mutex lock_;
-    std::set<Listener*> listeners_;
+    XpListenerSet<Listener> listeners_;
 };
 
 } // namespace Cartela::Map

@@ -21,9 +21,9 @@ int WriteAndSync(int fd, const std::string& path, std::string_view bytes)
     return err;
 }
 
-// The file a chain of links at `path` leads to, which need not exist yet (a dangling
-// link is written through as well); `path` itself when it is no link.
-int FollowLinks(const std::string& path, std::string* target)
+} // namespace
+
+int XpFollowLinks(const std::string& path, std::string* target)
 {
     *target = path;
     // The system's own limit on links followed in one lookup; a loop ends there too.
@@ -49,14 +49,12 @@ int FollowLinks(const std::string& path, std::string* target)
     return ELOOP;
 }
 
-} // namespace
-
 XpError XpWriteFileAtomically(const std::string& linkOrPath, std::string_view bytes,
                               mode_t newFileMode)
 {
     // A rename over a link would put a plain file in its place.
     std::string nativePath;
-    if (const int err = FollowLinks(linkOrPath, &nativePath); err != 0)
+    if (const int err = XpFollowLinks(linkOrPath, &nativePath); err != 0)
         return XpFileSys::ErrorOf(err, linkOrPath);
     struct stat existing
     {

@@ -19,6 +19,11 @@
 XpError XpWriteFileAtomically(const std::string& nativePath, std::string_view bytes,
                               mode_t newFileMode = 0644);
 
+// The file a chain of links at `path` leads to, which need not exist yet (a dangling
+// link is written through as well); `path` itself when it is no link. 0 or the errno
+// that stopped the walk.
+int XpFollowLinks(const std::string& path, std::string* target);
+
 // Keeps `bytes` beside the file at `nativePath` under the first free name of
 // "<path>.bad", "<path>.bad-2", ..., so that text a rewrite is about to drop (lines that
 // did not read) is still there for a person to look at.

@@ -78,7 +78,7 @@ XpInstanceGuard::~XpInstanceGuard()
     Release();
 }
 
-std::string XpInstanceGuard::RuntimeFolder()
+std::string XpInstanceGuard::RuntimeFolder(std::string* problem)
 {
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     if (runtime != nullptr && runtime[0] == '/' && IsPrivateFolder(runtime))
@@ -86,9 +86,16 @@ std::string XpInstanceGuard::RuntimeFolder()
     const char* temp = getenv("TMPDIR");
     std::string folder = std::string(temp != nullptr && temp[0] == '/' ? temp : "/tmp") +
                          "/trailmark-" + std::to_string(getuid());
+    std::string why;
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return IsPrivateFolder(folder) ? folder : std::string();
+        why = "cannot make " + folder + ": " + std::strerror(errno);
+    else if (!IsPrivateFolder(folder))
+        why = folder + " is not a folder of this user's own that only this user can change";
+    if (why.empty())
+        return folder;
+    if (problem != nullptr)
+        *problem = "no private runtime folder ($XDG_RUNTIME_DIR is not one, and " + why + ")";
+    return {};
 }
 
 std::string XpInstanceGuard::LockPath() const
@@ -106,15 +113,33 @@ std::string XpInstanceGuard::SocketPath() const
 bool XpInstanceGuard::Acquire(ActivationHandler onActivate)
 {
     heldElsewhere_ = false;
-    const std::string lockPath = LockPath();
-    if (lockPath.empty() || lockFd_ >= 0)
-        return lockFd_ >= 0;
-    lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (lockFd_ < 0)
+    problem_.clear();
+    if (lockFd_ >= 0)
+        return true;
+    const std::string folder = RuntimeFolder(&problem_);
+    if (folder.empty())
         return false;
+    const std::string lockPath = folder + "/" + name_ + ".lock";
+    lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (lockFd_ < 0)
+    {
+        problem_ = "cannot open " + lockPath + ": " + std::strerror(errno);
+        return false;
+    }
+    // A lock held on something else (a pipe, a device, another user's file) says
+    // nothing about an instance of this program.
+    struct stat info = {};
+    if (fstat(lockFd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid())
+    {
+        problem_ = lockPath + " is not a file of this user's own";
+        CloseFd(lockFd_);
+        return false;
+    }
     if (flock(lockFd_, LOCK_EX | LOCK_NB) != 0)
     {
         heldElsewhere_ = errno == EWOULDBLOCK;
+        if (!heldElsewhere_)
+            problem_ = "cannot lock " + lockPath + ": " + std::strerror(errno);
         CloseFd(lockFd_);
         return false;
     }

@@ -36,13 +36,18 @@ public:
     bool Acquire(ActivationHandler onActivate);
     // Whether Acquire failed because another process holds the lock.
     bool IsHeldElsewhere() const { return heldElsewhere_; }
+    // Why Acquire could not make the guard at all (no private folder, a lock file that
+    // is not this user's own), for the diagnostic output; empty after it took the lock
+    // or found it held. Nothing was asked of whatever holds the name then.
+    const std::string& Problem() const { return problem_; }
     // Asks the holder to come to the front; false when no holder answered that it did.
     bool RequestActivation() const;
     // Stops listening and gives the lock up (the destructor does it too).
     void Release();
 
-    // The folder of the lock file and socket; empty when there is no safe one.
-    static std::string RuntimeFolder();
+    // The folder of the lock file and socket; empty when there is no safe one, with the
+    // reason in `problem` when given.
+    static std::string RuntimeFolder(std::string* problem = nullptr);
     std::string LockPath() const;
     std::string SocketPath() const;
 
@@ -55,6 +60,7 @@ private:
     int listenFd_ = -1;
     int wakeFds_[2] = {-1, -1};
     bool heldElsewhere_ = false;
+    std::string problem_;
     ActivationHandler onActivate_;
     std::thread listener_;
 };

@@ -14,6 +14,7 @@
 #include "foundation/XpAtomicWrite.h"
 #include "foundation/XpFileLock.h"
 #include "foundation/XpFileSys.h"
+#include "foundation/XpTemporaryFile.h"
 #include "foundation/XpUtf16.h"
 #include "foundation/XpUtf8.h"
 
@@ -551,10 +552,34 @@ bool XpRegistryHive::KeepUnreadLocked()
 {
     if (unreadText_.empty())
         return true;
-    if (XpKeepAside(path_, unreadText_) != XP_S_OK)
+    if (const XpError failure = XpKeepAside(path_, unreadText_); failure != XP_S_OK)
+    {
+        SayNotSavedLocked(failure);
         return false;
+    }
     unreadText_.clear();
     return true;
+}
+
+// Nobody else hears that a setting was lost: the callers of a change go on without it.
+// A link whose folder is gone (a dotfiles folder not mounted, moved or removed) is named,
+// since the path the program was given looks fine.
+void XpRegistryHive::SayNotSavedLocked(XpError failure)
+{
+    if (failure == saveFailure_)
+        return;
+    saveFailure_ = failure;
+    std::string target;
+    struct stat info
+    {
+    };
+    std::string why;
+    if (XpFollowLinks(path_, &target) == 0 && target != path_ &&
+        XpFileSys::Stat(XpFolderOf(target), &info) != 0)
+        why = ": it is a link to " + target + ", whose folder does not exist";
+    std::fprintf(stderr,
+                 "trailmark: a setting was not saved: %s cannot be written (error 0x%X)%s\n",
+                 path_.c_str(), static_cast<unsigned>(failure), why.c_str());
 }
 
 template <class Change> bool XpRegistryHive::ModifyLocked(Change change)
@@ -576,11 +601,14 @@ template <class Change> bool XpRegistryHive::ModifyLocked(Change change)
         root_ = std::move(before);
         return false;
     }
-    if (XpWriteFileAtomically(path_, Serialize(root_), 0600) != XP_S_OK)
+    if (const XpError failure = XpWriteFileAtomically(path_, Serialize(root_), 0600);
+        failure != XP_S_OK)
     {
         root_ = std::move(before);
+        SayNotSavedLocked(failure);
         return false;
     }
+    saveFailure_ = XP_S_OK;
     // A stamp that cannot be taken makes the next call read the file again.
     if (CurrentStamp(&loaded_) != 0)
         loaded_.size = -2;

@@ -108,6 +108,7 @@ private:
 
     XpError RefreshLocked();
     bool KeepUnreadLocked();
+    void SayNotSavedLocked(XpError failure);
     int CurrentStamp(FileStamp* stamp) const;
     template <class Change> bool ModifyLocked(Change change);
 
@@ -117,4 +118,5 @@ private:
     FileStamp loaded_;
     std::string unreadText_;        // the file as read, while it holds lines that did not read
     XpError readFailure_ = XP_S_OK; // why the file could not be read last time, said once
+    XpError saveFailure_ = XP_S_OK; // why the last change could not be saved, said once
 };

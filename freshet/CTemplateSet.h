@@ -17,7 +17,8 @@ public:
 
     // True when `folder` holds the map page and everything it loads.
     static bool HoldsMapPage(const XpString& folder);
-    // The relative addresses in a page's src and href attributes, without query or
-    // fragment; addresses with a scheme, absolute ones and anchors are not files of the set.
+    // The relative addresses in a page's src and href attributes, read as a browser reads
+    // them (names in any case, values quoted or not), without query or fragment;
+    // addresses with a scheme, absolute ones and anchors are not files of the set.
     static std::vector<std::string> LocalReferences(const std::string& page);
 };

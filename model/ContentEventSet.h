@@ -1,7 +1,7 @@
 #pragma once
 
+#include "foundation/XpListenerSet.h"
 #include "model/IContentEvent.h"
-#include "model/ObserverSet.h"
 
 // The content manager's listeners; one notify operation per listener operation.
 class ContentEventSet
@@ -23,5 +23,5 @@ public:
     void FireContentMatchingEnd(int reason);
 
 private:
-    ObserverSet<IContentEvent> listeners_;
+    XpListenerSet<IContentEvent> listeners_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "foundation/XpListenerSet.h"
 #include "model/ILogContentEvent.h"
-#include "model/ObserverSet.h"
 
 // The log manager's listeners; one notify operation per listener operation.
 class LogContentEventSet
@@ -20,5 +20,5 @@ public:
     void FireLogMatchingEnd(int firstMatchedPosition, int matchedCount);
 
 private:
-    ObserverSet<ILogContentEvent> listeners_;
+    XpListenerSet<ILogContentEvent> listeners_;
 };

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "foundation/XpListenerSet.h"
 #include "model/IThumbnailMonitor.h"
-#include "model/ObserverSet.h"
 
 // The image list's thumbnail listeners, lent to the detail dialog and to every
 // thumbnail load.
@@ -15,5 +15,5 @@ public:
     void FireThumbnailLoaded(int contentId);
 
 private:
-    ObserverSet<IThumbnailMonitor> listeners_;
+    XpListenerSet<IThumbnailMonitor> listeners_;
 };

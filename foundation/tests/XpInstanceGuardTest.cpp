@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +25,23 @@
 
 namespace
 {
+
+// A socket listening at `path`, as an unknown program squatting the name would have.
+int ListenAt(const std::filesystem::path& path)
+{
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 4) != 0)
+    {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 class XpInstanceGuardTest : public ::testing::Test
 {
@@ -155,6 +176,73 @@ TEST_F(XpInstanceGuardTest, TheRequestSucceedsOnlyWhenTheHolderShowsItsWindow)
         XpInstanceGuard later("TrailmarkMutex");
         EXPECT_FALSE(later.Acquire(nullptr)) << test.holder;
         EXPECT_EQ(later.RequestActivation(), test.shown) << test.holder;
+    }
+}
+
+// Where the guard cannot be made at all (no private folder, a name taken by something
+// that is not this user's lock file), nothing holds it for an instance of ours: Acquire
+// says why, reports no holder, and talks to nothing found under the name.
+TEST_F(XpInstanceGuardTest, AGuardThatCannotBeMadeSaysWhyAndAsksNobody)
+{
+    const std::filesystem::path squatted =
+        folder_.NativePath("trailmark-" + std::to_string(getuid()));
+    struct Case
+    {
+        const char* why;
+        bool runtimeMissing;
+        std::function<void()> squat;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"the temporary folder's name is a file", true,
+         [&] { std::ofstream(squatted) << "someone else's"; }, "is not a folder"},
+        {"the temporary folder's name is a folder others can change", true,
+         [&]
+         {
+             std::filesystem::create_directory(squatted);
+             chmod(squatted.c_str(), 0777);
+         },
+         "is not a folder"},
+        {"the temporary folder's name is a link", true,
+         [&] { std::filesystem::create_directory_symlink(runtime_, squatted); }, "is not a folder"},
+        {"the lock file is a link", false,
+         [&] {
+             std::filesystem::create_symlink(runtime_ / "elsewhere",
+                                             runtime_ / "TrailmarkMutex.lock");
+         },
+         "cannot open"},
+        {"the lock file is a folder", false,
+         [&] { std::filesystem::create_directory(runtime_ / "TrailmarkMutex.lock"); },
+         "cannot open"},
+        {"the lock file is a pipe", false,
+         [&] { mkfifo((runtime_ / "TrailmarkMutex.lock").c_str(), 0600); }, "is not a file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        std::filesystem::remove_all(squatted);
+        std::filesystem::remove_all(runtime_);
+        std::filesystem::create_directory(runtime_);
+        chmod(runtime_.c_str(), 0700);
+        const std::filesystem::path runtime = c.runtimeMissing ? runtime_ / "missing" : runtime_;
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        c.squat();
+        // A listener under the socket's name, which a request would reach.
+        const std::filesystem::path socketFolder = c.runtimeMissing ? squatted : runtime_;
+        int listening = -1;
+        if (std::filesystem::is_directory(socketFolder))
+            listening = ListenAt(socketFolder / "TrailmarkMutex.socket");
+
+        XpInstanceGuard guard("TrailmarkMutex");
+        EXPECT_FALSE(guard.Acquire(Counter()));
+        EXPECT_FALSE(guard.IsHeldElsewhere());
+        EXPECT_NE(guard.Problem().find(c.said), std::string::npos) << guard.Problem();
+        if (listening >= 0)
+        {
+            pollfd asked = {listening, POLLIN, 0};
+            EXPECT_EQ(poll(&asked, 1, 0), 0) << "something talked to the squatter";
+            close(listening);
+        }
     }
 }
 

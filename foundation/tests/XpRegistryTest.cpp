@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "foundation/XpFileFault.h"
 #include "foundation/XpRegistryHive.h"
@@ -188,6 +189,44 @@ TEST_F(XpRegistryTest, AFailedSaveLeavesTheFileAndReportsTheFailure)
 XpRegistryValue Dword(uint32_t number)
 {
     return {XP_REG_DWORD, {uint8_t(number), 0, 0, 0}};
+}
+
+// A settings file kept as a link into a folder that is gone (a dotfiles folder not
+// mounted, moved away) cannot be saved: each change fails and the diagnostic output
+// names the link's target, and the missing folder is not made up.
+TEST_F(XpRegistryTest, AHiveLinkedIntoAMissingFolderFailsVisibly)
+{
+    struct Case
+    {
+        const char* why;
+        std::vector<std::pair<fs::path, fs::path>> links; // link, what it names
+    };
+    const fs::path missing = dir_ / "dotfiles" / "trailmark" / "user.reg";
+    const Case cases[] = {
+        {"one link", {{userHive_, missing}}},
+        {"a chain of two links",
+         {{userHive_, dir_ / "middle.reg"}, {dir_ / "middle.reg", missing}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        for (const auto& [link, named] : c.links)
+        {
+            fs::remove(link);
+            fs::create_symlink(named, link);
+        }
+        XpRegistryHive hive(userHive_.string());
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(hive.CreateKey(L"Software\\S"));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("a setting was not saved"), std::string::npos) << said;
+        EXPECT_NE(said.find("link to " + missing.string() + ", whose folder does not exist"),
+                  std::string::npos)
+            << said;
+        EXPECT_FALSE(hive.KeyExists(L"Software\\S")) << "memory must not keep an unsaved key";
+        EXPECT_FALSE(fs::exists(dir_ / "dotfiles"));
+        EXPECT_TRUE(fs::is_symlink(userHive_));
+    }
 }
 
 size_t ValueCount(const fs::path& hive, const wchar_t* key)

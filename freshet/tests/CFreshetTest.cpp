@@ -275,6 +275,14 @@ TEST_F(CFreshetTest, ASetWithoutTheMapPageFilesIsRefused)
          {"/cartela.html", "/cartela.css", "/leaflet/leaflet.js"},
          loadsEverything,
          true},
+        {"unquoted and upper case references to files not in the set",
+         {"/cartela.html", "/cartela.css"},
+         "<LINK REL=stylesheet HREF=cartela.css><script src=leaflet/leaflet.js></script>",
+         false},
+        {"an upper case reference to a file not in the set",
+         {"/cartela.html", "/leaflet/leaflet.js"},
+         "<script src=leaflet/leaflet.js></script><Link Href = 'cartela.css'>",
+         false},
     };
     for (const Case& c : cases)
     {

@@ -39,7 +39,7 @@ public:
     std::function<void()> during;
 };
 
-TEST(ObserverSetTest, EachNotifyReachesItsOwnListenerOperation)
+TEST(EventSetTest, EachNotifyReachesItsOwnListenerOperation)
 {
     struct Case
     {
@@ -74,7 +74,7 @@ TEST(ObserverSetTest, EachNotifyReachesItsOwnListenerOperation)
     EXPECT_EQ(logListener.Calls(), std::vector<std::string>{"MatchingEnd 3 2"});
 }
 
-TEST(ObserverSetTest, MembershipIsASet)
+TEST(EventSetTest, MembershipIsASet)
 {
     ThumbnailMonitorSet set;
     CountingMonitor a;
@@ -97,7 +97,7 @@ TEST(ObserverSetTest, MembershipIsASet)
     EXPECT_EQ(b.calls, 2);
 }
 
-TEST(ObserverSetTest, ListenerRemovedDuringANotificationIsNotCalledAfterwards)
+TEST(EventSetTest, ListenerRemovedDuringANotificationIsNotCalledAfterwards)
 {
     // Whichever order the pointers give, a listener that removes itself or another one
     // leaves every other listener called exactly once.
@@ -132,7 +132,7 @@ TEST(ObserverSetTest, ListenerRemovedDuringANotificationIsNotCalledAfterwards)
     EXPECT_EQ(set.GetCount(), 2);
 }
 
-TEST(ObserverSetTest, ConcurrentAddRemoveAndNotify)
+TEST(EventSetTest, ConcurrentAddRemoveAndNotify)
 {
     ThumbnailMonitorSet set;
     CountingMonitor steady;

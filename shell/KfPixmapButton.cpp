@@ -75,7 +75,7 @@ void KfPixmapButton::SizeToImage()
         return;
     }
     BuildImages();
-    const XpPixmap24& normal = images_[kNormal];
+    const XpPixmap24& normal = Looks()[kNormal];
     if (normal.IsEmpty())
         return;
     const wxSize size(normal.GetWidth(), normal.GetHeight());
@@ -128,7 +128,7 @@ int KfPixmapButton::GetLook() const
 const XpPixmap24& KfPixmapButton::GetStateImage(int look)
 {
     BuildImages();
-    return images_[look >= kNormal && look <= kHot ? look : kNormal];
+    return Looks()[look >= kNormal && look <= kHot ? look : kNormal];
 }
 
 int KfPixmapButton::ChooseLook(bool enabled, bool latched, bool pushed, bool hover)
@@ -196,14 +196,14 @@ void KfPixmapButton::BuildImages()
 
 wxSize KfPixmapButton::DoGetBestSize() const
 {
-    const XpPixmap24& normal = images_[kNormal];
+    const XpPixmap24& normal = Looks()[kNormal];
     return normal.IsEmpty() ? wxSize(24, 24) : wxSize(normal.GetWidth(), normal.GetHeight());
 }
 
 void KfPixmapButton::Paint(wxDC& dc)
 {
     BuildImages();
-    const wxBitmap& bitmap = bitmaps_[GetLook()];
+    const wxBitmap& bitmap = LookBitmaps()[GetLook()];
     if (bitmap.IsOk())
         dc.DrawBitmap(bitmap, 0, 0, false);
     // The images have no focused state: a keyboard user sees the focus as a dotted frame.

@@ -45,7 +45,7 @@ public:
     // 0x00BBGGRR, or -1 for the system's button face.
     void SetImageBackground(int colorRef);
     // The stored check value; false (and no repaint) when it is unchanged.
-    bool SetCheck(int check);
+    virtual bool SetCheck(int check);
     void SetBitmapSource(BitmapSource source) { source_ = std::move(source); }
     // Repaints in the look of the new state.
     bool Enable(bool enable = true) override;
@@ -67,12 +67,20 @@ public:
 protected:
     virtual void Paint(wxDC& dc);
     virtual void BuildImages();
+    // The four looks (and their bitmaps) that painting and sizing use; a button with
+    // several sets of looks gives its current set.
+    virtual const XpPixmap24* Looks() const { return images_; }
+    virtual const wxBitmap* LookBitmaps() const { return bitmaps_; }
+    bool ImagesDirty() const { return imagesDirty_; }
+    void SetImagesBuilt() { imagesDirty_ = false; }
+    unsigned GetStripId() const { return stripId_; }
+    std::unique_ptr<XpPixmapBase> LoadPicture(unsigned id) const { return source_(int(id)); }
+    int Background() const;
     wxSize DoGetBestSize() const override;
     bool AcceptsFocus() const override { return true; }
 
 private:
     void Init();
-    int Background() const;
 
     void OnPaint(wxPaintEvent& event);
     void OnSysColour(wxSysColourChangedEvent& event);

@@ -167,6 +167,16 @@ void KfPixmapButton::CutStrip(const XpPixmapBase& strip, int background, XpPixma
         MakeStateImage(strip, look * band, band, background, images[look]);
 }
 
+void KfPixmapButton::PaintOnFace(wxDC& dc, const XpPixmapBase* picture)
+{
+    const int face = KfColorRef::ButtonFace();
+    dc.SetBackground(wxBrush(KfColorRef::ToWx(face)));
+    dc.Clear();
+    XpPixmap24 blended;
+    if (picture != nullptr && MakeStateImage(*picture, 0, picture->GetHeight(), face, blended))
+        dc.DrawBitmap(KfWxPixmap::ToBitmap(blended), 0, 0, false);
+}
+
 int KfPixmapButton::Background() const
 {
     return background_ == KfColorRef::kSystem ? KfColorRef::ButtonFace() : background_;

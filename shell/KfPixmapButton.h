@@ -63,6 +63,10 @@ public:
                                XpPixmap24& image);
     // The four looks as equal bands of the strip (the rows left over stay unused).
     static void CutStrip(const XpPixmapBase& strip, int background, XpPixmap24 (&images)[4]);
+    // Clears the DC to the system's button face and draws the picture (when there is one)
+    // at (0, 0), blended over the face by its alpha: the look of the simpler picture
+    // buttons.
+    static void PaintOnFace(wxDC& dc, const XpPixmapBase* picture);
 
 protected:
     virtual void Paint(wxDC& dc);

@@ -6,12 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include <wx/frame.h>
-#include <wx/panel.h>
-
 #include "media/XpPixelOps.h"
 #include "shell/KfPixmapButtonMultiState.h"
 #include "shell/tests/support/GuiLeakSuppressions.h"
+#include "shell/tests/support/ShownFrameTest.h"
 #include "shell/tests/support/WxTestEnvironment.h"
 
 namespace
@@ -53,37 +51,26 @@ int BlueOf(const XpPixmap24& image)
     return image.IsEmpty() ? -1 : image.GetRowAt(0)[0];
 }
 
-class MultiStateButton : public testing::Test
+class MultiStateButton : public ShownFrameTest
 {
 protected:
     void SetUp() override
     {
-        if (!WxTestEnvironment::Ready())
-            GTEST_SKIP() << "no display";
-        frame_ = new wxFrame(nullptr, wxID_ANY, "multi-state", wxPoint(0, 0), wxSize(200, 100));
-        auto* panel = new wxPanel(frame_, wxID_ANY);
-        panel->Bind(wxEVT_BUTTON,
-                    [this](wxCommandEvent& event) { clicks_.push_back(event.GetId()); });
+        ShownFrameTest::SetUp();
+        if (panel_ == nullptr)
+            return;
+        panel_->Bind(wxEVT_BUTTON,
+                     [this](wxCommandEvent& event) { clicks_.push_back(event.GetId()); });
         button_ = new KfPixmapButtonMultiState();
         button_->SetBitmapSource(&Strip);
         button_->SetImageSets(kStripId, kSets);
-        ASSERT_TRUE(button_->Create(panel, 1010, wxPoint(10, 10), wxSize(40, 40)));
-        frame_->Show();
+        ASSERT_TRUE(button_->Create(panel_, 1010, wxPoint(10, 10), wxSize(40, 40)));
         WxTestEnvironment::Pump(20, 0);
-    }
-    void TearDown() override
-    {
-        if (frame_ != nullptr)
-        {
-            frame_->Destroy();
-            WxTestEnvironment::Pump(20, 0);
-        }
     }
 
     // 10 x set + look of the look the button would paint now.
     int Showing() { return BlueOf(button_->GetStateImage(button_->GetLook())); }
 
-    wxFrame* frame_ = nullptr;
     KfPixmapButtonMultiState* button_ = nullptr;
     std::vector<int> clicks_;
 };

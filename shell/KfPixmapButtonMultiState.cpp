@@ -57,6 +57,8 @@ void KfPixmapButtonMultiState::BuildImages()
     if (!ImagesDirty())
         return;
     builtSets_ = setCount_ > 0 ? setCount_ : 1;
+    if (current_ >= builtSets_)
+        current_ = 0; // the strip now holds fewer sets
     looks_ = std::make_unique<XpPixmap24[]>(builtSets_ * 4);
     bitmaps_.assign(builtSets_ * 4, wxBitmap());
     std::unique_ptr<XpPixmapBase> strip;

@@ -1,7 +1,6 @@
 #include "model/CLogVer1CommonParser.h"
 
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "foundation/XpDateTime.h"
@@ -9,90 +8,11 @@
 #include "model/LogFileCheck.h"
 #include "model/LogLineReader.h"
 #include "model/NmeaNumber.h"
+#include "model/NmeaSentence.h"
 #include "model/NmeaTokens.h"
 
 namespace
 {
-
-enum class Sentence
-{
-    None,
-    Gga,
-    Gsa,
-    Gsv,
-    Rmc,
-    Vtg
-};
-
-// The sentence a line holds, by its first six characters (case matters here).
-Sentence SentenceOf(std::string_view line)
-{
-    const std::string_view name = line.substr(0, 6);
-    if (name == "$GPGGA")
-    {
-        return Sentence::Gga;
-    }
-    if (name == "$GPGSA")
-    {
-        return Sentence::Gsa;
-    }
-    if (name == "$GPGSV")
-    {
-        return Sentence::Gsv;
-    }
-    if (name == "$GPRMC")
-    {
-        return Sentence::Rmc;
-    }
-    if (name == "$GPVTG")
-    {
-        return Sentence::Vtg;
-    }
-    return Sentence::None;
-}
-
-// The text as a wide string, leaving `text` alone when it already reads so: a logger
-// repeats the same satellite set for many fixes, and the points then share one text.
-void AssignAscii(std::string_view ascii, std::wstring& scratch, XpString& text)
-{
-    scratch.assign(ascii.begin(), ascii.end());
-    if (text.GetLength() == static_cast<int>(scratch.size()) && text == scratch.c_str())
-    {
-        return;
-    }
-    text = XpString(scratch.c_str(), static_cast<int>(scratch.size()));
-}
-
-void AppendNumber(std::string& text, int64_t value)
-{
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text.append(digits, end);
-}
-
-// ddmm.mmmm or dddmm.mmmm to unsigned arc-minutes with its hemisphere flag. Any letter
-// but the two expected ones gives 0 and leaves the flag alone.
-void SetCoordinate(double value, std::string_view letter, char positive, char negative,
-                   double& minutes, uint8_t& flag)
-{
-    const int64_t degrees = static_cast<int64_t>(value) / 100;
-    const double converted =
-        static_cast<double>(degrees) * 60 + (value - static_cast<double>(degrees) * 100);
-    if (letter.size() == 1 && letter[0] == positive)
-    {
-        flag = 0;
-        minutes = converted;
-    }
-    else if (letter.size() == 1 && letter[0] == negative)
-    {
-        flag = 1;
-        minutes = converted;
-    }
-    else
-    {
-        minutes = 0.0;
-    }
-}
 
 // hhmmss(.sss) and ddmmyy to a UTC day number; 0 when they form no valid date. The
 // fraction of a second is dropped and a leap second counts as 59.
@@ -135,28 +55,6 @@ int FieldNumber(std::string_view line, const NmeaTokens& fields, std::size_t ind
     return static_cast<int>(present + index - fields.Count());
 }
 
-// The DOP stands near the end of a GSA sentence: the fix mode says how many fields from
-// the end (PDOP for 3D, HDOP for 2D). The line is cut at its last comma that many times;
-// a view without data when it has fewer commas.
-std::string_view DopField(std::string_view line, int fieldsFromEnd)
-{
-    std::string_view rest = line;
-    std::size_t comma = std::string_view::npos;
-    for (int cut = 1; cut <= fieldsFromEnd; ++cut)
-    {
-        comma = rest.rfind(',');
-        if (comma == std::string_view::npos)
-        {
-            return std::string_view();
-        }
-        if (cut < fieldsFromEnd)
-        {
-            rest = rest.substr(0, comma);
-        }
-    }
-    return rest.substr(comma + 1);
-}
-
 // Where a DOP that could not be read stands. It comes after the fix field; a sentence cut
 // short before it (the count from the end then lands on the fix, the fields before it or
 // the name) lacks it, and it is placed just after the line's last field.
@@ -167,19 +65,6 @@ int DopPlace(std::string_view line, std::string_view fix, std::string_view dop)
         return PlaceOf(line, dop);
     }
     return static_cast<int>(std::count(line.begin(), line.end(), ',')) + 1;
-}
-
-// The DOP field is read with a leading 0 in place of its comma.
-bool ReadDop(std::string_view field, double& dop)
-{
-    if (field.data() == nullptr || field.size() + 1 > NmeaNumber::kMaxFieldLength)
-    {
-        return false;
-    }
-    char text[NmeaNumber::kMaxFieldLength];
-    text[0] = '0';
-    field.copy(text + 1, field.size());
-    return NmeaNumber::ToReal(std::string_view(text, field.size() + 1), dop);
 }
 
 // One pass over the sentences of a log. The working point is never reset: every sentence
@@ -391,6 +276,12 @@ bool PointReading::ReadVtg(std::string_view line)
 
 } // namespace
 
+LogReadReport CLogVer1CommonParser::ReadSentences(LogLineReader& lines,
+                                                  std::vector<GPSLogPoint>& points)
+{
+    return PointReading(lines, points).Run();
+}
+
 HRESULT CLogVer1CommonParser::CheckFile(const XpString& path, LogHeader* header)
 {
     return CheckLogFile(path, header);
@@ -428,7 +319,7 @@ int CLogVer1CommonParser::ReadPoints(const XpString& path, std::vector<GPSLogPoi
         where.line = 1;
         return kLogReadNotALog;
     }
-    where = PointReading(lines, *points).Run();
+    where = ReadSentences(lines, *points);
     switch (where.stop)
     {
     case LogReadStop::EndOfFile:

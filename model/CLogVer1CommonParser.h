@@ -4,6 +4,8 @@
 
 #include "model/ILogVersionParser.h"
 
+class LogLineReader;
+
 class CLogVer1CommonParser : public ILogVersionParser
 {
 public:
@@ -14,4 +16,9 @@ public:
     int GetVersion() override { return kVersion; }
     int ReadPoints(const XpString& path, std::vector<GPSLogPoint>* points,
                    LogReadReport* report) override;
+
+protected:
+    // The sentences after the header line, into points: where reading stopped. A reader
+    // of the same file format with other sentence rules replaces only this.
+    virtual LogReadReport ReadSentences(LogLineReader& lines, std::vector<GPSLogPoint>& points);
 };

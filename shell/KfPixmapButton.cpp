@@ -75,7 +75,7 @@ void KfPixmapButton::SizeToImage()
         return;
     }
     BuildImages();
-    const XpPixmap24& normal = images_[kNormal];
+    const XpPixmap24& normal = Looks()[kNormal];
     if (normal.IsEmpty())
         return;
     const wxSize size(normal.GetWidth(), normal.GetHeight());
@@ -128,7 +128,7 @@ int KfPixmapButton::GetLook() const
 const XpPixmap24& KfPixmapButton::GetStateImage(int look)
 {
     BuildImages();
-    return images_[look >= kNormal && look <= kHot ? look : kNormal];
+    return Looks()[look >= kNormal && look <= kHot ? look : kNormal];
 }
 
 int KfPixmapButton::ChooseLook(bool enabled, bool latched, bool pushed, bool hover)
@@ -167,6 +167,16 @@ void KfPixmapButton::CutStrip(const XpPixmapBase& strip, int background, XpPixma
         MakeStateImage(strip, look * band, band, background, images[look]);
 }
 
+void KfPixmapButton::PaintOnFace(wxDC& dc, const XpPixmapBase* picture)
+{
+    const int face = KfColorRef::ButtonFace();
+    dc.SetBackground(wxBrush(KfColorRef::ToWx(face)));
+    dc.Clear();
+    XpPixmap24 blended;
+    if (picture != nullptr && MakeStateImage(*picture, 0, picture->GetHeight(), face, blended))
+        dc.DrawBitmap(KfWxPixmap::ToBitmap(blended), 0, 0, false);
+}
+
 int KfPixmapButton::Background() const
 {
     return background_ == KfColorRef::kSystem ? KfColorRef::ButtonFace() : background_;
@@ -196,14 +206,14 @@ void KfPixmapButton::BuildImages()
 
 wxSize KfPixmapButton::DoGetBestSize() const
 {
-    const XpPixmap24& normal = images_[kNormal];
+    const XpPixmap24& normal = Looks()[kNormal];
     return normal.IsEmpty() ? wxSize(24, 24) : wxSize(normal.GetWidth(), normal.GetHeight());
 }
 
 void KfPixmapButton::Paint(wxDC& dc)
 {
     BuildImages();
-    const wxBitmap& bitmap = bitmaps_[GetLook()];
+    const wxBitmap& bitmap = LookBitmaps()[GetLook()];
     if (bitmap.IsOk())
         dc.DrawBitmap(bitmap, 0, 0, false);
     // The images have no focused state: a keyboard user sees the focus as a dotted frame.

@@ -45,7 +45,7 @@ public:
     // 0x00BBGGRR, or -1 for the system's button face.
     void SetImageBackground(int colorRef);
     // The stored check value; false (and no repaint) when it is unchanged.
-    bool SetCheck(int check);
+    virtual bool SetCheck(int check);
     void SetBitmapSource(BitmapSource source) { source_ = std::move(source); }
     // Repaints in the look of the new state.
     bool Enable(bool enable = true) override;
@@ -63,16 +63,28 @@ public:
                                XpPixmap24& image);
     // The four looks as equal bands of the strip (the rows left over stay unused).
     static void CutStrip(const XpPixmapBase& strip, int background, XpPixmap24 (&images)[4]);
+    // Clears the DC to the system's button face and draws the picture (when there is one)
+    // at (0, 0), blended over the face by its alpha: the look of the simpler picture
+    // buttons.
+    static void PaintOnFace(wxDC& dc, const XpPixmapBase* picture);
 
 protected:
     virtual void Paint(wxDC& dc);
     virtual void BuildImages();
+    // The four looks (and their bitmaps) that painting and sizing use; a button with
+    // several sets of looks gives its current set.
+    virtual const XpPixmap24* Looks() const { return images_; }
+    virtual const wxBitmap* LookBitmaps() const { return bitmaps_; }
+    bool ImagesDirty() const { return imagesDirty_; }
+    void SetImagesBuilt() { imagesDirty_ = false; }
+    unsigned GetStripId() const { return stripId_; }
+    std::unique_ptr<XpPixmapBase> LoadPicture(unsigned id) const { return source_(int(id)); }
+    int Background() const;
     wxSize DoGetBestSize() const override;
     bool AcceptsFocus() const override { return true; }
 
 private:
     void Init();
-    int Background() const;
 
     void OnPaint(wxPaintEvent& event);
     void OnSysColour(wxSysColourChangedEvent& event);

@@ -10,6 +10,9 @@
 constexpr int kWmUser = static_cast<int>(XP_WM_USER);
 constexpr int kWmApp = static_cast<int>(XP_WM_APP);
 
+// CIconButton to its parent on a press: wParam the control id, lParam 1 when the button
+// is now on (and hot), 0 when it is off.
+constexpr int kMsgIconButtonToggled = kWmApp + 26;
 // CSpliterWnd to its parent on release: lParam the movement in pixels (negative upwards).
 constexpr int kMsgSplitterMoved = kWmApp + 43;
 // CLayerWindow to its parent whenever it shows (lParam 1) or hides (lParam 0).

@@ -179,8 +179,7 @@ void XpRemoveStaleTemporaries(const std::string& folder)
         // parked name only the picture it records, unchanged: anything else there may
         // hold what another program wrote.
         if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            (!parked || MatchesRecord(info, record)) && TryLock(fd, false) &&
-            StillNamed(fd, path))
+            (!parked || MatchesRecord(info, record)) && TryLock(fd, false) && StillNamed(fd, path))
             (void)XpFileSys::Unlink(path);
         ::close(fd);
     }

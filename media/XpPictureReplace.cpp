@@ -89,6 +89,9 @@ XpError WriteAndFlush(XpFile& source, const XpString& targetPath, const XpPictur
 // picture by its name just before the trade writes into the old file moments later; a
 // write seen within this time trades the names back instead of going with the old file.
 constexpr std::chrono::milliseconds kSettle{5};
+// How often it is looked at meanwhile: the sooner a change is seen, the fewer writes by
+// the picture's name reach the new file before the names trade back.
+constexpr std::chrono::microseconds kSettleStep{250};
 
 // The same file with nothing written to it: identity, size and modification time. A
 // rename changes the change time, so that is compared only where no rename came between
@@ -146,6 +149,24 @@ private:
     int fd_;
     bool held_;
 };
+
+// Watches the old picture under its parked name for the settle time: false as soon as it
+// is no longer the picture that was read, unchanged since the trade.
+bool OldStaysUnchanged(const std::string& parked, const struct stat& read,
+                       const struct stat& exchanged)
+{
+    const auto end = std::chrono::steady_clock::now() + kSettle;
+    for (;;)
+    {
+        struct stat old = {};
+        if (XpFileSys::StatNoFollow(parked, &old) != 0 || !SameFile(old, read) ||
+            !SameChangeTime(old, exchanged))
+            return false;
+        if (std::chrono::steady_clock::now() >= end)
+            return true;
+        std::this_thread::sleep_for(kSettleStep);
+    }
+}
 
 // The old picture changed after the names traded (or another file took the picture's
 // name before): it goes back to the picture's name. What comes back under the parked
@@ -218,10 +239,7 @@ XpError TakePlace(XpTemporaryFile& temporary, XpFile& source, const std::string&
         return TradeBack(parked, nativePath, written, seam);
     if (seam.afterExchange)
         seam.afterExchange();
-    std::this_thread::sleep_for(kSettle);
-    struct stat old = {};
-    if (XpFileSys::StatNoFollow(parked, &old) != 0 || !SameFile(old, read) ||
-        !SameChangeTime(old, exchanged))
+    if (!OldStaysUnchanged(parked, read, exchanged))
         return TradeBack(parked, nativePath, written, seam);
     // The picture that was read, unchanged: it goes, as any replaced picture does. The
     // new file holds the picture's name unless another program replaced or removed it.

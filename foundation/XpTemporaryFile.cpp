@@ -157,6 +157,17 @@ void XpTemporaryFile::Keep()
     lockFd_ = -1;
 }
 
+// Shared, so that it never waits for or shuts out another reader of the picture.
+XpSweepShield::XpSweepShield(int fd) : fd_(fd), held_(fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) == 0)
+{
+}
+
+XpSweepShield::~XpSweepShield()
+{
+    if (held_)
+        (void)flock(fd_, LOCK_UN);
+}
+
 void XpRemoveStaleTemporaries(const std::string& folder)
 {
     std::vector<std::string> names;

@@ -55,6 +55,22 @@ private:
     int lockFd_ = -1;
 };
 
+// Keeps sweeps (of this process or another) off the file open at `fd` while it lives: a
+// sweep passes by any file someone holds locked, and a lock another program holds on the
+// file keeps them off as well.
+class XpSweepShield
+{
+public:
+    explicit XpSweepShield(int fd);
+    ~XpSweepShield();
+    XpSweepShield(const XpSweepShield&) = delete;
+    XpSweepShield& operator=(const XpSweepShield&) = delete;
+
+private:
+    int fd_;
+    bool held_;
+};
+
 // Removes the files named as temporary files in `folder` that no writer holds, in this process
 // or another, and those under a parked name that are still the picture they record.
 // Failures are ignored: a leftover costs only space.

@@ -1,8 +1,5 @@
 #include "media/XpPictureReplace.h"
 
-#include <sys/file.h>
-#include <sys/stat.h>
-
 #include <chrono>
 #include <ctime>
 #include <memory>
@@ -130,26 +127,6 @@ int MarkWritten(XpTemporaryFile& temporary, struct stat* written)
     return XpFileSys::FStat(temporary.Fd(), temporary.Path(), written);
 }
 
-// Keeps sweeps (of this save or another process) off the old picture while it waits
-// under the parked name: a sweep passes by any file that someone holds locked. A lock
-// another program holds on the picture keeps them off as well.
-class SweepShield
-{
-public:
-    explicit SweepShield(int fd) : fd_(fd), held_(fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) == 0) {}
-    ~SweepShield()
-    {
-        if (held_)
-            (void)flock(fd_, LOCK_UN);
-    }
-    SweepShield(const SweepShield&) = delete;
-    SweepShield& operator=(const SweepShield&) = delete;
-
-private:
-    int fd_;
-    bool held_;
-};
-
 // Watches the old picture under its parked name for the settle time: false as soon as it
 // is no longer the picture that was read, unchanged since the trade.
 bool OldStaysUnchanged(const std::string& parked, const struct stat& read,
@@ -213,7 +190,8 @@ XpError TakePlace(XpTemporaryFile& temporary, XpFile& source, const std::string&
         return error;
     if (!SourceUnchanged(nativePath, read))
         return XP_E_SOURCE_CHANGED;
-    const SweepShield shield(source.Fd());
+    // The old picture will wait under the parked name: no sweep may take it meanwhile.
+    const XpSweepShield shield(source.Fd());
     if (seam.beforeExchange)
         seam.beforeExchange();
     const std::string parked = temporary.Path();

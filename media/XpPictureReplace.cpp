@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "foundation/XpCommitGate.h"
@@ -11,6 +12,7 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpTemporaryFile.h"
 #include "foundation/XpUnbrokenStep.h"
+#include "foundation/XpWriteWatch.h"
 
 namespace
 {
@@ -86,6 +88,10 @@ XpError WriteAndFlush(XpFile& source, const XpString& targetPath, const XpPictur
 // picture by its name just before the trade writes into the old file moments later; a
 // write seen within this time trades the names back instead of going with the old file.
 constexpr std::chrono::milliseconds kSettle{5};
+// The same where the system tells of every program that opens the old picture for
+// writing (XpWriteWatch.h): only an open already under way when the names traded is
+// left to wait for.
+constexpr std::chrono::milliseconds kSettleHeard{2};
 // How often it is looked at meanwhile: the sooner a change is seen, the fewer writes by
 // the picture's name reach the new file before the names trade back.
 constexpr std::chrono::microseconds kSettleStep{250};
@@ -128,15 +134,18 @@ int MarkWritten(XpTemporaryFile& temporary, struct stat* written)
 }
 
 // Watches the old picture under its parked name for the settle time: false as soon as it
-// is no longer the picture that was read, unchanged since the trade.
+// is no longer the picture that was read, unchanged since the trade, or another program
+// opens it for writing.
 bool OldStaysUnchanged(const std::string& parked, const struct stat& read,
-                       const struct stat& exchanged)
+                       const struct stat& exchanged, const XpWriteWatch* writers)
 {
-    const auto end = std::chrono::steady_clock::now() + kSettle;
+    const auto end =
+        std::chrono::steady_clock::now() + (writers != nullptr ? kSettleHeard : kSettle);
     for (;;)
     {
         struct stat old = {};
-        if (XpFileSys::StatNoFollow(parked, &old) != 0 || !SameFile(old, read) ||
+        if ((writers != nullptr && writers->WriterSeen()) ||
+            XpFileSys::StatNoFollow(parked, &old) != 0 || !SameFile(old, read) ||
             !SameChangeTime(old, exchanged))
             return false;
         if (std::chrono::steady_clock::now() >= end)
@@ -188,7 +197,14 @@ XpError TakePlace(XpTemporaryFile& temporary, XpFile& source, const std::string&
     XpError error = temporary.MoveTo(XpParkedPath(temporary.Path(), read));
     if (error != XP_S_OK)
         return error;
-    if (!SourceUnchanged(nativePath, read))
+    // Until the old picture is dropped, a program that opens it for writing is heard (and
+    // waits); one that has it open for writing already stops the trade, since what it
+    // writes later would go into a file about to go.
+    std::optional<XpWriteWatch> watch;
+    if (!seam.unheard)
+        watch.emplace(source.Fd());
+    const XpWriteWatch* writers = watch && watch->Hears() ? &*watch : nullptr;
+    if ((writers != nullptr && writers->WriterSeen()) || !SourceUnchanged(nativePath, read))
         return XP_E_SOURCE_CHANGED;
     // The old picture will wait under the parked name: no sweep may take it meanwhile.
     const XpSweepShield shield(source.Fd());
@@ -217,7 +233,7 @@ XpError TakePlace(XpTemporaryFile& temporary, XpFile& source, const std::string&
         return TradeBack(parked, nativePath, written, seam);
     if (seam.afterExchange)
         seam.afterExchange();
-    if (!OldStaysUnchanged(parked, read, exchanged))
+    if (!OldStaysUnchanged(parked, read, exchanged, writers))
         return TradeBack(parked, nativePath, written, seam);
     // The picture that was read, unchanged: it goes, as any replaced picture does. The
     // new file holds the picture's name unless another program replaced or removed it.

@@ -6,11 +6,12 @@
 // the temporary file is removed and the source stays byte for byte as it was.
 //
 // Another program may write the picture at any moment, by its name or through a file it
-// opened earlier. The old picture is therefore removed only once it is shown to be still
-// exactly what was read, after the names traded and a short settle; a change seen then
-// trades the names back. After that the new file is removed only when it is shown to be
-// still exactly what was written; anything else stays under a parked name
-// (XpTemporaryFile.h), which no sweep removes, and the save reports the change.
+// opened earlier. One that holds it open for writing stops the replace; one that opens it
+// for writing while the names trade is heard (XpWriteWatch.h) and waits. The old picture
+// is removed only once it is shown to be still exactly what was read, after the names
+// traded and a short settle; a change seen then trades the names back. After that the new file is
+// removed only when it is shown to be still exactly what was written; anything else stays under a
+// parked name (XpTemporaryFile.h), which no sweep removes, and the save reports the change.
 #include <functional>
 
 #include "foundation/XpError.h"
@@ -45,6 +46,10 @@ struct XpReplaceSeam
     std::function<void()> afterExchange;
     // The old picture was changed: just before the names trade back.
     std::function<void()> beforeSwapBack;
+    // As where the system does not tell of programs that open the picture for writing
+    // (a file system without leases, another owner's picture): their writes are seen
+    // only in its size and times. Lets a test act as another program on this thread.
+    bool unheard = false;
 };
 XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer, IXpCommitGate& gate,
                          const XpReplaceSeam& seam);

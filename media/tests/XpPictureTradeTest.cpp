@@ -2,6 +2,11 @@
 // then, by the picture's name or through a file it opened before, is kept, also when the
 // write is killed or the session ends right then, and only a file that is provably the
 // old picture or the new file as written is ever removed.
+//
+// Most cases act as the other program on the writing thread itself; the system would
+// make that thread wait on its own lease, so they run as where no lease can be had
+// (writes seen only in the file's size and times). The lease itself is held to account
+// with other processes at the end.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,8 +44,9 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
-    XpError Replace(const XpReplaceSeam& seam)
+    XpError Replace(XpReplaceSeam seam, bool unheard = true)
     {
+        seam.unheard = unheard;
         return XpPictureReplace(Wide(path), CopyWithMark, XpOpenCommitGate(), seam);
     }
     // The contents of the files beside the picture.
@@ -203,6 +210,130 @@ TEST_F(PictureTradeTest, TheEndOfTheSessionWaitsForTheNamesToTradeBack)
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(ReadBytes(path), "original+theirs");
+    EXPECT_EQ(Others(), std::vector<std::string>{});
+}
+
+// A lease needs the file's owner (or root) and a file system that keeps leases.
+bool LeasesHere(const std::string& folder)
+{
+    const std::string probe = folder + "/lease-probe";
+    WriteBytes(probe, "x");
+    const int fd = open(probe.c_str(), O_RDONLY);
+    const bool granted =
+        fd >= 0 && fcntl(fd, F_SETSIG, SIGURG) == 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    if (fd >= 0)
+        close(fd);
+    unlink(probe.c_str());
+    return granted;
+}
+
+// True while another process has the file open for writing (no lease is granted then).
+bool OpenForWritingElsewhere(const std::string& file)
+{
+    const int fd = open(file.c_str(), O_RDONLY);
+    // A lease broken while it is held signals with SIGIO unless told otherwise.
+    const bool granted =
+        fd >= 0 && fcntl(fd, F_SETSIG, SIGURG) == 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    const bool busy = !granted && errno == EAGAIN;
+    if (fd >= 0)
+        close(fd);
+    return busy;
+}
+
+// Another program: a process that opens a file for writing (which may wait on a lease)
+// and appends to it once told to.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(const std::string& file)
+    {
+        EXPECT_EQ(pipe(go_), 0);
+        pid_ = fork();
+        if (pid_ == 0)
+        {
+            const int fd = open(file.c_str(), O_WRONLY | O_APPEND);
+            char byte = 0;
+            (void)!read(go_[0], &byte, 1);
+            _exit(fd >= 0 && write(fd, "+late", 5) == 5 ? 0 : 1);
+        }
+    }
+    // Lets it write and waits until it has; true when it wrote.
+    bool Write()
+    {
+        (void)!write(go_[1], "g", 1);
+        int status = 0;
+        return waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    ~OtherProgram()
+    {
+        close(go_[0]);
+        close(go_[1]);
+    }
+
+private:
+    pid_t pid_ = -1;
+    int go_[2] = {-1, -1};
+};
+
+// Waits (under a limit that only ends a hung test) until this process's lease on the file
+// at `file` is being broken: another program is waiting in its open.
+void WaitForBreak(const std::string& file)
+{
+    int leased = -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == file &&
+            fcntl(std::stoi(entry.path().filename().string()), F_GETLEASE) == F_RDLCK)
+            leased = std::stoi(entry.path().filename().string());
+    }
+    ASSERT_GE(leased, 0) << "no lease on " << file;
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fcntl(leased, F_GETLEASE) == F_RDLCK && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A program that has the picture open for writing when it is to be replaced writes to it
+// later, however late: the picture is left to it and the save reports the change.
+TEST_F(PictureTradeTest, AProgramHoldingThePictureOpenForWritingKeepsWhatItWritesLater)
+{
+    if (!LeasesHere(folder))
+        GTEST_SKIP() << "no leases where the tests write: " << folder;
+    OtherProgram holder(path);
+    // It has opened the picture once the picture cannot be leased.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!OpenForWritingElsewhere(path) && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(Replace(XpReplaceSeam(), false), XP_E_SOURCE_CHANGED);
+    ASSERT_TRUE(holder.Write());
+    EXPECT_EQ(ReadBytes(path), "original+late");
+    EXPECT_EQ(Others(), std::vector<std::string>{});
+}
+
+// A program whose open of the old picture is under way while the names are traded waits
+// in it; the names trade back and its write lands in the picture.
+TEST_F(PictureTradeTest, AProgramOpeningTheOldPictureDuringTheTradeWritesIntoThePicture)
+{
+    if (!LeasesHere(folder))
+        GTEST_SKIP() << "no leases where the tests write: " << folder;
+    std::unique_ptr<OtherProgram> opener;
+    XpReplaceSeam seam;
+    seam.afterExchange = [&]
+    {
+        // The old picture is the one file beside the new one; the other program reached
+        // it by the picture's name just before the trade.
+        std::string parked;
+        for (const std::string& name : FolderNames(folder))
+        {
+            if (name != "pic.jpg")
+                parked = folder + "/" + name;
+        }
+        opener = std::make_unique<OtherProgram>(parked);
+        WaitForBreak(parked);
+    };
+    EXPECT_EQ(Replace(seam, false), XP_E_SOURCE_CHANGED);
+    ASSERT_TRUE(opener->Write());
+    EXPECT_EQ(ReadBytes(path), "original+late");
     EXPECT_EQ(Others(), std::vector<std::string>{});
 }
 

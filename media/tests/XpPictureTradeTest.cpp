@@ -276,18 +276,18 @@ private:
 };
 
 // Waits (under a limit that only ends a hung test) until this process's lease on the file
-// at `file` is being broken: another program is waiting in its open.
+// at `file` is being broken (or already is): another program is waiting in its open.
 void WaitForBreak(const std::string& file)
 {
     int leased = -1;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
     {
         std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error) == file &&
-            fcntl(std::stoi(entry.path().filename().string()), F_GETLEASE) == F_RDLCK)
+        // The replace holds the old picture open once, and leases it there.
+        if (std::filesystem::read_symlink(entry.path(), error) == file)
             leased = std::stoi(entry.path().filename().string());
     }
-    ASSERT_GE(leased, 0) << "no lease on " << file;
+    ASSERT_GE(leased, 0) << "not open here: " << file;
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (fcntl(leased, F_GETLEASE) == F_RDLCK && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -66,6 +66,8 @@ public:
     static XpError CreateIfMissing(const XpString& path);
 
     bool IsOpen() const { return fd_ >= 0; }
+    // The open descriptor (-1 when closed), for a lock or a state check of this very file.
+    int Fd() const { return fd_; }
 
     // What tells this open file from any other, and from itself after a change: device,
     // inode, size, modification and change times, and the count of changes made through

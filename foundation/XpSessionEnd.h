@@ -13,7 +13,9 @@ public:
     using SaveHandler = std::function<void()>;
 
     // Watches SIGTERM, SIGHUP and SIGINT from now on: the handler runs on the thread that
-    // runs the default main loop, and the process then ends with status 0. A later call
-    // replaces the handler; an empty one only ends the process.
+    // runs the default main loop, and the process then ends with status 0. Before the
+    // handler, the steps that must not be cut in half (XpUnbrokenStep.h) are waited for,
+    // a few seconds at most. A later call replaces the handler; an empty one only ends
+    // the process.
     static void Watch(SaveHandler save);
 };

@@ -4,6 +4,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -47,7 +49,52 @@ bool StillNamed(int fd, const std::string& path)
            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+// The parked name's record of the picture: four hexadecimal numbers after the dash.
+constexpr char kRecordFormat[] = "-%" PRIx64 "-%" PRIx64 "-%" PRIx64 "-%" PRIx64;
+
+// True when the open file is the picture a parked name records, unchanged.
+bool MatchesRecord(const struct stat& info, const struct stat& record)
+{
+    return info.st_ino == record.st_ino && info.st_size == record.st_size &&
+           info.st_mtim.tv_sec == record.st_mtim.tv_sec &&
+           info.st_mtim.tv_nsec == record.st_mtim.tv_nsec;
+}
+
 } // namespace
+
+std::string XpParkedPath(const std::string& temporaryPath, const struct stat& original)
+{
+    char record[4 * 17 + 1];
+    std::snprintf(record, sizeof record, kRecordFormat, uint64_t(original.st_ino),
+                  uint64_t(original.st_size), uint64_t(original.st_mtim.tv_sec),
+                  uint64_t(original.st_mtim.tv_nsec));
+    return temporaryPath + record;
+}
+
+bool XpIsParkedName(const std::string& name, struct stat* original)
+{
+    const size_t base = sizeof kXpTemporaryPrefix - 1 + kRandomLength;
+    if (name.size() <= base || !XpIsTemporaryName(name.substr(0, base)))
+        return false;
+    uint64_t inode = 0, size = 0, seconds = 0, nanoseconds = 0;
+    int used = 0;
+    const std::string record = name.substr(base);
+    if (std::sscanf(record.c_str(), "-%" SCNx64 "-%" SCNx64 "-%" SCNx64 "-%" SCNx64 "%n", &inode,
+                    &size, &seconds, &nanoseconds, &used) != 4 ||
+        size_t(used) != record.size())
+        return false;
+    // Only the exact form it was written in: no signs, blanks or leading zeros.
+    char again[4 * 17 + 1];
+    std::snprintf(again, sizeof again, kRecordFormat, inode, size, seconds, nanoseconds);
+    if (record != again)
+        return false;
+    *original = {};
+    original->st_ino = ino_t(inode);
+    original->st_size = off_t(size);
+    original->st_mtim.tv_sec = time_t(seconds);
+    original->st_mtim.tv_nsec = long(nanoseconds);
+    return true;
+}
 
 bool XpIsTemporaryName(const std::string& name)
 {
@@ -94,12 +141,31 @@ XpError XpTemporaryFile::Create(const std::string& folder, mode_t mode)
     return XP_E_ALREADY_EXISTS;
 }
 
+XpError XpTemporaryFile::MoveTo(const std::string& path)
+{
+    if (const int failure = XpFileSys::Rename(path_, path))
+        return XpFileSys::ErrorOf(failure, path);
+    path_ = path;
+    return XP_S_OK;
+}
+
 void XpTemporaryFile::Keep()
 {
     path_.clear();
     if (lockFd_ >= 0)
         XpFileSys::Close(lockFd_);
     lockFd_ = -1;
+}
+
+// Shared, so that it never waits for or shuts out another reader of the picture.
+XpSweepShield::XpSweepShield(int fd) : fd_(fd), held_(fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) == 0)
+{
+}
+
+XpSweepShield::~XpSweepShield()
+{
+    if (held_)
+        (void)flock(fd_, LOCK_UN);
 }
 
 void XpRemoveStaleTemporaries(const std::string& folder)
@@ -109,7 +175,9 @@ void XpRemoveStaleTemporaries(const std::string& folder)
         return;
     for (const std::string& name : names)
     {
-        if (!XpIsTemporaryName(name))
+        struct stat record = {};
+        const bool parked = XpIsParkedName(name, &record);
+        if (!parked && !XpIsTemporaryName(name))
             continue;
         const std::string path = folder + "/" + name;
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
@@ -118,9 +186,11 @@ void XpRemoveStaleTemporaries(const std::string& folder)
         struct stat info
         {
         };
-        // Only a regular file that no writer holds, and still under this name.
-        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && TryLock(fd, false) &&
-            StillNamed(fd, path))
+        // Only a regular file that no writer holds, and still under this name; under a
+        // parked name only the picture it records, unchanged: anything else there may
+        // hold what another program wrote.
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            (!parked || MatchesRecord(info, record)) && TryLock(fd, false) && StillNamed(fd, path))
             (void)XpFileSys::Unlink(path);
         ::close(fd);
     }

@@ -1,12 +1,18 @@
 #include "media/XpPictureReplace.h"
 
+#include <chrono>
+#include <ctime>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "foundation/XpCommitGate.h"
 #include "foundation/XpFile.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpFileSys.h"
 #include "foundation/XpTemporaryFile.h"
+#include "foundation/XpUnbrokenStep.h"
+#include "foundation/XpWriteWatch.h"
 
 namespace
 {
@@ -78,17 +84,32 @@ XpError WriteAndFlush(XpFile& source, const XpString& targetPath, const XpPictur
     return error != XP_S_OK ? error : closed;
 }
 
-// The file that was read, as another program's change would show: appended to, edited
-// (a change of content also changes the change time, even when the modification time
-// was put back), replaced or deleted. Renaming a file changes its change time too, so
-// once the new file has taken the picture's place only the other fields can tell.
-bool SameFile(const struct stat& now, const struct stat& read, bool withChangeTime)
+// How long the old picture is watched after the names traded. A program that opened the
+// picture by its name just before the trade writes into the old file moments later; a
+// write seen within this time trades the names back instead of going with the old file.
+constexpr std::chrono::milliseconds kSettle{5};
+// The same where the system tells of every program that opens the old picture for
+// writing (XpWriteWatch.h): only an open already under way when the names traded is
+// left to wait for.
+constexpr std::chrono::milliseconds kSettleHeard{2};
+// How often it is looked at meanwhile: the sooner a change is seen, the fewer writes by
+// the picture's name reach the new file before the names trade back.
+constexpr std::chrono::microseconds kSettleStep{250};
+
+// The same file with nothing written to it: identity, size and modification time. A
+// rename changes the change time, so that is compared only where no rename came between
+// (SameChangeTime).
+bool SameFile(const struct stat& now, const struct stat& then)
 {
-    const bool same = now.st_dev == read.st_dev && now.st_ino == read.st_ino &&
-                      now.st_size == read.st_size && now.st_mtim.tv_sec == read.st_mtim.tv_sec &&
-                      now.st_mtim.tv_nsec == read.st_mtim.tv_nsec;
-    return same && (!withChangeTime || (now.st_ctim.tv_sec == read.st_ctim.tv_sec &&
-                                        now.st_ctim.tv_nsec == read.st_ctim.tv_nsec));
+    return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
+           now.st_mtim.tv_sec == then.st_mtim.tv_sec && now.st_mtim.tv_nsec == then.st_mtim.tv_nsec;
+}
+
+// A change of content also changes the change time, even when the modification time was
+// put back.
+bool SameChangeTime(const struct stat& now, const struct stat& then)
+{
+    return now.st_ctim.tv_sec == then.st_ctim.tv_sec && now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
 }
 
 // True while the path still names the very file that was read, unchanged: renaming over
@@ -96,24 +117,105 @@ bool SameFile(const struct stat& now, const struct stat& read, bool withChangeTi
 bool SourceUnchanged(const std::string& nativePath, const struct stat& read)
 {
     struct stat now = {};
-    return XpFileSys::Stat(nativePath, &now) == 0 && SameFile(now, read, true);
+    return XpFileSys::Stat(nativePath, &now) == 0 && SameFile(now, read) &&
+           SameChangeTime(now, read);
+}
+
+// Marks the complete new file so that a later write to it shows: its modification time
+// becomes the exact time now, which a write (stamped by the file system's coarser clock,
+// or later) does not give again. What it is then is what `written` records.
+int MarkWritten(XpTemporaryFile& temporary, struct stat* written)
+{
+    struct timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+    clock_gettime(CLOCK_REALTIME, &times[1]);
+    // A file system that refuses the mark only leaves a write within one tick unseen.
+    (void)XpFileSys::SetTimes(temporary.Path(), times);
+    return XpFileSys::FStat(temporary.Fd(), temporary.Path(), written);
+}
+
+// Watches the old picture under its parked name for the settle time: false as soon as it
+// is no longer the picture that was read, unchanged since the trade, or another program
+// opens it for writing.
+bool OldStaysUnchanged(const std::string& parked, const struct stat& read,
+                       const struct stat& exchanged, const XpWriteWatch* writers)
+{
+    const auto end =
+        std::chrono::steady_clock::now() + (writers != nullptr ? kSettleHeard : kSettle);
+    for (;;)
+    {
+        struct stat old = {};
+        if ((writers != nullptr && writers->WriterSeen()) ||
+            XpFileSys::StatNoFollow(parked, &old) != 0 || !SameFile(old, read) ||
+            !SameChangeTime(old, exchanged))
+            return false;
+        if (std::chrono::steady_clock::now() >= end)
+            return true;
+        std::this_thread::sleep_for(kSettleStep);
+    }
+}
+
+// The old picture changed after the names traded (or another file took the picture's
+// name before): it goes back to the picture's name. What comes back under the parked
+// name is removed only while it is still exactly the new file as written; a write that
+// reached it while it had the picture's name is another program's, and stays there.
+XpError TradeBack(const std::string& parked, const std::string& nativePath,
+                  const struct stat& written, const XpReplaceSeam& seam)
+{
+    if (seam.beforeSwapBack)
+        seam.beforeSwapBack();
+    if (XpFileSys::RenameExchange(parked, nativePath) != 0)
+    {
+        // The picture's name was removed meanwhile: the other program's file takes it
+        // again, but never over whatever holds it by now.
+        (void)XpFileSys::RenameNoReplace(parked, nativePath);
+        return XP_E_SOURCE_CHANGED;
+    }
+    struct stat back = {};
+    if (XpFileSys::StatNoFollow(parked, &back) == 0 && SameFile(back, written))
+        (void)XpFileSys::Unlink(parked);
+    return XP_E_SOURCE_CHANGED;
 }
 
 // Puts the new file in the picture's place. The two names trade files in one step, so
-// a change another program makes after the last check is not lost either: what now
-// sits under the temporary name must be the file that was read, or the names trade
-// back. The new file stays with `temporary` either way, and the old picture with it on
-// success. Only a change in the moment between that check and the exchange, that keeps
-// size and modification time, goes unseen: the exchange sets the change time itself.
-XpError TakePlace(XpTemporaryFile& temporary, const std::string& nativePath,
-                  const struct stat& read)
+// there is no moment without a picture, and the old one is checked again after a short
+// settle: a program that wrote to it meanwhile (by its name just before the trade, or
+// through a file it had open) gets it back under its name. The new file moves to its
+// parked name first, so that a write killed from here on leaves the old picture under a
+// name the next sweep removes only while it is still exactly the picture that was read.
+// Only a change in the moment between the last check and the trade that keeps size and
+// modification time goes unseen: the trade sets the change time itself.
+XpError TakePlace(XpTemporaryFile& temporary, XpFile& source, const std::string& nativePath,
+                  const struct stat& read, const XpReplaceSeam& seam)
 {
-    const std::string& nativeTemporary = temporary.Path();
-    int failure = XpFileSys::RenameExchange(nativeTemporary, nativePath);
+    struct stat written = {};
+    if (const int failure = MarkWritten(temporary, &written))
+        return XpFileSys::ErrorOf(failure, temporary.Path());
+    // The end of the session waits for this step; once it has begun, none starts.
+    XpUnbrokenStep step;
+    if (!step.Began())
+        return XP_E_CANCELLED;
+    XpError error = temporary.MoveTo(XpParkedPath(temporary.Path(), read));
+    if (error != XP_S_OK)
+        return error;
+    // Until the old picture is dropped, a program that opens it for writing is heard (and
+    // waits); one that has it open for writing already stops the trade, since what it
+    // writes later would go into a file about to go.
+    std::optional<XpWriteWatch> watch;
+    if (!seam.unheard)
+        watch.emplace(source.Fd());
+    const XpWriteWatch* writers = watch && watch->Hears() ? &*watch : nullptr;
+    if ((writers != nullptr && writers->WriterSeen()) || !SourceUnchanged(nativePath, read))
+        return XP_E_SOURCE_CHANGED;
+    // The old picture will wait under the parked name: no sweep may take it meanwhile.
+    const XpSweepShield shield(source.Fd());
+    if (seam.beforeExchange)
+        seam.beforeExchange();
+    const std::string parked = temporary.Path();
+    int failure = XpFileSys::RenameExchange(parked, nativePath);
     if (failure == EINVAL || failure == ENOSYS)
     {
         // A file system that cannot exchange: the check before is the last word.
-        failure = XpFileSys::Rename(nativeTemporary, nativePath);
+        failure = XpFileSys::Rename(parked, nativePath);
         if (failure != 0)
             return XpFileSys::ErrorOf(failure, nativePath);
         temporary.Keep();
@@ -124,14 +226,22 @@ XpError TakePlace(XpTemporaryFile& temporary, const std::string& nativePath,
         return XP_E_SOURCE_CHANGED; // deleted meanwhile
     if (failure != 0)
         return XpFileSys::ErrorOf(failure, nativePath);
-    struct stat swapped = {};
-    if (XpFileSys::Stat(nativeTemporary, &swapped) == 0 && SameFile(swapped, read, false))
-        return XP_S_OK;
-    // Another program's file goes back to its name, whatever becomes of the new one.
-    if (XpFileSys::RenameExchange(nativeTemporary, nativePath) != 0 &&
-        XpFileSys::Rename(nativeTemporary, nativePath) != 0)
-        temporary.Keep(); // it is not ours to remove
-    return XP_E_SOURCE_CHANGED;
+    // Neither name is the temporary file's own any more: what goes is decided below.
+    temporary.Keep();
+    struct stat exchanged = {};
+    if (XpFileSys::FStat(source.Fd(), nativePath, &exchanged) != 0)
+        return TradeBack(parked, nativePath, written, seam);
+    if (seam.afterExchange)
+        seam.afterExchange();
+    if (!OldStaysUnchanged(parked, read, exchanged, writers))
+        return TradeBack(parked, nativePath, written, seam);
+    // The picture that was read, unchanged: it goes, as any replaced picture does. The
+    // new file holds the picture's name unless another program replaced or removed it.
+    (void)XpFileSys::Unlink(parked);
+    struct stat named = {};
+    const bool inPlace = XpFileSys::StatNoFollow(nativePath, &named) == 0 &&
+                         named.st_dev == written.st_dev && named.st_ino == written.st_ino;
+    return inPlace ? XP_S_OK : XP_E_SOURCE_CHANGED;
 }
 
 // Makes the rename itself durable, unless a save of many files does that once for the
@@ -151,8 +261,13 @@ XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer)
     return XpPictureReplace(path, writer, XpOpenCommitGate());
 }
 
+XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer, IXpCommitGate& gate)
+{
+    return XpPictureReplace(path, writer, gate, XpReplaceSeam());
+}
+
 XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& writer,
-                         IXpCommitGate& gate)
+                         IXpCommitGate& gate, const XpReplaceSeam& seam)
 {
     // A link is followed to the picture itself: the new file must take the picture's
     // place, not the link's.
@@ -209,7 +324,7 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
         // Ownership follows where the caller may give it (root); elsewhere it is the
         // caller's own, as for any file the caller writes.
         (void)XpFileSys::Chown(nativeTemporary, info.st_uid, info.st_gid);
-        error = TakePlace(temporary, nativePath, read);
+        error = TakePlace(temporary, *source, nativePath, read, seam);
     }
     if (error != XP_S_OK)
         return error; // the temporary file goes with `temporary`

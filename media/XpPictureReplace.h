@@ -4,6 +4,14 @@
 // disk, given the source's permission bits and exchanged with the source in one step (so
 // there is no moment without a picture). The source is never written; on any failure
 // the temporary file is removed and the source stays byte for byte as it was.
+//
+// Another program may write the picture at any moment, by its name or through a file it
+// opened earlier. One that holds it open for writing stops the replace; one that opens it
+// for writing while the names trade is heard (XpWriteWatch.h) and waits. The old picture
+// is removed only once it is shown to be still exactly what was read, after the names
+// traded and a short settle; a change seen then trades the names back. After that the new file is
+// removed only when it is shown to be still exactly what was written; anything else stays under a
+// parked name (XpTemporaryFile.h), which no sweep removes, and the save reports the change.
 #include <functional>
 
 #include "foundation/XpError.h"
@@ -27,6 +35,24 @@ using XpPictureWriter = std::function<XpError(XpAbstractFile& source, XpAbstract
 // file. Without a gate the write is on its own (XpOpenCommitGate).
 XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer);
 XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer, IXpCommitGate& gate);
+
+// Moments inside the trade of names where a test acts as another program would; each is
+// called on the writing thread, none by default.
+struct XpReplaceSeam
+{
+    // After the last check of the picture, just before the names trade.
+    std::function<void()> beforeExchange;
+    // The names have traded; the old picture is not yet checked again.
+    std::function<void()> afterExchange;
+    // The old picture was changed: just before the names trade back.
+    std::function<void()> beforeSwapBack;
+    // As where the system does not tell of programs that open the picture for writing
+    // (a file system without leases, another owner's picture): their writes are seen
+    // only in its size and times. Lets a test act as another program on this thread.
+    bool unheard = false;
+};
+XpError XpPictureReplace(const XpString& path, const XpPictureWriter& writer, IXpCommitGate& gate,
+                         const XpReplaceSeam& seam);
 // Writes a new file that must not exist yet (XP_E_ALREADY_EXISTS, nothing created, also
 // when one appears there while the copy is written). The copy is written under a
 // temporary name beside it and renamed once complete and flushed, so its name never

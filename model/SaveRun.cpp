@@ -169,7 +169,10 @@ bool SaveRun::ReportOldest(SaveWriterPool& pool)
     {
         ++done_;
         XpString written;
-        const XpError result = pool.FinishOldest(&written);
+        bool overlapped = false;
+        XpError result = pool.FinishOldest(&written, &overlapped);
+        if (result == XP_E_DISK_FULL && overlapped)
+            result = WriteAlone(pool, step, &written);
         if (result != 0)
         {
             ++kept_;
@@ -191,6 +194,21 @@ bool SaveRun::ReportOldest(SaveWriterPool& pool)
     }
     exchange_->ReportCounter(done_, total_);
     return true;
+}
+
+// The writes behind it held complete new files that took the room: they are dropped
+// (none has taken effect yet), this one is written alone, and they start over.
+XpError SaveRun::WriteAlone(SaveWriterPool& pool, const Step& step, XpString* written)
+{
+    pool.DropPending();
+    pool.Submit(step.write);
+    const XpError result = pool.FinishOldest(written);
+    for (const Step& later : steps_)
+    {
+        if (later.kind == Step::kWrite)
+            pool.Submit(later.write);
+    }
+    return result;
 }
 
 bool SaveRun::ReportSettled(SaveWriterPool& pool)
@@ -223,12 +241,12 @@ bool SaveRun::Visit(IContentFile* content, SaveWriterPool& pool)
     ContentData* data = content != nullptr ? content->GetData() : nullptr;
     if (data == nullptr || (copyMode_ && !IsWritableFormat(content->GetFormatId())))
     {
-        steps_.push_back({Step::kPassed, 0.0, XpString()});
+        steps_.push_back({Step::kPassed, 0.0, XpString(), nullptr});
         return ReportSettled(pool);
     }
     if (!HasPosition(*data))
     {
-        steps_.push_back({Step::kKept, 0.0, XpString()});
+        steps_.push_back({Step::kKept, 0.0, XpString(), nullptr});
         return ReportSettled(pool);
     }
     // A question comes after everything before it was reported, as the user saw it.
@@ -239,16 +257,17 @@ bool SaveRun::Visit(IContentFile* content, SaveWriterPool& pool)
         return false;
     if (wanted == 0)
     {
-        steps_.push_back({Step::kDeclined, 0.0, XpString()});
+        steps_.push_back({Step::kDeclined, 0.0, XpString(), nullptr});
         return ReportSettled(pool);
     }
     const bool alone = !MayOverlap(content->GetFormatId());
     XpString key = WriteKey(*data);
     if ((alone || IsKeyPending(key)) && !ReportAll(pool))
         return false;
-    steps_.push_back({Step::kWrite, data->captureTime, std::move(key)});
-    pool.Submit([this, content, data](IXpCommitGate& gate, XpString* written)
-                { return Write(content, *data, gate, written); });
+    SaveWriterPool::Write write = [this, content, data](IXpCommitGate& gate, XpString* written)
+    { return Write(content, *data, gate, written); };
+    steps_.push_back({Step::kWrite, data->captureTime, std::move(key), write});
+    pool.Submit(std::move(write));
     return alone ? ReportAll(pool) : ReportSettled(pool);
 }
 

@@ -9,11 +9,11 @@
 #include "foundation/XpError.h"
 #include "foundation/XpString.h"
 #include "media/BrowserUpdateList.h"
+#include "model/SaveWriterPool.h"
 
 class IContentFile;
 class IXpCommitGate;
 class IContentProvider;
-class SaveWriterPool;
 struct ContentData;
 
 class ISaveExchange
@@ -46,7 +46,10 @@ constexpr int kAnswerGone = -1;
 // comes in the order of the list, one file after the other, and a picture changes only
 // when the walk reaches it. A walk that stops leaves later pictures untouched. The
 // folders the pictures were renamed in are flushed once, before the end is reported; a
-// folder that cannot be flushed is reported as an error under its own path.
+// folder that cannot be flushed is reported as an error under its own path. A picture
+// that fails with a full disk while other writes held their new files is written again
+// once they are out of the way, as a save of one file after the other would have had room
+// for it.
 class SaveRun
 {
 public:
@@ -79,6 +82,8 @@ private:
         double captureTime = 0.0;
         // For a write: the file it changes or the name it takes.
         XpString key;
+        // For a write: the write itself, to start it again.
+        SaveWriterPool::Write write;
     };
 
     // 1 write, 0 leave the file alone, -1 stop the walk.
@@ -89,6 +94,8 @@ private:
     bool IsKeyPending(const XpString& key) const;
     // Reports the oldest step (waiting for its write); false when the walk must stop.
     bool ReportOldest(SaveWriterPool& pool);
+    // Writes the oldest step again with no other write beside it.
+    XpError WriteAlone(SaveWriterPool& pool, const Step& step, XpString* written);
     // Reports what needs no wait, and waits for the oldest writes while all writers are busy.
     bool ReportSettled(SaveWriterPool& pool);
     bool ReportAll(SaveWriterPool& pool);

@@ -27,6 +27,8 @@ struct SaveWriterPool::Job
     Go go = kHeld;
     XpError result = XP_S_OK;
     XpString written;
+    // Another write was at work beside this one at some moment.
+    bool overlapped = false;
     // The picture the write replaced, closed after the job ended (only its thread uses it).
     std::unique_ptr<XpAbstractFile> replaced;
 };
@@ -113,7 +115,7 @@ void SaveWriterPool::Submit(Write write)
     changed_.notify_all();
 }
 
-XpError SaveWriterPool::FinishOldest(XpString* written)
+XpError SaveWriterPool::FinishOldest(XpString* written, bool* overlapped)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (jobs_.empty())
@@ -133,6 +135,8 @@ XpError SaveWriterPool::FinishOldest(XpString* written)
     jobs_.pop_front();
     if (written != nullptr)
         *written = job->written;
+    if (overlapped != nullptr)
+        *overlapped = job->overlapped;
     return job->result;
 }
 
@@ -200,6 +204,11 @@ void SaveWriterPool::Work()
             return;
         std::shared_ptr<Job> job = *next;
         job->state = Job::kRunning;
+        for (const std::shared_ptr<Job>& other : jobs_)
+        {
+            if (other != job && other->state == Job::kRunning)
+                other->overlapped = job->overlapped = true;
+        }
         lock.unlock();
         Run(*job);
         lock.lock();

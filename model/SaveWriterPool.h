@@ -39,7 +39,9 @@ public:
     int Pending();
     void Submit(Write write);
     // Lets the oldest pending write take effect and returns its result once it ended.
-    XpError FinishOldest(XpString* written);
+    // `overlapped` tells whether another write was at work (or held its new file) at any
+    // moment while this one worked.
+    XpError FinishOldest(XpString* written, bool* overlapped = nullptr);
     // Every pending write not yet let through ends without taking effect; returns when
     // none is running any more.
     void DropPending();

@@ -25,37 +25,10 @@
 #include "foundation/XpFileSys.h"
 #include "foundation/XpTemporaryFile.h"
 #include "support/JpegTestData.h"
+#include "support/PictureReplaceKit.h"
 
 namespace
 {
-
-XpString Wide(const std::string& path)
-{
-    return XpFileSys::FromNative(path.c_str());
-}
-
-// Copies the source and adds a mark, as a real writer copies the picture with a change.
-XpError CopyWithMark(XpAbstractFile& source, XpAbstractFile& target)
-{
-    char buffer[4096];
-    for (;;)
-    {
-        uint64_t got = 0;
-        const XpError error = source.Read(buffer, sizeof buffer, &got);
-        if (got > 0)
-        {
-            uint64_t put = 0;
-            if (target.Write(buffer, got, &put) != XP_S_OK || put != got)
-                return XP_E_CANNOT_WRITE;
-        }
-        if (error == XP_E_END_OF_DATA || got < sizeof buffer)
-            break;
-        if (error != XP_S_OK)
-            return error;
-    }
-    uint64_t put = 0;
-    return target.Write("+GPS", 4, &put);
-}
 
 // Runs `action` once, when the new file meets `call`: its flush, the moment between the
 // read of the source and the last check, or its rename, the moment after that check.

@@ -279,7 +279,7 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
         slow->workMs = 40;
         // With more than one writer, the first write waits until another is at work.
         slow->waitsForCompany = writers > 1;
-        list.Add(L"/p/full.jpg", kMatched)->writeResult = XP_E_DISK_FULL;
+        list.Add(L"/p/broken.jpg", kMatched)->writeResult = XP_E_CANNOT_WRITE;
         list.Add(L"/p/none.jpg", kNone);
         list.Add(L"/p/b.jpg", kMatched)->workMs = 15;
         // More unpositioned contents than the walk looks ahead.
@@ -307,10 +307,45 @@ TEST(SaveRun, OverlappedWritesTellTheExchangeWhatOneAtATimeWould)
     EXPECT_EQ(overlapped.written, single.written);
     EXPECT_EQ(overlapped.left, single.left);
     ASSERT_EQ(overlapped.left.size(), 23u);
-    EXPECT_EQ(overlapped.left.front(), XpString(L"/p/full.jpg"));
+    EXPECT_EQ(overlapped.left.front(), XpString(L"/p/broken.jpg"));
     EXPECT_EQ(overlapped.left.back(), XpString(L"/p/gone.jpg"));
     EXPECT_EQ(single.peak, 1);
     EXPECT_GT(overlapped.peak, 1);
+}
+
+// A disk with room for one new picture at a time: a picture that fails while others hold
+// their new files is written again once they are out of the way, so every picture is
+// saved, in the order of the list, as one writer would have saved them. A disk that is
+// full for a write on its own stays an error.
+TEST(SaveRun, APictureTheOtherWritersCrowdedOutIsWrittenAgainAlone)
+{
+    ScriptedContentList list;
+    const wchar_t* names[] = {L"/p/1.jpg", L"/p/2.jpg", L"/p/3.jpg", L"/p/4.jpg", L"/p/5.jpg"};
+    for (const wchar_t* path : names)
+    {
+        contenttest::ScriptedContent* content = list.Add(path, kMatched);
+        content->fullInCompany = true;
+        // Each first try meets another write, whatever the machine's pace.
+        content->waitsForCompany = true;
+    }
+    list.Add(L"/p/full.jpg", kMatched)->writeResult = XP_E_DISK_FULL;
+    ScriptedExchange exchange(&list);
+
+    SaveRun(&list, XpString(), &exchange).Run(6);
+
+    ASSERT_EQ(exchange.errors.size(), 1u);
+    EXPECT_EQ(exchange.errors[0].first, XP_E_DISK_FULL);
+    EXPECT_EQ(exchange.errors[0].second, XpString(L"/p/full.jpg"));
+    EXPECT_EQ(list.Paths(), std::vector<XpString>{L"/p/full.jpg"});
+    EXPECT_EQ(exchange.finishedCounts, std::make_pair(6, 6));
+    // The pictures took effect in the order of the list, each once.
+    std::vector<XpString> saved;
+    for (const contenttest::WriteCall& call : list.Writes())
+    {
+        if (call.path != XpString(L"/p/full.jpg") && (saved.empty() || saved.back() != call.path))
+            saved.push_back(call.path);
+    }
+    EXPECT_EQ(saved, std::vector<XpString>(std::begin(names), std::end(names)));
 }
 
 struct StopCase
@@ -332,7 +367,7 @@ TEST_P(SaveRunStops, NothingBehindTheFileInHandTakesEffect)
     const StopCase& c = GetParam();
     ScriptedContentList list;
     list.Add(L"/p/1.jpg", kMatched);
-    list.Add(L"/p/2.jpg", kMatched)->writeResult = XP_E_DISK_FULL;
+    list.Add(L"/p/2.jpg", kMatched)->writeResult = XP_E_CANNOT_WRITE;
     list.Add(L"/p/3.jpg", kMatched);
     for (const wchar_t* path : {L"/p/4.jpg", L"/p/5.jpg", L"/p/6.jpg", L"/p/7.jpg"})
         list.Add(path, kMatched)->workMs = 5;

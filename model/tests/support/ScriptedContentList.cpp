@@ -27,6 +27,7 @@ XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFil
 XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFile,
                                        IXpCommitGate& gate)
 {
+    bool inCompany = false;
     {
         std::unique_lock<std::mutex> lock(*logMutex_);
         overlap_->peak = std::max(overlap_->peak, ++overlap_->now);
@@ -34,6 +35,7 @@ XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFil
         if (waitsForCompany)
             overlap_->changed.wait_for(lock, std::chrono::seconds(60),
                                        [this] { return overlap_->peak > 1; });
+        inCompany = overlap_->now > 1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(workMs));
     // As a picture writer does: the write takes effect only once the save lets it.
@@ -49,7 +51,7 @@ XpError ScriptedContent::WritePosition(const XpString& target, bool toAnotherFil
         std::lock_guard<std::mutex> lock(*logMutex_);
         log_->push_back({data_.GetPath(), target, toAnotherFile});
     }
-    XpError result = writeResult;
+    XpError result = fullInCompany && inCompany ? XP_E_DISK_FULL : writeResult;
     if (!firstResults.empty())
     {
         result = firstResults.front();

@@ -58,6 +58,9 @@ public:
     // The write works on only once another write is at work beside it (or after a limit
     // that only ends a hung test): overlap that does not hang on the machine's pace.
     bool waitsForCompany = false;
+    // The write fails with a full disk when another write is at work beside it, as one
+    // that needs the room the others' new files hold.
+    bool fullInCompany = false;
 
 private:
     ContentData data_;

@@ -10,6 +10,7 @@
 #include "foundation/XpRegistry.h"
 #include "foundation/XpSpecialFolder.h"
 #include "freshet/IFreshet.h"
+#include "freshet/UpdateCodes.h"
 #include "shell/AppMessageEvent.h"
 #include "shell/CWindowRegistry.h"
 #include "shell/XfRegistryAccess.h"
@@ -209,16 +210,39 @@ void CTemplateUpdate::OnUpdateStart(bool*)
         });
 }
 
+// A run that failed after reaching the server leaves the earlier templates in place (a
+// refused or unreadable set, a download cut off, a replace that was rolled back), so the
+// map loads from them as when nothing was new; leaving it blank until the connection
+// changes would hide a working map. No connection, a bad address or a store that could not
+// be restored keep the page offline.
+bool CTemplateUpdate::TemplatesAtHand(int32_t result) const
+{
+    switch (result)
+    {
+    case UPDATE_RESULT_UPDATED:
+    case UPDATE_RESULT_UP_TO_DATE:
+        return true;
+    case UPDATE_RESULT_DOWNLOAD_FAILED:
+    case UPDATE_RESULT_LIST_UNREADABLE:
+    case UPDATE_RESULT_BACKUP_FAILED:
+    case UPDATE_RESULT_REPLACE_FAILED:
+        return connectState_ != CONNECT_STATE_DISCONNECTED;
+    default:
+        return false;
+    }
+}
+
 void CTemplateUpdate::OnUpdateEnd(int32_t result)
 {
     if (result == kBadServerAddress && dialog_ != nullptr)
         CWindowRegistry::Post(dialog_, kMsgStartupReport, kStartupBadServer, 0);
+    const bool atHand = TemplatesAtHand(result);
     OnUi(
-        [this, result]
+        [this, atHand]
         {
             if (mapPane_ == nullptr)
                 return;
-            if (result != kUpdated && result != kUpToDate)
+            if (!atHand)
             {
                 mapPane_->SetPageState(kMapPageOffline);
                 return;

@@ -100,6 +100,7 @@ public:
     void ShowGuidePage();
 
 private:
+    bool TemplatesAtHand(int32_t result) const;
     void PostStatus(int code);
     void PostGuidePage();
     void OnUi(std::function<void()> work);

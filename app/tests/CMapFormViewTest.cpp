@@ -10,6 +10,7 @@
 #include "app/CTemplateUpdate.h"
 #include "app/tests/support/PaneTestWx.h"
 #include "cartela/IMapManager.h"
+#include "freshet/UpdateCodes.h"
 #include "shell/AppMessageEvent.h"
 #include "shell/CLayerWindow.h"
 #include "shell/CWindowRegistry.h"
@@ -325,6 +326,32 @@ TEST_F(MapPane, NoUpdateAddressLoadsTheMapPageWithoutAnUpdate)
     ASSERT_EQ(maps_.navigated.size(), 1u);
     EXPECT_EQ(pane_->GetPageState(), kMapPageLoading);
     update.Stop();
+}
+
+// A run that reached the server but brought nothing usable leaves the earlier templates,
+// and the map loads from them; without a connection, with a bad address or with a store
+// that could not be restored, the page stays offline.
+TEST_F(MapPane, AFailedUpdateLoadsTheMapFromTheTemplatesItLeft)
+{
+    const struct
+    {
+        int result;
+        bool loads;
+    } cases[] = {{UPDATE_RESULT_DOWNLOAD_FAILED, true}, {UPDATE_RESULT_LIST_UNREADABLE, true},
+                 {UPDATE_RESULT_BACKUP_FAILED, true},   {UPDATE_RESULT_REPLACE_FAILED, true},
+                 {UPDATE_RESULT_RESTORE_FAILED, false}, {UPDATE_RESULT_BAD_SERVER_URL, false},
+                 {UPDATE_RESULT_CONNECT_FAILED, false}};
+    for (const auto& c : cases)
+    {
+        maps_.navigated.clear();
+        CTemplateUpdate update(frame_, pane_, {&connector_, {}, &maps_});
+        connector_.state = CONNECT_STATE_CONNECTED;
+        update.Start();
+        FromWorker([&] { update.OnUpdateEnd(c.result); });
+        EXPECT_EQ(maps_.navigated.size(), c.loads ? 1u : 0u) << c.result;
+        EXPECT_EQ(pane_->GetPageState(), c.loads ? kMapPageLoading : kMapPageOffline) << c.result;
+        update.Stop();
+    }
 }
 
 TEST_F(MapPane, AnUpdateThatFailsLeavesThePageOffline)

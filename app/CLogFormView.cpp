@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 #include <wx/dialog.h>
 #include <wx/weakref.h>
@@ -221,8 +222,10 @@ void CLogFormView::OnVolumeRemoval(const XpString& root)
 
 void CLogFormView::HandleArrival(const XpString& root)
 {
-    if (IsLoggerDrive(root))
-        StartArrivalTimer();
+    if (!IsLoggerDrive(root))
+        return;
+    loggerOffered_ = false;
+    StartArrivalTimer();
 }
 
 void CLogFormView::HandleRemoval(const XpString& root)
@@ -230,6 +233,7 @@ void CLogFormView::HandleRemoval(const XpString& root)
     WithdrawDeferredImport();
     if (root == loggerDrive_)
     {
+        loggerOffered_ = false;
         arrivalTimer_.Stop();
         if (importUi_ != nullptr && importUi_->IsImportDialogOpen())
         {
@@ -342,6 +346,11 @@ void CLogFormView::QueueError(int code, const XpString& text)
     queue.Show();
 }
 
+bool CLogFormView::TakeLoggerOffer()
+{
+    return !std::exchange(loggerOffered_, true);
+}
+
 void CLogFormView::ImportFromLogger(int, int)
 {
     if (!HasLoggerLogs())
@@ -349,7 +358,8 @@ void CLogFormView::ImportFromLogger(int, int)
         QueueError(kErrorNoLog, XpString());
         return;
     }
-    AskAndStartImport(false);
+    if (TakeLoggerOffer())
+        AskAndStartImport(false);
 }
 
 void CLogFormView::OnImportRequest(int request, int)
@@ -358,6 +368,10 @@ void CLogFormView::OnImportRequest(int request, int)
     // again; with a logger and its logs at hand that would be untrue, so the import is
     // offered at once.
     const bool loggerReady = FindLoggerDrive() && HasLoggerLogs();
+    // The start-up offer and the arrival timer ask for the same import; the user asked
+    // for this one (1126) and is always answered.
+    if (request != kImportPromptRequest && loggerReady && !TakeLoggerOffer())
+        return;
     if (request != kImportPromptRequest && !loggerReady &&
         (importUi_ == nullptr || !importUi_->RunNoLoggerDialog()))
         return;

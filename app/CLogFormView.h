@@ -142,6 +142,9 @@ public:
     // The deferred actions of the message-box queue.
     void ImportFromLogger(int, int);
     void DeleteLoggerLogs(int, int);
+    // True once per logger at hand: the first asker makes the offer, any later one keeps
+    // quiet (UI thread).
+    bool TakeLoggerOffer();
 
     static int ErrorIdOfCode(int code);
     static int ErrorIdOfResult(int type);
@@ -215,6 +218,10 @@ private:
     std::vector<XpString> importSources_;
     bool deleteSources_ = false;
     bool loggerImportStarting_ = false;
+    // The logger at hand was offered for import already: the arrival timer and the
+    // start-up offer of an empty log database both ask, in either order, and the user is
+    // asked once. A new arrival or the logger's removal clears it.
+    bool loggerOffered_ = false;
     std::unique_ptr<XpVolumeWatchDog> watchDog_;
     wxTimer arrivalTimer_;
     CWindowRegistration registration_{this};

@@ -11,6 +11,7 @@
 #include "foundation/XpPathStatus.h"
 #include "model/LogFileCheck.h"
 #include "model/LogHeader.h"
+#include "model/LogRefusalReport.h"
 #include "model/ShellFolders.h"
 
 namespace
@@ -295,6 +296,7 @@ bool LogImporter::CheckFiles(std::vector<XpString>* accepted)
             result.code = checked == E_ACCESSDENIED ? ImportFileResult::kAccessDenied
                                                     : ImportFileResult::kNotALog;
         }
+        ReportRefusedLog(file);
         if (sink_ != nullptr)
         {
             sink_->OnFileResult(&result);

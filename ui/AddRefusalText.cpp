@@ -47,8 +47,9 @@ std::vector<AddRefusalText::Box> AddRefusalText::Boxes(const ContentAddRefusals&
     }
     // The text for one picture counts none: an empty argument selects it.
     if (overLimit > 0)
-        boxes.push_back(
-            {kErrorOverLimit, overLimit == 1 ? XpString() : XpString(std::to_wstring(overLimit).c_str())});
+        boxes.push_back({kErrorOverLimit, overLimit == 1
+                                              ? XpString()
+                                              : XpString(std::to_wstring(overLimit).c_str())});
     return boxes;
 }
 

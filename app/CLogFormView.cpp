@@ -40,6 +40,7 @@ constexpr int kErrorFolderAccess = 28;
 constexpr int kErrorPathTooLong = 30;
 constexpr int kErrorInvalidLogs = 31;
 constexpr int kMessageComplete = 8;
+constexpr int kMessageCompleteOne = 14;
 constexpr int kMessageDeleteForSpace = 13;
 constexpr double kFreeSpaceThreshold = 0.1;
 constexpr int kAddLogFlags = 10;
@@ -552,7 +553,13 @@ void CLogFormView::PostAddLogs(const std::vector<XpString>& files, int bias)
 
 void CLogFormView::FinishCopy(const std::vector<XpString>* files, int bias)
 {
-    OnUi([this] { OnImportFinished(false); });
+    const size_t copied = files != nullptr ? files->size() : 0;
+    OnUi(
+        [this, copied]
+        {
+            copiedCount_ = copied;
+            OnImportFinished(false);
+        });
     if (files == nullptr || files->empty())
         OnUi([this] { OnImportFinished(true); });
     else
@@ -703,7 +710,8 @@ void CLogFormView::OnImportFinished(bool wholeImport)
     CMessageQueue queue;
     if (messages.empty())
     {
-        queue.Post(this, 1, kMessageComplete, false, CompletionWord());
+        queue.Post(this, 1, copiedCount_ == 1 ? kMessageCompleteOne : kMessageComplete, false,
+                   CompletionWord());
         queue.Show();
     }
     for (const auto& [code, text] : messages)

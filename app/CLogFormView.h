@@ -218,6 +218,8 @@ private:
     std::vector<XpString> importSources_;
     bool deleteSources_ = false;
     bool loggerImportStarting_ = false;
+    // How many logs the last import copied (UI thread): one is told in the singular.
+    size_t copiedCount_ = 0;
     // The logger at hand was offered for import already: the arrival timer and the
     // start-up offer of an empty log database both ask, in either order, and the user is
     // asked once. A new arrival or the logger's removal clears it.

@@ -86,6 +86,9 @@ const MessageBox kMessages[] = {
     {10, L"Messages/Normal/011Description", MessageBoxButtons::OkCancel, false},
     {11, L"Messages/Normal/012AnimationNotDuplicate", MessageBoxButtons::OkCancel, false},
     {13, L"Messages/Normal/014ConfirmToDeleteSpace", MessageBoxButtons::YesNo, true},
+    // 8 for a single log.
+    {14, L"Messages/Normal/008CompleteOne", MessageBoxButtons::Ok, true,
+     L"Messages/Normal/008CompleteUnnamed"},
 };
 
 constexpr int kConfirmMessage = 13;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 #include <wx/dialog.h>
 #include <wx/weakref.h>
@@ -39,6 +40,7 @@ constexpr int kErrorFolderAccess = 28;
 constexpr int kErrorPathTooLong = 30;
 constexpr int kErrorInvalidLogs = 31;
 constexpr int kMessageComplete = 8;
+constexpr int kMessageCompleteOne = 14;
 constexpr int kMessageDeleteForSpace = 13;
 constexpr double kFreeSpaceThreshold = 0.1;
 constexpr int kAddLogFlags = 10;
@@ -221,8 +223,10 @@ void CLogFormView::OnVolumeRemoval(const XpString& root)
 
 void CLogFormView::HandleArrival(const XpString& root)
 {
-    if (IsLoggerDrive(root))
-        StartArrivalTimer();
+    if (!IsLoggerDrive(root))
+        return;
+    loggerOffered_ = false;
+    StartArrivalTimer();
 }
 
 void CLogFormView::HandleRemoval(const XpString& root)
@@ -230,6 +234,7 @@ void CLogFormView::HandleRemoval(const XpString& root)
     WithdrawDeferredImport();
     if (root == loggerDrive_)
     {
+        loggerOffered_ = false;
         arrivalTimer_.Stop();
         if (importUi_ != nullptr && importUi_->IsImportDialogOpen())
         {
@@ -342,6 +347,11 @@ void CLogFormView::QueueError(int code, const XpString& text)
     queue.Show();
 }
 
+bool CLogFormView::TakeLoggerOffer()
+{
+    return !std::exchange(loggerOffered_, true);
+}
+
 void CLogFormView::ImportFromLogger(int, int)
 {
     if (!HasLoggerLogs())
@@ -349,7 +359,8 @@ void CLogFormView::ImportFromLogger(int, int)
         QueueError(kErrorNoLog, XpString());
         return;
     }
-    AskAndStartImport(false);
+    if (TakeLoggerOffer())
+        AskAndStartImport(false);
 }
 
 void CLogFormView::OnImportRequest(int request, int)
@@ -358,6 +369,10 @@ void CLogFormView::OnImportRequest(int request, int)
     // again; with a logger and its logs at hand that would be untrue, so the import is
     // offered at once.
     const bool loggerReady = FindLoggerDrive() && HasLoggerLogs();
+    // The start-up offer and the arrival timer ask for the same import; the user asked
+    // for this one (1126) and is always answered.
+    if (request != kImportPromptRequest && loggerReady && !TakeLoggerOffer())
+        return;
     if (request != kImportPromptRequest && !loggerReady &&
         (importUi_ == nullptr || !importUi_->RunNoLoggerDialog()))
         return;
@@ -538,7 +553,13 @@ void CLogFormView::PostAddLogs(const std::vector<XpString>& files, int bias)
 
 void CLogFormView::FinishCopy(const std::vector<XpString>* files, int bias)
 {
-    OnUi([this] { OnImportFinished(false); });
+    const size_t copied = files != nullptr ? files->size() : 0;
+    OnUi(
+        [this, copied]
+        {
+            copiedCount_ = copied;
+            OnImportFinished(false);
+        });
     if (files == nullptr || files->empty())
         OnUi([this] { OnImportFinished(true); });
     else
@@ -689,7 +710,8 @@ void CLogFormView::OnImportFinished(bool wholeImport)
     CMessageQueue queue;
     if (messages.empty())
     {
-        queue.Post(this, 1, kMessageComplete, false, CompletionWord());
+        queue.Post(this, 1, copiedCount_ == 1 ? kMessageCompleteOne : kMessageComplete, false,
+                   CompletionWord());
         queue.Show();
     }
     for (const auto& [code, text] : messages)

@@ -143,6 +143,9 @@ public:
     // The deferred actions of the message-box queue.
     void ImportFromLogger(int, int);
     void DeleteLoggerLogs(int, int);
+    // True once per logger at hand: the first asker makes the offer, any later one keeps
+    // quiet (UI thread).
+    bool TakeLoggerOffer();
 
     static int ErrorIdOfCode(int code);
     static int ErrorIdOfResult(int type);
@@ -218,6 +221,12 @@ private:
     std::vector<XpString> importSources_;
     bool deleteSources_ = false;
     bool loggerImportStarting_ = false;
+    // How many logs the last import copied (UI thread): one is told in the singular.
+    size_t copiedCount_ = 0;
+    // The logger at hand was offered for import already: the arrival timer and the
+    // start-up offer of an empty log database both ask, in either order, and the user is
+    // asked once. A new arrival or the logger's removal clears it.
+    bool loggerOffered_ = false;
     std::unique_ptr<XpVolumeWatchDog> watchDog_;
     wxTimer arrivalTimer_;
     CWindowRegistration registration_{this};

@@ -19,6 +19,7 @@
 #include "app/CTemplateUpdate.h"
 #include "app/CaptureMainDialogLayout.h"
 #include "app/LogImportDialogs.h"
+#include "app/ModalDialogWatch.h"
 #include "cartela/IMapManager.h"
 #include "foundation/XpFileOperation.h"
 #include "foundation/XpPath.h"
@@ -136,6 +137,8 @@ bool DlgMurexMain::Create(wxWindow* parent)
     // The dialog's own Escape handling would end the main loop.
     SetEscapeId(wxID_NONE);
     InitMainDialog();
+    modalWatch_ =
+        std::make_unique<ModalDialogWatch>(this, [this](bool) { ShowSaveState(savable_); });
     return true;
 }
 
@@ -363,7 +366,7 @@ void DlgMurexMain::SetImportRunning(bool running)
 
 bool DlgMurexMain::IsSaveEnabled()
 {
-    return saveButton_ != nullptr && saveButton_->IsEnabled();
+    return saveButton_ != nullptr && savable_;
 }
 
 bool DlgMurexMain::LoadFromGPS()
@@ -836,8 +839,8 @@ void DlgMurexMain::UpdateSaveButtonFor(int changedPosition)
     if (saveButton_ == nullptr || contentProvider_ == nullptr)
         return;
     if (IsSavable(contentProvider_->GetContentDataAt(changedPosition)))
-        saveButton_->Enable(true);
-    else if (saveButton_->IsThisEnabled())
+        ShowSaveState(true);
+    else if (savable_)
         UpdateSaveButton();
 }
 
@@ -849,7 +852,14 @@ void DlgMurexMain::UpdateSaveButton()
     const int count = contentProvider_->GetCount();
     for (int i = 0; i < count && !savable; ++i)
         savable = IsSavable(contentProvider_->GetContentDataAt(i));
-    saveButton_->Enable(savable);
+    ShowSaveState(savable);
+}
+
+void DlgMurexMain::ShowSaveState(bool savable)
+{
+    savable_ = savable;
+    if (saveButton_ != nullptr)
+        saveButton_->Enable(savable && !(modalWatch_ && modalWatch_->IsModalRunning()));
 }
 
 void DlgMurexMain::SetBusy(bool enabled)
@@ -1001,7 +1011,7 @@ void DlgMurexMain::OnCharHook(wxKeyEvent& event)
             return;
         }
     }
-    const bool saveEnabled = saveButton_ != nullptr && saveButton_->IsEnabled();
+    const bool saveEnabled = saveButton_ != nullptr && savable_;
     if (key == WXK_TAB && event.ShiftDown())
     {
         if (focusId == kLogListButtonId)
@@ -1135,6 +1145,7 @@ void DlgMurexMain::TearDown()
     if (tornDown_)
         return;
     tornDown_ = true;
+    modalWatch_.reset();
     if (model_ == nullptr)
         return;
     StopTemplateUpdate();

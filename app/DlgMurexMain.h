@@ -32,10 +32,12 @@ class CMapFormView;
 class CApplicationModel;
 class CSpliterWnd;
 class CTemplateUpdate;
+class ModalDialogWatch;
 class IContentProvider;
 class ILogDataProvider;
 class KfPixmapButton;
 class LogImportDialogs;
+class ModalDialogWatch;
 class wxButton;
 
 class DlgMurexMain : public wxDialog,
@@ -191,6 +193,8 @@ private:
     void PostLogDatabaseRead();
     void UpdateSaveButton();
     void UpdateSaveButtonFor(int changedPosition);
+    // Whether there is something to save; the button shows it unless a modal run is up.
+    void ShowSaveState(bool savable);
     void AddStartupFiles();
     void SetBusy(bool enabled);
     void FocusStop(wxWindow* window);
@@ -225,6 +229,9 @@ private:
     wxRect templateRect_;
     KfPixmapButton* helpButton_ = nullptr;
     wxButton* saveButton_ = nullptr;
+    bool savable_ = false;
+    // While a dialog or box runs modally the button does not offer a save it cannot take.
+    std::unique_ptr<ModalDialogWatch> modalWatch_;
     CSpliterWnd* splitter_ = nullptr;
     wxRect logPaneRect_;
     int enabled_ = 1;

@@ -14,7 +14,7 @@ class KeptLogNotice
 {
 public:
     // The message of the message table that tells of them.
-    static constexpr int kMessageCode = 14;
+    static constexpr int kMessageCode = 15;
 
     // Takes a result of kind kKeptBeside; others are left alone. False for those.
     bool Add(const ImportFileResult& result);

@@ -144,10 +144,11 @@ void Compare(int count)
 
 std::string CaptureTime(int i)
 {
-    const int second = kFirstSecond + i * kSecondsApart;
+    // Past a day of pictures the days roll on, as the log's do.
+    const bench::FixTime time = bench::TimeOfSecond(kFirstSecond + i * kSecondsApart);
     char text[32];
-    std::snprintf(text, sizeof text, "2008:03:05 %02d:%02d:%02d", second / 3600, second / 60 % 60,
-                  second % 60);
+    std::snprintf(text, sizeof text, "%04d:%02u:%02u %02d:%02d:%02d", time.year, time.month,
+                  time.day, time.hour, time.minute, time.second);
     return text;
 }
 

@@ -7,6 +7,7 @@
 
 #include "cartela/MapResult.h"
 #include "foundation/XpDateTime.h"
+#include "foundation/XpPathStatus.h"
 #include "foundation/XpThread.h"
 #include "media/XpGPSElement.h"
 #include "model/CEvent_ContentDataChagned.h"
@@ -246,12 +247,16 @@ void CContentManager::AddFilesWithMonitor(const std::vector<XpString>& paths,
     listeners_.FireContentAddBegin();
     int bits = 0;
     std::vector<Prepared> run;
+    ContentAddRefusals refused;
     const int total = static_cast<int>(paths.size());
     int done = 0;
+    bool overLimit = false;
     for (const XpString& path : paths)
     {
         Prepared prepared{-1, nullptr, 0};
-        const int result = AddFile(path, &prepared);
+        // Once the map numbers no more pictures, the rest are not read only to be refused.
+        const int result = overLimit ? int(kAddOverLimit) : AddFile(path, &prepared);
+        overLimit = result == kAddOverLimit;
         if (logFailureSeen_.load() == kLogFailureSeen)
         {
             bits |= kAddLogFailed;
@@ -263,9 +268,20 @@ void CContentManager::AddFilesWithMonitor(const std::vector<XpString>& paths,
         case kAddLogEnd:
             run.push_back(prepared);
             break;
-        case kAddDuplicate:
-        case kAddUnreadable:
         case kAddUnsupported:
+        case kAddNotFound:
+        case kAddFolder:
+        case kAddOverLimit:
+            refused.push_back({path, result});
+            bits |= result;
+            break;
+        case kAddUnreadable:
+            // Read without a capture time; the other causes of this bit name no file.
+            if (prepared.named)
+                refused.push_back({path, result});
+            bits |= result;
+            break;
+        case kAddDuplicate:
             bits |= result;
             break;
         default:
@@ -287,6 +303,8 @@ void CContentManager::AddFilesWithMonitor(const std::vector<XpString>& paths,
         RequestMatching(rematchReason_.load());
     }
     FitMapToContents();
+    if (!refused.empty())
+        listeners_.FireContentAddRefused(refused);
     listeners_.FireContentAddEnd(bits);
     logFailureSeen_.store(0);
 }
@@ -313,7 +331,8 @@ int CContentManager::AddFile(const XpString& path, Prepared* prepared)
     std::shared_ptr<IContentFile> content = ReadContentFile(path, &result);
     if (content == nullptr)
     {
-        return result;
+        prepared->named = true;
+        return result == kAddUnsupported ? RefusalReason(path, result) : result;
     }
     CScopedLock lock(&listLock_);
     // Another add may have taken the file while this one was reading it.
@@ -331,7 +350,9 @@ int CContentManager::AddFile(const XpString& path, Prepared* prepared)
     const int markerId = CreateMarkerForContent(content.get(), logId);
     if (markerId == -1)
     {
-        return kAddUnreadable;
+        // With valid arguments the map refuses a marker only when its ids are used up:
+        // it numbers at most 65,535 pictures in one run of the program.
+        return kAddOverLimit;
     }
     if (keys_.Has(markerId) || contents_.GetIndex(markerId) != -1)
     {
@@ -420,6 +441,16 @@ std::unique_ptr<IContentFile> CContentManager::ReadContentFile(const XpString& p
         return nullptr;
     }
     return content;
+}
+
+int CContentManager::RefusalReason(const XpString& path, int readResult)
+{
+    const XpPathStatus status = XpGetPathStatus(path);
+    if (status.IsFolder())
+        return kAddFolder;
+    if (!status.Exists() && status.failure == XpPathStatus::Failure::NotFound)
+        return kAddNotFound;
+    return readResult;
 }
 
 std::unique_ptr<IContentFile> CContentManager::MakeContentFile(const XpString& path, int kind)

@@ -60,11 +60,16 @@ public:
     {
         kAddMatched = 0,
         kAddDuplicate = 0x01,
-        kAddUnreadable = 0x02,
+        kAddUnreadable = ContentAddRefusal::kNoCaptureTime,
         kAddNoPosition = 0x04,
-        kAddUnsupported = 0x08,
+        kAddUnsupported = ContentAddRefusal::kNotSupported,
         kAddLogEnd = 0x10,
+        // Refusals that name their file (OnContentAddRefused): the path names nothing, or
+        // a folder; the map numbers no more pictures in this run.
+        kAddNotFound = ContentAddRefusal::kNotFound,
+        kAddFolder = ContentAddRefusal::kFolder,
         kAddLogFailed = 0x80,
+        kAddOverLimit = ContentAddRefusal::kOverLimit,
     };
 
     // Reasons of a matching pass, also the change kind of its data-changed events.
@@ -194,11 +199,16 @@ private:
         int id;
         std::shared_ptr<IContentFile> content;
         int result;
+        // A refused file whose reason the user is told with its name.
+        bool named = false;
     };
 
     int AddFile(const XpString& path, Prepared* prepared);
     void ListRun(std::vector<Prepared>* run, int* bits);
     std::unique_ptr<IContentFile> ReadContentFile(const XpString& path, int* result);
+    // Why a file refused as not supported was refused: that, unless the path names
+    // nothing or a folder.
+    static int RefusalReason(const XpString& path, int readResult);
     std::unique_ptr<IContentFile> MakeContentFile(const XpString& path, int kind);
     void DropPrepared(const Prepared& prepared);
     bool HasContents();

@@ -17,6 +17,7 @@
 #include "model/CScopedLock.h"
 #include "model/IImportFileNotify.h"
 #include "model/IMatchingMonitor.h"
+#include "model/LogRefusalReport.h"
 
 using Cartela::Map::LogTrack::ILogTrackEvent;
 using Cartela::Map::LogTrack::ILogTrackManagerEvent;
@@ -305,6 +306,7 @@ HRESULT CLogManager::AddLogs(const std::vector<XpString>& paths, int biasMinutes
             someFailed = true;
             // Named, so the user learns which log was turned away and its importer can
             // take its copy back out of the log folder.
+            ReportRefusedLog(path);
             ReportFileResult(ImportFileResult::kNotALog, path);
         }
     }

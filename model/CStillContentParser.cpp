@@ -37,8 +37,13 @@ int CStillContentParser::ReadInfo(ContentData* data, const XpString& filePath,
     try
     {
         XpImageIoJpeg jpeg;
+        // A readable JPEG without EXIF has no capture time; saying its format is not
+        // supported would send the user looking for the wrong fault.
+        XpSize size;
         if (exif_.Open(jpeg, companionPath) == XP_S_OK)
             result = ReadWithExif(data, filePath, throughThm);
+        else if (!throughThm && jpeg.GetStoredImageSize(companionPath, &size) == XP_S_OK)
+            result = kContentReadNoCaptureTime;
     }
     catch (...)
     {
@@ -51,10 +56,12 @@ int CStillContentParser::ReadInfo(ContentData* data, const XpString& filePath,
 
 int CStillContentParser::ReadWithExif(ContentData* data, const XpString& filePath, bool throughThm)
 {
-    if (IsOldExifVersion())
-        return throughThm ? kContentReadTryAsMovie : kContentReadUnsupported;
     double captureTime = 0.0;
-    if (!ReadCaptureTime(&captureTime))
+    const bool hasTime = ReadCaptureTime(&captureTime);
+    // An old EXIF version is refused as such only when it gives a capture time at all.
+    if (IsOldExifVersion() && hasTime)
+        return throughThm ? kContentReadTryAsMovie : kContentReadUnsupported;
+    if (!hasTime)
         return throughThm ? kContentReadTryAsMovie : kContentReadNoCaptureTime;
     // A path that does not fit the record would name another file once cut.
     if (!data->SetPath(filePath))

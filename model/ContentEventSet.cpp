@@ -20,6 +20,11 @@ void ContentEventSet::FireContentAdded(int position, int contentId)
     listeners_.Fire([&](IContentEvent* l) { l->OnContentAdded(position, contentId); });
 }
 
+void ContentEventSet::FireContentAddRefused(const ContentAddRefusals& refused)
+{
+    listeners_.Fire([&](IContentEvent* l) { l->OnContentAddRefused(refused); });
+}
+
 void ContentEventSet::FireContentAddEnd(int resultBits)
 {
     listeners_.Fire([&](IContentEvent* l) { l->OnContentAddEnd(resultBits); });

@@ -15,6 +15,7 @@ public:
     void FireContentDataChanged(int position, int kind);
     void FireContentAddBegin();
     void FireContentAdded(int position, int contentId);
+    void FireContentAddRefused(const ContentAddRefusals& refused);
     void FireContentAddEnd(int resultBits);
     void FireContentSetEmpty();
     void FireContentRemoveBegin(int kind);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ContentAddRefusal.h"
+
 // Listener of the content list. Calls arrive on the dispatcher's handler threads or on
 // the thread doing the work (adding and removing); an implementation never touches a
 // window from them, it hands the work to its window.
@@ -14,6 +16,10 @@ public:
     virtual void OnContentDataChanged(int position, int kind) = 0;
     virtual void OnContentAddBegin() = 0;
     virtual void OnContentAdded(int position, int contentId) = 0;
+    // The files the add did not list and why, in the order of the add; told just before
+    // OnContentAddEnd, only when there are some. Only the list that reports them to the
+    // user listens, so the others keep this empty body.
+    virtual void OnContentAddRefused(const ContentAddRefusals&) {}
     // resultBits: the OR of the per-file results of the add.
     virtual void OnContentAddEnd(int resultBits) = 0;
     virtual void OnContentSetEmpty() = 0;

@@ -13,6 +13,7 @@
 #include "model/LogFileCheck.h"
 #include "model/LogHeader.h"
 #include "model/MakeUniqueFilePath.h"
+#include "model/LogRefusalReport.h"
 #include "model/ShellFolders.h"
 
 namespace
@@ -297,6 +298,7 @@ bool LogImporter::CheckFiles(std::vector<XpString>* accepted)
             result.code = checked == E_ACCESSDENIED ? ImportFileResult::kAccessDenied
                                                     : ImportFileResult::kNotALog;
         }
+        ReportRefusedLog(file);
         if (sink_ != nullptr)
         {
             sink_->OnFileResult(&result);

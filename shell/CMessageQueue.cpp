@@ -30,14 +30,16 @@ const ErrorBox kErrors[] = {
     {3, L"Errors/Normal/003FolderNameInvalid", false, MessageBoxIcon::Exclamation},
     {4, L"Errors/File/InvalidFolderName", true, MessageBoxIcon::Exclamation},
     {5, L"Errors/Normal/005SpecifySameFile", false, MessageBoxIcon::Exclamation},
-    {6, L"Errors/Normal/006NoExifDatetime", false, MessageBoxIcon::Exclamation},
+    {6, L"Errors/Normal/006NoExifDatetimeNamed", true, MessageBoxIcon::Exclamation,
+     L"Errors/Normal/006NoExifDatetime"},
     {7, L"Errors/Normal/007InvalidLogFile", true, MessageBoxIcon::Exclamation,
      L"Errors/Normal/007InvalidLogFiles"},
     {8, L"Errors/Normal/008SomeLogFilesNotExist", false, MessageBoxIcon::Exclamation},
     {10, L"Errors/Normal/010MergeDifferentTimeZone", false, MessageBoxIcon::Exclamation},
     {11, L"Errors/Normal/011MergeOverlapLogs", false, MessageBoxIcon::Exclamation},
     {12, L"Errors/Normal/012MergeTooLargeLogs", false, MessageBoxIcon::Exclamation},
-    {13, L"Errors/Normal/013PictureNotSupport", false, MessageBoxIcon::Exclamation},
+    {13, L"Errors/Normal/013PictureNotSupportNamed", true, MessageBoxIcon::Exclamation,
+     L"Errors/Normal/013PictureNotSupport"},
     {14, L"Errors/Normal/014FolderAlreadyExists", true, MessageBoxIcon::Exclamation},
     {15, L"Errors/Normal/015FileAlreadyExists", true, MessageBoxIcon::Exclamation},
     {16, L"Errors/Normal/016SpecifyFolder", true, MessageBoxIcon::Exclamation},
@@ -58,6 +60,12 @@ const ErrorBox kErrors[] = {
     // Several logs refused at one import, named one per line.
     {31, L"Errors/Normal/007InvalidLogFileList", true, MessageBoxIcon::Exclamation},
     {32, L"Errors/Help/NotOpened", true, MessageBoxIcon::Exclamation},
+    // Files an add left out: one folder, several files one per line, and the pictures
+    // beyond the map's numbering (their count; the text for one names none).
+    {33, L"Errors/Normal/026FolderNotPicture", true, MessageBoxIcon::Exclamation},
+    {34, L"Errors/Normal/025FilesNotAdded", true, MessageBoxIcon::Exclamation},
+    {35, L"Errors/Normal/027PicturesOverLimit", true, MessageBoxIcon::Exclamation,
+     L"Errors/Normal/027PictureOverLimit"},
 };
 
 struct MessageBox
@@ -78,8 +86,11 @@ const MessageBox kMessages[] = {
     {10, L"Messages/Normal/011Description", MessageBoxButtons::OkCancel, false},
     {11, L"Messages/Normal/012AnimationNotDuplicate", MessageBoxButtons::OkCancel, false},
     {13, L"Messages/Normal/014ConfirmToDeleteSpace", MessageBoxButtons::YesNo, true},
+    // 8 for a single log.
+    {14, L"Messages/Normal/008CompleteOne", MessageBoxButtons::Ok, true,
+     L"Messages/Normal/008CompleteUnnamed"},
     // Logs an import kept beside a different log of their name, one per line.
-    {14, L"Messages/Normal/015LogsKeptBeside", MessageBoxButtons::Ok, true},
+    {15, L"Messages/Normal/015LogsKeptBeside", MessageBoxButtons::Ok, true},
 };
 
 constexpr int kConfirmMessage = 13;

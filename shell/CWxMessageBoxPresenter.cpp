@@ -70,7 +70,9 @@ wxWindow* CWxMessageBoxPresenter::ResolveOwner(void* owner)
 
 MessageBoxAnswer CWxMessageBoxPresenter::Present(const MessageBoxRequest& request)
 {
-    wxMessageDialog dialog(ResolveOwner(request.owner), WxText::ToWx(request.text),
-                           WxText::ToWx(request.caption), StyleOf(request));
+    // GTK 3 message dialogs no longer show the icon of their kind; the generic dialog
+    // draws it from the icon theme, so a warning looks like one.
+    wxGenericMessageDialog dialog(ResolveOwner(request.owner), WxText::ToWx(request.text),
+                                  WxText::ToWx(request.caption), StyleOf(request));
     return AnswerOf(dialog.ShowModal());
 }

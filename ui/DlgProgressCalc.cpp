@@ -1,9 +1,11 @@
 #include "ui/DlgProgressCalc.h"
 
+#include <chrono>
 #include <memory>
 
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/sizer.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
@@ -20,6 +22,8 @@ namespace
 {
 
 constexpr int kPollMs = 100;
+// While the add may still end before its dialog shows, the windows are painted this often.
+constexpr int kPaintSliceMs = 20;
 // A message box over the dialog could keep it up; the add then ends all the same.
 constexpr int kDialogCloseWaitMs = 2000;
 
@@ -81,6 +85,22 @@ private:
     wxButton* cancel_ = nullptr;
 };
 
+// Waits up to the time for the add to end while the windows go on painting (what a closed
+// file dialog uncovered, rows already listed); no input is taken meanwhile. True when the
+// add has ended.
+bool WaitPainting(ContentAddJob& job, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!job.WaitFor(kPaintSliceMs))
+    {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+            loop->YieldFor(wxEVT_CATEGORY_UI);
+    }
+    return true;
+}
+
 } // namespace
 
 void DlgProgressCalc::SetFiles(IContentProvider* provider, const std::vector<XpString>& files)
@@ -96,7 +116,7 @@ bool DlgProgressCalc::Run()
     ContentAddJob job(provider_, files_);
     wxBeginBusyCursor();
     const bool started = job.Start();
-    const bool quick = !started || job.WaitFor(kShowDelayMs);
+    const bool quick = !started || WaitPainting(job, kShowDelayMs);
     wxEndBusyCursor();
     if (!started)
         return false;

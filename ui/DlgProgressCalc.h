@@ -1,7 +1,8 @@
 #pragma once
 // Adds a list of files to the content list (format detection, reading, matching) on a
 // worker thread and returns once the add has ended. A short add only waits, with the
-// busy cursor; one that is still running after a moment shows a progress dialog
+// busy cursor and the windows still painting (but taking no input); one that is still running after
+// a moment shows a progress dialog
 // ("done / total" and a bar) with a Cancel button, and the window keeps painting the
 // rows as they are listed. Cancel stops the add after the file being read; what was
 // listed stays.

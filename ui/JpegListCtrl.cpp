@@ -25,6 +25,7 @@
 #include "shell/WxText.h"
 #include "shell/XfStrings.h"
 #include "shell/XpPixmapDrawToDC.h"
+#include "ui/AddRefusalText.h"
 #include "ui/IImageListHost.h"
 #include "ui/MessageIds.h"
 
@@ -643,13 +644,21 @@ void JpegListCtrl::ReportAddResults(int resultBits)
     if ((resultBits & kAddLogFailed) && provider_ != nullptr)
         provider_->ShowPendingMessages();
     CMessageQueue queue;
-    if (resultBits & kAddNoCaptureTime)
+    // Files left out are named with their reasons; the bits alone speak only of a
+    // refusal that names no file.
+    const ContentAddRefusals refused = std::exchange(refused_, {});
+    for (const AddRefusalText::Box& box : AddRefusalText::Boxes(refused))
+    {
+        queue.Post(static_cast<wxWindow*>(this), kKindError, box.code, false, box.text);
+        queue.Show();
+    }
+    if (refused.empty() && (resultBits & kAddNoCaptureTime))
     {
         queue.Post(static_cast<wxWindow*>(this), kKindError, kErrorNoCaptureTime, false,
                    XpString());
         queue.Show();
     }
-    if (resultBits & kAddNotSupported)
+    if (refused.empty() && (resultBits & kAddNotSupported))
     {
         queue.Post(static_cast<wxWindow*>(this), kKindError, kErrorNotSupported, false, XpString());
         queue.Show();
@@ -754,6 +763,11 @@ void JpegListCtrl::OnContentAddBegin()
 void JpegListCtrl::OnContentAdded(int position, int contentId)
 {
     RunOnUi([this, position, contentId] { NewRow(position, contentId); });
+}
+
+void JpegListCtrl::OnContentAddRefused(const ContentAddRefusals& refused)
+{
+    RunOnUi([this, refused] { refused_ = refused; });
 }
 
 void JpegListCtrl::OnContentAddEnd(int resultBits)

@@ -72,6 +72,7 @@ public:
     void OnContentDataChanged(int position, int kind) override;
     void OnContentAddBegin() override;
     void OnContentAdded(int position, int contentId) override;
+    void OnContentAddRefused(const ContentAddRefusals& refused) override;
     void OnContentAddEnd(int resultBits) override;
     void OnContentSetEmpty() override;
     void OnContentRemoveBegin(int kind) override;
@@ -149,6 +150,8 @@ private:
     int activeRow_ = -1;
     int buttonLook_ = 0;
     int removalKind_ = -1;
+    // The files the running add left out, told before its end (UI thread).
+    ContentAddRefusals refused_;
     bool redrawnSinceDelete_ = true;
     bool deleteByKey_ = false;
     bool navigating_ = false;

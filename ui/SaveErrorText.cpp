@@ -45,7 +45,7 @@ XpString SaveErrorText(XpError result, const XpString& path)
     switch (SaveErrorKindOf(result))
     {
     case SaveErrorKind::KeptCameraData:
-        return XfFormatString(L"Errors/Normal/025CameraDataKept", path);
+        return XfFormatString(L"Errors/Normal/028CameraDataKept", path);
     case SaveErrorKind::ChangedMeanwhile:
         return XfFormatString(XpFileErrorTextKey(result), path);
     case SaveErrorKind::Failed:

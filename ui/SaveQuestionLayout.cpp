@@ -6,6 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/toplevel.h>
 
 #include "shell/WxText.h"
 
@@ -37,5 +38,21 @@ void BuildQuestionLayout(wxDialog* dialog, int iconId, int textId, const XpStrin
     }
     column->Add(row, 0, wxALL | wxEXPAND, 4);
     dialog->SetSizerAndFit(column);
-    dialog->CentreOnParent();
+    CentreOnOwnerWindow(dialog);
+}
+
+// A question asked from a pane belongs over the window the user sees, not over the pane:
+// centred on a pane at the window's edge it would reach past that edge.
+void CentreOnOwnerWindow(wxDialog* dialog)
+{
+    wxWindow* owner =
+        dialog->GetParent() != nullptr ? wxGetTopLevelParent(dialog->GetParent()) : nullptr;
+    if (owner == nullptr)
+    {
+        dialog->Centre();
+        return;
+    }
+    const wxRect area = owner->GetScreenRect();
+    const wxSize size = dialog->GetSize();
+    dialog->Move(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
 }

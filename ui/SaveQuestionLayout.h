@@ -16,3 +16,5 @@ struct QuestionButton
 
 void BuildQuestionLayout(wxDialog* dialog, int iconId, int textId, const XpString& text,
                          const std::vector<QuestionButton>& buttons);
+// Centres the dialog over the top-level window of its parent (the screen without one).
+void CentreOnOwnerWindow(wxDialog* dialog);

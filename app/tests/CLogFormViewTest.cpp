@@ -418,4 +418,48 @@ TEST_F(LogPane, AnImportOfferSaysNoLoggerOnlyWhenNoneWithLogsIsThere)
     }
 }
 
+// Started with a logger on the command line and an empty log database, the arrival timer
+// and the start-up offer both ask for the logger's import; on a busy machine either may
+// come first. Whatever the order, and whatever the user answers, it is offered once; a
+// request the user made, and the next arrival, are asked again.
+TEST_F(LogPane, TheLoggerImportIsOfferedOnceWhicheverAskerComesFirst)
+{
+    const struct
+    {
+        const char* order;
+        bool timerFirst;
+    } cases[] = {{"start-up offer first", false}, {"arrival timer first", true}};
+    for (const auto& test : cases)
+    {
+        volumes_.clear();
+        const std::string root = Mount(std::string("logger-") + test.order, kLogger);
+        Touch(root + "/GPS/TRK0001.log");
+        CLogFormView* pane = MakePane();
+        FakeImportUi ui;
+        pane->SetImportUi(&ui);
+        pane->StartAutoImport(Wide(root));
+        if (test.timerFirst)
+        {
+            ASSERT_TRUE(pane_test::PumpUntil([&] { return ui.importAsked == 1; })) << test.order;
+            pane->OnImportRequest(0);
+        }
+        else
+        {
+            pane->OnImportRequest(0);
+            EXPECT_EQ(ui.importAsked, 1) << test.order;
+            // The timer's own turn, once the cancelled offer is gone.
+            ASSERT_TRUE(pane_test::PumpUntil([&] { return !pane->IsArrivalTimerRunning(); }))
+                << test.order;
+        }
+        pane_test::Pump();
+        EXPECT_EQ(ui.importAsked, 1) << test.order;
+
+        pane->OnImportRequest(CLogFormView::kImportPromptRequest);
+        EXPECT_EQ(ui.importAsked, 2) << test.order;
+        pane->HandleArrival(Wide(root));
+        ASSERT_TRUE(pane_test::PumpUntil([&] { return ui.importAsked == 3; })) << test.order;
+        pane->Destroy();
+    }
+}
+
 } // namespace

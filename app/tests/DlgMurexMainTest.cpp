@@ -16,6 +16,8 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/timer.h>
+#include <wx/tooltip.h>
 
 #include "app/CAboutDlg.h"
 #include "app/CApplicationHelp.h"
@@ -32,6 +34,7 @@
 #include "shell/AppMessageEvent.h"
 #include "shell/CMessageQueue.h"
 #include "shell/CResourceLibrary.h"
+#include "shell/CWxMessageBoxPresenter.h"
 #include "shell/CfApplication.h"
 #include "shell/LayoutMetrics.h"
 #include "shell/XfRegistryAccess.h"
@@ -192,6 +195,63 @@ TEST_F(DlgMurexMainTest, TheSaveButtonFollowsEachChangedContent)
     contents->SetMarkerManager(nullptr);
     engine->Shutdown();
     engine->Release();
+    Close(dialog);
+}
+
+// While a box runs modally the window takes no input: its save button does not look as
+// if it could be pressed, and no tooltip of its controls stays on top of the box. Both
+// come back when the box is answered.
+TEST_F(DlgMurexMainTest, AModalBoxTakesTheSaveButtonAndTheTooltipsAwayUntilItEnds)
+{
+    DlgMurexMain* dialog = Open();
+    CContentManager* contents = CApplicationModel::GetInstance()->GetContentManager();
+    contents->SetContentFileMaker([](const XpString& path, int) { return new RecordOnly(path); });
+    contents->AddFiles({L"/p/a.jpg"});
+    Pump();
+    ASSERT_EQ(contents->GetCount(), 1);
+    contents->GetContentDataAt(0)->status = ContentData::kExactPoint;
+    dialog->OnContentDataChanged(0, 0);
+    Pump();
+    wxWindow* save = dialog->FindWindow(DlgMurexMain::kSaveButtonId);
+    wxWindow* help = dialog->FindWindow(wxID_HELP);
+    ASSERT_TRUE(save->IsThisEnabled());
+    ASSERT_NE(help->GetToolTip(), nullptr);
+    const wxString helpTip = help->GetToolTip()->GetTip();
+
+    bool looked = false;
+    bool saveDuringBox = true;
+    bool tipDuringBox = true;
+    wxTimer user;
+    user.Bind(wxEVT_TIMER,
+              [&](wxTimerEvent&)
+              {
+                  for (wxWindow* top : wxTopLevelWindows)
+                  {
+                      auto* box = dynamic_cast<wxDialog*>(top);
+                      if (box == nullptr || box == dialog || !box->IsModal())
+                          continue;
+                      looked = true;
+                      saveDuringBox = save->IsThisEnabled();
+                      tipDuringBox = help->GetToolTip() != nullptr;
+                      box->EndModal(wxID_OK);
+                      user.Stop();
+                      return;
+                  }
+              });
+    user.Start(20);
+    MessageBoxRequest request;
+    request.owner = dialog;
+    request.text = L"a box";
+    CWxMessageBoxPresenter().Present(request);
+    user.Stop();
+
+    EXPECT_TRUE(looked);
+    EXPECT_FALSE(saveDuringBox);
+    EXPECT_FALSE(tipDuringBox);
+    EXPECT_TRUE(save->IsThisEnabled());
+    ASSERT_NE(help->GetToolTip(), nullptr);
+    EXPECT_EQ(help->GetToolTip()->GetTip(), helpTip);
+    contents->RemoveContents(3, -1);
     Close(dialog);
 }
 

@@ -15,6 +15,7 @@
 
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/statbmp.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/webview.h>
@@ -181,6 +182,7 @@ TEST_F(JourneyKeyboard, EnterOnTheCloseQuestionKeepsTheWindowAndItsList)
     ASSERT_NO_FATAL_FAILURE(StartWithAPhoto());
     // The question is the real box; the user answers it with Enter.
     int asked = 0;
+    bool iconShown = false;
     ModalRuns runs;
     program_.Boxes().answer = [&](const MessageBoxRequest& request)
     {
@@ -188,9 +190,15 @@ TEST_F(JourneyKeyboard, EnterOnTheCloseQuestionKeepsTheWindowAndItsList)
         WhileModal user(
             [&]
             {
-                auto* box = dynamic_cast<wxMessageDialog*>(runs.Innermost());
+                auto* box = dynamic_cast<wxMessageDialogBase*>(runs.Innermost());
                 if (box == nullptr)
                     return false;
+                // The question shows the icon of its kind, as the user sees it.
+                for (wxWindow* child : box->GetChildren())
+                {
+                    auto* picture = dynamic_cast<wxStaticBitmap*>(child);
+                    iconShown = iconShown || (picture != nullptr && picture->GetBitmap().IsOk());
+                }
                 // The toolkit runs the box itself: it has the keyboard focus once the
                 // main window has lost it (without a window manager, once it is raised).
                 if (program_.Dialog()->IsActive())
@@ -209,6 +217,7 @@ TEST_F(JourneyKeyboard, EnterOnTheCloseQuestionKeepsTheWindowAndItsList)
     program_.Boxes().answer = nullptr;
 
     EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(iconShown);
     EXPECT_TRUE(program_.Dialog()->IsShown());
     EXPECT_EQ(Contents()->GetCount(), 1);
 }

@@ -117,9 +117,12 @@ bool Shown(const JourneyHarness& program, const XpString& text)
     return false;
 }
 
-XpString Completion(const wchar_t* wordKey)
+// The end of an import: "The logs have been copied ...", or for a single log "The log has".
+XpString Completion(const wchar_t* wordKey, int logs = 2)
 {
-    return XfFormatString(L"Messages/Normal/008Complete", XfGetString(wordKey));
+    return XfFormatString(logs == 1 ? L"Messages/Normal/008CompleteOne"
+                                    : L"Messages/Normal/008Complete",
+                          XfGetString(wordKey));
 }
 
 std::string DatabaseText(const JourneyHarness& program)
@@ -219,7 +222,7 @@ TEST(JourneyLoggerPlugged, LogsAddedFromDiskAfterAMoveAreReportedAsCopied)
     panel->OnAddLogs();
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return logs->GetCount() == 3; }));
     EXPECT_TRUE(JourneyHarness::PumpUntil(
-        [&] { return Shown(program, Completion(L"Strings/LogImport/Copied")); }));
+        [&] { return Shown(program, Completion(L"Strings/LogImport/Copied", 1)); }));
     EXPECT_TRUE(fs::exists(walk));
 }
 

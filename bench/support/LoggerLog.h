@@ -1,12 +1,34 @@
 #pragma once
 // The logger's text log as the benchmarks generate it: a header line, then one fix group
-// a second (GGA, GSA, two GSV, RMC, VTG) on 5 March 2008 from 00:00:00 UTC, on a slow walk
-// north-east from 35 deg 39 min N, 139 deg 45 min E.
+// a second (GGA, GSA, two GSV, RMC, VTG) from 5 March 2008 00:00:00 UTC on, on a slow walk
+// north-east from 35 deg 39 min N, 139 deg 45 min E. A log longer than a day goes on into
+// the next days, so its times stay valid however many fixes it holds.
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 namespace bench
 {
+
+// The UTC date and time `second` seconds after the log's start.
+struct FixTime
+{
+    int year;
+    unsigned month;
+    unsigned day;
+    int hour;
+    int minute;
+    int second;
+};
+
+inline FixTime TimeOfSecond(int second)
+{
+    using namespace std::chrono;
+    const year_month_day date{sys_days{2008y / March / 5} + days{second / 86400}};
+    const int inDay = second % 86400;
+    return {int(date.year()), unsigned(date.month()), unsigned(date.day()),
+            inDay / 3600,     inDay / 60 % 60,        inDay % 60};
+}
 
 inline std::string Sentence(const char* body)
 {
@@ -32,9 +54,10 @@ inline long long FixLongitude(int second)
 
 inline void AppendFix(std::string& log, int second)
 {
-    const int hour = second / 3600;
-    const int minute = second / 60 % 60;
-    const int sec = second % 60;
+    const FixTime time = TimeOfSecond(second);
+    const int hour = time.hour;
+    const int minute = time.minute;
+    const int sec = time.second;
     const long long lat = FixLatitude(second);
     const long long lon = FixLongitude(second);
     char position[64];
@@ -48,8 +71,8 @@ inline void AppendFix(std::string& log, int second)
     log += Sentence("GPGSA,A,3,04,05,09,12,17,20,24,28,,,,,2.1,1.2,1.7");
     log += Sentence("GPGSV,2,1,08,04,40,083,46,05,17,308,41,09,07,344,38,12,77,106,45");
     log += Sentence("GPGSV,2,2,08,17,20,230,40,20,55,045,44,24,10,190,33,28,63,291,47");
-    std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d.000,A,%s,5.5,54.7,050308,,,A", hour,
-                  minute, sec, position);
+    std::snprintf(body, sizeof body, "GPRMC,%02d%02d%02d.000,A,%s,5.5,54.7,%02u%02u%02d,,,A", hour,
+                  minute, sec, position, time.day, time.month, time.year % 100);
     log += Sentence(body);
     log += Sentence("GPVTG,54.7,T,,M,5.5,N,10.2,K,A");
 }

@@ -54,9 +54,12 @@ TEST_F(ContentManagerTest, AddFilesMatchesEachFileAtOnceAndReportsEveryOutcome)
     FakeFileSpec unreadable;
     unreadable.readResult = kContentReadNoCaptureTime;
     bench.files.Add(L"/p/broken.jpg", unreadable);
+    // A file that is there but is no picture (one that is not there is told apart).
+    const std::string text = bench.folder.Path("none.txt");
+    std::ofstream(text) << "text";
 
     bench.contents->AddFiles({L"/p/exact.jpg", L"/p/before.jpg", L"/p/far.jpg", L"/p/broken.jpg",
-                              L"/p/none.txt", L"/p/exact.jpg", L""});
+                              XpString(XpStringA(text.c_str())), L"/p/exact.jpg", L""});
 
     ASSERT_EQ(3, bench.contents->GetCount());
     EXPECT_EQ("/p/before.jpg /p/exact.jpg /p/far.jpg", bench.Paths());
@@ -264,6 +267,53 @@ TEST_F(ContentManagerTest, AnAddStoppedByItsMonitorKeepsWhatWasListed)
     EXPECT_EQ("/p/2.jpg /p/1.jpg /p/0.jpg", bench.Paths());
     EXPECT_EQ("AddEnd 4", bench.Calls().back());
     EXPECT_EQ(3, bench.files.Alive());
+}
+
+// Every file the add leaves out is told with its name and its own reason, in the order
+// of the add, so that the user can be told which of many it was.
+TEST_F(ContentManagerTest, RefusedFilesAreToldByNameAndReason)
+{
+    namespace fs = std::filesystem;
+    const std::string folder = bench.folder.Path("Trip");
+    fs::create_directories(folder);
+    const std::string missing = bench.folder.Path("gone.jpg");
+    const std::string notes = bench.folder.Path("notes.txt");
+    std::ofstream(notes) << "not a picture";
+    FakeFileSpec noTime;
+    noTime.readResult = kContentReadNoCaptureTime;
+    bench.files.Add(L"/p/untimed.jpg", noTime);
+    bench.files.Add(L"/p/ok.jpg", At(10, 2, 0));
+    const auto wide = [](const std::string& path) { return XpString(XpStringA(path.c_str())); };
+
+    bench.contents->AddFiles(
+        {wide(folder), L"/p/ok.jpg", wide(missing), wide(notes), L"/p/untimed.jpg"});
+
+    EXPECT_EQ("/p/ok.jpg", bench.Paths());
+    EXPECT_EQ((Strings{folder + " 64", missing + " 32", notes + " 8", "/p/untimed.jpg 2"}),
+              bench.listener.Refused());
+    EXPECT_EQ("AddEnd " + std::to_string(0x02 | 0x04 | 0x08 | 0x20 | 0x40), bench.Calls().back());
+}
+
+// The map numbers at most 65,535 pictures in a run (its ids keep the kind in their high
+// half). Past that the add says so for every file left out, without reading them.
+TEST_F(ContentManagerTest, PicturesBeyondTheMapsNumberingAreRefusedAsOverTheLimit)
+{
+    constexpr int kLimit = 65535;
+    std::vector<XpString> paths;
+    for (int i = 0; i < kLimit + 3; ++i)
+    {
+        const std::wstring path = L"/p/" + std::to_wstring(i) + L".jpg";
+        bench.files.Add(path, At(10, 2, i % 60));
+        paths.emplace_back(path.c_str());
+    }
+    bench.contents->AddFiles(paths);
+
+    EXPECT_EQ(kLimit, bench.contents->GetCount());
+    const Strings refused = bench.listener.Refused();
+    ASSERT_EQ(3u, refused.size());
+    EXPECT_EQ("/p/65535.jpg 256", refused[0]);
+    EXPECT_EQ("/p/65537.jpg 256", refused[2]);
+    EXPECT_EQ("AddEnd " + std::to_string(0x04 | 0x100), bench.Calls().back());
 }
 
 TEST_F(ContentManagerTest, EqualCaptureTimesAreOrderedByPathIgnoringCase)

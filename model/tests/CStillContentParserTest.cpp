@@ -59,6 +59,9 @@ TEST_F(StillParserTest, ReadResultsByExifContent)
     badDate.dateTimeOriginal = "2024:13:45 99:00:00";
     ContentExifSpec noExifIfd;
     noExifIfd.withExifIfd = false;
+    ContentExifSpec noVersionNoDate;
+    noVersionNoDate.exifVersion.clear();
+    noVersionNoDate.dateTimeOriginal.clear();
     const Case cases[] = {
         {"usable picture", good, false, 0},
         {"usable movie thumbnail", good, true, 0},
@@ -68,7 +71,8 @@ TEST_F(StillParserTest, ReadResultsByExifContent)
         {"no capture time", noDate, false, 2},
         {"no capture time in a movie thumbnail", noDate, true, 32},
         {"impossible capture time", badDate, false, 2},
-        {"no Exif IFD", noExifIfd, false, 8},
+        {"no Exif IFD has no capture time", noExifIfd, false, 2},
+        {"no EXIF version and no capture time", noVersionNoDate, false, 2},
         {"no Exif IFD in a movie thumbnail", noExifIfd, true, 32},
     };
     for (const Case& c : cases)
@@ -83,6 +87,16 @@ TEST_F(StillParserTest, ReadResultsByExifContent)
             EXPECT_EQ(data.GetPath(), Wide(file));
         }
     }
+}
+
+// A JPEG straight from an editor that drops all metadata is a picture without a capture
+// time, not a format the program cannot read.
+TEST_F(StillParserTest, JpegWithoutAnyExifHasNoCaptureTime)
+{
+    const std::string path = folder_ + "/bare.jpg";
+    WriteBytes(path, EncodeJpeg(JpegSpec()));
+    ContentData data;
+    EXPECT_EQ(Read(path, path, &data), 2);
 }
 
 TEST_F(StillParserTest, ReadsCaptureTimeAndExistingGps)

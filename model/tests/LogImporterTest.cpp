@@ -253,6 +253,36 @@ TEST_F(LogImporterTest, ChecksThatFindNothingToCopy)
     }
 }
 
+// Every log an import turns away is named on the diagnostic output with what to look for
+// in it, as the log reader names the line where reading stopped.
+TEST_F(LogImporterTest, RefusedLogsAreNamedOnTheDiagnosticOutputWithTheirReason)
+{
+    const struct
+    {
+        const char* name;
+        const char* text; // null: no such file
+        const char* reason;
+    } cases[] = {
+        {"notes.log", "shopping list\n", "line 1 is not a log header"},
+        {"empty.log", logtest::kHeaderTq3, "it holds no RMC sentence to take its times from"},
+        {"missing.log", nullptr, "the file cannot be found"},
+        {"locked.log", "", "the file cannot be opened"},
+    };
+    XpFileFault denied(XpFileCall::Open, EACCES, L"locked.log");
+    for (const auto& c : cases)
+    {
+        const XpString path = c.text != nullptr
+                                  ? Source(c.name, c.text)
+                                  : Wide(folder.Path(std::string("source/") + c.name));
+        testing::internal::CaptureStderr();
+        Import({path});
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::string expected = "trailmark: the log " + folder.Path("source/") + c.name +
+                                     " was not imported: " + c.reason + "\n";
+        EXPECT_NE(said.find(expected), std::string::npos) << said;
+    }
+}
+
 TEST_F(LogImporterTest, TheStartupMoveTakesEveryLogOfTheDataFolder)
 {
     const std::string startup = folder.Path("data/Vemo Corporation/Lumenade/Trailkit/Log");

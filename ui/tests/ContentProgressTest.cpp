@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/dcclient.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
@@ -158,6 +160,36 @@ wxDialog* ModalDialog()
             return dialog;
     }
     return nullptr;
+}
+
+// In the moment before an add shows its progress, the windows go on painting: what the
+// closed file dialog uncovered is drawn again at once, not left on the screen. The list
+// here ends its add only once the window has painted.
+TEST_F(ContentProgressTest, TheWindowPaintsWhileAnAddMayStillEndWithoutItsDialog)
+{
+    HeldContentList list;
+    list.holdAt = 0;
+    auto* panel = new wxPanel(frame_.Get());
+    int paints = 0;
+    bool dialogBeforePaint = false;
+    panel->Bind(wxEVT_PAINT,
+                [&](wxPaintEvent&)
+                {
+                    wxPaintDC dc(panel);
+                    if (++paints == 1)
+                        return;
+                    dialogBeforePaint = dialogBeforePaint || ModalDialog() != nullptr;
+                    list.release.Open();
+                });
+    frame_.Get()->SendSizeEvent();
+    ASSERT_TRUE(uitest::PumpUntil([&] { return paints > 0; }));
+    panel->Refresh();
+    DlgProgressCalc calc(frame_.Get());
+    calc.SetFiles(&list, {L"/p/1.jpg", L"/p/2.jpg"});
+    EXPECT_TRUE(calc.Run());
+    EXPECT_TRUE(list.released);
+    EXPECT_FALSE(dialogBeforePaint) << "the window was painted only once the dialog ran";
+    EXPECT_EQ(list.GetCount(), 2);
 }
 
 // A long add shows its progress while the window keeps running, and Cancel stops it

@@ -26,7 +26,7 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <key>File</key><dict><key>5</key><string>%s not found.</string><key>9</key><string>The disk is full.</string>
     <key>27</key><string>%s was changed meanwhile.</string></dict>
   <key>Normal</key><dict><key>021FailedSavingPosition</key><string>Could not write %s.</string>
-    <key>025CameraDataKept</key><string>Kept %s as the camera wrote it.</string></dict>
+    <key>028CameraDataKept</key><string>Kept %s as the camera wrote it.</string></dict>
 </dict>
 </dict></plist>)";
 

@@ -24,10 +24,24 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <key>Strings</key><dict>
   <key>ApplicationName</key><string>Trailmark</string>
   <key>JpgListHeader</key><dict><key>2</key><string>Pictures</string></dict>
+  <key>AddRefused</key><dict>
+    <key>NoCaptureTime</key><string>%s: no time</string>
+    <key>NotSupported</key><string>%s: not supported</string>
+    <key>NotFound</key><string>%s: missing</string>
+    <key>Folder</key><string>%s: folder</string>
+    <key>More</key><string>and %d more</string>
+  </dict>
 </dict>
 <key>Errors</key><dict><key>Normal</key><dict>
   <key>006NoExifDatetime</key><string>no capture time</string>
+  <key>006NoExifDatetimeNamed</key><string>%s has no capture time</string>
   <key>013PictureNotSupport</key><string>not supported</string>
+  <key>013PictureNotSupportNamed</key><string>%s is not supported</string>
+  <key>025FilesNotAdded</key><string>Not added:
+%s</string>
+  <key>026FolderNotPicture</key><string>%s is a folder</string>
+  <key>027PicturesOverLimit</key><string>%s over the limit</string>
+  <key>027PictureOverLimit</key><string>one over the limit</string>
 </dict></dict>
 </dict></plist>)";
 
@@ -188,6 +202,69 @@ TEST_F(JpegListCtrlTest, AddedContentsBecomeRowsAndErrorsFollowInOrder)
     EXPECT_EQ(thumbnails_, (std::vector<std::pair<int, int>>{
                                {100, 0x10000101}, {101, 0x20021104}, {102, 0x10000101}}));
     EXPECT_EQ(W(list_->GetColumnCaption(1)), L"Pictures");
+}
+
+// What an add left out is told by name and reason: one file in its own words, several in
+// one list (bounded, the rest counted), and the pictures past the map's limit once with
+// their count; the unnamed texts stay for refusals that name no file.
+TEST_F(JpegListCtrlTest, FilesLeftOutOfAnAddAreNamedWithTheirReasons)
+{
+    using R = ContentAddRefusal;
+    ContentAddRefusals many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back({XpString((L"/p/" + std::to_wstring(i) + L".jpg").c_str()),
+                        i == 0 ? R::kFolder : R::kNoCaptureTime});
+    many.push_back({L"/p/a.jpg", R::kOverLimit});
+    many.push_back({L"/p/b.jpg", R::kOverLimit});
+    std::wstring list = L"Not added:\n/p/0.jpg: folder";
+    for (int i = 1; i < 10; ++i)
+        list += L"\n/p/" + std::to_wstring(i) + L".jpg: no time";
+    list += L"\nand 2 more";
+    const struct
+    {
+        const char* what;
+        ContentAddRefusals refused;
+        int bits;
+        std::vector<std::wstring> texts;
+    } cases[] = {
+        {"no capture time",
+         {{L"/p/IMG_1.JPG", R::kNoCaptureTime}},
+         R::kNoCaptureTime,
+         {L"/p/IMG_1.JPG has no capture time"}},
+        {"not supported",
+         {{L"/p/notes.txt", R::kNotSupported}},
+         R::kNotSupported,
+         {L"/p/notes.txt is not supported"}},
+        {"a folder", {{L"/p/Trip", R::kFolder}}, R::kFolder, {L"/p/Trip is a folder"}},
+        {"two",
+         {{L"/p/gone.jpg", R::kNotFound}, {L"/p/x.txt", R::kNotSupported}},
+         R::kNotFound | R::kNotSupported,
+         {L"Not added:\n/p/gone.jpg: missing\n/p/x.txt: not supported"}},
+        {"many and over the limit",
+         many,
+         R::kFolder | R::kNoCaptureTime | R::kOverLimit,
+         {list, L"2 over the limit"}},
+        {"one over the limit",
+         {{L"/p/a.jpg", R::kOverLimit}},
+         R::kOverLimit,
+         {L"one over the limit"}},
+        {"nothing named", {}, R::kNoCaptureTime, {L"no capture time"}},
+    };
+    for (const auto& c : cases)
+    {
+        presenter_.texts.clear();
+        FromModelThread(
+            [&]
+            {
+                if (!c.refused.empty())
+                    list_->OnContentAddRefused(c.refused);
+                list_->OnContentAddEnd(c.bits);
+            });
+        EXPECT_TRUE(uitest::PumpUntil([&] { return presenter_.texts.size() >= c.texts.size(); }))
+            << c.what;
+        uitest::Pump();
+        EXPECT_EQ(presenter_.texts, c.texts) << c.what;
+    }
 }
 
 TEST_F(JpegListCtrlTest, ImportQuestionUnlessStartedWithFilesAfterTheLogDatabase)

@@ -4,6 +4,7 @@
 
 #include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 #include "ui/DlgNoGuarantee.h"
 #include "ui/DlgOverwrite.h"
@@ -63,6 +64,22 @@ TEST_F(SaveQuestionsTest, OverwriteQuestionTextsAndButtonsForOneFileOrSeveral)
         EXPECT_EQ(dialog.FindWindow(kOverwriteCopies)->GetLabel(), wxString(c.copies));
         EXPECT_EQ(dialog.FindWindow(kOverwriteCopies)->IsEnabled(), c.copyPossible);
     }
+}
+
+// Asked from the content pane at the window's right edge, the question still sits in the
+// middle of the window, not centred on the pane and past the window's edge.
+TEST_F(SaveQuestionsTest, TheQuestionSitsOverTheMiddleOfTheWindowNotOfThePane)
+{
+    wxFrame* window = frame_.Get();
+    window->SetSize(100, 100, 900, 600);
+    auto* pane = new wxPanel(window, wxID_ANY, wxPoint(700, 0), wxSize(200, 600));
+    window->Show();
+    uitest::Pump();
+    DlgOverwrite dialog(true, true, false, pane);
+    const wxRect area = window->GetScreenRect();
+    const wxRect question = dialog.GetRect();
+    EXPECT_NEAR(question.x + question.width / 2, area.x + area.width / 2, 1);
+    EXPECT_NEAR(question.y + question.height / 2, area.y + area.height / 2, 1);
 }
 
 TEST_F(SaveQuestionsTest, NoGuaranteeShowsOnlyTheFileNameAndTheFormsButtons)

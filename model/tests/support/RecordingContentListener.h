@@ -21,6 +21,13 @@ public:
     {
         Note("Added", position, contentId);
     }
+    void OnContentAddRefused(const ContentAddRefusals& refused) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const ContentAddRefusal& one : refused)
+            refused_.push_back(std::string(XpStringA(one.path).GetString()) + " " +
+                               std::to_string(one.reason));
+    }
     void OnContentAddEnd(int resultBits) override { Note("AddEnd", resultBits); }
     void OnContentSetEmpty() override { Note("SetEmpty"); }
     void OnContentRemoveBegin(int kind) override { Note("RemoveBegin", kind); }
@@ -32,6 +39,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         return calls_;
+    }
+    // The refused files as "path reason", in the order they were told.
+    std::vector<std::string> Refused()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return refused_;
     }
 
 private:
@@ -45,4 +58,5 @@ private:
 
     std::mutex mutex_;
     std::vector<std::string> calls_;
+    std::vector<std::string> refused_;
 };

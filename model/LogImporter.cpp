@@ -12,8 +12,8 @@
 #include "model/LogContinuation.h"
 #include "model/LogFileCheck.h"
 #include "model/LogHeader.h"
-#include "model/MakeUniqueFilePath.h"
 #include "model/LogRefusalReport.h"
+#include "model/MakeUniqueFilePath.h"
 #include "model/ShellFolders.h"
 
 namespace

@@ -620,11 +620,15 @@ XpError ExifSegmentEnd(XpAbstractFile& source, int64_t tiffHeader, int64_t* end)
 XpError HoldForeignNote(XpAbstractFile& source, XpTiffTagManager& tree, int64_t tiffHeader)
 {
     int64_t segmentEnd = 0;
-    const XpError error = ExifSegmentEnd(source, tiffHeader, &segmentEnd);
+    XpError error = ExifSegmentEnd(source, tiffHeader, &segmentEnd);
     if (error != XP_S_OK)
         return error;
-    return tree.HoldForeignNoteExtent(source, tiffHeader,
-                                      uint64_t(std::max<int64_t>(segmentEnd - tiffHeader, 0)));
+    std::string why;
+    error = tree.HoldForeignNoteExtent(
+        source, tiffHeader, uint64_t(std::max<int64_t>(segmentEnd - tiffHeader, 0)), &why);
+    if (!why.empty())
+        XpReportWriteRefusal(source.GetPath(), why);
+    return error;
 }
 
 // "Exif\0\0", the stored tree and the thumbnail copied from the source.

@@ -388,8 +388,8 @@ private:
         manager.foreignMakerNoteOffset = offset;
         const XpTiffTagDataBase* note = exif.FindTag(XP_TAG_MAKER_NOTE, false);
         if (offset != 0 && note != nullptr)
-            manager.foreignNoteReach =
-                XpMakerNoteReach::Find(file, base, manager.bigEndian, offset, note->GetDataSize());
+            manager.foreignNoteWalk =
+                XpMakerNoteReach::Walk(file, base, manager.bigEndian, offset, note->GetDataSize());
     }
 
     bool ParseIfd(XpTiffTagIFD& ifd, int64_t q, int depth, int64_t* next, const std::string& name,
@@ -771,30 +771,43 @@ void XpTiffTagManager::Clear()
 void XpTiffTagManager::ForgetForeignNote()
 {
     foreignMakerNoteOffset = 0;
-    foreignNoteReach.clear();
+    foreignNoteWalk = XpNoteWalk();
     foreignNoteExtent.clear();
     foreignNoteTrailer.clear();
+    foreignNoteBlockLength = 0;
 }
 
 XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t tiffHeader,
-                                                uint64_t blockLength)
+                                                uint64_t blockLength, std::string* why)
 {
     foreignNoteExtent.clear();
     foreignNoteTrailer.clear();
+    foreignNoteBlockLength = blockLength;
     const XpTiffTagDataBase* note = PinnedMakerNote();
     if (note == nullptr)
         return XP_S_OK;
     const uint64_t start = foreignMakerNoteOffset;
     const uint64_t declaredEnd = start + note->GetDataSize();
     uint64_t end = declaredEnd;
-    for (const XpByteRange& range : foreignNoteReach)
+    for (const XpNoteValue& value : foreignNoteWalk.values)
     {
+        const XpByteRange& range = value.range;
         if (range.End() <= blockLength)
+        {
             end = std::max(end, range.End());
+        }
         else if (range.offset >= blockLength)
-            foreignNoteTrailer.push_back(range);
+        {
+            foreignNoteTrailer.push_back(value);
+        }
         else
+        {
+            if (why != nullptr)
+                *why = "the maker note reaches " + std::to_string(range.length) + " bytes at " +
+                       std::to_string(range.offset) +
+                       " from the TIFF header, over the end of the EXIF segment";
             return XP_E_IMAGE_FAILED;
+        }
     }
     if (end == declaredEnd)
         return XP_S_OK;
@@ -804,6 +817,14 @@ XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t ti
     if (error != XP_S_OK)
         foreignNoteExtent.clear();
     return error;
+}
+
+std::vector<XpByteRange> XpTiffTagManager::GetForeignNoteTrailer() const
+{
+    std::vector<XpByteRange> ranges;
+    for (const XpNoteValue& value : foreignNoteTrailer)
+        ranges.push_back(value.range);
+    return ranges;
 }
 
 bool XpTiffTagManager::HasIFD() const
@@ -943,9 +964,10 @@ XpTiffTagManager* XpTiffTagManager::Clone() const
     copy->makerPreviewOffset = makerPreviewOffset;
     copy->makerPreviewLength = makerPreviewLength;
     copy->foreignMakerNoteOffset = foreignMakerNoteOffset;
-    copy->foreignNoteReach = foreignNoteReach;
+    copy->foreignNoteWalk = foreignNoteWalk;
     copy->foreignNoteExtent = foreignNoteExtent;
     copy->foreignNoteTrailer = foreignNoteTrailer;
+    copy->foreignNoteBlockLength = foreignNoteBlockLength;
     if (rootEntry)
     {
         XpTiffTagDataBase* root = rootEntry->Clone();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/XpDateTime.h"
@@ -89,15 +90,23 @@ public:
     // loaded block; 0 when the tree has none. Such notes count their own offsets from the
     // block's first byte, so Store writes the note back at this very offset.
     uint32_t GetForeignMakerNoteOffset() const { return foreignMakerNoteOffset; }
-    // Every range that note reaches, its declared bytes first (from the block's first byte).
-    const std::vector<XpByteRange>& GetForeignNoteReach() const { return foreignNoteReach; }
+    // How that note was read and every range it reaches (from the block's first byte).
+    const XpNoteWalk& GetForeignNoteWalk() const { return foreignNoteWalk; }
     // Takes from the file, where the loaded block of `blockLength` bytes began at
     // `tiffHeader`, the bytes the note reaches beyond its count inside the block, so that
     // Store keeps them in place with it. What the note reaches behind the block is left to
     // the picture's writer (GetForeignNoteTrailer). XP_E_IMAGE_FAILED when a range runs
-    // over the block's end: it can stay neither inside nor outside.
-    XpError HoldForeignNoteExtent(XpAbstractFile& file, int64_t tiffHeader, uint64_t blockLength);
-    const std::vector<XpByteRange>& GetForeignNoteTrailer() const { return foreignNoteTrailer; }
+    // over the block's end: it can stay neither inside nor outside (`why` says so).
+    XpError HoldForeignNoteExtent(XpAbstractFile& file, int64_t tiffHeader, uint64_t blockLength,
+                                  std::string* why = nullptr);
+    std::vector<XpByteRange> GetForeignNoteTrailer() const;
+    // The values behind the block with the offsets that lead to them.
+    const std::vector<XpNoteValue>& GetForeignNoteTrailerValues() const
+    {
+        return foreignNoteTrailer;
+    }
+    // The loaded block's length as HoldForeignNoteExtent was told it.
+    uint64_t GetForeignNoteBlockLength() const { return foreignNoteBlockLength; }
     XpMemoryFile& GetXmpData() { return xmpData; }
 
 private:
@@ -114,9 +123,10 @@ private:
     uint32_t makerPreviewOffset = 0;
     uint32_t makerPreviewLength = 0;
     uint32_t foreignMakerNoteOffset = 0;
-    std::vector<XpByteRange> foreignNoteReach;
+    XpNoteWalk foreignNoteWalk;
     std::vector<uint8_t> foreignNoteExtent; // the held bytes from the note's start on
-    std::vector<XpByteRange> foreignNoteTrailer;
+    std::vector<XpNoteValue> foreignNoteTrailer;
+    uint64_t foreignNoteBlockLength = 0;
     XpMemoryFile xmpData;
     bool complete = true;
     XpTiffTagFault fault;

@@ -13,8 +13,8 @@
 #include "media/XpTiffInPlace.h"
 #include "media/XpTiffTagData.h"
 #include "media/XpTiffTagDataIFD.h"
-#include "media/XpTiffTagIFD.h"
 #include "media/XpTiffTagFault.h"
+#include "media/XpTiffTagIFD.h"
 #include "media/XpTiffTagManager.h"
 
 namespace
@@ -634,7 +634,11 @@ XpError PlaceTrailer(XpAbstractFile& source, XpAbstractFile& target, const XpTif
     {
         const int64_t targetHeader = TiffHeaderOfTarget(target);
         if (targetHeader < 0 || sourceTiffHeader < 0)
+        {
+            XpReportWriteRefusal(source.GetPath(), "the maker note points behind the picture, "
+                                                   "and the new file has no EXIF segment first");
             return XP_E_IMAGE_FAILED;
+        }
         for (const XpNoteValue& value : tree->GetForeignNoteTrailerValues())
         {
             const int64_t at = sourceTiffHeader + int64_t(value.range.offset);
@@ -681,8 +685,8 @@ XpError RepointForeignNote(XpAbstractFile& source, XpAbstractFile& target,
                                : sourceTiffHeader + value.pointerAt + shift;
         uint8_t field[4];
         uint64_t got = 0;
-        if (target.Seek(at, XP_SEEK_BEGIN) != XP_S_OK ||
-            target.Read(field, 4, &got) != XP_S_OK || got != 4)
+        if (target.Seek(at, XP_SEEK_BEGIN) != XP_S_OK || target.Read(field, 4, &got) != XP_S_OK ||
+            got != 4)
             return XP_E_IMAGE_DATA;
         const int64_t moved = int64_t(Get32(field, !big)) + delta;
         if (moved < 0 || moved > int64_t(UINT32_MAX))

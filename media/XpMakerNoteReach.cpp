@@ -48,7 +48,8 @@ public:
     // The directory at `at` (reached through the offset at `pointerAt`, -1 for the note's
     // first) and all it reaches; false when the bytes there do not read as a directory of
     // this note counted this way.
-    bool Directory(int64_t at, int depth, int64_t pointerAt, std::vector<XpNoteValue>* out)
+    bool Directory(int64_t at, int depth, int64_t pointerAt, std::vector<XpNoteValue>* out,
+                   bool badCountAllowed = true)
     {
         if (depth > kMaxDepth || ifdCount_ >= kMaxIfds || ++tries_ > kMaxTries ||
             visited_.count(at) != 0 || at < noteStart_)
@@ -57,7 +58,7 @@ public:
         if (XpTiffIo::ReadAt(file_, at, countBytes, 2) != XP_S_OK)
             return false;
         const uint32_t n = XpTiffIo::Get16(countBytes, bigEndian_);
-        if (n == 0 || n > kMaxSegmentEntries)
+        if (n == 0 || (n > kMaxSegmentEntries && badCountAllowed))
             return depth > 0 && DirectoryAtNoteEnd(at, n, pointerAt, out);
         const int64_t tableEnd = at + 2 + 12 * int64_t(n) + 4;
         // The note's own directory lies within its declared bytes; what it reaches may not.
@@ -78,8 +79,9 @@ public:
         {
             const uint8_t* entry = &table[12 * i];
             const int64_t field = at + 2 + 12 * int64_t(i) + 8;
-            FollowDirectory(at, entry, field, depth, &found);
-            if (i + 1 < n)
+            const bool pair = i + 1 < n && IsStartAndLength(entry, entry + 12);
+            FollowDirectory(at, entry, field, depth, !pair, &found);
+            if (pair)
                 FollowPreview(entry, entry + 12, field, &found);
         }
         const uint32_t next = XpTiffIo::Get32(&table[12 * n], bigEndian_);
@@ -108,8 +110,7 @@ private:
     Entry Decode(const uint8_t* entry) const
     {
         Entry e{XpTiffIo::Get16(entry, bigEndian_), XpTiffIo::Get16(entry + 2, bigEndian_),
-                XpTiffIo::Get32(entry + 4, bigEndian_), XpTiffIo::Get32(entry + 8, bigEndian_),
-                0};
+                XpTiffIo::Get32(entry + 4, bigEndian_), XpTiffIo::Get32(entry + 8, bigEndian_), 0};
         e.size = uint64_t(e.count) * XpTiffTagDataBase::TypeSizeOf(e.type);
         return e;
     }
@@ -162,8 +163,9 @@ private:
     }
 
     // A single LONG or IFD value, or a block of bytes, that holds a directory of its own.
+    // The start of a start and length pair may be one, but is no bad directory's offset.
     void FollowDirectory(int64_t parent, const uint8_t* raw, int64_t field, int depth,
-                         std::vector<XpNoteValue>* found)
+                         bool badCountAllowed, std::vector<XpNoteValue>* found)
     {
         const Entry e = Decode(raw);
         int64_t at = -1;
@@ -172,18 +174,23 @@ private:
         else if (e.type == kTypeUndefined && e.size >= kSmallestIfd)
             at = base_ + int64_t(e.field);
         if (at >= 0 && at != parent)
-            Directory(at, depth + 1, field, found);
+            Directory(at, depth + 1, field, found, badCountAllowed);
     }
 
-    // Two LONG entries with neighbouring tags that give a JPEG picture's start and
-    // length: how cameras point at a preview.
+    // Two LONG entries with neighbouring tags: how cameras give a block's start and
+    // length.
+    bool IsStartAndLength(const uint8_t* first, const uint8_t* second) const
+    {
+        const Entry start = Decode(first), length = Decode(second);
+        return start.type == kTypeLong && length.type == kTypeLong && start.count == 1 &&
+               length.count == 1 && length.tag == start.tag + 1 && length.field != 0;
+    }
+
+    // Such a pair that gives a JPEG picture: how cameras point at a preview.
     void FollowPreview(const uint8_t* first, const uint8_t* second, int64_t field,
                        std::vector<XpNoteValue>* found)
     {
         const Entry start = Decode(first), length = Decode(second);
-        if (start.type != kTypeLong || length.type != kTypeLong || start.count != 1 ||
-            length.count != 1 || length.tag != start.tag + 1 || length.field == 0)
-            return;
         const int64_t at = base_ + int64_t(start.field);
         uint8_t soi[2];
         if (!InNoteReach(at, length.field) || XpTiffIo::ReadAt(file_, at, soi, 2) != XP_S_OK ||
@@ -253,20 +260,19 @@ bool Read(XpAbstractFile& file, int64_t tiffHeader, XpNoteWalk* walk, int* direc
     // is that value's.
     const auto insideAnother = [&found](const XpNoteValue& v)
     {
-        return v.range.length == 2 &&
-               std::any_of(found.begin(), found.end(),
-                           [&v](const XpNoteValue& w)
-                           {
-                               return w.range.length > 2 && w.range.offset <= v.range.offset &&
-                                      v.range.End() <= w.range.End();
-                           });
+        return v.range.length == 2 && std::any_of(found.begin(), found.end(),
+                                                  [&v](const XpNoteValue& w)
+                                                  {
+                                                      return w.range.length > 2 &&
+                                                             w.range.offset <= v.range.offset &&
+                                                             v.range.End() <= w.range.End();
+                                                  });
     };
     walk->values.clear();
     for (const XpNoteValue& v : found)
         if (!insideAnother(v))
-            walk->values.push_back(
-            {{v.range.offset - uint64_t(tiffHeader), v.range.length},
-             v.pointerAt < 0 ? -1 : v.pointerAt - tiffHeader});
+            walk->values.push_back({{v.range.offset - uint64_t(tiffHeader), v.range.length},
+                                    v.pointerAt < 0 ? -1 : v.pointerAt - tiffHeader});
     return true;
 }
 

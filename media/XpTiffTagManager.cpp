@@ -192,6 +192,7 @@ private:
     {
         if (manager.fault.kind == XpTiffTagFaultKind::None)
             manager.fault = XpTiffTagFault{kind, ifd, entry, tag};
+        manager.faults.push_back(XpTiffTagFault{kind, ifd, entry, tag});
         return false;
     }
 
@@ -756,6 +757,7 @@ bool XpTiffTagManager::Create()
     rootEntry = std::make_unique<XpTiffTagDataIFD>(0);
     complete = true;
     fault = XpTiffTagFault();
+    faults.clear();
     ForgetForeignNote();
     return true;
 }
@@ -765,7 +767,19 @@ void XpTiffTagManager::Clear()
     rootEntry.reset();
     complete = true;
     fault = XpTiffTagFault();
+    faults.clear();
     ForgetForeignNote();
+}
+
+void XpTiffTagManager::ForgetFaultsUnder(const std::string& ifd)
+{
+    std::erase_if(faults,
+                  [&ifd](const XpTiffTagFault& f) {
+                      return f.ifd == ifd || f.ifd.rfind(ifd + "/", 0) == 0 ||
+                             f.ifd.rfind(ifd + "[", 0) == 0;
+                  });
+    fault = faults.empty() ? XpTiffTagFault() : faults.front();
+    complete = faults.empty();
 }
 
 void XpTiffTagManager::ForgetForeignNote()
@@ -961,6 +975,7 @@ XpTiffTagManager* XpTiffTagManager::Clone() const
     copy->bigEndian = bigEndian;
     copy->complete = complete;
     copy->fault = fault;
+    copy->faults = faults;
     copy->makerPreviewOffset = makerPreviewOffset;
     copy->makerPreviewLength = makerPreviewLength;
     copy->foreignMakerNoteOffset = foreignMakerNoteOffset;

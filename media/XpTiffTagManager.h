@@ -60,6 +60,10 @@ public:
     bool IsComplete() const { return complete; }
     // Where a loaded block stopped being read (kind None for a tree read whole).
     const XpTiffTagFault& GetFault() const { return fault; }
+    // Forgets what could not be read in the IFD on the way `ifd` ("IFD0/GPS", "IFD2") and
+    // below it, for a caller that replaces or drops that IFD whole; the tree counts as
+    // read whole again when nothing else stopped the reading.
+    void ForgetFaultsUnder(const std::string& ifd);
 
     XpTiffTagIFD* GetIFD(size_t index) const;
     XpTiffTagIFD* GetExifIFD() const;
@@ -130,6 +134,7 @@ private:
     XpMemoryFile xmpData;
     bool complete = true;
     XpTiffTagFault fault;
+    std::vector<XpTiffTagFault> faults; // every place the reading stopped short, in order
 };
 
 // The EXIF date form "YYYY:MM:DD hh:mm:ss" (19 characters).

@@ -23,6 +23,7 @@ constexpr int kMaxDepth = 4;
 constexpr int kMaxIfds = 64;
 constexpr int kMaxTries = 4096; // places looked at as directories, for crafted notes
 constexpr size_t kSmallestIfd = 2 + 12 + 4;
+constexpr int64_t kTiffHeaderSize = 8;
 constexpr size_t kEmptyIfd = 2 + 4;
 // More entries than an APP1 segment of 64 KiB can hold.
 constexpr uint32_t kMaxSegmentEntries = (65535 - 2 - 4) / 12;
@@ -38,10 +39,10 @@ constexpr uint8_t kPreviewFirstBytes[] = {0xFF, 0x02};
 class NoteWalker
 {
 public:
-    NoteWalker(XpAbstractFile& file, int64_t base, bool bigEndian, int64_t noteStart,
-               int64_t noteEnd)
-        : file_(file), fileSize_(XpTiffIo::Size(file)), base_(base), bigEndian_(bigEndian),
-          noteStart_(noteStart), noteEnd_(noteEnd)
+    NoteWalker(XpAbstractFile& file, int64_t tiffHeader, int64_t base, bool bigEndian,
+               int64_t noteStart, int64_t noteEnd)
+        : file_(file), fileSize_(XpTiffIo::Size(file)), blockStart_(tiffHeader + kTiffHeaderSize),
+          base_(base), bigEndian_(bigEndian), noteStart_(noteStart), noteEnd_(noteEnd)
     {
     }
 
@@ -140,8 +141,9 @@ private:
     }
 
     // An entry of a known type whose value, when it lies outside the entry, lies inside
-    // the file, not before the note and not over the entry table of its directory (for
-    // the note's first directory: behind it, where cameras write values).
+    // the file behind the TIFF header and not over the entry table of its directory (nor,
+    // for the note's first directory, over the note's signature: some cameras put values
+    // before the note, none between its first byte and its directory's end).
     bool Value(const uint8_t* raw, int64_t field, int64_t table, int64_t tableEnd, int depth,
                std::vector<XpNoteValue>* found)
     {
@@ -151,10 +153,11 @@ private:
         if (e.size <= 4)
             return true;
         const int64_t at = base_ + int64_t(e.field);
-        if (!InNoteReach(at, e.size))
+        if (at < blockStart_ || fileSize_ < 0 || uint64_t(at) + e.size > uint64_t(fileSize_))
             return false;
-        const bool overTable = at < tableEnd && at + int64_t(e.size) > table;
-        if (overTable || (depth == 0 && at < tableEnd))
+        // Some makers leave out the next-directory offset; values then start in its place.
+        const int64_t from = depth == 0 ? noteStart_ : table;
+        if (at < tableEnd - 4 && at + int64_t(e.size) > from)
             return false;
         if (depth == 0)
             firstValueGap_ = std::min(firstValueGap_.value_or(INT64_MAX), at - tableEnd);
@@ -203,6 +206,7 @@ private:
 
     XpAbstractFile& file_;
     const int64_t fileSize_;
+    const int64_t blockStart_;
     const int64_t base_;
     const bool bigEndian_;
     const int64_t noteStart_;
@@ -246,7 +250,7 @@ bool Read(XpAbstractFile& file, int64_t tiffHeader, XpNoteWalk* walk, int* direc
 {
     const int64_t noteStart = tiffHeader + int64_t(walk->declared.offset);
     const int64_t directory = tiffHeader + int64_t(walk->directory);
-    NoteWalker walker(file, tiffHeader + walk->base, walk->bigEndian, noteStart,
+    NoteWalker walker(file, tiffHeader, tiffHeader + walk->base, walk->bigEndian, noteStart,
                       noteStart + int64_t(walk->declared.length));
     std::vector<XpNoteValue> found;
     if (!walker.Directory(directory, 0, -1, &found))
@@ -276,16 +280,24 @@ bool Read(XpAbstractFile& file, int64_t tiffHeader, XpNoteWalk* walk, int* direc
     return true;
 }
 
+// Values that start at the directory's end, or in place of a next-directory offset the
+// maker left out, or after a few bytes of padding.
+bool RightBehind(int64_t gap)
+{
+    return gap >= -4 && gap <= 4;
+}
+
 // The better of two readings: more directories read (a wrong base leads sub-directory
-// offsets astray), then more entries, then values that start closer behind the directory
-// (a wrong base shifts them all by the same distance), then the earlier.
+// offsets astray), then more entries, then values that start right behind the directory,
+// as cameras write them (a wrong base shifts them all by the same distance), then the
+// earlier: offsets from the TIFF header, as most makers count them.
 bool Better(const Reading& a, const Reading& b)
 {
     if (a.directories != b.directories)
         return a.directories > b.directories;
     if (a.entries != b.entries)
         return a.entries > b.entries;
-    return a.gap < b.gap;
+    return RightBehind(a.gap) && !RightBehind(b.gap);
 }
 
 } // namespace

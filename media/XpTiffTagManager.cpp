@@ -566,8 +566,9 @@ public:
     // still fits goes before the note, whatever its order, since a note that also points
     // behind the picture leaves the block no room to grow.
     PinnedWriter(bool bigEndian, const XpTiffTagDataBase& pinned, uint32_t pinOffset,
-                 const std::vector<uint8_t>& extent, bool roomFirst)
-        : bigEndian(bigEndian), pinned(pinned), pinStart(pinOffset), extent(extent),
+                 const std::vector<uint8_t>& extent, const std::vector<HeldBytes>& held,
+                 bool roomFirst)
+        : bigEndian(bigEndian), pinned(pinned), pinStart(pinOffset), extent(extent), held(held),
           roomFirst(roomFirst),
           after((uint64_t(pinOffset) +
                  std::max<uint64_t>(PaddedLength(pinned.GetDataSize()), extent.size()) + 1) &
@@ -595,6 +596,8 @@ public:
         XpTiffIo::Put32(&block[4], count > 0 ? Offset(root.GetChild(0)) : 8, bigEndian);
         for (size_t k = 0; k < count; ++k)
             EmitIfd(block, *root.GetChild(k), k + 1 < count ? Offset(root.GetChild(k + 1)) : 0);
+        for (const HeldBytes& h : held)
+            std::copy(h.bytes.begin(), h.bytes.end(), block.begin() + int64_t(h.offset));
         std::copy(extent.begin(), extent.end(), block.begin() + int64_t(pinStart));
         return block;
     }
@@ -621,13 +624,26 @@ private:
     // gap before the note while it fits and the note has not been passed, else behind it.
     uint64_t Take(uint64_t size, uint64_t* sequential)
     {
-        uint64_t* cursor =
-            sequential
-                ? sequential
-                : ((!pinPlaced || roomFirst) && before + size <= pinStart ? &before : &after);
+        uint64_t* cursor = sequential;
+        if (cursor == nullptr)
+        {
+            before = ClearOfHeld(before, size);
+            cursor = (!pinPlaced || roomFirst) && before + size <= pinStart ? &before : &after;
+        }
         const uint64_t place = *cursor;
         *cursor += size;
         return place;
+    }
+
+    // The first even place from `at` where `size` bytes overlap none of the held bytes.
+    uint64_t ClearOfHeld(uint64_t at, uint64_t size) const
+    {
+        for (const HeldBytes& h : held)
+        {
+            if (at < h.offset + h.bytes.size() && at + size > h.offset)
+                at = (h.offset + h.bytes.size() + 1) & ~uint64_t(1);
+        }
+        return at;
     }
 
     void PlanIfd(const XpTiffTagIFD& ifd, uint64_t* sequential)
@@ -739,6 +755,7 @@ private:
     const XpTiffTagDataBase& pinned;
     const uint64_t pinStart;
     const std::vector<uint8_t>& extent;
+    const std::vector<HeldBytes>& held;
     const bool roomFirst;
     uint64_t before = 8;
     uint64_t after;
@@ -787,6 +804,7 @@ void XpTiffTagManager::ForgetForeignNote()
     foreignMakerNoteOffset = 0;
     foreignNoteWalk = XpNoteWalk();
     foreignNoteExtent.clear();
+    foreignNoteBefore.clear();
     foreignNoteTrailer.clear();
     foreignNoteBlockLength = 0;
 }
@@ -795,6 +813,7 @@ XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t ti
                                                 uint64_t blockLength, std::string* why)
 {
     foreignNoteExtent.clear();
+    foreignNoteBefore.clear();
     foreignNoteTrailer.clear();
     foreignNoteBlockLength = blockLength;
     const XpTiffTagDataBase* note = PinnedMakerNote();
@@ -803,10 +822,15 @@ XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t ti
     const uint64_t start = foreignMakerNoteOffset;
     const uint64_t declaredEnd = start + note->GetDataSize();
     uint64_t end = declaredEnd;
+    std::vector<XpByteRange> before;
     for (const XpNoteValue& value : foreignNoteWalk.values)
     {
         const XpByteRange& range = value.range;
-        if (range.End() <= blockLength)
+        if (range.End() <= blockLength && range.offset < start)
+        {
+            before.push_back({range.offset, std::min(range.End(), start) - range.offset});
+        }
+        else if (range.End() <= blockLength)
         {
             end = std::max(end, range.End());
         }
@@ -823,6 +847,8 @@ XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t ti
             return XP_E_IMAGE_FAILED;
         }
     }
+    if (XpError error = HoldBefore(file, tiffHeader, std::move(before)); error != XP_S_OK)
+        return error;
     if (end == declaredEnd)
         return XP_S_OK;
     foreignNoteExtent.resize(size_t(end - start));
@@ -831,6 +857,35 @@ XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t ti
     if (error != XP_S_OK)
         foreignNoteExtent.clear();
     return error;
+}
+
+XpError XpTiffTagManager::HoldBefore(XpAbstractFile& file, int64_t tiffHeader,
+                                     std::vector<XpByteRange> ranges)
+{
+    // Overlapping and touching ranges are held as one.
+    std::sort(ranges.begin(), ranges.end(),
+              [](const XpByteRange& a, const XpByteRange& b) { return a.offset < b.offset; });
+    std::vector<XpByteRange> merged;
+    for (const XpByteRange& r : ranges)
+    {
+        if (!merged.empty() && r.offset <= merged.back().End())
+            merged.back().length = std::max(merged.back().End(), r.End()) - merged.back().offset;
+        else
+            merged.push_back(r);
+    }
+    for (const XpByteRange& r : merged)
+    {
+        HeldBytes held{r.offset, std::vector<uint8_t>(size_t(r.length))};
+        if (XpError error = XpTiffIo::ReadAt(file, tiffHeader + int64_t(r.offset),
+                                             held.bytes.data(), held.bytes.size());
+            error != XP_S_OK)
+        {
+            foreignNoteBefore.clear();
+            return error;
+        }
+        foreignNoteBefore.push_back(std::move(held));
+    }
+    return XP_S_OK;
 }
 
 std::vector<XpByteRange> XpTiffTagManager::GetForeignNoteTrailer() const
@@ -908,7 +963,7 @@ uint64_t XpTiffTagManager::GetStoreSize()
     if (const XpTiffTagDataBase* note = PinnedMakerNote())
     {
         PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset, foreignNoteExtent,
-                            !foreignNoteTrailer.empty());
+                            foreignNoteBefore, !foreignNoteTrailer.empty());
         return writer.Plan(*rootEntry) ? writer.Size() : 0;
     }
     uint64_t total = 8;
@@ -928,7 +983,7 @@ uint32_t XpTiffTagManager::Store(XpAbstractFile& file)
     if (const XpTiffTagDataBase* note = PinnedMakerNote())
     {
         PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset, foreignNoteExtent,
-                            !foreignNoteTrailer.empty());
+                            foreignNoteBefore, !foreignNoteTrailer.empty());
         writer.Plan(*rootEntry);
         const std::vector<uint8_t> block = writer.Emit(*rootEntry);
         XpTiffIo::Write(file, block.data(), block.size());
@@ -981,6 +1036,7 @@ XpTiffTagManager* XpTiffTagManager::Clone() const
     copy->foreignMakerNoteOffset = foreignMakerNoteOffset;
     copy->foreignNoteWalk = foreignNoteWalk;
     copy->foreignNoteExtent = foreignNoteExtent;
+    copy->foreignNoteBefore = foreignNoteBefore;
     copy->foreignNoteTrailer = foreignNoteTrailer;
     copy->foreignNoteBlockLength = foreignNoteBlockLength;
     if (rootEntry)

@@ -97,8 +97,9 @@ public:
     // How that note was read and every range it reaches (from the block's first byte).
     const XpNoteWalk& GetForeignNoteWalk() const { return foreignNoteWalk; }
     // Takes from the file, where the loaded block of `blockLength` bytes began at
-    // `tiffHeader`, the bytes the note reaches beyond its count inside the block, so that
-    // Store keeps them in place with it. What the note reaches behind the block is left to
+    // `tiffHeader`, the bytes the note reaches beyond its count inside the block (behind
+    // it, and before it where cameras put values there), so that Store keeps them in place
+    // with it. What the note reaches behind the block is left to
     // the picture's writer (GetForeignNoteTrailer). XP_E_IMAGE_FAILED when a range runs
     // over the block's end: it can stay neither inside nor outside (`why` says so).
     XpError HoldForeignNoteExtent(XpAbstractFile& file, int64_t tiffHeader, uint64_t blockLength,
@@ -119,6 +120,7 @@ private:
     class PinnedWriter;
 
     void ForgetForeignNote();
+    XpError HoldBefore(XpAbstractFile& file, int64_t tiffHeader, std::vector<XpByteRange> ranges);
     // The Exif IFD's foreign MakerNote entry that must keep its offset, or null.
     const XpTiffTagDataBase* PinnedMakerNote() const;
 
@@ -129,6 +131,13 @@ private:
     uint32_t foreignMakerNoteOffset = 0;
     XpNoteWalk foreignNoteWalk;
     std::vector<uint8_t> foreignNoteExtent; // the held bytes from the note's start on
+    // Bytes the note reaches before its start, held where they were.
+    struct HeldBytes
+    {
+        uint64_t offset = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<HeldBytes> foreignNoteBefore;
     std::vector<XpNoteValue> foreignNoteTrailer;
     uint64_t foreignNoteBlockLength = 0;
     XpMemoryFile xmpData;

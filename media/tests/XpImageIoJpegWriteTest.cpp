@@ -438,6 +438,7 @@ TEST_F(JpegWriteTest, AMakerNoteKeepsAllItReachesBeyondItsCount)
         {"directory at the note's end", FarNote::TrailingIfd, 0, "FilmType"},
         {"empty directory at the note's end", FarNote::EmptyIfdAtEnd, 0, "NEFBitDepth"},
         {"offsets from the note's first byte", FarNote::OffsetsFromNoteStart, 0, "SerialNumber"},
+        {"a value before the note", FarNote::ValueBeforeNote, 0, "CreativeStyle"},
         {"preview behind the picture", FarNote::PreviewAfterPicture, 1200, "CameraSettingsVersion"},
     };
     const bool exiftool = HaveExiftool();

@@ -108,6 +108,23 @@ uint32_t PreviewWithTheCamerasFirstByte(TiffBytes& b)
     return 30;
 }
 
+// A value before the note, counted from the TIFF header, as some cameras write it.
+uint32_t ValueBeforeTheNote(TiffBytes& b)
+{
+    b.Patch32(60, 0x49524553); // "SERI" in the little-endian block
+    b.Patch32(64, 0x00314C41); // "AL1\0"
+    b.U16(1).Entry(0x0101, 2, 8, 60).U32(0);
+    return 18;
+}
+
+// A directory without the next-directory offset, its value starting in that place.
+uint32_t NoNextDirectoryOffset(TiffBytes& b)
+{
+    b.U16(1).Entry(0x0101, 2, 8, kNoteAt + 14);
+    b.Text(std::string("SERIAL1", 8));
+    return 22;
+}
+
 // A value said to lie far behind the end of the file.
 uint32_t ValueOutsideTheFile(TiffBytes& b)
 {
@@ -180,6 +197,10 @@ TEST(XpMakerNoteReach, FindsWhatTheNoteReaches)
          UnreadableDirectoryAtTheEnd,
          {{kNoteAt, 18}, {kNoteAt, 18}, {kNoteAt + 22, 2}}},
         {"zeros inside the note", ZerosInsideTheNote, {{kNoteAt, 30}, {kNoteAt, 18}}},
+        {"a value before the note", ValueBeforeTheNote, {{kNoteAt, 18}, {kNoteAt, 18}, {60, 8}}},
+        {"no next-directory offset",
+         NoNextDirectoryOffset,
+         {{kNoteAt, 22}, {kNoteAt, 18}, {kNoteAt + 14, 8}}},
         {"preview with the camera's first byte",
          PreviewWithTheCamerasFirstByte,
          {{kNoteAt, 30}, {kNoteAt, 30}, {kNoteAt + 30, 4}}},

@@ -181,19 +181,30 @@ Note NikonNote(Layout& l, const FarNoteSpec& spec, const std::string& preview)
 }
 
 // "SONY DSC " and three zero bytes, then a directory whose entry 0x2001 points at a block
-// elsewhere (patched in once its place is known).
-Note SonyNote(Layout& l, const std::string& block)
+// elsewhere (patched in once its place is known), or whose CreativeStyle is the text at
+// `before`, ahead of the note.
+Note SonyNote(Layout& l, const std::string& block, const XpByteRange& before)
 {
     const size_t start = l.Size();
     l.Bytes().Text(std::string("SONY DSC \0\0\0", 12));
-    const auto main = l.Directory(0, {{0x0102, kLong, 1, l.Longs({2})},
-                                      {0x1003, kLong, 4, l.Longs({0, 0, 0, 0})},
-                                      {0x2001, kUndefined, uint32_t(block.size()), {}, true},
-                                      {0xb000, kShort, 2, l.Shorts({0x0102, 0x0304})},
-                                      {0xb001, kShort, 1, l.Shorts({294})}});
+    std::vector<Field> fields = {{0x0102, kLong, 1, l.Longs({2})},
+                                 {0x1003, kLong, 4, l.Longs({0, 0, 0, 0})}};
+    if (!block.empty())
+        fields.push_back({0x2001, kUndefined, uint32_t(block.size()), {}, true});
+    fields.push_back({0xb000, kShort, 2, l.Shorts({0x0102, 0x0304})});
+    fields.push_back({0xb001, kShort, 1, l.Shorts({294})});
+    if (before.length != 0)
+        fields.push_back({0xb020, kAscii, uint32_t(before.length), {}, true});
+    const auto main = l.Directory(0, fields);
     Note note;
     note.reached.push_back({"maker note", {start, l.Size() - start}});
-    note.previewField = main[2];
+    if (!block.empty())
+        note.previewField = main[2];
+    if (before.length != 0)
+    {
+        l.Bytes().Patch32(main.back(), uint32_t(before.offset));
+        note.reached.push_back({"CreativeStyle", before});
+    }
     return note;
 }
 
@@ -222,8 +233,9 @@ FarNoteFile BuildFarNoteFile(const FarNoteSpec& spec)
     const bool olympus = spec.kind == FarNote::SubIfdsBehind ||
                          spec.kind == FarNote::PreviewAfterPicture ||
                          spec.kind == FarNote::OffsetsFromNoteStart;
-    const bool sony = spec.kind == FarNote::PreviewInMultiPicture;
-    if (sony)
+    const bool sony =
+        spec.kind == FarNote::PreviewInMultiPicture || spec.kind == FarNote::ValueBeforeNote;
+    if (spec.kind == FarNote::PreviewInMultiPicture)
     {
         // A camera's preview block: a header of its own, then the picture.
         file.makerBlock = std::string(32, '\x11') + file.preview;
@@ -241,15 +253,19 @@ FarNoteFile BuildFarNoteFile(const FarNoteSpec& spec)
     l.Bytes().Patch32(ifd0[1] - 4, uint32_t(model.size() + 1));
     l.Value(0, ifd0[0], Layout::Text(make, make.size() + 1));
     l.Value(0, ifd0[1], Layout::Text(model, model.size() + 1));
-    l.Point(0, ifd0[3]);
+    const size_t exifAt = l.Point(0, ifd0[3]);
+    // DateTimeOriginal's text lies right behind the Exif IFD's three entries.
+    const XpByteRange dateTimeOriginal = {exifAt + 2 + 3 * 12 + 4, 20};
     const auto exif = l.Directory(0, {{36864, kUndefined, 4, Layout::Text("0221", 4)},
                                       {36867, kAscii, 20, Layout::Text("2009:03:07 14:05:09", 20)},
                                       {37500, kUndefined, 0, {}}});
     l.Bytes().PadTo(std::max<size_t>(l.Size(), spec.noteAt));
     const size_t noteStart = l.Point(0, exif[2]);
-    Note note = olympus ? OlympusNote(l, spec, file.preview.size())
-                : sony  ? SonyNote(l, file.makerBlock)
-                        : NikonNote(l, spec, file.preview);
+    Note note =
+        olympus ? OlympusNote(l, spec, file.preview.size())
+        : sony  ? SonyNote(l, file.makerBlock,
+                          spec.kind == FarNote::ValueBeforeNote ? dateTimeOriginal : XpByteRange{})
+                : NikonNote(l, spec, file.preview);
     l.Bytes().Patch32(exif[2] - 4, uint32_t(note.reached[0].second.length));
     EXPECT_EQ(note.reached[0].second.offset, noteStart);
     file.reached = note.reached;
@@ -257,7 +273,7 @@ FarNoteFile BuildFarNoteFile(const FarNoteSpec& spec)
     JpegSpec picture;
     picture.jfif = spec.jfif;
     picture.markers = {{0xE1, SegmentOf(l.Bytes())}};
-    if (sony)
+    if (spec.kind == FarNote::PreviewInMultiPicture)
     {
         // The block lies in a comment of the multi-picture image behind the primary one.
         JpegSpec dependent;

@@ -31,6 +31,8 @@ enum class FarNote
     // A "SONY DSC " note whose entry 0x2001 holds a preview block inside the multi-picture
     // image that follows the primary picture.
     PreviewInMultiPicture,
+    // A "SONY DSC " note one of whose values lies before it, in the Exif IFD's values.
+    ValueBeforeNote,
 };
 
 struct FarNoteSpec

@@ -34,6 +34,13 @@ constexpr int64_t kEmptyIfdReach = 256;
 // start-of-image marker; readers take it as one.
 constexpr uint8_t kPreviewFirstBytes[] = {0xFF, 0x02};
 
+// Values that start at the directory's end, or in place of a next-directory offset the
+// maker left out, or after a few bytes of padding.
+bool RightBehind(int64_t gap)
+{
+    return gap >= -4 && gap <= 4;
+}
+
 // Walks the directories of one note. Every offset counts from `base`; positions are the
 // file's.
 class NoteWalker
@@ -171,13 +178,46 @@ private:
                          bool badCountAllowed, std::vector<XpNoteValue>* found)
     {
         const Entry e = Decode(raw);
-        int64_t at = -1;
+        const int64_t at = base_ + int64_t(e.field);
+        if (at == parent)
+            return;
         if ((e.type == kTypeLong || e.type == kTypeIfd) && e.count == 1)
-            at = base_ + int64_t(e.field);
-        else if (e.type == kTypeUndefined && e.size >= kSmallestIfd)
-            at = base_ + int64_t(e.field);
-        if (at >= 0 && at != parent)
+        {
             Directory(at, depth + 1, field, found, badCountAllowed);
+        }
+        else if (e.type == kTypeUndefined && e.size >= kSmallestIfd)
+        {
+            // Some makers count the offsets inside such a block from its own first byte:
+            // then its values start right behind its directory that way.
+            const int64_t noteBase = base_;
+            if (!ValuesRightBehind(at, noteBase) && ValuesRightBehind(at, at))
+                base_ = at;
+            Directory(at, depth + 1, field, found, badCountAllowed);
+            base_ = noteBase;
+        }
+    }
+
+    // Whether the first out-of-line value of the directory at `at`, its offsets counted
+    // from `base`, starts right behind its entry table.
+    bool ValuesRightBehind(int64_t at, int64_t base) const
+    {
+        uint8_t countBytes[2];
+        if (XpTiffIo::ReadAt(file_, at, countBytes, 2) != XP_S_OK)
+            return false;
+        const uint32_t n = XpTiffIo::Get16(countBytes, bigEndian_);
+        if (n == 0 || n > kMaxEntries)
+            return false;
+        std::vector<uint8_t> table(12 * n);
+        if (XpTiffIo::ReadAt(file_, at + 2, table.data(), table.size()) != XP_S_OK)
+            return false;
+        std::optional<int64_t> first;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const Entry e = Decode(&table[12 * i]);
+            if (e.size > 4)
+                first = std::min(first.value_or(INT64_MAX), base + int64_t(e.field));
+        }
+        return first && RightBehind(*first - (at + 2 + 12 * int64_t(n) + 4));
     }
 
     // Two LONG entries with neighbouring tags: how cameras give a block's start and
@@ -207,7 +247,7 @@ private:
     XpAbstractFile& file_;
     const int64_t fileSize_;
     const int64_t blockStart_;
-    const int64_t base_;
+    int64_t base_; // the note's, or a block's whose offsets count from its own start
     const bool bigEndian_;
     const int64_t noteStart_;
     const int64_t noteEnd_;
@@ -278,13 +318,6 @@ bool Read(XpAbstractFile& file, int64_t tiffHeader, XpNoteWalk* walk, int* direc
             walk->values.push_back({{v.range.offset - uint64_t(tiffHeader), v.range.length},
                                     v.pointerAt < 0 ? -1 : v.pointerAt - tiffHeader});
     return true;
-}
-
-// Values that start at the directory's end, or in place of a next-directory offset the
-// maker left out, or after a few bytes of padding.
-bool RightBehind(int64_t gap)
-{
-    return gap >= -4 && gap <= 4;
 }
 
 // The better of two readings: more directories read (a wrong base leads sub-directory

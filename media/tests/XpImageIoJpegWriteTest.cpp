@@ -428,7 +428,7 @@ TEST_F(JpegWriteTest, AMakerNoteKeepsAllItReachesBeyondItsCount)
         const char* name;
         FarNote kind;
         uint32_t noteAt;
-        const char* farTag; // a maker-note tag that lies behind the count
+        const char* farTag; // a maker-note tag that lies behind the count (null: none read)
     } cases[] = {
         {"sub-directories behind the count", FarNote::SubIfdsBehind, 0, "SerialNumber"},
         {"sub-directories behind the count, room before", FarNote::SubIfdsBehind, 1200,
@@ -439,6 +439,7 @@ TEST_F(JpegWriteTest, AMakerNoteKeepsAllItReachesBeyondItsCount)
         {"empty directory at the note's end", FarNote::EmptyIfdAtEnd, 0, "NEFBitDepth"},
         {"offsets from the note's first byte", FarNote::OffsetsFromNoteStart, 0, "SerialNumber"},
         {"a value before the note", FarNote::ValueBeforeNote, 0, "CreativeStyle"},
+        {"a block whose offsets count from its start", FarNote::BlockRelativeValue, 0, nullptr},
         {"preview behind the picture", FarNote::PreviewAfterPicture, 1200, "CameraSettingsVersion"},
     };
     const bool exiftool = HaveExiftool();
@@ -456,7 +457,10 @@ TEST_F(JpegWriteTest, AMakerNoteKeepsAllItReachesBeyondItsCount)
             {
                 tags = MakerNoteTags(path);
                 warnings = RunExiftool("-a -s -s -s -Warning '" + path + "'");
-                ASSERT_NE(tags.find(c.farTag), std::string::npos);
+                if (c.farTag != nullptr)
+                {
+                    ASSERT_NE(tags.find(c.farTag), std::string::npos);
+                }
                 if (hasPreview)
                 {
                     ASSERT_EQ(RunExiftool("-b -PreviewImage '" + path + "'"), source.preview);

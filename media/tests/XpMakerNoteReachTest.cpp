@@ -125,6 +125,16 @@ uint32_t NoNextDirectoryOffset(TiffBytes& b)
     return 22;
 }
 
+// A sub-directory in a block of bytes whose offsets count from the block's first byte;
+// its value runs four bytes past the note's declared count.
+uint32_t BlockWithOffsetsOfItsOwn(TiffBytes& b)
+{
+    b.U16(1).Entry(0xfc05, 7, 18, kNoteAt + 18).U32(0);
+    b.U16(1).Entry(0x0001, 2, 8, 18).U32(0);
+    b.Text(std::string("SERIAL1", 8));
+    return 40;
+}
+
 // A value said to lie far behind the end of the file.
 uint32_t ValueOutsideTheFile(TiffBytes& b)
 {
@@ -198,6 +208,9 @@ TEST(XpMakerNoteReach, FindsWhatTheNoteReaches)
          {{kNoteAt, 18}, {kNoteAt, 18}, {kNoteAt + 22, 2}}},
         {"zeros inside the note", ZerosInsideTheNote, {{kNoteAt, 30}, {kNoteAt, 18}}},
         {"a value before the note", ValueBeforeTheNote, {{kNoteAt, 18}, {kNoteAt, 18}, {60, 8}}},
+        {"a block with offsets of its own",
+         BlockWithOffsetsOfItsOwn,
+         {{kNoteAt, 40}, {kNoteAt, 18}, {kNoteAt + 18, 18}, {kNoteAt + 18, 18}, {kNoteAt + 36, 8}}},
         {"no next-directory offset",
          NoNextDirectoryOffset,
          {{kNoteAt, 22}, {kNoteAt, 18}, {kNoteAt + 14, 8}}},

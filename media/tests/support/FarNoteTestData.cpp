@@ -208,6 +208,24 @@ Note SonyNote(Layout& l, const std::string& block, const XpByteRange& before)
     return note;
 }
 
+// A directory of two entries, the second a block of bytes holding a directory whose
+// offsets count from the block's start; the note declares its bytes up to four bytes
+// short of that directory's value.
+Note BlockNote(Layout& l)
+{
+    const size_t start = l.Size();
+    TiffBytes& b = l.Bytes();
+    b.U16(2).InlineEntry(0x0001, kUndefined, 4, {'0', '1', '0', '0'});
+    b.Entry(0xfc05, kUndefined, 18, uint32_t(start + 30)).U32(0);
+    b.U16(1).Entry(0x0001, kAscii, 8, 18).U32(0);
+    b.Text(std::string("SERIAL1", 8));
+    Note note;
+    note.reached.push_back({"maker note", {start, 52}});
+    note.reached.push_back({"SubIFD5", {start + 30, 18}});
+    note.reached.push_back({"its value", {start + 48, 8}});
+    return note;
+}
+
 std::string SegmentOf(const TiffBytes& block)
 {
     return std::string("Exif\0\0", 6) + std::string(block.Bytes().begin(), block.Bytes().end());
@@ -247,8 +265,15 @@ FarNoteFile BuildFarNoteFile(const FarNoteSpec& spec)
                                       {306, kAscii, 20, Layout::Text("2009:03:07 14:05:09", 20)},
                                       {34665, kLong, 1, {}}});
     // Make and model are patched in below: their lengths differ per maker.
-    const std::string make = olympus ? "OLYMPUS IMAGING CORP." : sony ? "SONY" : "NIKON";
-    const std::string model = olympus ? "FE370,X880,C575" : sony ? "ILCE-6000" : "COOLPIX P6000";
+    const bool kodak = spec.kind == FarNote::BlockRelativeValue;
+    const std::string make = olympus ? "OLYMPUS IMAGING CORP."
+                             : sony  ? "SONY"
+                             : kodak ? "EASTMAN KODAK COMPANY"
+                                     : "NIKON";
+    const std::string model = olympus ? "FE370,X880,C575"
+                              : sony  ? "ILCE-6000"
+                              : kodak ? "KODAK Z1012 IS DIGITAL CAMERA"
+                                      : "COOLPIX P6000";
     l.Bytes().Patch32(ifd0[0] - 4, uint32_t(make.size() + 1));
     l.Bytes().Patch32(ifd0[1] - 4, uint32_t(model.size() + 1));
     l.Value(0, ifd0[0], Layout::Text(make, make.size() + 1));
@@ -261,11 +286,12 @@ FarNoteFile BuildFarNoteFile(const FarNoteSpec& spec)
                                       {37500, kUndefined, 0, {}}});
     l.Bytes().PadTo(std::max<size_t>(l.Size(), spec.noteAt));
     const size_t noteStart = l.Point(0, exif[2]);
-    Note note =
-        olympus ? OlympusNote(l, spec, file.preview.size())
-        : sony  ? SonyNote(l, file.makerBlock,
-                          spec.kind == FarNote::ValueBeforeNote ? dateTimeOriginal : XpByteRange{})
-                : NikonNote(l, spec, file.preview);
+    const XpByteRange sonyBefore =
+        spec.kind == FarNote::ValueBeforeNote ? dateTimeOriginal : XpByteRange{};
+    Note note = olympus ? OlympusNote(l, spec, file.preview.size())
+                : sony  ? SonyNote(l, file.makerBlock, sonyBefore)
+                : kodak ? BlockNote(l)
+                        : NikonNote(l, spec, file.preview);
     l.Bytes().Patch32(exif[2] - 4, uint32_t(note.reached[0].second.length));
     EXPECT_EQ(note.reached[0].second.offset, noteStart);
     file.reached = note.reached;

@@ -33,6 +33,9 @@ enum class FarNote
     PreviewInMultiPicture,
     // A "SONY DSC " note one of whose values lies before it, in the Exif IFD's values.
     ValueBeforeNote,
+    // A note without a header whose sub-directory sits in a block of bytes counting its
+    // offsets from the block's first byte; its value runs 4 bytes past the declared count.
+    BlockRelativeValue,
 };
 
 struct FarNoteSpec

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -676,9 +677,10 @@ XpError RepointForeignNote(XpAbstractFile& source, XpAbstractFile& target,
     const bool big = tree->GetForeignNoteWalk().bigEndian;
     const int64_t blockLength = int64_t(tree->GetForeignNoteBlockLength());
     const int64_t end = target.Tell();
+    std::set<int64_t> corrected; // an offset that leads to two readings moves once
     for (const XpNoteValue& value : tree->GetForeignNoteTrailerValues())
     {
-        if (value.pointerAt < 0)
+        if (value.pointerAt < 0 || !corrected.insert(value.pointerAt).second)
             continue;
         const int64_t at = value.pointerAt < blockLength
                                ? targetHeader + value.pointerAt

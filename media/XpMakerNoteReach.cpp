@@ -33,6 +33,7 @@ constexpr int64_t kEmptyIfdReach = 256;
 // Some cameras write their preview's first byte as 0x02 in place of the 0xFF of its
 // start-of-image marker; readers take it as one.
 constexpr uint8_t kPreviewFirstBytes[] = {0xFF, 0x02};
+constexpr uint32_t kSmallestPicture = 4; // its start and end markers
 
 // Values that start at the directory's end, or in place of a next-directory offset the
 // maker left out, or after a few bytes of padding.
@@ -47,9 +48,10 @@ class NoteWalker
 {
 public:
     NoteWalker(XpAbstractFile& file, int64_t tiffHeader, int64_t base, bool bigEndian,
-               int64_t noteStart, int64_t noteEnd)
+               int64_t noteStart, int64_t noteEnd, int64_t limit)
         : file_(file), fileSize_(XpTiffIo::Size(file)), blockStart_(tiffHeader + kTiffHeaderSize),
-          base_(base), bigEndian_(bigEndian), noteStart_(noteStart), noteEnd_(noteEnd)
+          base_(base), bigEndian_(bigEndian), noteStart_(noteStart), noteEnd_(noteEnd),
+          limit_(limit)
     {
     }
 
@@ -83,14 +85,16 @@ public:
         }
         visited_.insert(at);
         ++ifdCount_;
+        bool pairedBefore = false;
         for (uint32_t i = 0; i < n; ++i)
         {
             const uint8_t* entry = &table[12 * i];
             const int64_t field = at + 2 + 12 * int64_t(i) + 8;
-            const bool pair = i + 1 < n && IsStartAndLength(entry, entry + 12);
-            FollowDirectory(at, entry, field, depth, !pair, &found);
-            if (pair)
+            const bool pairedAfter = i + 1 < n && IsPair(entry, entry + 12);
+            FollowDirectory(at, entry, field, depth, !pairedBefore && !pairedAfter, &found);
+            if (pairedAfter)
                 FollowPreview(entry, entry + 12, field, &found);
+            pairedBefore = pairedAfter;
         }
         const uint32_t next = XpTiffIo::Get32(&table[12 * n], bigEndian_);
         if (next != 0)
@@ -138,7 +142,8 @@ private:
         const uint64_t length = n == 0 ? kEmptyIfd : 2;
         uint8_t bytes[kEmptyIfd];
         if (at + int64_t(length) <= noteEnd_ || at > noteEnd_ + kEmptyIfdReach ||
-            !InNoteReach(at, length) || XpTiffIo::ReadAt(file_, at, bytes, length) != XP_S_OK)
+            (limit_ > 0 && at + int64_t(length) > limit_) || !InNoteReach(at, length) ||
+            XpTiffIo::ReadAt(file_, at, bytes, length) != XP_S_OK)
             return false;
         if (n == 0 && std::any_of(bytes, bytes + kEmptyIfd, [](uint8_t b) { return b != 0; }))
             return false;
@@ -221,27 +226,36 @@ private:
     }
 
     // Two LONG entries with neighbouring tags: how cameras give a block's start and
-    // length.
-    bool IsStartAndLength(const uint8_t* first, const uint8_t* second) const
+    // length, in either order.
+    bool IsPair(const uint8_t* first, const uint8_t* second) const
     {
-        const Entry start = Decode(first), length = Decode(second);
-        return start.type == kTypeLong && length.type == kTypeLong && start.count == 1 &&
-               length.count == 1 && length.tag == start.tag + 1 && length.field != 0;
+        const Entry a = Decode(first), b = Decode(second);
+        return a.type == kTypeLong && b.type == kTypeLong && a.count == 1 && b.count == 1 &&
+               b.tag == a.tag + 1;
     }
 
     // Such a pair that gives a JPEG picture: how cameras point at a preview.
-    void FollowPreview(const uint8_t* first, const uint8_t* second, int64_t field,
+    void FollowPreview(const uint8_t* first, const uint8_t* second, int64_t firstField,
                        std::vector<XpNoteValue>* found)
     {
-        const Entry start = Decode(first), length = Decode(second);
+        if (!Preview(first, second, firstField, found))
+            Preview(second, first, firstField + 12, found);
+    }
+
+    bool Preview(const uint8_t* startEntry, const uint8_t* lengthEntry, int64_t field,
+                 std::vector<XpNoteValue>* found)
+    {
+        const Entry start = Decode(startEntry), length = Decode(lengthEntry);
         const int64_t at = base_ + int64_t(start.field);
         uint8_t soi[2];
-        if (!InNoteReach(at, length.field) || XpTiffIo::ReadAt(file_, at, soi, 2) != XP_S_OK ||
+        if (length.field < kSmallestPicture || !InNoteReach(at, length.field) ||
+            XpTiffIo::ReadAt(file_, at, soi, 2) != XP_S_OK ||
             std::find(std::begin(kPreviewFirstBytes), std::end(kPreviewFirstBytes), soi[0]) ==
                 std::end(kPreviewFirstBytes) ||
             soi[1] != 0xD8)
-            return;
+            return false;
         found->push_back({{uint64_t(at), length.field}, field});
+        return true;
     }
 
     XpAbstractFile& file_;
@@ -251,6 +265,7 @@ private:
     const bool bigEndian_;
     const int64_t noteStart_;
     const int64_t noteEnd_;
+    const int64_t limit_; // file position; 0: none
     std::set<int64_t> visited_;
     std::optional<int64_t> firstValueGap_;
     int ifdCount_ = 0;
@@ -291,7 +306,8 @@ bool Read(XpAbstractFile& file, int64_t tiffHeader, XpNoteWalk* walk, int* direc
     const int64_t noteStart = tiffHeader + int64_t(walk->declared.offset);
     const int64_t directory = tiffHeader + int64_t(walk->directory);
     NoteWalker walker(file, tiffHeader, tiffHeader + walk->base, walk->bigEndian, noteStart,
-                      noteStart + int64_t(walk->declared.length));
+                      noteStart + int64_t(walk->declared.length),
+                      walk->limit > 0 ? tiffHeader + int64_t(walk->limit) : 0);
     std::vector<XpNoteValue> found;
     if (!walker.Directory(directory, 0, -1, &found))
         return false;
@@ -344,11 +360,12 @@ std::vector<XpByteRange> XpNoteWalk::Ranges() const
 }
 
 XpNoteWalk XpMakerNoteReach::Walk(XpAbstractFile& file, int64_t tiffHeader, bool bigEndian,
-                                  uint32_t noteOffset, uint32_t noteLength)
+                                  uint32_t noteOffset, uint32_t noteLength, uint64_t limit)
 {
     XpNoteWalk none;
     none.declared = {noteOffset, noteLength};
     none.bigEndian = bigEndian;
+    none.limit = limit;
     const int64_t noteStart = tiffHeader + int64_t(noteOffset);
     const size_t probe = std::min<size_t>(noteLength, kSignatureReach + 8);
     std::vector<uint8_t> head(probe);
@@ -447,11 +464,4 @@ bool XpMakerNoteReach::SameValues(XpAbstractFile& a, int64_t headerA, const XpNo
             return false;
     }
     return true;
-}
-
-std::vector<XpByteRange> XpMakerNoteReach::Find(XpAbstractFile& file, int64_t tiffHeader,
-                                                bool bigEndian, uint32_t noteOffset,
-                                                uint32_t noteLength)
-{
-    return Walk(file, tiffHeader, bigEndian, noteOffset, noteLength).Ranges();
 }

@@ -38,6 +38,9 @@ struct XpNoteWalk
     int64_t base = 0;
     bool bigEndian = false;
     uint64_t directory = 0; // the note's first directory
+    // Where the bytes the note was read from end (its EXIF block; 0: the file's end).
+    // An empty or unreadable directory right behind the note is only believed before it.
+    uint64_t limit = 0;
     // Empty when no directory of the note could be found: then it reaches its declared
     // bytes only, as far as anyone can tell.
     std::vector<XpNoteValue> values;
@@ -56,15 +59,13 @@ public:
     // value lies in the file, behind the directory's entry table and not before the note.
     // A note that fits no way of counting is taken to reach its declared bytes only.
     static XpNoteWalk Walk(XpAbstractFile& file, int64_t tiffHeader, bool bigEndian,
-                           uint32_t noteOffset, uint32_t noteLength);
+                           uint32_t noteOffset, uint32_t noteLength, uint64_t limit = 0);
     // The same note read again in `file` (a copy written from the source), counting its
-    // offsets the way `source` found; no values when it no longer reads as that note.
+    // offsets the way `source` found (and within its limit); no values when it no longer
+    // reads as that note.
     static XpNoteWalk Rewalk(XpAbstractFile& file, int64_t tiffHeader, const XpNoteWalk& source);
     // Whether two walks reach the same values: as many, each as long and holding the same
     // bytes, offsets inside the note aside (the values they lead to are compared).
     static bool SameValues(XpAbstractFile& a, int64_t headerA, const XpNoteWalk& walkA,
                            XpAbstractFile& b, int64_t headerB, const XpNoteWalk& walkB);
-    // Walk(...).Ranges().
-    static std::vector<XpByteRange> Find(XpAbstractFile& file, int64_t tiffHeader, bool bigEndian,
-                                         uint32_t noteOffset, uint32_t noteLength);
 };

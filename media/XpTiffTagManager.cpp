@@ -821,6 +821,10 @@ XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t ti
         return XP_S_OK;
     const uint64_t start = foreignMakerNoteOffset;
     const uint64_t declaredEnd = start + note->GetDataSize();
+    // Read again knowing where the block ends: what is only guessed to be the note's right
+    // behind it must lie inside.
+    foreignNoteWalk = XpMakerNoteReach::Walk(file, tiffHeader, bigEndian, foreignMakerNoteOffset,
+                                             note->GetDataSize(), blockLength);
     uint64_t end = declaredEnd;
     std::vector<XpByteRange> before;
     for (const XpNoteValue& value : foreignNoteWalk.values)

@@ -19,6 +19,7 @@ struct ReachCase
     uint32_t (*build)(TiffBytes& b);
     std::vector<XpByteRange> expected;
     bool bigEndian = false; // of the block
+    uint64_t limit = 0;     // where the block the note was read from ends
 };
 
 // A directory of one LONG entry pointing at a sub-directory behind the count, whose ASCII
@@ -135,6 +136,15 @@ uint32_t BlockWithOffsetsOfItsOwn(TiffBytes& b)
     return 40;
 }
 
+// A preview given as length, then start, as some makers order the pair; the flag before
+// them is no length.
+uint32_t PreviewLengthThenStart(TiffBytes& b)
+{
+    b.U16(3).Entry(0x0002, 4, 1, 1).Entry(0x0003, 4, 1, 6).Entry(0x0004, 4, 1, kNoteAt + 42);
+    b.U32(0).Text(std::string("\xFF\xD8\xFF\xD9\0\0", 6));
+    return 42;
+}
+
 // A value said to lie far behind the end of the file.
 uint32_t ValueOutsideTheFile(TiffBytes& b)
 {
@@ -206,6 +216,14 @@ TEST(XpMakerNoteReach, FindsWhatTheNoteReaches)
         {"unreadable directory at the end",
          UnreadableDirectoryAtTheEnd,
          {{kNoteAt, 18}, {kNoteAt, 18}, {kNoteAt + 22, 2}}},
+        {"unreadable directory behind the block's end",
+         UnreadableDirectoryAtTheEnd,
+         {{kNoteAt, 18}, {kNoteAt, 18}},
+         false,
+         kNoteAt + 22},
+        {"preview pair of length and start",
+         PreviewLengthThenStart,
+         {{kNoteAt, 42}, {kNoteAt, 42}, {kNoteAt + 42, 6}}},
         {"zeros inside the note", ZerosInsideTheNote, {{kNoteAt, 30}, {kNoteAt, 18}}},
         {"a value before the note", ValueBeforeTheNote, {{kNoteAt, 18}, {kNoteAt, 18}, {60, 8}}},
         {"a block with offsets of its own",
@@ -232,7 +250,8 @@ TEST(XpMakerNoteReach, FindsWhatTheNoteReaches)
         const uint32_t declared = c.build(b);
         b.Text("tail");
         TiffMemoryFile memory(b.Bytes());
-        EXPECT_EQ(XpMakerNoteReach::Find(memory.file, 0, c.bigEndian, kNoteAt, declared),
+        EXPECT_EQ(XpMakerNoteReach::Walk(memory.file, 0, c.bigEndian, kNoteAt, declared, c.limit)
+                      .Ranges(),
                   c.expected);
     }
 }

@@ -451,10 +451,14 @@ std::vector<int64_t> PointersOf(const XpNoteWalk& walk)
 bool XpMakerNoteReach::SameValues(XpAbstractFile& a, int64_t headerA, const XpNoteWalk& walkA,
                                   XpAbstractFile& b, int64_t headerB, const XpNoteWalk& walkB)
 {
-    if (walkA.values.size() != walkB.values.size())
+    if (walkA.values.size() != walkB.values.size() || !(walkA.declared == walkB.declared))
         return false;
     const std::vector<int64_t> pointersA = PointersOf(walkA), pointersB = PointersOf(walkB);
     std::vector<uint8_t> left, right;
+    // The note's own bytes: its signature and whatever no directory covers.
+    if (!MaskedBytes(a, headerA, walkA.declared, pointersA, &left) ||
+        !MaskedBytes(b, headerB, walkB.declared, pointersB, &right) || left != right)
+        return false;
     for (size_t i = 0; i < walkA.values.size(); ++i)
     {
         const XpNoteValue &va = walkA.values[i], &vb = walkB.values[i];

@@ -64,8 +64,9 @@ public:
     // offsets the way `source` found (and within its limit); no values when it no longer
     // reads as that note.
     static XpNoteWalk Rewalk(XpAbstractFile& file, int64_t tiffHeader, const XpNoteWalk& source);
-    // Whether two walks reach the same values: as many, each as long and holding the same
-    // bytes, offsets inside the note aside (the values they lead to are compared).
+    // Whether two walks read the same note: the same declared bytes, and as many values,
+    // each as long and holding the same bytes, offsets inside the note aside (the values
+    // they lead to are compared).
     static bool SameValues(XpAbstractFile& a, int64_t headerA, const XpNoteWalk& walkA,
                            XpAbstractFile& b, int64_t headerB, const XpNoteWalk& walkB);
 };

@@ -21,7 +21,10 @@ constexpr uint32_t kSignatureReach = 20;
 constexpr uint32_t kMaxEntries = 512;
 constexpr int kMaxDepth = 4;
 constexpr int kMaxIfds = 64;
-constexpr int kMaxTries = 4096; // places looked at as directories, for crafted notes
+// Places looked at as directories, for crafted notes: per way of reading a note, and in
+// all the ways one note is tried.
+constexpr int kMaxTries = 4096;
+constexpr int kMaxTriesPerNote = 4 * kMaxTries;
 constexpr size_t kSmallestIfd = 2 + 12 + 4;
 constexpr int64_t kTiffHeaderSize = 8;
 constexpr size_t kEmptyIfd = 2 + 4;
@@ -48,10 +51,10 @@ class NoteWalker
 {
 public:
     NoteWalker(XpAbstractFile& file, int64_t tiffHeader, int64_t base, bool bigEndian,
-               int64_t noteStart, int64_t noteEnd, int64_t limit)
+               int64_t noteStart, int64_t noteEnd, int64_t limit, int& noteTries)
         : file_(file), fileSize_(XpTiffIo::Size(file)), blockStart_(tiffHeader + kTiffHeaderSize),
           base_(base), bigEndian_(bigEndian), noteStart_(noteStart), noteEnd_(noteEnd),
-          limit_(limit)
+          limit_(limit), noteTries_(noteTries)
     {
     }
 
@@ -62,7 +65,7 @@ public:
                    bool badCountAllowed = true)
     {
         if (depth > kMaxDepth || ifdCount_ >= kMaxIfds || ++tries_ > kMaxTries ||
-            visited_.count(at) != 0 || at < noteStart_)
+            ++noteTries_ > kMaxTriesPerNote || visited_.count(at) != 0 || at < noteStart_)
             return false;
         uint8_t countBytes[2];
         if (XpTiffIo::ReadAt(file_, at, countBytes, 2) != XP_S_OK)
@@ -270,6 +273,7 @@ private:
     std::optional<int64_t> firstValueGap_;
     int ifdCount_ = 0;
     int tries_ = 0;
+    int& noteTries_;
 };
 
 // A TIFF header of the note's own ("II*\0" or "MM\0*") among its first bytes.
@@ -298,24 +302,25 @@ struct Reading
     int64_t gap = INT64_MAX;
 };
 
-// Reads the note from the file positions in `walk` (base, directory); false when its
-// first directory does not read that way.
-bool Read(XpAbstractFile& file, int64_t tiffHeader, XpNoteWalk* walk, int* directories,
-          uint32_t* entries, int64_t* gap)
+// Reads the note the way `r->walk` says (base, order, directory), filling its values and
+// how well its entries agree; false when its first directory does not read that way.
+// `noteTries` counts the places looked at in all the ways this note is tried.
+bool Read(XpAbstractFile& file, int64_t tiffHeader, int& noteTries, Reading* r)
 {
+    XpNoteWalk* walk = &r->walk;
     const int64_t noteStart = tiffHeader + int64_t(walk->declared.offset);
     const int64_t directory = tiffHeader + int64_t(walk->directory);
     NoteWalker walker(file, tiffHeader, tiffHeader + walk->base, walk->bigEndian, noteStart,
                       noteStart + int64_t(walk->declared.length),
-                      walk->limit > 0 ? tiffHeader + int64_t(walk->limit) : 0);
+                      walk->limit > 0 ? tiffHeader + int64_t(walk->limit) : 0, noteTries);
     std::vector<XpNoteValue> found;
     if (!walker.Directory(directory, 0, -1, &found))
         return false;
     uint8_t count[2] = {};
     XpTiffIo::ReadAt(file, directory, count, 2);
-    *entries = XpTiffIo::Get16(count, walk->bigEndian);
-    *gap = walker.FirstValueGap().value_or(INT64_MAX);
-    *directories = walker.Directories();
+    r->entries = XpTiffIo::Get16(count, walk->bigEndian);
+    r->gap = walker.FirstValueGap().value_or(INT64_MAX);
+    r->directories = walker.Directories();
     // A count held for a directory that does not read, inside a value reached otherwise,
     // is that value's.
     const auto insideAnother = [&found](const XpNoteValue& v)
@@ -379,13 +384,15 @@ XpNoteWalk XpMakerNoteReach::Walk(XpAbstractFile& file, int64_t tiffHeader, bool
         r.walk.base = int64_t(noteOffset) + int64_t(own);
         r.walk.bigEndian = ownBigEndian;
         r.walk.directory = uint64_t(r.walk.base) + XpTiffIo::Get32(&head[own + 4], ownBigEndian);
-        return Read(file, tiffHeader, &r.walk, &r.directories, &r.entries, &r.gap) ? r.walk : none;
+        int noteTries = 0;
+        return Read(file, tiffHeader, noteTries, &r) ? r.walk : none;
     }
     // The directory follows the maker's signature, on an even offset within the declared
     // bytes. Its offsets count from the TIFF header or from the note's first byte, and its
     // numbers are in the block's byte order or the other; the reading its own entries
     // agree with best is the note's.
     std::optional<Reading> best;
+    int noteTries = 0;
     for (uint32_t k = 0; k <= kSignatureReach && k + kSmallestIfd <= noteLength; k += 2)
     {
         for (const bool order : {bigEndian, !bigEndian})
@@ -396,8 +403,7 @@ XpNoteWalk XpMakerNoteReach::Walk(XpAbstractFile& file, int64_t tiffHeader, bool
                 r.walk.base = base;
                 r.walk.bigEndian = order;
                 r.walk.directory = uint64_t(noteOffset) + k;
-                if (Read(file, tiffHeader, &r.walk, &r.directories, &r.entries, &r.gap) &&
-                    (!best || Better(r, *best)))
+                if (Read(file, tiffHeader, noteTries, &r) && (!best || Better(r, *best)))
                     best = r;
             }
         }
@@ -408,14 +414,12 @@ XpNoteWalk XpMakerNoteReach::Walk(XpAbstractFile& file, int64_t tiffHeader, bool
 XpNoteWalk XpMakerNoteReach::Rewalk(XpAbstractFile& file, int64_t tiffHeader,
                                     const XpNoteWalk& source)
 {
-    XpNoteWalk walk = source;
-    walk.values.clear();
-    int directories = 0;
-    uint32_t entries = 0;
-    int64_t gap = 0;
-    if (source.Walked() && !Read(file, tiffHeader, &walk, &directories, &entries, &gap))
-        walk.values.clear();
-    return walk;
+    Reading r{source};
+    r.walk.values.clear();
+    int noteTries = 0;
+    if (source.Walked() && !Read(file, tiffHeader, noteTries, &r))
+        r.walk.values.clear();
+    return r.walk;
 }
 
 namespace

@@ -377,20 +377,11 @@ private:
                 if (parsed && pointer->GetTag() == XP_TAG_EXIF_IFD &&
                     pointer->GetChildCount() == 1 && depth == 0 &&
                     manager.rootEntry->GetChild(0) == &ifd)
-                    KeepForeignNote(*pointer->GetChild(0), childMaker.foreignOffset);
+                    manager.foreignMakerNoteOffset = childMaker.foreignOffset;
                 if (isMaker)
                     break; // a maker note is one block: its first offset is the note
             }
         }
-    }
-
-    void KeepForeignNote(const XpTiffTagIFD& exif, uint32_t offset)
-    {
-        manager.foreignMakerNoteOffset = offset;
-        const XpTiffTagDataBase* note = exif.FindTag(XP_TAG_MAKER_NOTE, false);
-        if (offset != 0 && note != nullptr)
-            manager.foreignNoteWalk =
-                XpMakerNoteReach::Walk(file, base, manager.bigEndian, offset, note->GetDataSize());
     }
 
     bool ParseIfd(XpTiffTagIFD& ifd, int64_t q, int depth, int64_t* next, const std::string& name,
@@ -821,8 +812,8 @@ XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t ti
         return XP_S_OK;
     const uint64_t start = foreignMakerNoteOffset;
     const uint64_t declaredEnd = start + note->GetDataSize();
-    // Read again knowing where the block ends: what is only guessed to be the note's right
-    // behind it must lie inside.
+    // Walked only for a write, which knows where the block ends: what is only guessed to
+    // be the note's right behind it must lie inside.
     foreignNoteWalk = XpMakerNoteReach::Walk(file, tiffHeader, bigEndian, foreignMakerNoteOffset,
                                              note->GetDataSize(), blockLength);
     uint64_t end = declaredEnd;

@@ -94,7 +94,8 @@ public:
     // loaded block; 0 when the tree has none. Such notes count their own offsets from the
     // block's first byte, so Store writes the note back at this very offset.
     uint32_t GetForeignMakerNoteOffset() const { return foreignMakerNoteOffset; }
-    // How that note was read and every range it reaches (from the block's first byte).
+    // How that note was read and every range it reaches (from the block's first byte), as
+    // HoldForeignNoteExtent found them.
     const XpNoteWalk& GetForeignNoteWalk() const { return foreignNoteWalk; }
     // Takes from the file, where the loaded block of `blockLength` bytes began at
     // `tiffHeader`, the bytes the note reaches beyond its count inside the block (behind

@@ -14,6 +14,7 @@
 #include "media/XpPictureReplace.h"
 #include "media/XpPixmapScale.h"
 #include "media/XpTiffInPlace.h"
+#include "media/XpTiffIo.h"
 #include "media/XpTiffTagData.h"
 #include "media/XpTiffTagDataIFD.h"
 #include "media/XpTiffTagIFD.h"
@@ -620,11 +621,36 @@ XpError ExifSegmentEnd(XpAbstractFile& source, int64_t tiffHeader, int64_t* end)
 XpError HoldForeignNote(XpAbstractFile& source, XpTiffTagManager& tree, int64_t tiffHeader)
 {
     int64_t segmentEnd = 0;
-    const XpError error = ExifSegmentEnd(source, tiffHeader, &segmentEnd);
+    XpError error = ExifSegmentEnd(source, tiffHeader, &segmentEnd);
     if (error != XP_S_OK)
         return error;
-    return tree.HoldForeignNoteExtent(source, tiffHeader,
-                                      uint64_t(std::max<int64_t>(segmentEnd - tiffHeader, 0)));
+    std::string why;
+    error = tree.HoldForeignNoteExtent(
+        source, tiffHeader, uint64_t(std::max<int64_t>(segmentEnd - tiffHeader, 0)), &why);
+    if (!why.empty())
+        XpReportWriteRefusal(source.GetPath(), why);
+    return error;
+}
+
+// The new EXIF segment would not fit the 64 KiB a segment holds.
+XpError RefuseSegmentSize(XpAbstractFile& source, bool pinnedNote)
+{
+    XpReportWriteRefusal(source.GetPath(),
+                         pinnedNote ? "the new EXIF segment would outgrow 64 KiB around the "
+                                      "maker note, which has to keep its place"
+                                    : "the new EXIF segment would outgrow 64 KiB");
+    return XP_E_IMAGE_FAILED;
+}
+
+// What could not be read in the IFDs the write drops (all after IFD1) or puts anew (the
+// GPS IFD) stops nothing: none of it is written.
+void ForgetWhatTheWriteReplaces(XpTiffTagManager& tree, bool replacesGps)
+{
+    for (size_t k = 2; tree.GetRootEntry() != nullptr && k < tree.GetRootEntry()->GetChildCount();
+         ++k)
+        tree.ForgetFaultsUnder("IFD" + std::to_string(k));
+    if (replacesGps)
+        tree.ForgetFaultsUnder("IFD0/GPS");
 }
 
 // "Exif\0\0", the stored tree and the thumbnail copied from the source.
@@ -641,12 +667,17 @@ XpError AssembleSegment(XpAbstractFile& source, XpTiffTagManager& tree, int64_t 
     int64_t segmentEnd = 0;
     if ((error = ExifSegmentEnd(source, tiffHeader, &segmentEnd)) != XP_S_OK)
         return error;
-    // The thumbnail must lie inside the EXIF segment it belongs to.
+    // The thumbnail must start inside the EXIF segment it belongs to. Cameras declare some
+    // a few bytes longer than the segment holds; readers take the declared bytes, so the
+    // same bytes are copied, the following ones of the file included.
     const int64_t from = tiffHeader + thumb.offset;
-    if (from + int64_t(thumb.length) > segmentEnd)
+    if (from >= segmentEnd || !XpTiffIo::Fits(source, from, thumb.length))
+    {
+        XpReportWriteRefusal(source.GetPath(), "the thumbnail lies outside the EXIF segment");
         return XP_E_IMAGE_DATA;
+    }
     if (uint64_t(segment->GetSize()) + thumb.length >= uint64_t(kMaxSegmentData))
-        return XP_E_IMAGE_FAILED;
+        return RefuseSegmentSize(source, tree.GetForeignMakerNoteOffset() != 0);
     std::string bytes(thumb.length, '\0');
     uint64_t got = 0;
     if ((error = source.Seek(from, XP_SEEK_BEGIN)) != XP_S_OK ||
@@ -704,7 +735,7 @@ XpError GpsWriteWithoutTree(XpAbstractFile& source)
 
 template <typename Prepare>
 XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& target, Prepare prepare,
-                                   bool gpsWrite, const XpDateTime* captureTime)
+                                   bool gpsWrite, const XpDateTime* captureTime, bool replacesGps)
 {
     // The plain EXIF tree: the ICC profile and XMP that this reader adds for its callers
     // stay in their own segments and must not be written into the new EXIF segment.
@@ -713,10 +744,16 @@ XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& targe
         return GpsWriteWithoutTree(source);
     if (tree.Get() == nullptr)
         return lastError != XP_S_OK ? lastError : XP_E_IMAGE_ITEM_MISSING;
+    ForgetWhatTheWriteReplaces(*tree, replacesGps);
     XpError error = tree->CanStore();
     if (error != XP_S_OK)
     {
-        XpReportTagFault(source.GetPath(), tree->GetFault());
+        if (tree->GetFault().kind != XpTiffTagFaultKind::None)
+            XpReportTagFault(source.GetPath(), tree->GetFault());
+        else
+            XpReportWriteRefusal(source.GetPath(),
+                                 "another maker's note lies over the TIFF header, where it "
+                                 "cannot stay");
         return error;
     }
     if ((error = SeekTiffHeader(source, 0)) != XP_S_OK)
@@ -732,14 +769,14 @@ XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& targe
     const uint64_t tiffSize = PrepareThumbnail(*tree, &thumb);
     // Also where another maker's note, which must keep its place, ends too far out.
     if (tiffSize == 0 || tiffSize + 6 >= uint64_t(kMaxSegmentData))
-        return XP_E_IMAGE_FAILED;
+        return RefuseSegmentSize(source, tree->GetForeignMakerNoteOffset() != 0);
     XpMemoryFile segment;
     if ((error = AssembleSegment(source, *tree, tiffHeader, thumb, tiffSize, &segment)) != XP_S_OK)
         return error;
     if (captureTime != nullptr && (error = StampCaptureTime(segment, *captureTime)) != XP_S_OK)
         return error;
     if (segment.GetSize() >= kMaxSegmentData)
-        return XP_E_IMAGE_FAILED;
+        return RefuseSegmentSize(source, tree->GetForeignMakerNoteOffset() != 0);
     return XpJpegTranscode(source, target,
                            std::string_view(segment.GetBufferConst(), size_t(segment.GetSize())),
                            tree.Get(), tiffHeader);
@@ -776,7 +813,7 @@ XpError XpImageIoJpeg::BuildExifSegment(XpAbstractFile& source, XpAbstractFile& 
             }
             return info.WriteToIFD(*pointer->GetChild(0));
         },
-        true, captureTime);
+        true, captureTime, newGPSIFD);
 }
 
 XpError XpImageIoJpeg::RewriteMakerNoteValue(XpAbstractFile& source, XpAbstractFile& target,

@@ -84,10 +84,13 @@ private:
     XpError GatherIcc(XpAbstractFile& file, int64_t offset, XpMemoryFile& out);
     // Writes the new EXIF segment and the rewrite into the target; `prepare` changes the
     // tree (GPS IFD or maker-note value) after the common preparation. gpsWrite chooses
-    // the GPS write's answer to a source without a readable tag tree.
+    // the GPS write's answer to a source without a readable tag tree; replacesGps says
+    // that `prepare` puts a new GPS IFD in place of the old one, so an old one that could
+    // not be read stops nothing.
     template <typename Prepare>
     XpError RewriteWith(XpAbstractFile& source, XpAbstractFile& target, Prepare prepare,
-                        bool gpsWrite, const XpDateTime* captureTime = nullptr);
+                        bool gpsWrite, const XpDateTime* captureTime = nullptr,
+                        bool replacesGps = false);
 
     short orientation = 0;
     int mainWidth = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,7 @@
 #include "media/XpTiffInPlace.h"
 #include "media/XpTiffTagData.h"
 #include "media/XpTiffTagDataIFD.h"
+#include "media/XpTiffTagFault.h"
 #include "media/XpTiffTagIFD.h"
 #include "media/XpTiffTagManager.h"
 
@@ -658,36 +660,90 @@ XpError CarryMakerBlock(XpAbstractFile& source, XpAbstractFile& target,
 // Pads the target behind the new picture and gives how far the source's trailer moves.
 // Whatever follows the picture travels unchanged, keeping its parity so blocks that
 // started on even positions still do. Where another maker's note points behind the
-// picture, the trailer keeps its place from the TIFF header instead, since the note's
-// offsets cannot be changed: a picture that now ends behind that place, or a note that
-// points into the other segments or the scan, cannot be written.
-XpError PlaceTrailer(XpAbstractFile& target, const XpTiffTagManager* tree, int64_t sourceTiffHeader,
-                     const Rewritten& r, int64_t sourceSize, int64_t* shift)
+// picture, the trailer keeps its place from the TIFF header where the new picture leaves
+// room for it, so the note's offsets stay true; otherwise it moves, and RepointForeignNote
+// corrects the offsets. A note that points into the other segments or the scan cannot be
+// written: those bytes are rewritten.
+XpError PlaceTrailer(XpAbstractFile& source, XpAbstractFile& target, const XpTiffTagManager* tree,
+                     int64_t sourceTiffHeader, const Rewritten& r, int64_t sourceSize,
+                     int64_t* shift)
 {
     *shift = r.targetEnd - r.sourceEnd;
     int64_t wanted = *shift;
-    if (tree != nullptr && !tree->GetForeignNoteTrailer().empty())
+    if (sourceSize > r.sourceEnd && *shift % 2 != 0)
+        ++wanted;
+    if (tree != nullptr && !tree->GetForeignNoteTrailerValues().empty())
     {
         const int64_t targetHeader = TiffHeaderOfTarget(target);
         if (targetHeader < 0 || sourceTiffHeader < 0)
-            return XP_E_IMAGE_FAILED;
-        for (const XpByteRange& range : tree->GetForeignNoteTrailer())
         {
-            const int64_t at = sourceTiffHeader + int64_t(range.offset);
-            if (at < r.sourceEnd || at + int64_t(range.length) > sourceSize)
-                return XP_E_IMAGE_FAILED;
-        }
-        wanted = targetHeader - sourceTiffHeader;
-        if (wanted < *shift)
+            XpReportWriteRefusal(source.GetPath(), "the maker note points behind the picture, "
+                                                   "and the new file has no EXIF segment first");
             return XP_E_IMAGE_FAILED;
-    }
-    else if (sourceSize > r.sourceEnd && *shift % 2 != 0)
-    {
-        ++wanted;
+        }
+        for (const XpNoteValue& value : tree->GetForeignNoteTrailerValues())
+        {
+            const int64_t at = sourceTiffHeader + int64_t(value.range.offset);
+            if (at < r.sourceEnd || at + int64_t(value.range.length) > sourceSize)
+            {
+                XpReportWriteRefusal(source.GetPath(),
+                                     "the maker note points at " +
+                                         std::to_string(value.range.length) + " bytes at " +
+                                         std::to_string(at) +
+                                         ", inside the picture's other segments or its scan");
+                return XP_E_IMAGE_FAILED;
+            }
+        }
+        const int64_t keep = targetHeader - sourceTiffHeader;
+        if (keep >= *shift)
+            wanted = keep;
     }
     const std::string pad(size_t(wanted - *shift), '\xFF');
     *shift = wanted;
     return pad.empty() ? XP_S_OK : target.Write(pad.data(), pad.size());
+}
+
+// Corrects, in the target, every offset of another maker's note that leads to a value
+// that moved with the trailer by `shift`. The offset itself lies in the EXIF segment,
+// where the note kept its place, or in the trailer, where it moved too.
+XpError RepointForeignNote(XpAbstractFile& source, XpAbstractFile& target,
+                           const XpTiffTagManager* tree, int64_t sourceTiffHeader, int64_t shift)
+{
+    if (tree == nullptr || tree->GetForeignNoteTrailerValues().empty())
+        return XP_S_OK;
+    const int64_t targetHeader = TiffHeaderOfTarget(target);
+    const int64_t delta = shift - (targetHeader - sourceTiffHeader);
+    if (delta == 0)
+        return XP_S_OK;
+    const bool big = tree->GetForeignNoteWalk().bigEndian;
+    const int64_t blockLength = int64_t(tree->GetForeignNoteBlockLength());
+    const int64_t end = target.Tell();
+    std::set<int64_t> corrected; // an offset that leads to two readings moves once
+    for (const XpNoteValue& value : tree->GetForeignNoteTrailerValues())
+    {
+        if (value.pointerAt < 0 || !corrected.insert(value.pointerAt).second)
+            continue;
+        const int64_t at = value.pointerAt < blockLength
+                               ? targetHeader + value.pointerAt
+                               : sourceTiffHeader + value.pointerAt + shift;
+        uint8_t field[4];
+        uint64_t got = 0;
+        if (target.Seek(at, XP_SEEK_BEGIN) != XP_S_OK || target.Read(field, 4, &got) != XP_S_OK ||
+            got != 4)
+            return XP_E_IMAGE_DATA;
+        const int64_t moved = int64_t(Get32(field, !big)) + delta;
+        if (moved < 0 || moved > int64_t(UINT32_MAX))
+        {
+            XpReportWriteRefusal(source.GetPath(),
+                                 "the maker note's preview or data behind the picture would "
+                                 "move beyond the reach of its 32-bit offset");
+            return XP_E_IMAGE_FAILED;
+        }
+        Put32(field, uint32_t(moved), !big);
+        if (XpError error = WriteAt(target, at, field, 4); error != XP_S_OK)
+            return error;
+    }
+    return target.Seek(end, XP_SEEK_BEGIN);
 }
 
 // Compares `length` bytes of two files; false also when either cannot be read.
@@ -712,22 +768,37 @@ bool SameBytes(XpAbstractFile& a, int64_t atA, XpAbstractFile& b, int64_t atB, u
     return true;
 }
 
-// Another maker's note must read the same through every offset it holds; a new file in
-// which it does not is never handed on.
+// Another maker's note must read the same in the new file: walked again with the way of
+// counting found in the source, it must reach as many values, each with the same bytes.
+// A note that could not be walked keeps at least its declared bytes. A new file in which
+// it does not is never handed on.
 XpError VerifyForeignNote(XpAbstractFile& source, XpAbstractFile& target,
                           const XpTiffTagManager* tree, int64_t sourceTiffHeader)
 {
-    if (tree == nullptr || tree->GetForeignNoteReach().empty() || sourceTiffHeader < 0)
+    if (tree == nullptr || tree->GetForeignMakerNoteOffset() == 0 || sourceTiffHeader < 0)
         return XP_S_OK;
+    const XpNoteWalk& walk = tree->GetForeignNoteWalk();
     const int64_t targetHeader = TiffHeaderOfTarget(target);
     if (targetHeader < 0)
         return XP_S_OK;
     const int64_t end = target.Tell();
-    for (const XpByteRange& range : tree->GetForeignNoteReach())
+    bool same = false;
+    if (walk.Walked())
     {
-        if (!SameBytes(source, sourceTiffHeader + int64_t(range.offset), target,
-                       targetHeader + int64_t(range.offset), range.length))
-            return XP_E_IMAGE_FAILED;
+        const XpNoteWalk written = XpMakerNoteReach::Rewalk(target, targetHeader, walk);
+        same = XpMakerNoteReach::SameValues(source, sourceTiffHeader, walk, target, targetHeader,
+                                            written);
+    }
+    else
+    {
+        same = SameBytes(source, sourceTiffHeader + int64_t(walk.declared.offset), target,
+                         targetHeader + int64_t(walk.declared.offset), walk.declared.length);
+    }
+    if (!same)
+    {
+        XpReportWriteRefusal(source.GetPath(),
+                             "the maker note would not read the same in the new file");
+        return XP_E_IMAGE_FAILED;
     }
     return target.Seek(end, XP_SEEK_BEGIN);
 }
@@ -893,9 +964,12 @@ XpError XpJpegTranscode(XpAbstractFile& source, XpAbstractFile& target, std::str
         return XP_E_IMAGE_DATA;
     const uint64_t trailer = uint64_t(sourceSize - r.sourceEnd);
     int64_t shift = 0;
-    if ((error = PlaceTrailer(target, tree, sourceTiffHeader, r, sourceSize, &shift)) != XP_S_OK)
+    if ((error = PlaceTrailer(source, target, tree, sourceTiffHeader, r, sourceSize, &shift)) !=
+        XP_S_OK)
         return error;
     if ((error = CopyRange(source, r.sourceEnd, trailer, target)) != XP_S_OK)
+        return error;
+    if ((error = RepointForeignNote(source, target, tree, sourceTiffHeader, shift)) != XP_S_OK)
         return error;
     const bool hasPrimary = r.hasMpIndex && r.mpIndex.HasPrimary();
     if (hasPrimary && (error = RepointMpIndex(source, target, r, shift, sourceSize)) != XP_S_OK)

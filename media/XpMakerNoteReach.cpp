@@ -1,6 +1,8 @@
 #include "media/XpMakerNoteReach.h"
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
 #include <set>
 
 #include "foundation/XpAbstractFile.h"
@@ -19,59 +21,96 @@ constexpr uint32_t kSignatureReach = 20;
 constexpr uint32_t kMaxEntries = 512;
 constexpr int kMaxDepth = 4;
 constexpr int kMaxIfds = 64;
-constexpr int kMaxTries = 4096; // places looked at as directories, for crafted notes
+// Places looked at as directories, for crafted notes: per way of reading a note, and in
+// all the ways one note is tried.
+constexpr int kMaxTries = 4096;
+constexpr int kMaxTriesPerNote = 4 * kMaxTries;
 constexpr size_t kSmallestIfd = 2 + 12 + 4;
+constexpr int64_t kTiffHeaderSize = 8;
+constexpr size_t kEmptyIfd = 2 + 4;
+// More entries than an APP1 segment of 64 KiB can hold.
+constexpr uint32_t kMaxSegmentEntries = (65535 - 2 - 4) / 12;
+// An empty or unreadable directory is only believed right at the end of the note's
+// declared bytes, where cameras put one; anywhere else a few bytes say nothing.
+constexpr int64_t kEmptyIfdReach = 256;
+// Some cameras write their preview's first byte as 0x02 in place of the 0xFF of its
+// start-of-image marker; readers take it as one.
+constexpr uint8_t kPreviewFirstBytes[] = {0xFF, 0x02};
+constexpr uint32_t kSmallestPicture = 4; // its start and end markers
 
-// Walks the directories of one note. Every offset counts from `base`: the TIFF header
-// for most notes, the note's own TIFF header for notes that carry one.
+// Values that start at the directory's end, or in place of a next-directory offset the
+// maker left out, or after a few bytes of padding.
+bool RightBehind(int64_t gap)
+{
+    return gap >= -4 && gap <= 4;
+}
+
+// Walks the directories of one note. Every offset counts from `base`; positions are the
+// file's.
 class NoteWalker
 {
 public:
-    NoteWalker(XpAbstractFile& file, int64_t base, bool bigEndian, int64_t noteStart,
-               int64_t noteEnd)
-        : file(file), fileSize(XpTiffIo::Size(file)), base(base), bigEndian(bigEndian),
-          noteStart(noteStart), noteEnd(noteEnd)
+    NoteWalker(XpAbstractFile& file, int64_t tiffHeader, int64_t base, bool bigEndian,
+               int64_t noteStart, int64_t noteEnd, int64_t limit, int& noteTries)
+        : file_(file), fileSize_(XpTiffIo::Size(file)), blockStart_(tiffHeader + kTiffHeaderSize),
+          base_(base), bigEndian_(bigEndian), noteStart_(noteStart), noteEnd_(noteEnd),
+          limit_(limit), noteTries_(noteTries)
     {
     }
 
-    // The ranges (file positions) of the directory at `at` and of all it reaches; false
-    // when the bytes there do not look like a directory of this note.
-    bool Directory(int64_t at, int depth, std::vector<XpByteRange>* out)
+    // The directory at `at` (reached through the offset at `pointerAt`, -1 for the note's
+    // first) and all it reaches; false when the bytes there do not read as a directory of
+    // this note counted this way.
+    bool Directory(int64_t at, int depth, int64_t pointerAt, std::vector<XpNoteValue>* out,
+                   bool badCountAllowed = true)
     {
-        if (depth > kMaxDepth || ifdCount >= kMaxIfds || ++tries > kMaxTries ||
-            visited.count(at) != 0 || at < noteStart)
+        if (depth > kMaxDepth || ifdCount_ >= kMaxIfds || ++tries_ > kMaxTries ||
+            ++noteTries_ > kMaxTriesPerNote || visited_.count(at) != 0 || at < noteStart_)
             return false;
         uint8_t countBytes[2];
-        if (XpTiffIo::ReadAt(file, at, countBytes, 2) != XP_S_OK)
+        if (XpTiffIo::ReadAt(file_, at, countBytes, 2) != XP_S_OK)
             return false;
-        const uint32_t n = XpTiffIo::Get16(countBytes, bigEndian);
+        const uint32_t n = XpTiffIo::Get16(countBytes, bigEndian_);
+        if (n == 0 || (n > kMaxSegmentEntries && badCountAllowed))
+            return depth > 0 && DirectoryAtNoteEnd(at, n, pointerAt, out);
+        const int64_t tableEnd = at + 2 + 12 * int64_t(n) + 4;
         // The note's own directory lies within its declared bytes; what it reaches may not.
-        if (n == 0 || n > kMaxEntries || (depth == 0 && at + 2 + 12 * int64_t(n) + 4 > noteEnd))
+        if (n > kMaxEntries || (depth == 0 && tableEnd > noteEnd_))
             return false;
         std::vector<uint8_t> table(12 * n + 4);
-        if (XpTiffIo::ReadAt(file, at + 2, table.data(), table.size()) != XP_S_OK)
+        if (XpTiffIo::ReadAt(file_, at + 2, table.data(), table.size()) != XP_S_OK)
             return false;
-        std::vector<XpByteRange> found = {{uint64_t(at), 2 + table.size()}};
+        std::vector<XpNoteValue> found = {{{uint64_t(at), 2 + table.size()}, pointerAt}};
         for (uint32_t i = 0; i < n; ++i)
         {
-            if (!Value(&table[12 * i], &found))
+            if (!Value(&table[12 * i], at + 2 + 12 * int64_t(i) + 8, at, tableEnd, depth, &found))
                 return false;
         }
-        visited.insert(at);
-        ++ifdCount;
+        visited_.insert(at);
+        ++ifdCount_;
+        bool pairedBefore = false;
         for (uint32_t i = 0; i < n; ++i)
         {
             const uint8_t* entry = &table[12 * i];
-            FollowDirectory(at, entry, depth, &found);
-            if (i + 1 < n)
-                FollowPreview(entry, entry + 12, &found);
+            const int64_t field = at + 2 + 12 * int64_t(i) + 8;
+            const bool pairedAfter = i + 1 < n && IsPair(entry, entry + 12);
+            FollowDirectory(at, entry, field, depth, !pairedBefore && !pairedAfter, &found);
+            if (pairedAfter)
+                FollowPreview(entry, entry + 12, field, &found);
+            pairedBefore = pairedAfter;
         }
-        const uint32_t next = XpTiffIo::Get32(&table[12 * n], bigEndian);
+        const uint32_t next = XpTiffIo::Get32(&table[12 * n], bigEndian_);
         if (next != 0)
-            Directory(base + next, depth + 1, &found);
+            Directory(base_ + next, depth + 1, tableEnd - 4, &found);
         out->insert(out->end(), found.begin(), found.end());
         return true;
     }
+
+    // How far behind the first directory's entry table its nearest value starts (0 when
+    // right behind it, as cameras write them); none when every value sits in its entry.
+    std::optional<int64_t> FirstValueGap() const { return firstValueGap_; }
+    // Directories read: under a wrong base the offsets of sub-directories lead nowhere.
+    int Directories() const { return ifdCount_; }
 
 private:
     struct Entry
@@ -85,72 +124,156 @@ private:
 
     Entry Decode(const uint8_t* entry) const
     {
-        Entry e{XpTiffIo::Get16(entry, bigEndian), XpTiffIo::Get16(entry + 2, bigEndian),
-                XpTiffIo::Get32(entry + 4, bigEndian), XpTiffIo::Get32(entry + 8, bigEndian), 0};
+        Entry e{XpTiffIo::Get16(entry, bigEndian_), XpTiffIo::Get16(entry + 2, bigEndian_),
+                XpTiffIo::Get32(entry + 4, bigEndian_), XpTiffIo::Get32(entry + 8, bigEndian_), 0};
         e.size = uint64_t(e.count) * XpTiffTagDataBase::TypeSizeOf(e.type);
         return e;
     }
 
     bool InNoteReach(int64_t at, uint64_t length) const
     {
-        return at >= noteStart && fileSize >= 0 && uint64_t(at) + length <= uint64_t(fileSize);
+        return at >= noteStart_ && fileSize_ >= 0 && uint64_t(at) + length <= uint64_t(fileSize_);
+    }
+
+    // Right behind the note's declared bytes cameras leave an empty directory, or point a
+    // directory offset at bytes whose count no EXIF segment can hold (readers call it a bad
+    // directory). Either reads the same only where those bytes stay: the empty
+    // directory's six, or the count's two.
+    bool DirectoryAtNoteEnd(int64_t at, uint32_t n, int64_t pointerAt,
+                            std::vector<XpNoteValue>* out)
+    {
+        const uint64_t length = n == 0 ? kEmptyIfd : 2;
+        uint8_t bytes[kEmptyIfd];
+        if (at + int64_t(length) <= noteEnd_ || at > noteEnd_ + kEmptyIfdReach ||
+            (limit_ > 0 && at + int64_t(length) > limit_) || !InNoteReach(at, length) ||
+            XpTiffIo::ReadAt(file_, at, bytes, length) != XP_S_OK)
+            return false;
+        if (n == 0 && std::any_of(bytes, bytes + kEmptyIfd, [](uint8_t b) { return b != 0; }))
+            return false;
+        visited_.insert(at);
+        out->push_back({{uint64_t(at), length}, pointerAt});
+        return true;
     }
 
     // An entry of a known type whose value, when it lies outside the entry, lies inside
-    // the file and not before the note.
-    bool Value(const uint8_t* raw, std::vector<XpByteRange>* found) const
+    // the file behind the TIFF header and not over the entry table of its directory (nor,
+    // for the note's first directory, over the note's signature: some cameras put values
+    // before the note, none between its first byte and its directory's end).
+    bool Value(const uint8_t* raw, int64_t field, int64_t table, int64_t tableEnd, int depth,
+               std::vector<XpNoteValue>* found)
     {
         const Entry e = Decode(raw);
         if (XpTiffTagDataBase::TypeSizeOf(e.type) == 0)
             return false;
         if (e.size <= 4)
             return true;
-        const int64_t at = base + int64_t(e.field);
-        if (!InNoteReach(at, e.size))
+        const int64_t at = base_ + int64_t(e.field);
+        if (at < blockStart_ || fileSize_ < 0 || uint64_t(at) + e.size > uint64_t(fileSize_))
             return false;
-        found->push_back({uint64_t(at), e.size});
+        // Some makers leave out the next-directory offset; values then start in its place.
+        const int64_t from = depth == 0 ? noteStart_ : table;
+        if (at < tableEnd - 4 && at + int64_t(e.size) > from)
+            return false;
+        if (depth == 0)
+            firstValueGap_ = std::min(firstValueGap_.value_or(INT64_MAX), at - tableEnd);
+        found->push_back({{uint64_t(at), e.size}, field});
         return true;
     }
 
     // A single LONG or IFD value, or a block of bytes, that holds a directory of its own.
-    void FollowDirectory(int64_t parent, const uint8_t* raw, int depth,
-                         std::vector<XpByteRange>* found)
+    // The start of a start and length pair may be one, but is no bad directory's offset.
+    void FollowDirectory(int64_t parent, const uint8_t* raw, int64_t field, int depth,
+                         bool badCountAllowed, std::vector<XpNoteValue>* found)
     {
         const Entry e = Decode(raw);
-        int64_t at = -1;
+        const int64_t at = base_ + int64_t(e.field);
+        if (at == parent)
+            return;
         if ((e.type == kTypeLong || e.type == kTypeIfd) && e.count == 1)
-            at = base + int64_t(e.field);
+        {
+            Directory(at, depth + 1, field, found, badCountAllowed);
+        }
         else if (e.type == kTypeUndefined && e.size >= kSmallestIfd)
-            at = base + int64_t(e.field);
-        if (at >= 0 && at != parent)
-            Directory(at, depth + 1, found);
+        {
+            // Some makers count the offsets inside such a block from its own first byte:
+            // then its values start right behind its directory that way.
+            const int64_t noteBase = base_;
+            if (!ValuesRightBehind(at, noteBase) && ValuesRightBehind(at, at))
+                base_ = at;
+            Directory(at, depth + 1, field, found, badCountAllowed);
+            base_ = noteBase;
+        }
     }
 
-    // Two LONG entries with neighbouring tags that give a JPEG picture's start and
-    // length: how cameras point at a preview.
-    void FollowPreview(const uint8_t* first, const uint8_t* second, std::vector<XpByteRange>* found)
+    // Whether the first out-of-line value of the directory at `at`, its offsets counted
+    // from `base`, starts right behind its entry table.
+    bool ValuesRightBehind(int64_t at, int64_t base) const
     {
-        const Entry start = Decode(first), length = Decode(second);
-        if (start.type != kTypeLong || length.type != kTypeLong || start.count != 1 ||
-            length.count != 1 || length.tag != start.tag + 1 || length.field == 0)
-            return;
-        const int64_t at = base + int64_t(start.field);
-        uint8_t soi[2];
-        if (!InNoteReach(at, length.field) || XpTiffIo::ReadAt(file, at, soi, 2) != XP_S_OK ||
-            soi[0] != 0xFF || soi[1] != 0xD8)
-            return;
-        found->push_back({uint64_t(at), length.field});
+        uint8_t countBytes[2];
+        if (XpTiffIo::ReadAt(file_, at, countBytes, 2) != XP_S_OK)
+            return false;
+        const uint32_t n = XpTiffIo::Get16(countBytes, bigEndian_);
+        if (n == 0 || n > kMaxEntries)
+            return false;
+        std::vector<uint8_t> table(12 * n);
+        if (XpTiffIo::ReadAt(file_, at + 2, table.data(), table.size()) != XP_S_OK)
+            return false;
+        std::optional<int64_t> first;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            const Entry e = Decode(&table[12 * i]);
+            if (e.size > 4)
+                first = std::min(first.value_or(INT64_MAX), base + int64_t(e.field));
+        }
+        return first && RightBehind(*first - (at + 2 + 12 * int64_t(n) + 4));
     }
 
-    XpAbstractFile& file;
-    const int64_t fileSize;
-    const int64_t base;
-    const bool bigEndian;
-    const int64_t noteStart;
-    const int64_t noteEnd;
-    std::set<int64_t> visited;
-    int ifdCount = 0;
-    int tries = 0;
+    // Two LONG entries with neighbouring tags: how cameras give a block's start and
+    // length, in either order.
+    bool IsPair(const uint8_t* first, const uint8_t* second) const
+    {
+        const Entry a = Decode(first), b = Decode(second);
+        return a.type == kTypeLong && b.type == kTypeLong && a.count == 1 && b.count == 1 &&
+               b.tag == a.tag + 1;
+    }
+
+    // Such a pair that gives a JPEG picture: how cameras point at a preview.
+    void FollowPreview(const uint8_t* first, const uint8_t* second, int64_t firstField,
+                       std::vector<XpNoteValue>* found)
+    {
+        if (!Preview(first, second, firstField, found))
+            Preview(second, first, firstField + 12, found);
+    }
+
+    bool Preview(const uint8_t* startEntry, const uint8_t* lengthEntry, int64_t field,
+                 std::vector<XpNoteValue>* found)
+    {
+        const Entry start = Decode(startEntry), length = Decode(lengthEntry);
+        const int64_t at = base_ + int64_t(start.field);
+        uint8_t soi[2];
+        if (length.field < kSmallestPicture || !InNoteReach(at, length.field) ||
+            XpTiffIo::ReadAt(file_, at, soi, 2) != XP_S_OK ||
+            std::find(std::begin(kPreviewFirstBytes), std::end(kPreviewFirstBytes), soi[0]) ==
+                std::end(kPreviewFirstBytes) ||
+            soi[1] != 0xD8)
+            return false;
+        found->push_back({{uint64_t(at), length.field}, field});
+        return true;
+    }
+
+    XpAbstractFile& file_;
+    const int64_t fileSize_;
+    const int64_t blockStart_;
+    int64_t base_; // the note's, or a block's whose offsets count from its own start
+    const bool bigEndian_;
+    const int64_t noteStart_;
+    const int64_t noteEnd_;
+    const int64_t limit_; // file position; 0: none
+    std::set<int64_t> visited_;
+    std::optional<int64_t> firstValueGap_;
+    int ifdCount_ = 0;
+    int tries_ = 0;
+    int& noteTries_;
 };
 
 // A TIFF header of the note's own ("II*\0" or "MM\0*") among its first bytes.
@@ -170,44 +293,183 @@ bool FindOwnHeader(const uint8_t* bytes, size_t length, size_t* at, bool* bigEnd
     return false;
 }
 
+// One way of reading the note, and how well its entries agree with it.
+struct Reading
+{
+    XpNoteWalk walk;
+    int directories = 0;
+    uint32_t entries = 0;
+    int64_t gap = INT64_MAX;
+};
+
+// Reads the note the way `r->walk` says (base, order, directory), filling its values and
+// how well its entries agree; false when its first directory does not read that way.
+// `noteTries` counts the places looked at in all the ways this note is tried.
+bool Read(XpAbstractFile& file, int64_t tiffHeader, int& noteTries, Reading* r)
+{
+    XpNoteWalk* walk = &r->walk;
+    const int64_t noteStart = tiffHeader + int64_t(walk->declared.offset);
+    const int64_t directory = tiffHeader + int64_t(walk->directory);
+    NoteWalker walker(file, tiffHeader, tiffHeader + walk->base, walk->bigEndian, noteStart,
+                      noteStart + int64_t(walk->declared.length),
+                      walk->limit > 0 ? tiffHeader + int64_t(walk->limit) : 0, noteTries);
+    std::vector<XpNoteValue> found;
+    if (!walker.Directory(directory, 0, -1, &found))
+        return false;
+    uint8_t count[2] = {};
+    XpTiffIo::ReadAt(file, directory, count, 2);
+    r->entries = XpTiffIo::Get16(count, walk->bigEndian);
+    r->gap = walker.FirstValueGap().value_or(INT64_MAX);
+    r->directories = walker.Directories();
+    // A count held for a directory that does not read, inside a value reached otherwise,
+    // is that value's.
+    const auto insideAnother = [&found](const XpNoteValue& v)
+    {
+        return v.range.length == 2 && std::any_of(found.begin(), found.end(),
+                                                  [&v](const XpNoteValue& w)
+                                                  {
+                                                      return w.range.length > 2 &&
+                                                             w.range.offset <= v.range.offset &&
+                                                             v.range.End() <= w.range.End();
+                                                  });
+    };
+    walk->values.clear();
+    for (const XpNoteValue& v : found)
+        if (!insideAnother(v))
+            walk->values.push_back({{v.range.offset - uint64_t(tiffHeader), v.range.length},
+                                    v.pointerAt < 0 ? -1 : v.pointerAt - tiffHeader});
+    return true;
+}
+
+// The better of two readings: more directories read (a wrong base leads sub-directory
+// offsets astray), then more entries, then values that start right behind the directory,
+// as cameras write them (a wrong base shifts them all by the same distance), then the
+// earlier: offsets from the TIFF header, as most makers count them.
+bool Better(const Reading& a, const Reading& b)
+{
+    if (a.directories != b.directories)
+        return a.directories > b.directories;
+    if (a.entries != b.entries)
+        return a.entries > b.entries;
+    return RightBehind(a.gap) && !RightBehind(b.gap);
+}
+
 } // namespace
 
-std::vector<XpByteRange> XpMakerNoteReach::Find(XpAbstractFile& file, int64_t tiffHeader,
-                                                bool bigEndian, uint32_t noteOffset,
-                                                uint32_t noteLength)
+std::vector<XpByteRange> XpNoteWalk::Ranges() const
 {
-    const std::vector<XpByteRange> declared = {{noteOffset, noteLength}};
+    std::vector<XpByteRange> ranges = {declared};
+    for (const XpNoteValue& v : values)
+        ranges.push_back(v.range);
+    return ranges;
+}
+
+XpNoteWalk XpMakerNoteReach::Walk(XpAbstractFile& file, int64_t tiffHeader, bool bigEndian,
+                                  uint32_t noteOffset, uint32_t noteLength, uint64_t limit)
+{
+    XpNoteWalk none;
+    none.declared = {noteOffset, noteLength};
+    none.bigEndian = bigEndian;
+    none.limit = limit;
     const int64_t noteStart = tiffHeader + int64_t(noteOffset);
-    const int64_t noteEnd = noteStart + int64_t(noteLength);
     const size_t probe = std::min<size_t>(noteLength, kSignatureReach + 8);
     std::vector<uint8_t> head(probe);
     if (probe < kSmallestIfd || XpTiffIo::ReadAt(file, noteStart, head.data(), probe) != XP_S_OK)
-        return declared;
-    std::vector<XpByteRange> found;
+        return none;
     size_t own = 0;
     bool ownBigEndian = false;
     if (FindOwnHeader(head.data(), probe, &own, &ownBigEndian))
     {
-        const int64_t base = noteStart + int64_t(own);
-        NoteWalker walker(file, base, ownBigEndian, noteStart, noteEnd);
-        if (!walker.Directory(base + XpTiffIo::Get32(&head[own + 4], ownBigEndian), 0, &found))
-            return declared;
+        Reading r{none};
+        r.walk.base = int64_t(noteOffset) + int64_t(own);
+        r.walk.bigEndian = ownBigEndian;
+        r.walk.directory = uint64_t(r.walk.base) + XpTiffIo::Get32(&head[own + 4], ownBigEndian);
+        int noteTries = 0;
+        return Read(file, tiffHeader, noteTries, &r) ? r.walk : none;
     }
-    else
+    // The directory follows the maker's signature, on an even offset within the declared
+    // bytes. Its offsets count from the TIFF header or from the note's first byte, and its
+    // numbers are in the block's byte order or the other; the reading its own entries
+    // agree with best is the note's.
+    std::optional<Reading> best;
+    int noteTries = 0;
+    for (uint32_t k = 0; k <= kSignatureReach && k + kSmallestIfd <= noteLength; k += 2)
     {
-        // The directory follows the maker's signature, on an even offset within the
-        // declared bytes; the first place that holds one is the note's.
-        bool any = false;
-        for (uint32_t k = 0; !any && k <= kSignatureReach && k + kSmallestIfd <= noteLength; k += 2)
+        for (const bool order : {bigEndian, !bigEndian})
         {
-            NoteWalker walker(file, tiffHeader, bigEndian, noteStart, noteEnd);
-            any = walker.Directory(noteStart + k, 0, &found);
+            for (const int64_t base : {int64_t(0), int64_t(noteOffset)})
+            {
+                Reading r{none};
+                r.walk.base = base;
+                r.walk.bigEndian = order;
+                r.walk.directory = uint64_t(noteOffset) + k;
+                if (Read(file, tiffHeader, noteTries, &r) && (!best || Better(r, *best)))
+                    best = r;
+            }
         }
-        if (!any)
-            return declared;
     }
-    std::vector<XpByteRange> reach = declared;
-    for (const XpByteRange& r : found)
-        reach.push_back({r.offset - uint64_t(tiffHeader), r.length});
-    return reach;
+    return best ? best->walk : none;
+}
+
+XpNoteWalk XpMakerNoteReach::Rewalk(XpAbstractFile& file, int64_t tiffHeader,
+                                    const XpNoteWalk& source)
+{
+    Reading r{source};
+    r.walk.values.clear();
+    int noteTries = 0;
+    if (source.Walked() && !Read(file, tiffHeader, noteTries, &r))
+        r.walk.values.clear();
+    return r.walk;
+}
+
+namespace
+{
+
+// The bytes of a range with the note's own offsets inside it blanked out.
+bool MaskedBytes(XpAbstractFile& file, int64_t header, const XpByteRange& range,
+                 const std::vector<int64_t>& pointers, std::vector<uint8_t>* bytes)
+{
+    bytes->resize(size_t(range.length));
+    if (XpTiffIo::ReadAt(file, header + int64_t(range.offset), bytes->data(), bytes->size()) !=
+        XP_S_OK)
+        return false;
+    for (const int64_t p : pointers)
+    {
+        if (p >= int64_t(range.offset) && p + 4 <= int64_t(range.End()))
+            std::fill_n(bytes->begin() + (p - int64_t(range.offset)), 4, 0);
+    }
+    return true;
+}
+
+std::vector<int64_t> PointersOf(const XpNoteWalk& walk)
+{
+    std::vector<int64_t> pointers;
+    for (const XpNoteValue& v : walk.values)
+        if (v.pointerAt >= 0)
+            pointers.push_back(v.pointerAt);
+    return pointers;
+}
+
+} // namespace
+
+bool XpMakerNoteReach::SameValues(XpAbstractFile& a, int64_t headerA, const XpNoteWalk& walkA,
+                                  XpAbstractFile& b, int64_t headerB, const XpNoteWalk& walkB)
+{
+    if (walkA.values.size() != walkB.values.size() || !(walkA.declared == walkB.declared))
+        return false;
+    const std::vector<int64_t> pointersA = PointersOf(walkA), pointersB = PointersOf(walkB);
+    std::vector<uint8_t> left, right;
+    // The note's own bytes: its signature and whatever no directory covers.
+    if (!MaskedBytes(a, headerA, walkA.declared, pointersA, &left) ||
+        !MaskedBytes(b, headerB, walkB.declared, pointersB, &right) || left != right)
+        return false;
+    for (size_t i = 0; i < walkA.values.size(); ++i)
+    {
+        const XpNoteValue &va = walkA.values[i], &vb = walkB.values[i];
+        if (va.range.length != vb.range.length ||
+            !MaskedBytes(a, headerA, va.range, pointersA, &left) ||
+            !MaskedBytes(b, headerB, vb.range, pointersB, &right) || left != right)
+            return false;
+    }
+    return true;
 }

@@ -3,7 +3,7 @@
 // directory as its byte count, while its entries point further: sub-directories right
 // behind it, a trailing directory, a preview picture elsewhere in the EXIF block or
 // behind the end of the picture. Such a note can only be kept by keeping every byte it
-// reaches where it was, so the writer has to know all of them.
+// reaches, so the writer has to know all of them, and where each is pointed at from.
 
 #include <cstdint>
 #include <vector>
@@ -19,15 +19,54 @@ struct XpByteRange
     bool operator==(const XpByteRange&) const = default;
 };
 
+// One directory or value the note reaches, and the 4-byte offset inside the note that
+// leads to it (from the TIFF header; -1 for the note's first directory, which nothing
+// inside the note points at).
+struct XpNoteValue
+{
+    XpByteRange range;
+    int64_t pointerAt = -1;
+    bool operator==(const XpNoteValue&) const = default;
+};
+
+// How a note was read and all it reaches. Offsets from the TIFF header.
+struct XpNoteWalk
+{
+    XpByteRange declared;
+    // Where the note's offsets count from (the TIFF header, the note's first byte, or
+    // the note's own TIFF header) and in which byte order its numbers are written.
+    int64_t base = 0;
+    bool bigEndian = false;
+    uint64_t directory = 0; // the note's first directory
+    // Where the bytes the note was read from end (its EXIF block; 0: the file's end).
+    // An empty or unreadable directory right behind the note is only believed before it.
+    uint64_t limit = 0;
+    // Empty when no directory of the note could be found: then it reaches its declared
+    // bytes only, as far as anyone can tell.
+    std::vector<XpNoteValue> values;
+
+    bool Walked() const { return !values.empty(); }
+    // The declared bytes first, then every directory and value.
+    std::vector<XpByteRange> Ranges() const;
+};
+
 class XpMakerNoteReach
 {
 public:
-    // The ranges the note at `noteOffset` (from the TIFF header at `tiffHeader`, with
-    // `noteLength` declared bytes) reaches, its declared bytes first. A note whose
-    // directory cannot be found, or whose entries point before the note or outside the
-    // file, is taken to reach its declared bytes only: its offsets count from some other
-    // place (many notes count from their own start), and a guess would pin bytes that
-    // are not the note's.
-    static std::vector<XpByteRange> Find(XpAbstractFile& file, int64_t tiffHeader, bool bigEndian,
-                                         uint32_t noteOffset, uint32_t noteLength);
+    // Reads the note at `noteOffset` (from the TIFF header at file position `tiffHeader`,
+    // `noteLength` declared bytes, the block in byte order `bigEndian`). Where its offsets
+    // count from is decided by its header and checked against its own entries: every
+    // value lies in the file, behind the directory's entry table and not before the note.
+    // A note that fits no way of counting is taken to reach its declared bytes only.
+    static XpNoteWalk Walk(XpAbstractFile& file, int64_t tiffHeader, bool bigEndian,
+                           uint32_t noteOffset, uint32_t noteLength, uint64_t limit = 0);
+    // The same note read again in `file` (a copy written from the source), counting its
+    // offsets the way `source` found (and within its limit); no values when it no longer
+    // reads as that note.
+    static XpNoteWalk Rewalk(XpAbstractFile& file, int64_t tiffHeader, const XpNoteWalk& source);
+    // Whether two walks read the same note: the same declared bytes, and as many values,
+    // each as long and holding the same bytes, offsets inside the note aside (the values
+    // they lead to are compared).
+    static bool SameValues(XpAbstractFile& a, int64_t headerA, const XpNoteWalk& walkA,
+                           XpAbstractFile& b, int64_t headerB, const XpNoteWalk& walkB);
 };

@@ -52,3 +52,9 @@ void XpReportTagFault(const XpString& path, const XpTiffTagFault& fault)
                  "trailmark: the tags of %s cannot be read whole, so it is not written: %s\n",
                  path.ToNarrow().GetString(), fault.Describe().c_str());
 }
+
+void XpReportWriteRefusal(const XpString& path, const std::string& reason)
+{
+    std::fprintf(stderr, "trailmark: %s is not written: %s\n", path.ToNarrow().GetString(),
+                 reason.c_str());
+}

@@ -41,3 +41,7 @@ struct XpTiffTagFault
 // output ("trailmark: ..."), since the message the user sees only names the file. Says
 // nothing for a fault of kind None.
 void XpReportTagFault(const XpString& path, const XpTiffTagFault& fault);
+
+// A write refused to keep the camera's data whole names its reason on the diagnostic
+// output the same way ("trailmark: PATH is not written: REASON").
+void XpReportWriteRefusal(const XpString& path, const std::string& reason);

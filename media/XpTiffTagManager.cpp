@@ -192,6 +192,7 @@ private:
     {
         if (manager.fault.kind == XpTiffTagFaultKind::None)
             manager.fault = XpTiffTagFault{kind, ifd, entry, tag};
+        manager.faults.push_back(XpTiffTagFault{kind, ifd, entry, tag});
         return false;
     }
 
@@ -376,20 +377,11 @@ private:
                 if (parsed && pointer->GetTag() == XP_TAG_EXIF_IFD &&
                     pointer->GetChildCount() == 1 && depth == 0 &&
                     manager.rootEntry->GetChild(0) == &ifd)
-                    KeepForeignNote(*pointer->GetChild(0), childMaker.foreignOffset);
+                    manager.foreignMakerNoteOffset = childMaker.foreignOffset;
                 if (isMaker)
                     break; // a maker note is one block: its first offset is the note
             }
         }
-    }
-
-    void KeepForeignNote(const XpTiffTagIFD& exif, uint32_t offset)
-    {
-        manager.foreignMakerNoteOffset = offset;
-        const XpTiffTagDataBase* note = exif.FindTag(XP_TAG_MAKER_NOTE, false);
-        if (offset != 0 && note != nullptr)
-            manager.foreignNoteReach =
-                XpMakerNoteReach::Find(file, base, manager.bigEndian, offset, note->GetDataSize());
     }
 
     bool ParseIfd(XpTiffTagIFD& ifd, int64_t q, int depth, int64_t* next, const std::string& name,
@@ -565,8 +557,9 @@ public:
     // still fits goes before the note, whatever its order, since a note that also points
     // behind the picture leaves the block no room to grow.
     PinnedWriter(bool bigEndian, const XpTiffTagDataBase& pinned, uint32_t pinOffset,
-                 const std::vector<uint8_t>& extent, bool roomFirst)
-        : bigEndian(bigEndian), pinned(pinned), pinStart(pinOffset), extent(extent),
+                 const std::vector<uint8_t>& extent, const std::vector<HeldBytes>& held,
+                 bool roomFirst)
+        : bigEndian(bigEndian), pinned(pinned), pinStart(pinOffset), extent(extent), held(held),
           roomFirst(roomFirst),
           after((uint64_t(pinOffset) +
                  std::max<uint64_t>(PaddedLength(pinned.GetDataSize()), extent.size()) + 1) &
@@ -594,6 +587,8 @@ public:
         XpTiffIo::Put32(&block[4], count > 0 ? Offset(root.GetChild(0)) : 8, bigEndian);
         for (size_t k = 0; k < count; ++k)
             EmitIfd(block, *root.GetChild(k), k + 1 < count ? Offset(root.GetChild(k + 1)) : 0);
+        for (const HeldBytes& h : held)
+            std::copy(h.bytes.begin(), h.bytes.end(), block.begin() + int64_t(h.offset));
         std::copy(extent.begin(), extent.end(), block.begin() + int64_t(pinStart));
         return block;
     }
@@ -620,13 +615,26 @@ private:
     // gap before the note while it fits and the note has not been passed, else behind it.
     uint64_t Take(uint64_t size, uint64_t* sequential)
     {
-        uint64_t* cursor =
-            sequential
-                ? sequential
-                : ((!pinPlaced || roomFirst) && before + size <= pinStart ? &before : &after);
+        uint64_t* cursor = sequential;
+        if (cursor == nullptr)
+        {
+            before = ClearOfHeld(before, size);
+            cursor = (!pinPlaced || roomFirst) && before + size <= pinStart ? &before : &after;
+        }
         const uint64_t place = *cursor;
         *cursor += size;
         return place;
+    }
+
+    // The first even place from `at` where `size` bytes overlap none of the held bytes.
+    uint64_t ClearOfHeld(uint64_t at, uint64_t size) const
+    {
+        for (const HeldBytes& h : held)
+        {
+            if (at < h.offset + h.bytes.size() && at + size > h.offset)
+                at = (h.offset + h.bytes.size() + 1) & ~uint64_t(1);
+        }
+        return at;
     }
 
     void PlanIfd(const XpTiffTagIFD& ifd, uint64_t* sequential)
@@ -738,6 +746,7 @@ private:
     const XpTiffTagDataBase& pinned;
     const uint64_t pinStart;
     const std::vector<uint8_t>& extent;
+    const std::vector<HeldBytes>& held;
     const bool roomFirst;
     uint64_t before = 8;
     uint64_t after;
@@ -756,6 +765,7 @@ bool XpTiffTagManager::Create()
     rootEntry = std::make_unique<XpTiffTagDataIFD>(0);
     complete = true;
     fault = XpTiffTagFault();
+    faults.clear();
     ForgetForeignNote();
     return true;
 }
@@ -765,37 +775,75 @@ void XpTiffTagManager::Clear()
     rootEntry.reset();
     complete = true;
     fault = XpTiffTagFault();
+    faults.clear();
     ForgetForeignNote();
+}
+
+void XpTiffTagManager::ForgetFaultsUnder(const std::string& ifd)
+{
+    std::erase_if(faults,
+                  [&ifd](const XpTiffTagFault& f) {
+                      return f.ifd == ifd || f.ifd.rfind(ifd + "/", 0) == 0 ||
+                             f.ifd.rfind(ifd + "[", 0) == 0;
+                  });
+    fault = faults.empty() ? XpTiffTagFault() : faults.front();
+    complete = faults.empty();
 }
 
 void XpTiffTagManager::ForgetForeignNote()
 {
     foreignMakerNoteOffset = 0;
-    foreignNoteReach.clear();
+    foreignNoteWalk = XpNoteWalk();
     foreignNoteExtent.clear();
+    foreignNoteBefore.clear();
     foreignNoteTrailer.clear();
+    foreignNoteBlockLength = 0;
 }
 
 XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t tiffHeader,
-                                                uint64_t blockLength)
+                                                uint64_t blockLength, std::string* why)
 {
     foreignNoteExtent.clear();
+    foreignNoteBefore.clear();
     foreignNoteTrailer.clear();
+    foreignNoteBlockLength = blockLength;
     const XpTiffTagDataBase* note = PinnedMakerNote();
     if (note == nullptr)
         return XP_S_OK;
     const uint64_t start = foreignMakerNoteOffset;
     const uint64_t declaredEnd = start + note->GetDataSize();
+    // Walked only for a write, which knows where the block ends: what is only guessed to
+    // be the note's right behind it must lie inside.
+    foreignNoteWalk = XpMakerNoteReach::Walk(file, tiffHeader, bigEndian, foreignMakerNoteOffset,
+                                             note->GetDataSize(), blockLength);
     uint64_t end = declaredEnd;
-    for (const XpByteRange& range : foreignNoteReach)
+    std::vector<XpByteRange> before;
+    for (const XpNoteValue& value : foreignNoteWalk.values)
     {
-        if (range.End() <= blockLength)
+        const XpByteRange& range = value.range;
+        if (range.End() <= blockLength && range.offset < start)
+        {
+            before.push_back({range.offset, std::min(range.End(), start) - range.offset});
+        }
+        else if (range.End() <= blockLength)
+        {
             end = std::max(end, range.End());
+        }
         else if (range.offset >= blockLength)
-            foreignNoteTrailer.push_back(range);
+        {
+            foreignNoteTrailer.push_back(value);
+        }
         else
+        {
+            if (why != nullptr)
+                *why = "the maker note reaches " + std::to_string(range.length) + " bytes at " +
+                       std::to_string(range.offset) +
+                       " from the TIFF header, over the end of the EXIF segment";
             return XP_E_IMAGE_FAILED;
+        }
     }
+    if (XpError error = HoldBefore(file, tiffHeader, std::move(before)); error != XP_S_OK)
+        return error;
     if (end == declaredEnd)
         return XP_S_OK;
     foreignNoteExtent.resize(size_t(end - start));
@@ -804,6 +852,43 @@ XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t ti
     if (error != XP_S_OK)
         foreignNoteExtent.clear();
     return error;
+}
+
+XpError XpTiffTagManager::HoldBefore(XpAbstractFile& file, int64_t tiffHeader,
+                                     std::vector<XpByteRange> ranges)
+{
+    // Overlapping and touching ranges are held as one.
+    std::sort(ranges.begin(), ranges.end(),
+              [](const XpByteRange& a, const XpByteRange& b) { return a.offset < b.offset; });
+    std::vector<XpByteRange> merged;
+    for (const XpByteRange& r : ranges)
+    {
+        if (!merged.empty() && r.offset <= merged.back().End())
+            merged.back().length = std::max(merged.back().End(), r.End()) - merged.back().offset;
+        else
+            merged.push_back(r);
+    }
+    for (const XpByteRange& r : merged)
+    {
+        HeldBytes held{r.offset, std::vector<uint8_t>(size_t(r.length))};
+        if (XpError error = XpTiffIo::ReadAt(file, tiffHeader + int64_t(r.offset),
+                                             held.bytes.data(), held.bytes.size());
+            error != XP_S_OK)
+        {
+            foreignNoteBefore.clear();
+            return error;
+        }
+        foreignNoteBefore.push_back(std::move(held));
+    }
+    return XP_S_OK;
+}
+
+std::vector<XpByteRange> XpTiffTagManager::GetForeignNoteTrailer() const
+{
+    std::vector<XpByteRange> ranges;
+    for (const XpNoteValue& value : foreignNoteTrailer)
+        ranges.push_back(value.range);
+    return ranges;
 }
 
 bool XpTiffTagManager::HasIFD() const
@@ -873,7 +958,7 @@ uint64_t XpTiffTagManager::GetStoreSize()
     if (const XpTiffTagDataBase* note = PinnedMakerNote())
     {
         PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset, foreignNoteExtent,
-                            !foreignNoteTrailer.empty());
+                            foreignNoteBefore, !foreignNoteTrailer.empty());
         return writer.Plan(*rootEntry) ? writer.Size() : 0;
     }
     uint64_t total = 8;
@@ -893,7 +978,7 @@ uint32_t XpTiffTagManager::Store(XpAbstractFile& file)
     if (const XpTiffTagDataBase* note = PinnedMakerNote())
     {
         PinnedWriter writer(bigEndian, *note, foreignMakerNoteOffset, foreignNoteExtent,
-                            !foreignNoteTrailer.empty());
+                            foreignNoteBefore, !foreignNoteTrailer.empty());
         writer.Plan(*rootEntry);
         const std::vector<uint8_t> block = writer.Emit(*rootEntry);
         XpTiffIo::Write(file, block.data(), block.size());
@@ -940,12 +1025,15 @@ XpTiffTagManager* XpTiffTagManager::Clone() const
     copy->bigEndian = bigEndian;
     copy->complete = complete;
     copy->fault = fault;
+    copy->faults = faults;
     copy->makerPreviewOffset = makerPreviewOffset;
     copy->makerPreviewLength = makerPreviewLength;
     copy->foreignMakerNoteOffset = foreignMakerNoteOffset;
-    copy->foreignNoteReach = foreignNoteReach;
+    copy->foreignNoteWalk = foreignNoteWalk;
     copy->foreignNoteExtent = foreignNoteExtent;
+    copy->foreignNoteBefore = foreignNoteBefore;
     copy->foreignNoteTrailer = foreignNoteTrailer;
+    copy->foreignNoteBlockLength = foreignNoteBlockLength;
     if (rootEntry)
     {
         XpTiffTagDataBase* root = rootEntry->Clone();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/XpDateTime.h"
@@ -59,6 +60,10 @@ public:
     bool IsComplete() const { return complete; }
     // Where a loaded block stopped being read (kind None for a tree read whole).
     const XpTiffTagFault& GetFault() const { return fault; }
+    // Forgets what could not be read in the IFD on the way `ifd` ("IFD0/GPS", "IFD2") and
+    // below it, for a caller that replaces or drops that IFD whole; the tree counts as
+    // read whole again when nothing else stopped the reading.
+    void ForgetFaultsUnder(const std::string& ifd);
 
     XpTiffTagIFD* GetIFD(size_t index) const;
     XpTiffTagIFD* GetExifIFD() const;
@@ -89,15 +94,25 @@ public:
     // loaded block; 0 when the tree has none. Such notes count their own offsets from the
     // block's first byte, so Store writes the note back at this very offset.
     uint32_t GetForeignMakerNoteOffset() const { return foreignMakerNoteOffset; }
-    // Every range that note reaches, its declared bytes first (from the block's first byte).
-    const std::vector<XpByteRange>& GetForeignNoteReach() const { return foreignNoteReach; }
+    // How that note was read and every range it reaches (from the block's first byte), as
+    // HoldForeignNoteExtent found them.
+    const XpNoteWalk& GetForeignNoteWalk() const { return foreignNoteWalk; }
     // Takes from the file, where the loaded block of `blockLength` bytes began at
-    // `tiffHeader`, the bytes the note reaches beyond its count inside the block, so that
-    // Store keeps them in place with it. What the note reaches behind the block is left to
+    // `tiffHeader`, the bytes the note reaches beyond its count inside the block (behind
+    // it, and before it where cameras put values there), so that Store keeps them in place
+    // with it. What the note reaches behind the block is left to
     // the picture's writer (GetForeignNoteTrailer). XP_E_IMAGE_FAILED when a range runs
-    // over the block's end: it can stay neither inside nor outside.
-    XpError HoldForeignNoteExtent(XpAbstractFile& file, int64_t tiffHeader, uint64_t blockLength);
-    const std::vector<XpByteRange>& GetForeignNoteTrailer() const { return foreignNoteTrailer; }
+    // over the block's end: it can stay neither inside nor outside (`why` says so).
+    XpError HoldForeignNoteExtent(XpAbstractFile& file, int64_t tiffHeader, uint64_t blockLength,
+                                  std::string* why = nullptr);
+    std::vector<XpByteRange> GetForeignNoteTrailer() const;
+    // The values behind the block with the offsets that lead to them.
+    const std::vector<XpNoteValue>& GetForeignNoteTrailerValues() const
+    {
+        return foreignNoteTrailer;
+    }
+    // The loaded block's length as HoldForeignNoteExtent was told it.
+    uint64_t GetForeignNoteBlockLength() const { return foreignNoteBlockLength; }
     XpMemoryFile& GetXmpData() { return xmpData; }
 
 private:
@@ -106,6 +121,7 @@ private:
     class PinnedWriter;
 
     void ForgetForeignNote();
+    XpError HoldBefore(XpAbstractFile& file, int64_t tiffHeader, std::vector<XpByteRange> ranges);
     // The Exif IFD's foreign MakerNote entry that must keep its offset, or null.
     const XpTiffTagDataBase* PinnedMakerNote() const;
 
@@ -114,12 +130,21 @@ private:
     uint32_t makerPreviewOffset = 0;
     uint32_t makerPreviewLength = 0;
     uint32_t foreignMakerNoteOffset = 0;
-    std::vector<XpByteRange> foreignNoteReach;
+    XpNoteWalk foreignNoteWalk;
     std::vector<uint8_t> foreignNoteExtent; // the held bytes from the note's start on
-    std::vector<XpByteRange> foreignNoteTrailer;
+    // Bytes the note reaches before its start, held where they were.
+    struct HeldBytes
+    {
+        uint64_t offset = 0;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<HeldBytes> foreignNoteBefore;
+    std::vector<XpNoteValue> foreignNoteTrailer;
+    uint64_t foreignNoteBlockLength = 0;
     XpMemoryFile xmpData;
     bool complete = true;
     XpTiffTagFault fault;
+    std::vector<XpTiffTagFault> faults; // every place the reading stopped short, in order
 };
 
 // The EXIF date form "YYYY:MM:DD hh:mm:ss" (19 characters).

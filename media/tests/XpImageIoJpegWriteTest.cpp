@@ -408,6 +408,16 @@ TEST_F(JpegWriteTest, AnotherMakersNoteStaysWhereItsOffsetsPoint)
     }
 }
 
+FarNoteSpec FarNoteOf(FarNote kind, bool bigEndian, uint32_t noteAt, bool jfif = false)
+{
+    FarNoteSpec spec;
+    spec.kind = kind;
+    spec.bigEndian = bigEndian;
+    spec.noteAt = noteAt;
+    spec.jfif = jfif;
+    return spec;
+}
+
 // Cameras whose maker note reaches beyond its declared byte count, with offsets from the
 // TIFF header: after the write every range the note's offsets reach holds the same bytes,
 // and exiftool reads the same maker note and preview, with no new warning.
@@ -418,7 +428,7 @@ TEST_F(JpegWriteTest, AMakerNoteKeepsAllItReachesBeyondItsCount)
         const char* name;
         FarNote kind;
         uint32_t noteAt;
-        const char* farTag; // a maker-note tag that lies behind the count
+        const char* farTag; // a maker-note tag that lies behind the count (null: none read)
     } cases[] = {
         {"sub-directories behind the count", FarNote::SubIfdsBehind, 0, "SerialNumber"},
         {"sub-directories behind the count, room before", FarNote::SubIfdsBehind, 1200,
@@ -426,6 +436,10 @@ TEST_F(JpegWriteTest, AMakerNoteKeepsAllItReachesBeyondItsCount)
         {"preview in the EXIF block behind the count", FarNote::PreviewBehind, 0,
          "PreviewImageLength"},
         {"directory at the note's end", FarNote::TrailingIfd, 0, "FilmType"},
+        {"empty directory at the note's end", FarNote::EmptyIfdAtEnd, 0, "NEFBitDepth"},
+        {"offsets from the note's first byte", FarNote::OffsetsFromNoteStart, 0, "SerialNumber"},
+        {"a value before the note", FarNote::ValueBeforeNote, 0, "CreativeStyle"},
+        {"a block whose offsets count from its start", FarNote::BlockRelativeValue, 0, nullptr},
         {"preview behind the picture", FarNote::PreviewAfterPicture, 1200, "CameraSettingsVersion"},
     };
     const bool exiftool = HaveExiftool();
@@ -434,11 +448,7 @@ TEST_F(JpegWriteTest, AMakerNoteKeepsAllItReachesBeyondItsCount)
         for (const bool big : {false, true})
         {
             SCOPED_TRACE(std::string(c.name) + (big ? ", big-endian" : ", little-endian"));
-            FarNoteSpec spec;
-            spec.kind = c.kind;
-            spec.bigEndian = big;
-            spec.noteAt = c.noteAt;
-            const FarNoteFile source = BuildFarNoteFile(spec);
+            const FarNoteFile source = BuildFarNoteFile(FarNoteOf(c.kind, big, c.noteAt));
             const std::string path = Put("pic.jpg", source.jpeg);
             const bool hasPreview =
                 c.kind == FarNote::PreviewBehind || c.kind == FarNote::PreviewAfterPicture;
@@ -447,7 +457,10 @@ TEST_F(JpegWriteTest, AMakerNoteKeepsAllItReachesBeyondItsCount)
             {
                 tags = MakerNoteTags(path);
                 warnings = RunExiftool("-a -s -s -s -Warning '" + path + "'");
-                ASSERT_NE(tags.find(c.farTag), std::string::npos);
+                if (c.farTag != nullptr)
+                {
+                    ASSERT_NE(tags.find(c.farTag), std::string::npos);
+                }
                 if (hasPreview)
                 {
                     ASSERT_EQ(RunExiftool("-b -PreviewImage '" + path + "'"), source.preview);
@@ -475,6 +488,148 @@ TEST_F(JpegWriteTest, AMakerNoteKeepsAllItReachesBeyondItsCount)
                             1e-6);
             }
         }
+    }
+}
+
+// exiftool's reading of a maker note with the offsets that lead to its preview left out:
+// a preview that had to move changes them by design.
+std::string MakerNoteTagsWithoutOffsets(const std::string& path)
+{
+    std::istringstream lines(RunExiftool("-a -s -G1 -u -MakerNotes:all '" + path + "'"));
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("Start ") == std::string::npos && line.find("Offset ") == std::string::npos)
+            kept += line + "\n";
+    return kept;
+}
+
+std::string Warnings(const std::string& path)
+{
+    return RunExiftool("-a -s -s -s -Warning '" + path + "'");
+}
+
+// What a note points at behind the picture cannot keep its place when the new picture
+// ends later (or its TIFF header moves forward): it moves with the trailer and the note's
+// offset to it is corrected, so a reader finds the same preview.
+TEST_F(JpegWriteTest, WhatANoteReachesBehindThePictureMovesWithItsOffsetCorrected)
+{
+    ASSERT_TRUE(HaveExiftool());
+    const struct
+    {
+        const char* name;
+        FarNote kind;
+        uint32_t noteAt;
+        bool jfif;
+    } cases[] = {
+        {"preview behind the picture", FarNote::PreviewAfterPicture, 0, false},
+        {"preview behind the picture, the TIFF header moves forward", FarNote::PreviewAfterPicture,
+         1200, true},
+        {"preview block in the multi-picture image", FarNote::PreviewInMultiPicture, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool big : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (big ? ", big-endian" : ", little-endian"));
+            const FarNoteFile source = BuildFarNoteFile(FarNoteOf(c.kind, big, c.noteAt, c.jfif));
+            const std::string path = Put("pic.jpg", source.jpeg);
+            const std::string tags = MakerNoteTagsWithoutOffsets(path);
+            const std::string warnings = Warnings(path);
+            const std::string preview = RunExiftool("-b -PreviewImage '" + path + "'");
+            ASSERT_NE(preview, "");
+            ASSERT_NE(source.jpeg.find(preview), std::string::npos);
+
+            testing::internal::CaptureStderr();
+            ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(MakerNoteTagsWithoutOffsets(path), tags);
+            EXPECT_EQ(Warnings(path), warnings);
+            EXPECT_EQ(RunExiftool("-b -PreviewImage '" + path + "'"), preview);
+            EXPECT_NEAR(ExiftoolNumber(path, "GPSLatitude"), 35 + 39 / 60.0 + 29.16 / 3600, 1e-6);
+        }
+    }
+}
+
+// A block a reader takes only as far as it goes: an old GPS IFD whose entry has an
+// unknown type (the write puts a new GPS IFD in its place), an IFD after IFD1 that cannot
+// be read (the write drops every IFD after IFD1), a thumbnail declared a few bytes longer
+// than the EXIF segment holds (readers take the declared bytes, which follow in the file).
+std::string ExifWithOddities(bool big, int oddity, const std::string& thumbnail, uint32_t overshoot)
+{
+    TiffBytes b(big);
+    b.Header();
+    b.U16(3).Entry(271, 2, 6, 50).Entry(XP_TAG_EXIF_IFD, 4, 1, 56).Entry(XP_TAG_GPS_IFD, 4, 1, 74);
+    b.U32(104).Text(std::string("Canon", 6));    // 46: next is IFD1, 50: make
+    b.U16(1).Entry(36867, 2, 20, 200).U32(0);    // 56: Exif IFD
+    b.U16(2).InlineEntry(0, 1, 4, {2, 3, 0, 0}); // 74: GPS IFD
+    b.Entry(1, oddity == 0 ? 0x30 : 2, 2, 0).U32(0);
+    b.PadTo(104);
+    // 104: IFD1 with the thumbnail, its next IFD unreadable where asked
+    b.U16(2).Entry(513, 4, 1, 230).Entry(514, 4, 1, uint32_t(thumbnail.size()) + overshoot);
+    b.U32(oddity == 1 ? 0x7F000000u : 0);
+    b.PadTo(200).Text("2009:03:07 14:05:09").U8(0);
+    b.PadTo(230).Text(thumbnail);
+    return std::string("Exif\0\0", 6) + std::string(b.Bytes().begin(), b.Bytes().end());
+}
+
+TEST_F(JpegWriteTest, WritesWhatItDropsOrReplacesWholeAndThumbnailsCutShort)
+{
+    ASSERT_TRUE(HaveExiftool());
+    const std::string thumbnail = ThumbnailJpeg();
+    const struct
+    {
+        const char* name;
+        int oddity;
+        uint32_t overshoot;
+    } cases[] = {
+        {"GPS entry of an unknown type", 0, 0},
+        {"unreadable IFD after IFD1", 1, 0},
+        {"thumbnail 13 bytes past the segment", 2, 13},
+        {"thumbnail 31 bytes past the segment", 2, 31},
+    };
+    for (const auto& c : cases)
+    {
+        for (const bool big : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (big ? ", big-endian" : ", little-endian"));
+            JpegSpec spec;
+            spec.markers = {{0xE1, ExifWithOddities(big, c.oddity, thumbnail, c.overshoot)}};
+            const std::string source = EncodeJpeg(spec);
+            const std::string path = Put("pic.jpg", source);
+            const std::string thumb = RunExiftool("-b -ThumbnailImage '" + path + "'");
+            ASSERT_EQ(thumb.substr(0, thumbnail.size()), thumbnail);
+
+            testing::internal::CaptureStderr();
+            ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(RunExiftool("-b -ThumbnailImage '" + path + "'"), thumb);
+            EXPECT_EQ(RunExiftool("-s -s -s -Make -DateTimeOriginal '" + path + "'"),
+                      "Canon\n2009:03:07 14:05:09\n");
+            EXPECT_NEAR(ExiftoolNumber(path, "GPSLatitude"), 35 + 39 / 60.0 + 29.16 / 3600, 1e-6);
+        }
+    }
+}
+
+// Real camera pictures small enough to keep: exiftool reads the same maker note, the same
+// preview and no new warning after the write.
+TEST_F(JpegWriteTest, RealCameraPicturesKeepTheirMakerNotes)
+{
+    ASSERT_TRUE(HaveExiftool());
+    const std::string fixtures = std::string(TRAILMARK_SOURCE_DIR) + "/media/tests/fixtures/";
+    for (const char* name : {"olympus-fe370.jpg", "nikon-p1.jpg"})
+    {
+        SCOPED_TRACE(name);
+        const std::string path = Put(name, ReadBytes(fixtures + name));
+        ASSERT_GT(std::filesystem::file_size(path), 0u);
+        const std::string tags = MakerNoteTagsWithoutOffsets(path);
+        const std::string warnings = Warnings(path);
+        const std::string preview = RunExiftool("-b -PreviewImage '" + path + "'");
+        ASSERT_NE(tags, "");
+
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        EXPECT_EQ(MakerNoteTagsWithoutOffsets(path), tags);
+        EXPECT_EQ(Warnings(path), warnings);
+        EXPECT_EQ(RunExiftool("-b -PreviewImage '" + path + "'"), preview);
     }
 }
 
@@ -548,14 +703,6 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
     // Moved, the note would leave room; where it must stay, what grows ends past 64 KiB.
     JpegSpec farNote;
     farNote.markers = {{0xE1, ExifWithForeignNoteAt(65200)}};
-    // What the note reaches behind the picture must keep its place, but the picture grows.
-    FarNoteSpec noRoom;
-    noRoom.kind = FarNote::PreviewAfterPicture;
-    // The same where the TIFF header moves forward (the JFIF segment goes behind the new EXIF
-    // segment): the preview would have to come before the picture's new end.
-    FarNoteSpec headerMoves = noRoom;
-    headerMoves.noteAt = 1200;
-    headerMoves.jfif = true;
     // What the note reaches fills the segment, and the GPS directory must go behind it.
     FarNoteSpec fullSegment;
     fullSegment.kind = FarNote::PreviewBehind;
@@ -573,6 +720,7 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
         mode_t mode;
         XpError expected;
         std::string diagnostic = {}; // what the refusal tells the diagnostic output after the path
+        std::string beforePath = {}; // and before it
     } cases[] = {
         {"read-only picture", good, 0444, XP_E_ACCESS_DENIED},
         {"no EXIF", EncodeJpeg(JpegSpec{}), 0644, XP_E_IMAGE_ITEM_MISSING},
@@ -581,17 +729,19 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
         {"cut inside the EXIF segment", good.substr(0, 40), 0644, XP_E_IMAGE_ITEM_MISSING},
         {"IFD0 offset outside the EXIF segment", badIfd0, 0644, XP_E_IMAGE_ITEM_MISSING},
         {"one byte", "\xFF", 0644, XP_E_IMAGE_DATA},
-        {"EXIF grows past 64 KiB", EncodeJpeg(bigExif), 0644, XP_E_IMAGE_FAILED},
-        {"another maker's note would have to move", EncodeJpeg(farNote), 0644, XP_E_IMAGE_FAILED},
-        {"a preview behind the picture would have to move", BuildFarNoteFile(noRoom).jpeg, 0644,
-         XP_E_IMAGE_FAILED},
-        {"a preview behind the picture would have to move forward",
-         BuildFarNoteFile(headerMoves).jpeg, 0644, XP_E_IMAGE_FAILED},
+        {"EXIF grows past 64 KiB", EncodeJpeg(bigExif), 0644, XP_E_IMAGE_FAILED,
+         " is not written: the new EXIF segment would outgrow 64 KiB\n"},
+        {"another maker's note would have to move", EncodeJpeg(farNote), 0644, XP_E_IMAGE_FAILED,
+         " is not written: the new EXIF segment would outgrow 64 KiB around the maker note, "
+         "which has to keep its place\n"},
         {"a note's reach leaves no room in the segment", BuildFarNoteFile(fullSegment).jpeg, 0644,
-         XP_E_IMAGE_FAILED},
+         XP_E_IMAGE_FAILED,
+         " is not written: the new EXIF segment would outgrow 64 KiB around the maker note, "
+         "which has to keep its place\n"},
         {"tags that cannot be read whole", badExif, 0644, XP_E_IMAGE_DATA,
          " cannot be read whole, so it is not written: IFD0/Exif: the IFD lies beyond the "
-         "block's end\n"},
+         "block's end\n",
+         "the tags of "},
     };
     for (Case& c : cases)
     {
@@ -601,7 +751,7 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
         testing::internal::CaptureStderr();
         EXPECT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), c.expected);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  c.diagnostic.empty() ? "" : "trailmark: the tags of " + path + c.diagnostic);
+                  c.diagnostic.empty() ? "" : "trailmark: " + c.beforePath + path + c.diagnostic);
         EXPECT_TRUE(ReadBytes(path) == c.bytes);
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.jpg"});
         chmod(path.c_str(), 0644);

@@ -18,6 +18,8 @@ struct ReachCase
     // Lays out the note at kNoteAt of `b` and gives its declared length.
     uint32_t (*build)(TiffBytes& b);
     std::vector<XpByteRange> expected;
+    bool bigEndian = false; // of the block
+    uint64_t limit = 0;     // where the block the note was read from ends
 };
 
 // A directory of one LONG entry pointing at a sub-directory behind the count, whose ASCII
@@ -39,6 +41,108 @@ uint32_t OffsetsFromTheNote(TiffBytes& b)
     b.Text("SERIAL1");
     b.U8(0);
     return 18;
+}
+
+// A type-2 note of that kind: its signature names its byte order, its directory follows,
+// and a value and a sub-directory lie behind the count.
+uint32_t OwnStartOffsetsBehind(TiffBytes& b, bool bigEndian)
+{
+    TiffBytes note(bigEndian);
+    note.Text(bigEndian ? std::string("OLYMPUS\0MM\0\3", 12) : std::string("OLYMPUS\0II\3\0", 12));
+    note.U16(2).Entry(0x0200, 4, 3, 42).Entry(0x2010, 13, 1, 54).U32(0); // 42 declared bytes
+    note.U32(0).U32(1).U32(0);
+    note.U16(1).Entry(0x0101, 2, 8, 72).U32(0);
+    note.Text(std::string("SERIAL1", 8));
+    b.Raw(note.Bytes());
+    return 42;
+}
+uint32_t OwnStartOffsetsLittleEndian(TiffBytes& b)
+{
+    return OwnStartOffsetsBehind(b, false);
+}
+uint32_t OwnStartOffsetsBigEndian(TiffBytes& b)
+{
+    return OwnStartOffsetsBehind(b, true);
+}
+
+// Offsets from the TIFF header where counting from the note's first byte would still land
+// inside the file: there the sub-directory does not read.
+uint32_t TiffHeaderOffsetsThoughTheStartWouldFit(TiffBytes& b)
+{
+    SubDirectoryBehind(b);
+    b.Text("tail").PadTo(kNoteAt + 400);
+    return 18;
+}
+
+// An empty directory right behind the count, pointed at as cameras point at a scan
+// directory; the value before it runs behind the count too.
+uint32_t EmptyDirectoryAtTheEnd(TiffBytes& b)
+{
+    b.U16(2).Entry(0x0e10, 4, 1, kNoteAt + 38).Entry(0x0e22, 3, 4, kNoteAt + 30).U32(0);
+    b.U16(8).U16(8).U16(8).U16(0);
+    b.U16(0).U32(0);
+    return 30;
+}
+
+// A directory offset right behind the count at bytes whose count no EXIF segment can
+// hold (a reader's "bad directory"): the count stays where it is read.
+uint32_t UnreadableDirectoryAtTheEnd(TiffBytes& b)
+{
+    b.U16(1).Entry(0x0011, 4, 1, kNoteAt + 22).U32(0);
+    b.Text("ASCII\0\0\0    ");
+    return 18;
+}
+
+// A number that happens to point at zeros inside the note is no directory.
+uint32_t ZerosInsideTheNote(TiffBytes& b)
+{
+    b.U16(1).Entry(0x0089, 4, 1, kNoteAt + 20).U32(0);
+    b.U32(0).U32(0).U32(0);
+    return 30;
+}
+
+// A preview whose start-of-image marker begins with 0x02, as some cameras write it.
+uint32_t PreviewWithTheCamerasFirstByte(TiffBytes& b)
+{
+    b.U16(2).Entry(0x0088, 4, 1, kNoteAt + 30).Entry(0x0089, 4, 1, 4).U32(0);
+    b.Text(std::string("\x02\xD8\xFF\xD9", 4));
+    return 30;
+}
+
+// A value before the note, counted from the TIFF header, as some cameras write it.
+uint32_t ValueBeforeTheNote(TiffBytes& b)
+{
+    b.Patch32(60, 0x49524553); // "SERI" in the little-endian block
+    b.Patch32(64, 0x00314C41); // "AL1\0"
+    b.U16(1).Entry(0x0101, 2, 8, 60).U32(0);
+    return 18;
+}
+
+// A directory without the next-directory offset, its value starting in that place.
+uint32_t NoNextDirectoryOffset(TiffBytes& b)
+{
+    b.U16(1).Entry(0x0101, 2, 8, kNoteAt + 14);
+    b.Text(std::string("SERIAL1", 8));
+    return 22;
+}
+
+// A sub-directory in a block of bytes whose offsets count from the block's first byte;
+// its value runs four bytes past the note's declared count.
+uint32_t BlockWithOffsetsOfItsOwn(TiffBytes& b)
+{
+    b.U16(1).Entry(0xfc05, 7, 18, kNoteAt + 18).U32(0);
+    b.U16(1).Entry(0x0001, 2, 8, 18).U32(0);
+    b.Text(std::string("SERIAL1", 8));
+    return 40;
+}
+
+// A preview given as length, then start, as some makers order the pair; the flag before
+// them is no length.
+uint32_t PreviewLengthThenStart(TiffBytes& b)
+{
+    b.U16(3).Entry(0x0002, 4, 1, 1).Entry(0x0003, 4, 1, 6).Entry(0x0004, 4, 1, kNoteAt + 42);
+    b.U32(0).Text(std::string("\xFF\xD8\xFF\xD9\0\0", 6));
+    return 42;
 }
 
 // A value said to lie far behind the end of the file.
@@ -85,7 +189,52 @@ TEST(XpMakerNoteReach, FindsWhatTheNoteReaches)
         {"sub-directory behind the count",
          SubDirectoryBehind,
          {{kNoteAt, 18}, {kNoteAt, 18}, {kNoteAt + 18, 18}, {kNoteAt + 36, 8}}},
-        {"offsets from the note's start", OffsetsFromTheNote, {{kNoteAt, 18}}},
+        {"offsets from the note's start",
+         OffsetsFromTheNote,
+         {{kNoteAt, 18}, {kNoteAt, 18}, {kNoteAt + 18, 8}}},
+        {"type 2, offsets from the note's start, little-endian note in a big-endian block",
+         OwnStartOffsetsLittleEndian,
+         {{kNoteAt, 42},
+          {kNoteAt + 12, 30},
+          {kNoteAt + 42, 12},
+          {kNoteAt + 54, 18},
+          {kNoteAt + 72, 8}},
+         true},
+        {"type 2, offsets from the note's start, big-endian note in a little-endian block",
+         OwnStartOffsetsBigEndian,
+         {{kNoteAt, 42},
+          {kNoteAt + 12, 30},
+          {kNoteAt + 42, 12},
+          {kNoteAt + 54, 18},
+          {kNoteAt + 72, 8}}},
+        {"offsets from the TIFF header though the note's start would fit",
+         TiffHeaderOffsetsThoughTheStartWouldFit,
+         {{kNoteAt, 18}, {kNoteAt, 18}, {kNoteAt + 18, 18}, {kNoteAt + 36, 8}}},
+        {"empty directory at the end",
+         EmptyDirectoryAtTheEnd,
+         {{kNoteAt, 30}, {kNoteAt, 30}, {kNoteAt + 30, 8}, {kNoteAt + 38, 6}}},
+        {"unreadable directory at the end",
+         UnreadableDirectoryAtTheEnd,
+         {{kNoteAt, 18}, {kNoteAt, 18}, {kNoteAt + 22, 2}}},
+        {"unreadable directory behind the block's end",
+         UnreadableDirectoryAtTheEnd,
+         {{kNoteAt, 18}, {kNoteAt, 18}},
+         false,
+         kNoteAt + 22},
+        {"preview pair of length and start",
+         PreviewLengthThenStart,
+         {{kNoteAt, 42}, {kNoteAt, 42}, {kNoteAt + 42, 6}}},
+        {"zeros inside the note", ZerosInsideTheNote, {{kNoteAt, 30}, {kNoteAt, 18}}},
+        {"a value before the note", ValueBeforeTheNote, {{kNoteAt, 18}, {kNoteAt, 18}, {60, 8}}},
+        {"a block with offsets of its own",
+         BlockWithOffsetsOfItsOwn,
+         {{kNoteAt, 40}, {kNoteAt, 18}, {kNoteAt + 18, 18}, {kNoteAt + 18, 18}, {kNoteAt + 36, 8}}},
+        {"no next-directory offset",
+         NoNextDirectoryOffset,
+         {{kNoteAt, 22}, {kNoteAt, 18}, {kNoteAt + 14, 8}}},
+        {"preview with the camera's first byte",
+         PreviewWithTheCamerasFirstByte,
+         {{kNoteAt, 30}, {kNoteAt, 30}, {kNoteAt + 30, 4}}},
         {"value outside the file", ValueOutsideTheFile, {{kNoteAt, 18}}},
         {"directories in a loop",
          DirectoriesInALoop,
@@ -96,13 +245,36 @@ TEST(XpMakerNoteReach, FindsWhatTheNoteReaches)
     for (const ReachCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        TiffBytes b;
+        TiffBytes b(c.bigEndian);
         b.Header().PadTo(kNoteAt);
         const uint32_t declared = c.build(b);
         b.Text("tail");
         TiffMemoryFile memory(b.Bytes());
-        EXPECT_EQ(XpMakerNoteReach::Find(memory.file, 0, false, kNoteAt, declared), c.expected);
+        EXPECT_EQ(XpMakerNoteReach::Walk(memory.file, 0, c.bigEndian, kNoteAt, declared, c.limit)
+                      .Ranges(),
+                  c.expected);
     }
+}
+
+// The writer corrects the offsets that lead to what moves, so each value names where
+// the offset to it lies, with the way the note counts.
+TEST(XpMakerNoteReach, NamesTheOffsetThatLeadsToEachValue)
+{
+    TiffBytes b(true);
+    b.Header().PadTo(kNoteAt);
+    const uint32_t declared = OwnStartOffsetsBehind(b, true);
+    TiffMemoryFile memory(b.Bytes());
+    const XpNoteWalk walk = XpMakerNoteReach::Walk(memory.file, 0, false, kNoteAt, declared);
+    EXPECT_EQ(walk.base, kNoteAt);
+    EXPECT_TRUE(walk.bigEndian);
+    EXPECT_EQ(walk.directory, kNoteAt + 12);
+    const std::vector<XpNoteValue> expected = {
+        {{kNoteAt + 12, 30}, -1},
+        {{kNoteAt + 42, 12}, kNoteAt + 12 + 2 + 8},
+        {{kNoteAt + 54, 18}, kNoteAt + 12 + 2 + 12 + 8},
+        {{kNoteAt + 72, 8}, kNoteAt + 54 + 2 + 8},
+    };
+    EXPECT_EQ(walk.values, expected);
 }
 
 } // namespace

@@ -23,6 +23,19 @@ enum class FarNote
     // An "OLYMP" note whose CameraSettings point at a preview picture appended behind the
     // picture's end.
     PreviewAfterPicture,
+    // An "OLYMPUS\0II\3\0" note (type 2) whose offsets count from its own first byte, its
+    // values and sub-directories behind the count.
+    OffsetsFromNoteStart,
+    // A "Nikon" note whose scan directory at its end is empty.
+    EmptyIfdAtEnd,
+    // A "SONY DSC " note whose entry 0x2001 holds a preview block inside the multi-picture
+    // image that follows the primary picture.
+    PreviewInMultiPicture,
+    // A "SONY DSC " note one of whose values lies before it, in the Exif IFD's values.
+    ValueBeforeNote,
+    // A note without a header whose sub-directory sits in a block of bytes counting its
+    // offsets from the block's first byte; its value runs 4 bytes past the declared count.
+    BlockRelativeValue,
 };
 
 struct FarNoteSpec
@@ -41,8 +54,11 @@ struct FarNoteFile
     std::string jpeg;
     int64_t tiffHeader = 0; // file position of the TIFF header
     std::string preview;
-    // Each byte range the note's offsets reach, from the TIFF header, the note first.
+    // Each byte range the note's offsets reach, from the TIFF header, the note first. A
+    // range behind the picture may move with it.
     std::vector<std::pair<std::string, XpByteRange>> reached;
+    // The block that entry 0x2001 points at (PreviewInMultiPicture).
+    std::string makerBlock;
 };
 
 FarNoteFile BuildFarNoteFile(const FarNoteSpec& spec);

@@ -319,9 +319,19 @@ std::string FrameAndScanHeaders(const jpeg_compress_struct* out)
     return s;
 }
 
-// The position in `bytes` where the scan ends (its EOI), or where something else than
-// entropy-coded data, fill bytes and restart markers starts (*other set); n when neither
-// comes before the last byte, which alone cannot tell a marker.
+// Markers that would begin or define another scan, or set the frame's height: after the
+// frame's one scan they need the library. Any other marker there (TEM, a reserved code, a
+// stray segment code) is damage inside the scan, which a camera or a bad copy left; the
+// copy keeps those bytes as they are, so the picture decodes exactly as the source does
+// and nothing after the damage is lost.
+bool StartsAnotherScan(uint8_t code)
+{
+    return code == 0xDA || code == 0xDC || code == 0xC4 || code == 0xDB || code == 0xDD;
+}
+
+// The position in `bytes` where the scan ends (its EOI), or where a marker that needs the
+// library starts (*other set); n when neither comes before the last byte, which alone
+// cannot tell a marker. The caller copies the frame's only scan.
 size_t ScanEnd(const uint8_t* bytes, size_t n, bool* other)
 {
     *other = false;
@@ -333,13 +343,14 @@ size_t ScanEnd(const uint8_t* bytes, size_t n, bool* other)
             return n;
         i = size_t(static_cast<const uint8_t*>(hit) - bytes);
         const uint8_t next = bytes[i + 1];
-        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7) || next == 0xFF)
+        if (next == 0xD9)
+            return i;
+        if (StartsAnotherScan(next))
         {
-            i += next == 0xFF ? 1 : 2;
-            continue;
+            *other = true;
+            return i;
         }
-        *other = next != 0xD9;
-        return i;
+        i += next == 0xFF ? 1 : 2;
     }
     return n;
 }

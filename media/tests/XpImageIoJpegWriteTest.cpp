@@ -803,6 +803,35 @@ TEST_F(JpegWriteTest, APictureWhoseDataCannotBeReadWholeIsRefused)
     }
 }
 
+// A baseline picture whose one scan carries the standard tables is copied byte for byte:
+// damage inside its scan (a stray TEM or reserved marker, as a bad copy leaves) goes into
+// the new file as it was, so the picture decodes exactly as before and the bytes after the
+// damage stay. Nothing is refused for it.
+TEST_F(JpegWriteTest, DamageInsideABaselineScanIsCarriedOverAsItIs)
+{
+    JpegSpec baseline;
+    baseline.width = 200;
+    baseline.height = 120;
+    baseline.markers = {{0xE1, ExifSegment({})}};
+    for (const int marker : {0x01, 0x9F, 0xE5})
+    {
+        SCOPED_TRACE(marker);
+        const std::string source = WithStrayMarker(EncodeJpeg(baseline), 0, marker);
+        const size_t sos = source.find("\xFF\xDA");
+        ASSERT_NE(sos, std::string::npos);
+        const std::string scan = source.substr(sos);
+        const std::string path = Put("pic.jpg", source);
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        const std::string written = ReadBytes(path);
+        ASSERT_GE(written.size(), scan.size());
+        EXPECT_TRUE(written.compare(written.size() - scan.size(), scan.size(), scan) == 0);
+        XpGPSInfo back;
+        EXPECT_EQ(jpeg.ReadGPSInfo(Wide(path), back), XP_S_OK);
+    }
+}
+
 // A scan the library re-encodes is written only when it reads back as the source's
 // coefficients. The fixture's AC tables hold symbols of sizes the standard tables lack, so
 // its re-encoded scan would not; pictures the standard tables can carry are written.

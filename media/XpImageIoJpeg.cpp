@@ -727,7 +727,13 @@ XpError GpsWriteWithoutTree(XpAbstractFile& source)
     if (error != XP_S_OK && error != XP_E_END_OF_DATA)
         return error;
     if (got < 2 || soi[0] != 0xFF || soi[1] != 0xD8)
+    {
+        XpReportWriteRefusal(source.GetPath(), "it does not begin as a JPEG file");
         return XP_E_IMAGE_DATA;
+    }
+    XpReportWriteRefusal(source.GetPath(),
+                         "it has no EXIF tags that can be read (no EXIF segment, or one cut "
+                         "short or broken before its first directory)");
     return XP_E_IMAGE_ITEM_MISSING;
 }
 

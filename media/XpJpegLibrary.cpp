@@ -13,7 +13,9 @@ constexpr size_t kBufferSize = 65536;
 
 [[noreturn]] void ErrorExit(j_common_ptr info)
 {
-    longjmp(reinterpret_cast<XpJpegErrorManager*>(info->err)->jump, 1);
+    auto* error = reinterpret_cast<XpJpegErrorManager*>(info->err);
+    error->failed = true;
+    longjmp(error->jump, 1);
 }
 
 // The library's messages are warnings about damaged data that a decode survives; they
@@ -42,6 +44,7 @@ void InitErrorManager(XpJpegErrorManager* error)
     error->pub.output_message = OutputMessage;
     error->pub.emit_message = EmitMessage;
     error->dataFault = 0;
+    error->failed = false;
 }
 
 XpJpegSource* SourceOf(j_decompress_ptr info)

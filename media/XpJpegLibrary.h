@@ -26,6 +26,8 @@ struct XpJpegErrorManager
     // The library decodes on with blank or guessed blocks, so a copy made from what it
     // read is not the picture.
     int dataFault;
+    // The library raised an error; pub's message fields still say which.
+    bool failed;
 };
 
 // Runs `call` (library calls only); false when the library raised an error.

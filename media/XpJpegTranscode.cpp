@@ -119,12 +119,31 @@ XpError WriteMarker(XpJpegEncoder& encoder, int code, const uint8_t* data, size_
                : XP_E_IMAGE_DATA;
 }
 
-XpError FailureOf(const XpJpegDecoder& decoder, const XpJpegEncoder& encoder)
+// The write names why it refused a picture on the diagnostic output; the message the
+// user sees names only the file.
+void ReportPictureFault(XpAbstractFile& source, const std::string& what)
+{
+    std::fprintf(stderr, "trailmark: the picture data of %s %s, so it is not written\n",
+                 source.GetPath().ToNarrow().GetString(), what.c_str());
+}
+
+// A library error that no read or write failure explains is the picture's own: the
+// library's message says what it could not take.
+XpError FailureOf(XpAbstractFile& source, XpJpegDecoder& decoder, XpJpegEncoder& encoder)
 {
     if (encoder.destination.writeError != XP_S_OK)
         return encoder.destination.writeError;
     if (decoder.source.readError != XP_S_OK)
         return decoder.source.readError;
+    const bool inDecoder = decoder.error.failed;
+    XpJpegErrorManager& raised = inDecoder ? decoder.error : encoder.error;
+    char message[JMSG_LENGTH_MAX] = {};
+    if (raised.failed)
+        raised.pub.format_message(inDecoder ? reinterpret_cast<j_common_ptr>(&decoder.info)
+                                            : reinterpret_cast<j_common_ptr>(&encoder.info),
+                                  message);
+    ReportPictureFault(source, std::string("cannot be taken by the JPEG library (") +
+                                   (message[0] != 0 ? message : "no reason given") + ")");
     return XP_E_IMAGE_DATA;
 }
 
@@ -449,14 +468,6 @@ bool WriteFast(XpAbstractFile& source, const XpJpegDecoder& decoder, XpAbstractF
     return false;
 }
 
-// The write names why it refused a picture on the diagnostic output; the message the
-// user sees names only the file.
-void ReportPictureFault(XpAbstractFile& source, const std::string& what)
-{
-    std::fprintf(stderr, "trailmark: the picture data of %s %s, so it is not written\n",
-                 source.GetPath().ToNarrow().GetString(), what.c_str());
-}
-
 // Where the library could not read the compressed data whole (the file ends inside it, a
 // stray marker cuts a scan, a code no table defines), it completes the picture with blank
 // or guessed blocks: a copy of that is damage, and the bytes it could not read would be
@@ -501,7 +512,7 @@ XpError CopyPicture(XpAbstractFile& source, XpAbstractFile& target, std::string_
                            jpeg_save_markers(in, JPEG_COM, 0xFFFF);
                            result = jpeg_read_header(in, TRUE);
                        }))
-        return FailureOf(decoder, encoder);
+        return FailureOf(source, decoder, encoder);
     if (result != JPEG_HEADER_OK)
         return XP_E_IMAGE_DATA;
     // Sizes come from the file; the same bound as for any decoded picture.
@@ -510,7 +521,7 @@ XpError CopyPicture(XpAbstractFile& source, XpAbstractFile& target, std::string_
         return XP_E_OUT_OF_MEMORY;
     if (!XpJpegGuarded(encoder.error,
                        [in, outInfo] { jpeg_copy_critical_parameters(in, outInfo); }))
-        return FailureOf(decoder, encoder);
+        return FailureOf(source, decoder, encoder);
     outInfo->restart_interval = in->restart_interval;
     bool sourceHasAdobe = false;
     for (jpeg_saved_marker_ptr m = in->marker_list; m != nullptr; m = m->next)
@@ -538,19 +549,19 @@ XpError CopyPicture(XpAbstractFile& source, XpAbstractFile& target, std::string_
     jvirt_barray_ptr* coefficients = nullptr;
     if (!XpJpegGuarded(decoder.error,
                        [in, &coefficients] { coefficients = jpeg_read_coefficients(in); }))
-        return FailureOf(decoder, encoder);
+        return FailureOf(source, decoder, encoder);
     if (decoder.source.readError != XP_S_OK)
         return decoder.source.readError;
     if ((error = RefuseDamagedData(source, decoder)) != XP_S_OK)
         return error;
     if (!XpJpegGuarded(encoder.error,
                        [outInfo, coefficients] { jpeg_write_coefficients(outInfo, coefficients); }))
-        return FailureOf(decoder, encoder);
+        return FailureOf(source, decoder, encoder);
     for (const PlannedMarker& m : plan)
         if ((error = WriteMarker(encoder, m.code, m.data, m.length)) != XP_S_OK)
-            return FailureOf(decoder, encoder);
+            return FailureOf(source, decoder, encoder);
     if (!XpJpegGuarded(encoder.error, [outInfo] { jpeg_finish_compress(outInfo); }))
-        return FailureOf(decoder, encoder);
+        return FailureOf(source, decoder, encoder);
     // The coefficients are still held (finishing the decompressor frees them).
     std::string difference;
     error = XpJpegCompareCoefficients(in, coefficients, target, targetStart, &difference);
@@ -560,7 +571,7 @@ XpError CopyPicture(XpAbstractFile& source, XpAbstractFile& target, std::string_
     if (error != XP_S_OK)
         return error;
     if (!XpJpegGuarded(decoder.error, [in] { jpeg_finish_decompress(in); }))
-        return FailureOf(decoder, encoder);
+        return FailureOf(source, decoder, encoder);
     if (decoder.source.readError != XP_S_OK)
         return decoder.source.readError;
     out->sourceEnd = source.Tell() - int64_t(decoder.source.pub.bytes_in_buffer);

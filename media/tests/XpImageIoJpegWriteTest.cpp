@@ -723,12 +723,23 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
         std::string beforePath = {}; // and before it
     } cases[] = {
         {"read-only picture", good, 0444, XP_E_ACCESS_DENIED},
-        {"no EXIF", EncodeJpeg(JpegSpec{}), 0644, XP_E_IMAGE_ITEM_MISSING},
-        {"not a JPEG", "GIF89a and then some bytes", 0644, XP_E_IMAGE_DATA},
-        {"library refuses the picture", noTable, 0644, XP_E_IMAGE_DATA},
-        {"cut inside the EXIF segment", good.substr(0, 40), 0644, XP_E_IMAGE_ITEM_MISSING},
-        {"IFD0 offset outside the EXIF segment", badIfd0, 0644, XP_E_IMAGE_ITEM_MISSING},
-        {"one byte", "\xFF", 0644, XP_E_IMAGE_DATA},
+        {"no EXIF", EncodeJpeg(JpegSpec{}), 0644, XP_E_IMAGE_ITEM_MISSING,
+         " is not written: it has no EXIF tags that can be read (no EXIF segment, or one cut "
+         "short or broken before its first directory)\n"},
+        {"not a JPEG", "GIF89a and then some bytes", 0644, XP_E_IMAGE_DATA,
+         " is not written: it does not begin as a JPEG file\n"},
+        {"library refuses the picture", noTable, 0644, XP_E_IMAGE_DATA,
+         " cannot be taken by the JPEG library (Quantization table 0x03 was not defined), so "
+         "it is not written\n",
+         "the picture data of "},
+        {"cut inside the EXIF segment", good.substr(0, 40), 0644, XP_E_IMAGE_ITEM_MISSING,
+         " is not written: it has no EXIF tags that can be read (no EXIF segment, or one cut "
+         "short or broken before its first directory)\n"},
+        {"IFD0 offset outside the EXIF segment", badIfd0, 0644, XP_E_IMAGE_ITEM_MISSING,
+         " is not written: it has no EXIF tags that can be read (no EXIF segment, or one cut "
+         "short or broken before its first directory)\n"},
+        {"one byte", "\xFF", 0644, XP_E_IMAGE_DATA,
+         " is not written: it does not begin as a JPEG file\n"},
         {"EXIF grows past 64 KiB", EncodeJpeg(bigExif), 0644, XP_E_IMAGE_FAILED,
          " is not written: the new EXIF segment would outgrow 64 KiB\n"},
         {"another maker's note would have to move", EncodeJpeg(farNote), 0644, XP_E_IMAGE_FAILED,

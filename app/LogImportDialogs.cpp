@@ -2,6 +2,9 @@
 
 #include "app/PromptRunner.h"
 
+#include <wx/toplevel.h>
+#include <wx/weakref.h>
+
 #include "ui/CDlgNoLog.h"
 #include "ui/DlgImport.h"
 #include "ui/DlgLogManage.h"
@@ -15,8 +18,12 @@ bool LogImportDialogs::RunImportDialog(const XpString& loggerRoot, bool* deleteS
     DlgImport dialog(parent_);
     dialog.SetDrive(loggerRoot);
     importDialog_ = &dialog;
+    closedForRemoval_ = false;
+    const wxWeakRef<wxWindow> focus = FocusInMainWindow();
     const int result = PromptRunner::Run(dialog);
     importDialog_ = nullptr;
+    if (closedForRemoval_)
+        GiveFocusBack(focus);
     if (result != wxID_OK)
         return false;
     if (deleteSources != nullptr)
@@ -28,8 +35,34 @@ bool LogImportDialogs::RunImportDialog(const XpString& loggerRoot, bool* deleteS
 
 void LogImportDialogs::CloseImportDialog()
 {
-    if (importDialog_ != nullptr)
-        importDialog_->CloseForRemoval();
+    if (importDialog_ == nullptr)
+        return;
+    closedForRemoval_ = true;
+    importDialog_->CloseForRemoval();
+}
+
+wxWindow* LogImportDialogs::FocusInMainWindow() const
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    if (focus == nullptr || parent_ == nullptr ||
+        wxGetTopLevelParent(focus) != wxGetTopLevelParent(parent_))
+        return nullptr;
+    return focus;
+}
+
+// Dialogs that the user closes give the focus back through the window manager; these
+// went away on their own, and the keys would go nowhere until a click: the main window
+// comes to the front and its control that had the focus gets it again.
+void LogImportDialogs::GiveFocusBack(wxWindow* focus)
+{
+    wxWindow* main = parent_ != nullptr ? wxGetTopLevelParent(parent_) : nullptr;
+    if (main == nullptr)
+        return;
+    main->Raise();
+    if (focus != nullptr)
+        focus->SetFocus();
+    else
+        main->SetFocus();
 }
 
 bool LogImportDialogs::RunNoLoggerDialog()

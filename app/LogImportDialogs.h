@@ -27,8 +27,13 @@ public:
     void DiscardRefusedCopy(const XpString& path) override;
 
 private:
+    // The control of the main window that has the focus, or null.
+    wxWindow* FocusInMainWindow() const;
+    void GiveFocusBack(wxWindow* focus);
+
     wxWindow* parent_;
     DlgLogManage* panel_;
     DlgImport* importDialog_ = nullptr;
     DlgProgressImportLog* progressDialog_ = nullptr;
+    bool closedForRemoval_ = false;
 };

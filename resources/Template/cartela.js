@@ -499,8 +499,8 @@
   }
 
   // The keyboard reaches Leaflet's own handling (arrows pan, + and - zoom) only while the
-  // map's container has the focus; a page focused from outside (Tab into the view) has
-  // none of its elements focused, so the map takes it.
+  // map's container has the focus; a page that gets the focus with none of its elements
+  // focused (a press on a marker, which is kept from the map) gives it to the map.
   function focusMapWithThePage() {
     var active = document.activeElement;
     if (map && (!active || active === document.body || active === document.documentElement)) {
@@ -651,6 +651,24 @@
     },
     OnRetryTiles: function () {
       retryFailedTiles();
+    },
+    // The program's window around the page has the keyboard focus (Tab reached the map)
+    // or lost it: the map shows it as it does when it has the focus itself.
+    OnKeyboardFocus: function (has) {
+      map.getContainer().classList.toggle("cartela-keyboard-focus", flag(has));
+    },
+    // A key of the map's keyboard handling that reached the program's window: the same
+    // steps as Leaflet's own (80 pixels a pan, one zoom step).
+    OnMapKey: function (key) {
+      var pan = 80;
+      var steps = { left: [-pan, 0], right: [pan, 0], up: [0, -pan], down: [0, pan] };
+      if (steps[key]) {
+        map.panBy(steps[key]);
+      } else if (key === "in") {
+        map.zoomIn();
+      } else if (key === "out") {
+        map.zoomOut();
+      }
     }
   };
 

@@ -3,7 +3,6 @@
 #include "app/PromptRunner.h"
 
 #include <wx/toplevel.h>
-#include <wx/weakref.h>
 
 #include "ui/CDlgNoLog.h"
 #include "ui/DlgImport.h"
@@ -19,11 +18,10 @@ bool LogImportDialogs::RunImportDialog(const XpString& loggerRoot, bool* deleteS
     dialog.SetDrive(loggerRoot);
     importDialog_ = &dialog;
     closedForRemoval_ = false;
-    const wxWeakRef<wxWindow> focus = FocusInMainWindow();
     const int result = PromptRunner::Run(dialog);
     importDialog_ = nullptr;
     if (closedForRemoval_)
-        GiveFocusBack(focus);
+        BringMainWindowBack();
     if (result != wxID_OK)
         return false;
     if (deleteSources != nullptr)
@@ -41,28 +39,14 @@ void LogImportDialogs::CloseImportDialog()
     importDialog_->CloseForRemoval();
 }
 
-wxWindow* LogImportDialogs::FocusInMainWindow() const
+// A dialog that the user closes hands the keyboard back to its owner through the window
+// manager; these went away on their own, and the window manager gave it to no window, so
+// keys went nowhere until a click. The main window is brought back to the front, where
+// its control that had the focus has it again.
+void LogImportDialogs::BringMainWindowBack()
 {
-    wxWindow* focus = wxWindow::FindFocus();
-    if (focus == nullptr || parent_ == nullptr ||
-        wxGetTopLevelParent(focus) != wxGetTopLevelParent(parent_))
-        return nullptr;
-    return focus;
-}
-
-// Dialogs that the user closes give the focus back through the window manager; these
-// went away on their own, and the keys would go nowhere until a click: the main window
-// comes to the front and its control that had the focus gets it again.
-void LogImportDialogs::GiveFocusBack(wxWindow* focus)
-{
-    wxWindow* main = parent_ != nullptr ? wxGetTopLevelParent(parent_) : nullptr;
-    if (main == nullptr)
-        return;
-    main->Raise();
-    if (focus != nullptr)
-        focus->SetFocus();
-    else
-        main->SetFocus();
+    if (wxWindow* main = parent_ != nullptr ? wxGetTopLevelParent(parent_) : nullptr)
+        main->Raise();
 }
 
 bool LogImportDialogs::RunNoLoggerDialog()

@@ -27,9 +27,7 @@ public:
     void DiscardRefusedCopy(const XpString& path) override;
 
 private:
-    // The control of the main window that has the focus, or null.
-    wxWindow* FocusInMainWindow() const;
-    void GiveFocusBack(wxWindow* focus);
+    void BringMainWindowBack();
 
     wxWindow* parent_;
     DlgLogManage* panel_;

@@ -213,7 +213,12 @@ TEST_F(JourneyMapInput, TheMapRingsTheSelectedPictureAloneWhereverItWasSelected)
     ExpectOneRingOn(0, "a click on the first row");
 
     wxPoint marker;
-    ASSERT_TRUE(MarkerOnScreen(Contents()->GetId(2), &marker));
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&]
+        {
+            return MarkerOnScreen(Contents()->GetId(2), &marker) &&
+                   Page()->GetScreenRect().Contains(marker);
+        }));
     ClickAt(marker);
     ExpectOneRingOn(2, "a click on the third marker");
 
@@ -271,20 +276,27 @@ TEST_F(JourneyMapInput, OnlyTheClickedRowHasTheFocusFrame)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithPhotosOnTheMap());
     JpegListCtrl* list = List();
-    for (int row : {1, 3})
+    for (int row : {1, 2})
     {
         ClickAt(RowOnScreen(row));
         ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return list->GetSelectedRow() == row; }));
         EXPECT_TRUE(list->BodyHasFocus());
         EXPECT_EQ(list->GetActiveRow(), row) << "the frame is not on the clicked row";
     }
+    // The map has followed the selection; the marker clicked next is where it now shows.
+    ExpectOneRingOn(2, "a click on the third row");
     wxPoint marker;
-    ASSERT_TRUE(MarkerOnScreen(Contents()->GetId(0), &marker));
+    ASSERT_TRUE(JourneyHarness::PumpUntil(
+        [&]
+        {
+            return MarkerOnScreen(Contents()->GetId(1), &marker) &&
+                   Page()->GetScreenRect().Contains(marker);
+        }));
     ClickAt(marker);
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return list->GetSelectedRow() == 0; }));
-    ClickAt(RowOnScreen(2));
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return list->GetSelectedRow() == 2; }));
-    EXPECT_EQ(list->GetActiveRow(), 2) << "the frame is not on the clicked row";
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return list->GetSelectedRow() == 1; }));
+    ClickAt(RowOnScreen(3));
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return list->GetSelectedRow() == 3; }));
+    EXPECT_EQ(list->GetActiveRow(), 3) << "the frame is not on the clicked row";
 }
 
 } // namespace

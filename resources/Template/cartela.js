@@ -14,7 +14,6 @@
   var savedBounds = null;
   var pendingArea = null; // asked for while the view had no size
   var map = null;
-  var tileLayer = null;
   // Tiles that did not come ({ tile, url }): the browser never asks for them again on its
   // own, so a map that starts before its network stays blank until they are retried.
   var failedTiles = [];
@@ -769,10 +768,14 @@
     }
     map = L.map("map", { worldCopyJump: true, zoomControl: true }).setView([20, 0], 2);
     if (config.tileUrl) {
-      tileLayer = L.tileLayer(config.tileUrl, { maxZoom: config.maxZoom || 19,
-                                                attribution: config.attribution || "" });
+      var tileLayer = L.tileLayer(config.tileUrl, { maxZoom: config.maxZoom || 19,
+                                                    attribution: config.attribution || "" });
       tileLayer.on("tileerror", function (e) {
         failedTiles.push({ tile: e.tile, url: e.tile.getAttribute("src") });
+      });
+      // A tile the map let go of (panned or zoomed away) is not asked for again.
+      tileLayer.on("tileunload", function (e) {
+        failedTiles = failedTiles.filter(function (entry) { return entry.tile !== e.tile; });
       });
       tileLayer.addTo(map);
     }

@@ -420,7 +420,19 @@ TEST_F(JourneyMap, TilesThatFailedComeWhenTheConnectionDoes)
                                       wxString("JSON.parse(cartelaState()).") + which, &count);
         return wxAtoi(count);
     };
-    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return tileCount("failedTiles") > 0; }));
+    // The view has moved to the track and every tile it asked for has failed.
+    const auto settled = [&]
+    {
+        wxString answer;
+        return JourneyHarness::RunPageScript(
+                   program_.MapPageView(),
+                   "(function () { var s = JSON.parse(cartelaState());"
+                   " return s.zoom > 10 && s.failedTiles > 0 &&"
+                   " s.failedTiles === document.querySelectorAll('img.leaflet-tile').length; })()",
+                   &answer) &&
+               answer == "true";
+    };
+    ASSERT_TRUE(JourneyHarness::PumpUntil(settled));
     program_.Connector().SetOnline(false);
     wxString addresses;
     ASSERT_TRUE(JourneyHarness::RunPageScript(

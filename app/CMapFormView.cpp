@@ -611,6 +611,10 @@ void CMapFormView::OnConnected(int32_t)
             {
                 ShowStatus(nullptr, false, 0);
                 ShowMapIfLogs();
+                // The map drawn while the network was away lacks the tiles it could not
+                // fetch: drawn again, it asks for them.
+                if (mapManager_ != nullptr)
+                    mapManager_->Redraw();
             }
             else if (pageState_ == kMapPageFailed || pageState_ == kMapPageOffline)
             {

@@ -2,6 +2,8 @@
 
 #include "app/PromptRunner.h"
 
+#include <wx/toplevel.h>
+
 #include "ui/CDlgNoLog.h"
 #include "ui/DlgImport.h"
 #include "ui/DlgLogManage.h"
@@ -15,8 +17,11 @@ bool LogImportDialogs::RunImportDialog(const XpString& loggerRoot, bool* deleteS
     DlgImport dialog(parent_);
     dialog.SetDrive(loggerRoot);
     importDialog_ = &dialog;
+    closedForRemoval_ = false;
     const int result = PromptRunner::Run(dialog);
     importDialog_ = nullptr;
+    if (closedForRemoval_)
+        BringMainWindowBack();
     if (result != wxID_OK)
         return false;
     if (deleteSources != nullptr)
@@ -28,8 +33,20 @@ bool LogImportDialogs::RunImportDialog(const XpString& loggerRoot, bool* deleteS
 
 void LogImportDialogs::CloseImportDialog()
 {
-    if (importDialog_ != nullptr)
-        importDialog_->CloseForRemoval();
+    if (importDialog_ == nullptr)
+        return;
+    closedForRemoval_ = true;
+    importDialog_->CloseForRemoval();
+}
+
+// A dialog that the user closes hands the keyboard back to its owner through the window
+// manager; these went away on their own, and the window manager gave it to no window, so
+// keys went nowhere until a click. The main window is brought back to the front, where
+// its control that had the focus has it again.
+void LogImportDialogs::BringMainWindowBack()
+{
+    if (wxWindow* main = parent_ != nullptr ? wxGetTopLevelParent(parent_) : nullptr)
+        main->Raise();
 }
 
 bool LogImportDialogs::RunNoLoggerDialog()

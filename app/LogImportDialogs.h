@@ -27,8 +27,11 @@ public:
     void DiscardRefusedCopy(const XpString& path) override;
 
 private:
+    void BringMainWindowBack();
+
     wxWindow* parent_;
     DlgLogManage* panel_;
     DlgImport* importDialog_ = nullptr;
     DlgProgressImportLog* progressDialog_ = nullptr;
+    bool closedForRemoval_ = false;
 };

@@ -10,6 +10,7 @@
 #include "cartela/CCommand_OnSize.h"
 #include "cartela/CCommand_RemoveLogTrack.h"
 #include "cartela/CCommand_RemoveMarker.h"
+#include "cartela/CCommand_RetryTiles.h"
 #include "cartela/CCommand_SaveMapViewScope.h"
 #include "cartela/CCommand_ShowLogTrack.h"
 #include "cartela/CCommand_ShowMarker.h"
@@ -189,7 +190,13 @@ int32_t CMapManager::Move(const MapRect* rect)
 int32_t CMapManager::Redraw()
 {
     if (mapView_.IsShown())
+    {
         mapView_.Refresh();
+        // Drawn again whole: tiles that could not be fetched before (the network came
+        // late or went for a while) are asked for again.
+        if (mapView_.IsLoaded())
+            Issue(CCommand_RetryTiles::Create(script_));
+    }
     else
         guideView_.Refresh();
     return kMapOk;

@@ -121,6 +121,11 @@ int32_t PageScript::HideInformation()
     return Invoke("OnHideInfomation", {});
 }
 
+int32_t PageScript::RetryTiles()
+{
+    return Invoke("OnRetryTiles", {});
+}
+
 int32_t PageScript::Invoke(const char* name, const std::vector<std::wstring>& arguments)
 {
     IWebPane* pane = pane_.load();

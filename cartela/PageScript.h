@@ -40,6 +40,8 @@ public:
     int32_t DeleteLogTrack(int32_t id);
     int32_t SaveMapViewScope();
     int32_t HideInformation();
+    // Asks again for the map tiles that failed to come.
+    int32_t RetryTiles();
 
     // kMapFail without a page; otherwise the call is started and 0 returned.
     int32_t Invoke(const char* name, const std::vector<std::wstring>& arguments);

@@ -1035,7 +1035,10 @@ void CContentManager::OnSelected(const void* sender, const MarkerSelectEvent* ev
     }
     if (event->selected != 0)
     {
-        SelectById(event->markerId, false, false);
+        // The page learns the selection from the model, like every other selection: it
+        // does not mark a clicked marker itself, and the marker it marked before is
+        // unmarked only by this.
+        SelectById(event->markerId, false, true);
     }
     else if (event->markerId == selectedId_.load())
     {

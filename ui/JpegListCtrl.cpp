@@ -317,6 +317,7 @@ void JpegListCtrl::SelectAt(const wxPoint& point, bool withButton)
 {
     navigating_ = true;
     const int row = HitTest(point);
+    MoveFocusFrame(row);
     bool scroll = true;
     if (withButton && row >= 0 && HitCheckBox(row, point))
     {
@@ -729,6 +730,8 @@ void JpegListCtrl::OnContentSelected(int position, bool flag)
             }
             SelectOnly(position);
             selectedRow_ = position;
+            if (GetBody()->HasFocus())
+                MoveFocusFrame(position);
             EnsureVisible(position);
         });
 }
@@ -876,6 +879,16 @@ void JpegListCtrl::OnAppMessage(AppMessageEvent& event)
 }
 
 // Painting ------------------------------------------------------------------------------
+
+// The row the keyboard is on becomes the one with the frame; the row that had it is
+// painted again without it, or an earlier click would leave its frame behind.
+void JpegListCtrl::MoveFocusFrame(int row)
+{
+    const int old = FocusRow();
+    activeRow_ = row;
+    if (old != FocusRow())
+        RefreshRow(old);
+}
 
 int JpegListCtrl::FocusRow() const
 {

@@ -108,6 +108,7 @@ protected:
 private:
     // The row that shows the keyboard focus.
     int FocusRow() const;
+    void MoveFocusFrame(int row);
     bool HasGpsRecord(int row) const;
     wxRect ButtonArea(int row) const;
     void InvalidateButton(int row);

@@ -53,7 +53,11 @@ public:
         lastMove = *rect;
         return 0;
     }
-    int32_t Redraw() override { return 0; }
+    int32_t Redraw() override
+    {
+        ++redraws;
+        return 0;
+    }
     int32_t GetVisibleView(int32_t* view) override
     {
         *view = 0;
@@ -82,6 +86,7 @@ public:
     std::vector<int> views;
     std::vector<std::wstring> navigated;
     int lastKind = 0;
+    std::atomic<int> redraws{0};
     std::wstring lastTexts;
     MapRect lastMove;
     std::vector<IMapViewEvent*> listeners;
@@ -173,22 +178,28 @@ TEST_F(MapPane, LosingTheConnectionShowsTheGuideOnlyBeforeTheMapLoaded)
     EXPECT_EQ(maps_.Views().size(), 1u);
 }
 
-TEST_F(MapPane, ConnectingAgainRequestsThePageAfterAFailureOrOffline)
+// A page that loaded is drawn again instead: it asks again for the tiles it could not
+// fetch while the network was away.
+TEST_F(MapPane, ConnectingAgainRequestsThePageAfterAFailureOrOfflineAndRedrawsALoadedOne)
 {
     struct Case
     {
         MapPageState before;
         bool navigates;
-    } cases[] = {{kMapPageOffline, true},
-                 {kMapPageFailed, true},
-                 {kMapPageLoading, false},
-                 {kMapPageInitial, false}};
+        bool redraws;
+    } cases[] = {{kMapPageOffline, true, false},
+                 {kMapPageFailed, true, false},
+                 {kMapPageLoading, false, false},
+                 {kMapPageInitial, false, false},
+                 {kMapPageLoaded, false, true}};
     for (const Case& c : cases)
     {
         maps_.navigated.clear();
+        maps_.redraws = 0;
         pane_->SetPageState(c.before);
         FromWorker([this] { pane_->OnConnected(0); });
         EXPECT_EQ(maps_.navigated.size(), c.navigates ? 1u : 0u) << c.before;
+        EXPECT_EQ(maps_.redraws, c.redraws ? 1 : 0) << c.before;
         if (c.navigates)
         {
             EXPECT_EQ(pane_->GetPageState(), kMapPageLoading);

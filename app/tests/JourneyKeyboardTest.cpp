@@ -23,11 +23,14 @@
 #include "app/CContentFormView.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
+#include "foundation/tests/support/XpFakeVolumes.h"
 #include "model/IContentProvider.h"
 #include "shell/CWxMessageBoxPresenter.h"
 #include "shell/tests/support/GuiLeakSuppressions.h"
 #include "shell/tests/support/WxTestEnvironment.h"
 #include "ui/DlgDetail.h"
+#include "ui/DlgImport.h"
+#include "ui/DlgTimeZoneSetting.h"
 #include "ui/JpegListCtrl.h"
 
 namespace
@@ -302,6 +305,70 @@ TEST_F(JourneyKeyboard, TabWalksEveryControlOfTheMainWindowInOrder)
         EXPECT_TRUE(stop.is(focus)) << "expected " << stop.name << ", the focus is on "
                                     << typeid(*focus).name() << " " << focus->GetId();
     }
+}
+
+// The logger is plugged in, the user opens the import settings from the import offer and
+// pulls the logger while they are open: both dialogs go on their own, and the next key
+// the user presses (Tab) works in the main window, without a click first.
+TEST_F(JourneyKeyboard, KeysWorkInTheMainWindowOnceAPulledLoggerClosedTheImportDialogs)
+{
+    XpFakeVolumes volumes;
+    ASSERT_TRUE(program_.Start());
+    FocusMainWindow();
+    wxWindow* help = program_.Dialog()->FindWindow(wxID_HELP);
+    help->SetFocus();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return wxWindow::FindFocus() == help; }));
+
+    ModalRuns runs;
+    bool offerReturned = false;
+    program_.Prompts().answer = [&](wxDialog& prompt)
+    {
+        if (dynamic_cast<DlgImport*>(&prompt) == nullptr || offerReturned)
+            return int(wxID_CANCEL);
+        const int result = prompt.ShowModal();
+        offerReturned = true;
+        return result;
+    };
+    std::string root;
+    bool pulled = false;
+    WhileModal user(
+        [&]
+        {
+            if (auto* offer = dynamic_cast<DlgImport*>(runs.Innermost()))
+            {
+                wxCommandEvent click(wxEVT_BUTTON, DlgImport::kIdSettings);
+                offer->GetEventHandler()->AddPendingEvent(click);
+                return false;
+            }
+            if (dynamic_cast<DlgTimeZoneSetting*>(runs.Innermost()) != nullptr && !pulled)
+            {
+                volumes.Remove(root);
+                pulled = true;
+            }
+            return pulled;
+        });
+    {
+        HangGuard guard("the import dialogs never went");
+        const std::filesystem::path logger = volumes.Folder().NativePath("media/LOGGER");
+        std::filesystem::create_directories(logger / "GPS");
+        ASSERT_TRUE(
+            journey::WriteFile((logger / "GPS" / "TRK0001.log").string(),
+                               journey::GpsLogText(journey::Walk({}, 6, 60, 0.001, 0.001))));
+        XpFakeVolumeSpec spec;
+        spec.name = "LOGGER";
+        spec.Usb("3544", "0001", "Trailmark", "GPS logger");
+        root = volumes.Add(spec);
+        ASSERT_TRUE(JourneyHarness::PumpUntil(
+            [&] { return offerReturned && runs.Innermost() == nullptr; }));
+    }
+    program_.Prompts().answer = nullptr;
+
+    // The window the user was in takes the key, with nobody clicking it first.
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return program_.Dialog()->IsActive(); }))
+        << "the main window did not get the keyboard back";
+    Press(WXK_TAB);
+    EXPECT_TRUE(JourneyHarness::PumpUntil([&] { return wxWindow::FindFocus() != help; }))
+        << "Tab went nowhere";
 }
 
 } // namespace

@@ -383,6 +383,83 @@ TEST_F(JourneyMap, TheMapPageFollowsTheNetworkGoingUpAndDown)
     EXPECT_EQ(pane->GetPageState(), kMapPageLoaded);
 }
 
+// The map page comes up while its tile server cannot be reached: its tiles fail. When the
+// connection comes, the tiles are there, the page asks for them again and shows them
+// without the user moving the map. The page is the per-user copy of the templates,
+// pointed at a folder of tiles that is empty at first.
+TEST_F(JourneyMap, TilesThatFailedComeWhenTheConnectionDoes)
+{
+    const std::filesystem::path store =
+        program_.Root() / "data" / "Vemo Corporation" / "Lumenade" / "Trailkit" / "Template";
+    std::filesystem::create_directories(store);
+    std::filesystem::copy(JourneyHarness::ProgramFolder() / "Template", store,
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path tiles = program_.Root() / "tiles";
+    ASSERT_TRUE(journey::WriteFile(Path(store / "cartela-config.js"),
+                                   "window.CARTELA_CONFIG = { tileUrl: \"file://" + Path(tiles) +
+                                       "/{z}/{x}/{y}.png\" };\n"));
+    ASSERT_TRUE(program_.Start());
+    CMapFormView* pane = program_.MapPane();
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return pane->GetPageState() == kMapPageLoaded; }));
+    // A log brings the map page to the front.
+    const std::filesystem::path log = program_.Home() / "A.log";
+    ASSERT_TRUE(journey::WriteFile(
+        Path(log), journey::GpsLogText(journey::Walk(kStartA, 10, 10, kStep, kStep))));
+    Click(program_.Dialog(), DlgMurexMain::kLogListButtonId);
+    auto* panel = Find<DlgLogManage>(program_.Dialog()->GetPane(DlgMurexMain::kLogPane));
+    ASSERT_NE(panel, nullptr);
+    panel->SetFileChooser([&](const XpString&) { return std::vector<XpString>{Wide(log)}; });
+    Click(panel, DlgLogManage::kIdAdd);
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return program_.MapPageView()->IsShown(); }));
+
+    // The addresses of the tiles the map shows, none of them loaded.
+    const auto tileCount = [&](const char* which)
+    {
+        wxString count;
+        JourneyHarness::RunPageScript(program_.MapPageView(),
+                                      wxString("JSON.parse(cartelaState()).") + which, &count);
+        return wxAtoi(count);
+    };
+    // The view has moved to the track and every tile it asked for has failed.
+    const auto settled = [&]
+    {
+        wxString answer;
+        return JourneyHarness::RunPageScript(
+                   program_.MapPageView(),
+                   "(function () { var s = JSON.parse(cartelaState());"
+                   " return s.zoom > 10 && s.failedTiles > 0 &&"
+                   " s.failedTiles === document.querySelectorAll('img.leaflet-tile').length; })()",
+                   &answer) &&
+               answer == "true";
+    };
+    ASSERT_TRUE(JourneyHarness::PumpUntil(settled));
+    program_.Connector().SetOnline(false);
+    wxString addresses;
+    ASSERT_TRUE(JourneyHarness::RunPageScript(
+        program_.MapPageView(),
+        "Array.prototype.map.call(document.querySelectorAll('img.leaflet-tile'),"
+        " function (tile) { return tile.getAttribute('src'); }).join(' ')",
+        &addresses));
+    // The network comes back with the tiles.
+    std::istringstream in(addresses.utf8_string());
+    int written = 0;
+    for (std::string address; in >> address;)
+    {
+        ASSERT_EQ(address.rfind("file://", 0), 0u) << address;
+        const std::filesystem::path tile = address.substr(7);
+        std::filesystem::create_directories(tile.parent_path());
+        ASSERT_TRUE(journey::WriteFile(
+            Path(tile), journey::ReadFile(Path(JourneyHarness::ProgramFolder() / "Template" /
+                                               "leaflet" / "images" / "layers.png"))));
+        ++written;
+    }
+    ASSERT_GT(written, 0);
+    program_.Connector().SetOnline(true);
+    EXPECT_TRUE(JourneyHarness::PumpUntil(
+        [&] { return tileCount("loadedTiles") >= written && tileCount("failedTiles") == 0; }))
+        << tileCount("loadedTiles") << " of " << written << " tiles shown";
+}
+
 // What a page's scripts get wrong shows on the program's error output, for the guide
 // page and the map page alike.
 TEST_F(JourneyMap, ScriptErrorsOfThePagesReachTheErrorOutput)

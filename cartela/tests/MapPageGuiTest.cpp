@@ -544,6 +544,112 @@ TEST_F(MapPageGuiTest, GuideLinksOpenInTheUsersBrowser)
     MapView::CWxWebPane::SetOutsideOpener(nullptr);
 }
 
+// One picture is selected at a time, whichever way: a selection made on the page and then
+// confirmed by the program (as the program's model does) leaves one ring, on that marker,
+// though the deselection of the marker before came from the page and is not echoed.
+TEST_F(MapPageGuiTest, OneSelectedMarkerWhereverTheSelectionWasMade)
+{
+    ASSERT_TRUE(OpenMap());
+    std::vector<std::string> ids;
+    for (int i = 0; i < 3; ++i)
+    {
+        MarkerCreateInfo info;
+        info.status = 2;
+        Marker::IMarker* marker = nullptr;
+        const GeoPosition where(8340.0 + i, 2100.0 + i);
+        ASSERT_EQ(markers_->CreateMarker(&marker, &info, &where, -1), kMapOk);
+        ids.push_back(std::to_string(info.id));
+    }
+    // The ids of the markers the page shows selected, in id order.
+    auto selected = [&]
+    {
+        return Evaluate("(function () { var m = JSON.parse(cartelaState()).markers;"
+                        " return Object.keys(m).filter(function (id) { return m[id].selected; })"
+                        ".sort().join(' '); })()");
+    };
+    markers_->SelectMarker(std::stoi(ids[0]), false);
+    ASSERT_TRUE(PumpUntil([&] { return selected() == ids[0]; })) << selected();
+
+    Evaluate("window.webkit.messageHandlers.cartela.postMessage('http://app@selectmarkernotify@" +
+             ids[1] + "/')");
+    ASSERT_TRUE(PumpUntil([&] { return listener_.Heard("selected " + ids[1] + " by page"); }));
+    markers_->SelectMarker(std::stoi(ids[1]), false);
+    EXPECT_TRUE(PumpUntil([&] { return selected() == ids[1]; })) << selected();
+
+    // Nothing selected: no ring at all.
+    markers_->SelectMarker(-1, false);
+    EXPECT_TRUE(PumpUntil([&] { return selected().empty(); })) << selected();
+}
+
+// Tiles that could not be fetched (the network came late, or the server was away) are
+// asked for again when the program draws the map again (it does when the connection
+// comes) and when the map is shown again; before that they stay missing.
+struct TileRetryCase
+{
+    const char* name;
+    std::function<void(MapView::IMapManager&)> retry;
+};
+
+class MapPageTileRetry : public MapPageGuiTest, public testing::WithParamInterface<TileRetryCase>
+{
+};
+
+TEST_P(MapPageTileRetry, FailedTilesAreAskedForAgain)
+{
+    // Tiles from a folder that is empty at first; the page's connection test asks for
+    // the tile 0/0/0, which never comes, so only the program's request brings the others.
+    const fs::path tiles = folder_ / "tiles";
+    std::ofstream(folder_ / "cartela-config.js") << "window.CARTELA_CONFIG = { tileUrl: \"file://"
+                                                 << tiles.string() << "/{z}/{x}/{y}.png\" };\n";
+    ASSERT_TRUE(OpenMap());
+    auto tileCounts = [&](const char* which)
+    { return std::atoi(Evaluate(std::string("JSON.parse(cartelaState()).") + which).c_str()); };
+    ASSERT_TRUE(PumpUntil([&] { return tileCounts("failedTiles") > 0; }));
+    ASSERT_TRUE(PumpUntil([&] { return listener_.Heard("connect 1"); }));
+
+    // The tiles are there now; the map still shows none of them.
+    static const unsigned char kPng[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+        0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9c, 0x63, 0x38, 0x71, 0xe7, 0x04, 0x00, 0x04, 0xdc, 0x02, 0x6d, 0x23, 0x66, 0xc0,
+        0xca, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    const int zoom = std::atoi(Evaluate("JSON.parse(cartelaState()).zoom").c_str());
+    ASSERT_GT(zoom, 0);
+    for (int x = 0; x < (1 << zoom); ++x)
+    {
+        fs::create_directories(tiles / std::to_string(zoom) / std::to_string(x));
+        for (int y = 0; y < (1 << zoom); ++y)
+            std::ofstream(tiles / std::to_string(zoom) / std::to_string(x) /
+                              (std::to_string(y) + ".png"),
+                          std::ios::binary)
+                .write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+    }
+    PumpUntil([] { return false; }, 1s);
+    EXPECT_EQ(tileCounts("loadedTiles"), 0);
+
+    GetParam().retry(*map_);
+    EXPECT_TRUE(
+        PumpUntil([&] { return tileCounts("loadedTiles") > 0 && tileCounts("failedTiles") == 0; }))
+        << tileCounts("loadedTiles") << " tiles shown, " << tileCounts("failedTiles")
+        << " still missing";
+}
+
+const TileRetryCase kTileRetryCases[] = {
+    {"TheProgramDrawsTheMapAgain", [](MapView::IMapManager& map) { map.Redraw(); }},
+    {"TheMapIsShownAgain",
+     [](MapView::IMapManager& map)
+     {
+         map.ShowView(1);
+         PumpUntil([] { return false; }, 1s);
+
+         map.ShowView(2);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, MapPageTileRetry, testing::ValuesIn(kTileRetryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 
 int main(int argc, char** argv)

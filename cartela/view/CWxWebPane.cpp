@@ -11,6 +11,7 @@
 #include <wx/webview.h>
 
 #include "cartela/IWebPaneClient.h"
+#include "cartela/PageScript.h"
 
 namespace Cartela::Map::MapView
 {
@@ -90,7 +91,12 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
     web_ = web;
     kind_ = kind;
     if (kind == Kind::MapPage)
+    {
         web->EnableContextMenu(false);
+        web->Bind(wxEVT_SET_FOCUS, &CWxWebPane::OnFocusChange, this);
+        web->Bind(wxEVT_KILL_FOCUS, &CWxWebPane::OnFocusChange, this);
+        web->Bind(wxEVT_CHAR_HOOK, &CWxWebPane::OnMapKey, this);
+    }
     web->AddScriptMessageHandler(kMessageChannel);
     // A broken page must be visible somewhere: its script errors go to the error output.
     web->AddUserScript(kErrorReporter, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
@@ -118,6 +124,63 @@ bool CWxWebPane::Create(wxWindow* parent, const MapRect& rectangle, Kind kind)
     shown_.store(web->IsShown());
     hasWindow_.store(true);
     return true;
+}
+
+// The focus that Tab gives the view stays on wxWebView's own window, around the browser:
+// the page itself never has it. The page is told, so that the map shows where the
+// keyboard is, and the map's keys are handed to it (OnMapKey).
+void CWxWebPane::OnFocusChange(wxFocusEvent& event)
+{
+    event.Skip();
+    const bool has = event.GetEventType() == wxEVT_SET_FOCUS;
+    RunScript(PageScript::CallSource("OnKeyboardFocus", {PageScript::FlagText(has)}));
+}
+
+// The keys of the map's own keyboard handling: the arrows pan, + and - zoom. Every other
+// key goes on to the window (Tab leaves the page, Enter and Escape reach the dialog).
+void CWxWebPane::OnMapKey(wxKeyEvent& event)
+{
+    const int modifiers = event.GetModifiers() & ~wxMOD_SHIFT;
+    const wchar_t* key = nullptr;
+    switch (modifiers == wxMOD_NONE ? event.GetKeyCode() : WXK_NONE)
+    {
+    case WXK_LEFT:
+    case WXK_NUMPAD_LEFT:
+        key = L"left";
+        break;
+    case WXK_RIGHT:
+    case WXK_NUMPAD_RIGHT:
+        key = L"right";
+        break;
+    case WXK_UP:
+    case WXK_NUMPAD_UP:
+        key = L"up";
+        break;
+    case WXK_DOWN:
+    case WXK_NUMPAD_DOWN:
+        key = L"down";
+        break;
+    case '+':
+    case '=':
+    case WXK_ADD:
+    case WXK_NUMPAD_ADD:
+        key = L"in";
+        break;
+    case '-':
+    case '_':
+    case WXK_SUBTRACT:
+    case WXK_NUMPAD_SUBTRACT:
+        key = L"out";
+        break;
+    default:
+        break;
+    }
+    if (key == nullptr)
+    {
+        event.Skip();
+        return;
+    }
+    RunScript(PageScript::CallSource("OnMapKey", {key}));
 }
 
 wxString CWxWebPane::ToAddress(const std::wstring& address)

@@ -15,6 +15,8 @@
 
 class wxWebView;
 class wxWebViewEvent;
+class wxFocusEvent;
+class wxKeyEvent;
 
 namespace Cartela::Map::MapView
 {
@@ -82,6 +84,8 @@ private:
     void ScheduleFlush();
     void OnNavigating(wxWebViewEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
+    void OnFocusChange(wxFocusEvent& event);
+    void OnMapKey(wxKeyEvent& event);
     // The guide page's own navigations: true when the view may follow the address,
     // else a web address goes to the user's browser.
     bool FollowGuideLink(const wxString& address);

@@ -14,6 +14,9 @@
   var savedBounds = null;
   var pendingArea = null; // asked for while the view had no size
   var map = null;
+  // Tiles that did not come ({ tile, url }): the browser never asks for them again on its
+  // own, so a map that starts before its network stays blank until they are retried.
+  var failedTiles = [];
 
   // ---- Page -> program
 
@@ -480,6 +483,30 @@
     }
   }
 
+  // Asks again for every tile that failed and is still on the map; one that fails again
+  // is kept for the next retry.
+  function retryFailedTiles() {
+    var failed = failedTiles;
+    failedTiles = [];
+    failed.forEach(function (entry) {
+      if (entry.tile.parentNode) {
+        // Set again to the same address, the browser would keep the failed answer.
+        entry.tile.removeAttribute("src");
+        entry.tile.src = entry.url;
+      }
+    });
+  }
+
+  // The keyboard reaches Leaflet's own handling (arrows pan, + and - zoom) only while the
+  // map's container has the focus; a page that gets the focus with none of its elements
+  // focused (a press on a marker, which is kept from the map) gives it to the map.
+  function focusMapWithThePage() {
+    var active = document.activeElement;
+    if (map && (!active || active === document.body || active === document.documentElement)) {
+      map.getContainer().focus({ preventScroll: true });
+    }
+  }
+
   // ---- Program -> page. Unknown ids are ignored: the program may hide or remove
   // what it never placed.
 
@@ -527,6 +554,16 @@
       }
     },
     OnSelectMarker: function (id, select, scroll) {
+      // The program selects one picture at a time: a marker selected now takes the ring
+      // from any other, whatever became of that one's own deselection on the way.
+      if (flag(select)) {
+        Object.keys(markers).forEach(function (other) {
+          if (other !== id && markers[other].selected) {
+            markers[other].selected = false;
+            markerLayer.changed();
+          }
+        });
+      }
       var entry = markers[id];
       if (!entry) {
         return;
@@ -610,6 +647,27 @@
     },
     OnHideInfomation: function () {
       document.getElementById("message").hidden = true;
+    },
+    OnRetryTiles: function () {
+      retryFailedTiles();
+    },
+    // The program's window around the page has the keyboard focus (Tab reached the map)
+    // or lost it: the map shows it as it does when it has the focus itself.
+    OnKeyboardFocus: function (has) {
+      map.getContainer().classList.toggle("cartela-keyboard-focus", flag(has));
+    },
+    // A key of the map's keyboard handling that reached the program's window: the same
+    // steps as Leaflet's own (80 pixels a pan, one zoom step).
+    OnMapKey: function (key) {
+      var pan = 80;
+      var steps = { left: [-pan, 0], right: [pan, 0], up: [0, -pan], down: [0, pan] };
+      if (steps[key]) {
+        map.panBy(steps[key]);
+      } else if (key === "in") {
+        map.zoomIn();
+      } else if (key === "out") {
+        map.zoomOut();
+      }
     }
   };
 
@@ -630,7 +688,9 @@
   // What the page shows, for checks from outside.
   window.cartelaState = function () {
     var state = { markers: {}, tracks: {}, message: null, zoom: map ? map.getZoom() : null,
-                  bounds: null };
+                  bounds: null,
+                  loadedTiles: document.querySelectorAll(".leaflet-tile-loaded").length,
+                  failedTiles: failedTiles.length };
     if (map) {
       var b = map.getBounds();
       state.bounds = { south: b.getSouth(), west: b.getWest(), north: b.getNorth(),
@@ -689,6 +749,9 @@
     }
     function finish(reached) {
       notify("ongooglemapconnectnotify", reached ? 0 : 1);
+      if (reached) {
+        retryFailedTiles();
+      }
       if (!reached && attempts < 3) {
         setTimeout(attempt, 2000);
       }
@@ -705,8 +768,16 @@
     }
     map = L.map("map", { worldCopyJump: true, zoomControl: true }).setView([20, 0], 2);
     if (config.tileUrl) {
-      L.tileLayer(config.tileUrl, { maxZoom: config.maxZoom || 19,
-                                    attribution: config.attribution || "" }).addTo(map);
+      var tileLayer = L.tileLayer(config.tileUrl, { maxZoom: config.maxZoom || 19,
+                                                    attribution: config.attribution || "" });
+      tileLayer.on("tileerror", function (e) {
+        failedTiles.push({ tile: e.tile, url: e.tile.getAttribute("src") });
+      });
+      // A tile the map let go of (panned or zoomed away) is not asked for again.
+      tileLayer.on("tileunload", function (e) {
+        failedTiles = failedTiles.filter(function (entry) { return entry.tile !== e.tile; });
+      });
+      tileLayer.addTo(map);
     }
     markerLayer.attach();
     map.on("moveend", reportScope);
@@ -719,6 +790,14 @@
     // The view loads while hidden and may be resized without a call: refit whenever
     // the window's size changes.
     window.addEventListener("resize", resized);
+    // Shown again (the program put the map in front, or its window came back): what
+    // failed while it was away may come now.
+    document.addEventListener("visibilitychange", function () {
+      if (!document.hidden) {
+        retryFailedTiles();
+      }
+    });
+    window.addEventListener("focus", focusMapWithThePage);
     if (window.ResizeObserver) {
       new ResizeObserver(resized).observe(document.getElementById("map"));
     }

@@ -204,27 +204,29 @@ protected:
     JourneyHarness program_;
 };
 
-// A picture chosen in the list, then another one's marker clicked on the map, then the
-// next one with the keyboard: each time one ring, on the picture the list selects.
+// A picture chosen in the list, then the next one's marker clicked on the map, then the
+// one after with the keyboard: each time one ring, on the picture the list selects.
 TEST_F(JourneyMapInput, TheMapRingsTheSelectedPictureAloneWhereverItWasSelected)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithPhotosOnTheMap());
     ClickAt(RowOnScreen(0));
     ExpectOneRingOn(0, "a click on the first row");
 
+    // The selection brings its marker to the middle of the map; the next photo's marker,
+    // a third of the way along what the map was fitted to, is still in view at any zoom.
     wxPoint marker;
     ASSERT_TRUE(JourneyHarness::PumpUntil(
         [&]
         {
-            return MarkerOnScreen(Contents()->GetId(2), &marker) &&
+            return MarkerOnScreen(Contents()->GetId(1), &marker) &&
                    Page()->GetScreenRect().Contains(marker);
         }));
     ClickAt(marker);
-    ExpectOneRingOn(2, "a click on the third marker");
+    ExpectOneRingOn(1, "a click on the second marker");
 
-    ClickAt(RowOnScreen(2));
+    ClickAt(RowOnScreen(1));
     Press(WXK_DOWN);
-    ExpectOneRingOn(3, "Down in the list");
+    ExpectOneRingOn(2, "Down in the list");
 }
 
 // Tab from the help button reaches the map first: the map shows a frame, the arrows

@@ -69,7 +69,8 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
                                                    L"/p/changed.jpg", L"/p/none.jpg"}));
     EXPECT_EQ(presenter_.Texts(),
               (std::vector<XpString>{
-                  L"The disk is full.", L"The file /p/gone.jpg cannot be found.",
+                  L"The disk is full: /p/full.jpg could not be written.",
+                  L"The file /p/gone.jpg cannot be found.",
                   L"The position could not be saved in /p/other.jpg.",
                   L"/p/card.jpg could not be written: the disk or memory card reported an error. "
                   L"Check it before you try again.",

@@ -53,7 +53,7 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
     {
         DlgProgressSave dialog(&list, XpString(), frame_.Get());
         dialog.SetNoGuaranteeAsker(
-            [&asked](wxWindow*, const XpString& path)
+            [&asked](wxWindow*, const XpString& path, bool)
             {
                 asked.push_back(path);
                 return kAnswerYes;
@@ -82,6 +82,35 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
                   L"Another program changed /p/changed.jpg while the position was being saved. "
                   L"The position was not written, so that program's change is kept; save again to "
                   L"write the position."}));
+}
+
+// The question speaks of "other files" and offers "Yes to all" only when the save has
+// other pictures; a save of one picture asks about that one alone.
+TEST_F(DlgProgressSaveTest, TheQuestionSpeaksOfOtherFilesOnlyWhenThereAreSome)
+{
+    const struct
+    {
+        int pictures;
+        bool several;
+    } cases[] = {{1, false}, {2, true}};
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.pictures);
+        ScriptedContentList list;
+        list.Add(L"/p/a.jpg", ContentData::kExactPoint, true);
+        if (each.pictures > 1)
+            list.Add(L"/p/b.jpg", ContentData::kExactPoint);
+        std::vector<bool> forms;
+        DlgProgressSave dialog(&list, XpString(), frame_.Get());
+        dialog.SetNoGuaranteeAsker(
+            [&forms](wxWindow*, const XpString&, bool several)
+            {
+                forms.push_back(several);
+                return kAnswerYes;
+            });
+        EXPECT_EQ(dialog.ShowModal(), kSaveRan);
+        EXPECT_EQ(forms, std::vector<bool>{each.several});
+    }
 }
 
 TEST_F(DlgProgressSaveTest, AThreadThatCannotStartIsReportedAndEndsTheDialog)

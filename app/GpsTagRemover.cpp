@@ -22,15 +22,21 @@ bool GpsTagRemover::HasGpsTags() const
 
 bool GpsTagRemover::Run()
 {
+    // One file named on the command line is called by its name, not "the files".
+    const bool one = files_.size() == 1;
     if (!HasGpsTags())
     {
-        CMessageQueue::ShowBox(nullptr, XfGetString(L"Errors/Normal/019NoGPSTag"),
+        CMessageQueue::ShowBox(nullptr,
+                               one ? XfFormatString(L"Errors/Normal/019NoGPSTagNamed", files_[0])
+                                   : XfGetString(L"Errors/Normal/019NoGPSTag"),
                                MessageBoxButtons::Ok, MessageBoxIcon::Exclamation);
         return true;
     }
-    const MessageBoxAnswer answer =
-        CMessageQueue::ShowBox(nullptr, XfGetString(L"Messages/Normal/010ContinueDeletingGPSTag"),
-                               MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
+    const MessageBoxAnswer answer = CMessageQueue::ShowBox(
+        nullptr,
+        one ? XfFormatString(L"Messages/Normal/010ContinueDeletingGPSTagNamed", files_[0])
+            : XfGetString(L"Messages/Normal/010ContinueDeletingGPSTag"),
+        MessageBoxButtons::YesNo, MessageBoxIcon::Exclamation);
     if (answer == MessageBoxAnswer::Yes)
         RemoveAll();
     return true;

@@ -14,6 +14,7 @@
 #include "shell/WxText.h"
 #include "shell/XfRegistryAccess.h"
 #include "shell/XfStrings.h"
+#include "ui/SaveQuestionLayout.h"
 
 namespace
 {
@@ -97,7 +98,7 @@ DlgDuplicateSave::DlgDuplicateSave(wxWindow* parent)
     column->Add(grid, 1, wxALL | wxEXPAND, 8);
     column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
     SetSizerAndFit(column);
-    CentreOnParent();
+    CentreOnOwnerWindow(this);
     Bind(wxEVT_BUTTON, &DlgDuplicateSave::OnOk, this, wxID_OK);
     Bind(wxEVT_BUTTON, &DlgDuplicateSave::OnBrowse, this, kBrowseId);
 }

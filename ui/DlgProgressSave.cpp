@@ -17,9 +17,9 @@ namespace
 
 constexpr int kEndDelayMs = 100;
 
-int AskWithDialog(wxWindow* parent, const XpString& path)
+int AskWithDialog(wxWindow* parent, const XpString& path, bool several)
 {
-    DlgNoGuarantee question(false, parent);
+    DlgNoGuarantee question(!several, parent);
     question.SetFileName(path);
     return question.ShowModal();
 }
@@ -113,7 +113,8 @@ void DlgProgressSave::OnAppMessage(AppMessageEvent& event)
 void DlgProgressSave::OnQuestion(const XpString& path)
 {
     SetMessageQueueBusy(true);
-    questionResult_ = asker_ ? asker_(this, path) : kAnswerNo;
+    // With one picture to save there are no "other files", and nothing for "yes to all".
+    questionResult_ = asker_ ? asker_(this, path, total_ > 1) : kAnswerNo;
     SetMessageQueueBusy(false);
     ShowQueuedMessages();
 }

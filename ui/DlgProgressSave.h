@@ -28,8 +28,10 @@ constexpr int kSaveRan = 1;
 class DlgProgressSave : public wxDialog, private ISaveExchange
 {
 public:
-    // Asks the writing-not-guaranteed question over the dialog; a DlgNoGuarantee result.
-    using NoGuaranteeAsker = std::function<int(wxWindow* parent, const XpString& path)>;
+    // Asks the writing-not-guaranteed question over the dialog, in its several-files form
+    // when the save has more than one picture; a DlgNoGuarantee result.
+    using NoGuaranteeAsker =
+        std::function<int(wxWindow* parent, const XpString& path, bool several)>;
 
     // A null or empty folder writes into the pictures themselves.
     DlgProgressSave(IContentProvider* provider, const XpString& targetFolder, wxWindow* parent);

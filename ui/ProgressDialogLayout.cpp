@@ -7,6 +7,7 @@
 
 #include "shell/WxText.h"
 #include "shell/XfStrings.h"
+#include "ui/SaveQuestionLayout.h"
 
 bool CreateProgressDialog(wxDialog* dialog, wxWindow* parent, const XpString& caption)
 {
@@ -23,7 +24,8 @@ bool CreateProgressDialog(wxDialog* dialog, wxWindow* parent, const XpString& ca
     auto* bar = new wxGauge(dialog, kProgressBarId, 100, wxDefaultPosition, wxSize(240, -1));
     column->Add(bar, 0, wxALL | wxEXPAND, 8);
     dialog->SetSizerAndFit(column);
-    dialog->CentreOnParent();
+    // The questions of a save are asked over this dialog and centred on it.
+    CentreOnOwnerWindow(dialog);
     MakeUncancellable(dialog);
     return true;
 }

@@ -10,7 +10,9 @@ XpString FailureText(XpError result, const XpString& path)
     switch (result)
     {
     case XP_E_DISK_FULL:
-        return XfGetString(XpFileErrorTextKey(result));
+        // Each picture the full disk left without its position gets its own box; the
+        // name says which one it was.
+        return XfFormatString(L"Errors/Normal/024DiskFullWriting", path);
     case XP_E_FILE_NOT_FOUND:
     case XP_E_IO_DEVICE:
     case XP_E_NOT_SAME_DEVICE:

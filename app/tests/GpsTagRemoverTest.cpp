@@ -94,6 +94,40 @@ std::filesystem::path TaggedJpeg(const AppTestFolder& folder, const std::string&
     return path;
 }
 
+// One file named on the command line is named in the box, not called "the files".
+TEST(GpsTagRemoverTest, OneFileIsNamedInTheBox)
+{
+    AppTestFolder folder;
+    folder.UseOwnRegistry();
+    setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
+    InstallRecordingBrowser(folder.Path() / "browser");
+    XfSetApplication(new CfApplication());
+    XfGetApplication()->LoadStrings(
+        {XpString(XpStringA(TRAILMARK_SOURCE_DIR "/resources/Strings.xml"))});
+    const struct
+    {
+        std::filesystem::path file;
+        const wchar_t* key;
+    } cases[] = {
+        {TaggedJpeg(folder, "tagged.jpg"), L"Messages/Normal/010ContinueDeletingGPSTagNamed"},
+        {folder.Write("plain.jpg", "not really a picture"), L"Errors/Normal/019NoGPSTagNamed"},
+    };
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.file.string());
+        RecordingPresenter presenter;
+        CMessageQueue::SetPresenter(&presenter);
+        GpsTagRemover remover({Wide(each.file)}, 0);
+        EXPECT_TRUE(remover.Run());
+        ASSERT_EQ(presenter.texts.size(), 1u);
+        const XpString expected = XfFormatString(each.key, Wide(each.file));
+        EXPECT_EQ(presenter.texts[0], std::string(XpStringA(expected).GetString()));
+        EXPECT_NE(presenter.texts[0].find(each.file.string()), std::string::npos);
+        CMessageQueue::SetPresenter(nullptr);
+    }
+    XfDestroyApplication();
+}
+
 TEST(GpsTagRemoverTest, YesRemovesTheTagsAndHandsOnlyTheChangedFilesToTheBrowser)
 {
     AppTestFolder folder;

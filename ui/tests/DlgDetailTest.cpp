@@ -26,7 +26,8 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <key>File</key><dict><key>5</key><string>%s not found.</string><key>9</key><string>The disk is full.</string>
     <key>27</key><string>%s was changed meanwhile.</string></dict>
   <key>Normal</key><dict><key>021FailedSavingPosition</key><string>Could not write %s.</string>
-    <key>028CameraDataKept</key><string>Kept %s as the camera wrote it.</string></dict>
+    <key>028CameraDataKept</key><string>Kept %s as the camera wrote it.</string>
+    <key>024DiskFullWriting</key><string>The disk is full: %s was not written.</string></dict>
 </dict>
 </dict></plist>)";
 
@@ -172,7 +173,8 @@ TEST_F(DlgDetailTest, FailedWritesKeepTheDialogOpenAndNameTheRightFile)
         std::wstring message;
     };
     const Case cases[] = {
-        {"disk full in place", kOverwriteInPlace, XP_E_DISK_FULL, L"The disk is full."},
+        {"disk full in place", kOverwriteInPlace, XP_E_DISK_FULL,
+         L"The disk is full: /photos/p0.jpg was not written."},
         {"other error in place", kOverwriteInPlace, XP_E_INVALID_STATE,
          L"Could not write /photos/p0.jpg."},
         {"a copy that fails names the copy", kOverwriteCopies, XP_E_INVALID_STATE,

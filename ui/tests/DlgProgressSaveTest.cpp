@@ -53,7 +53,7 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
     {
         DlgProgressSave dialog(&list, XpString(), frame_.Get());
         dialog.SetNoGuaranteeAsker(
-            [&asked](wxWindow*, const XpString& path)
+            [&asked](wxWindow*, const XpString& path, bool)
             {
                 asked.push_back(path);
                 return kAnswerYes;
@@ -69,7 +69,8 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
                                                    L"/p/changed.jpg", L"/p/none.jpg"}));
     EXPECT_EQ(presenter_.Texts(),
               (std::vector<XpString>{
-                  L"The disk is full.", L"The file /p/gone.jpg cannot be found.",
+                  L"The disk is full: /p/full.jpg could not be written.",
+                  L"The file /p/gone.jpg cannot be found.",
                   L"The position could not be saved in /p/other.jpg.",
                   L"/p/card.jpg could not be written: the disk or memory card reported an error. "
                   L"Check it before you try again.",
@@ -81,6 +82,35 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
                   L"Another program changed /p/changed.jpg while the position was being saved. "
                   L"The position was not written, so that program's change is kept; save again to "
                   L"write the position."}));
+}
+
+// The question speaks of "other files" and offers "Yes to all" only when the save has
+// other pictures; a save of one picture asks about that one alone.
+TEST_F(DlgProgressSaveTest, TheQuestionSpeaksOfOtherFilesOnlyWhenThereAreSome)
+{
+    const struct
+    {
+        int pictures;
+        bool several;
+    } cases[] = {{1, false}, {2, true}};
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.pictures);
+        ScriptedContentList list;
+        list.Add(L"/p/a.jpg", ContentData::kExactPoint, true);
+        if (each.pictures > 1)
+            list.Add(L"/p/b.jpg", ContentData::kExactPoint);
+        std::vector<bool> forms;
+        DlgProgressSave dialog(&list, XpString(), frame_.Get());
+        dialog.SetNoGuaranteeAsker(
+            [&forms](wxWindow*, const XpString&, bool several)
+            {
+                forms.push_back(several);
+                return kAnswerYes;
+            });
+        EXPECT_EQ(dialog.ShowModal(), kSaveRan);
+        EXPECT_EQ(forms, std::vector<bool>{each.several});
+    }
 }
 
 TEST_F(DlgProgressSaveTest, AThreadThatCannotStartIsReportedAndEndsTheDialog)

@@ -29,6 +29,7 @@ TEST(SaveErrorTextTest, EachResultSaysWhichKindOfFailureItWas)
         {"a read-only picture", XP_E_ACCESS_DENIED, SaveErrorKind::Failed},
         {"the picture is gone", XP_E_FILE_NOT_FOUND, SaveErrorKind::Failed},
         {"the card reported an error", XP_E_IO_DEVICE, SaveErrorKind::Failed},
+        {"the disk is full", XP_E_DISK_FULL, SaveErrorKind::Failed},
         {"the copy's name was taken", XP_E_ALREADY_EXISTS, SaveErrorKind::Failed},
         {"anything else", XP_E_GENERIC, SaveErrorKind::Failed},
     };

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include "ui/DlgDuplicateSave.h"
 #include "ui/DlgNoGuarantee.h"
 #include "ui/DlgOverwrite.h"
+#include "ui/ProgressDialogLayout.h"
 #include "ui/tests/support/DialogTestSupport.h"
 #include "ui/tests/support/SaveDialogsTestSupport.h"
 #include "ui/tests/support/UiTestSupport.h"
@@ -66,20 +70,42 @@ TEST_F(SaveQuestionsTest, OverwriteQuestionTextsAndButtonsForOneFileOrSeveral)
     }
 }
 
-// Asked from the content pane at the window's right edge, the question still sits in the
-// middle of the window, not centred on the pane and past the window's edge.
-TEST_F(SaveQuestionsTest, TheQuestionSitsOverTheMiddleOfTheWindowNotOfThePane)
+// Asked from the content pane at the window's right edge, a dialog of the save still sits
+// in the middle of the window, not centred on the pane and past the window's edge: the
+// question, the folder of the copies and the progress (over which the no-guarantee
+// question is asked).
+TEST_F(SaveQuestionsTest, SaveDialogsSitOverTheMiddleOfTheWindowNotOfThePane)
 {
     wxFrame* window = frame_.Get();
     window->SetSize(100, 100, 900, 600);
     auto* pane = new wxPanel(window, wxID_ANY, wxPoint(700, 0), wxSize(200, 600));
     window->Show();
     uitest::Pump();
-    DlgOverwrite dialog(true, true, false, pane);
+    const struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<wxDialog>()> make;
+    } cases[] = {
+        {"overwrite question",
+         [pane] { return std::make_unique<DlgOverwrite>(true, true, false, pane); }},
+        {"folder of the copies", [pane] { return std::make_unique<DlgDuplicateSave>(pane); }},
+        {"progress",
+         [pane]
+         {
+             auto dialog = std::make_unique<wxDialog>();
+             CreateProgressDialog(dialog.get(), pane, XpString(L"Saving"));
+             return dialog;
+         }},
+    };
     const wxRect area = window->GetScreenRect();
-    const wxRect question = dialog.GetRect();
-    EXPECT_NEAR(question.x + question.width / 2, area.x + area.width / 2, 1);
-    EXPECT_NEAR(question.y + question.height / 2, area.y + area.height / 2, 1);
+    for (const auto& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        const std::unique_ptr<wxDialog> dialog = each.make();
+        const wxRect box = dialog->GetRect();
+        EXPECT_NEAR(box.x + box.width / 2, area.x + area.width / 2, 1);
+        EXPECT_NEAR(box.y + box.height / 2, area.y + area.height / 2, 1);
+    }
 }
 
 TEST_F(SaveQuestionsTest, NoGuaranteeShowsOnlyTheFileNameAndTheFormsButtons)

@@ -14,6 +14,7 @@ XpString FailureText(XpError result, const XpString& path)
         // name says which one it was.
         return XfFormatString(L"Errors/Normal/024DiskFullWriting", path);
     case XP_E_FILE_NOT_FOUND:
+    case XP_E_ACCESS_DENIED:
     case XP_E_IO_DEVICE:
     case XP_E_NOT_SAME_DEVICE:
         return XfFormatString(XpFileErrorTextKey(result), path);

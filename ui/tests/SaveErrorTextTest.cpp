@@ -51,6 +51,9 @@ TEST(SaveErrorTextTest, EachResultSaysWhichKindOfFailureItWas)
               -1)
         << kept;
     EXPECT_NE(changed.Find(L"Another program changed"), -1) << changed;
+    // A picture that may not be changed says so, not only that the save failed.
+    const XpString denied = SaveErrorText(XP_E_ACCESS_DENIED, path);
+    EXPECT_NE(denied.Find(L"read-only"), -1) << denied;
     EXPECT_NE(kept, failed);
     EXPECT_NE(changed, failed);
     EXPECT_NE(kept, changed);

@@ -43,7 +43,7 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
     list.Add(L"/p/a.jpg", ContentData::kExactPoint, true);
     list.Add(L"/p/full.jpg", ContentData::kExactPoint)->writeResult = XP_E_DISK_FULL;
     list.Add(L"/p/gone.jpg", ContentData::kExactPoint)->writeResult = XP_E_FILE_NOT_FOUND;
-    list.Add(L"/p/other.jpg", ContentData::kExactPoint)->writeResult = XP_E_ACCESS_DENIED;
+    list.Add(L"/p/other.jpg", ContentData::kExactPoint)->writeResult = XP_E_GENERIC;
     list.Add(L"/p/card.jpg", ContentData::kExactPoint)->writeResult = XP_E_IO_DEVICE;
     list.Add(L"/p/mount.jpg", ContentData::kExactPoint)->writeResult = XP_E_NOT_SAME_DEVICE;
     list.Add(L"/p/kept.jpg", ContentData::kExactPoint)->writeResult = XP_E_IMAGE_FAILED;

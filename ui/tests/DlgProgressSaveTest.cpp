@@ -79,9 +79,9 @@ TEST_F(DlgProgressSaveTest, SavesAsksReportsAndEndsByItself)
                   L"/p/kept.jpg was left unchanged because the camera's own data in it could not "
                   L"be kept in place: writing the position would have moved or changed what the "
                   L"camera wrote.",
-                  L"Another program changed /p/changed.jpg while the position was being saved. "
-                  L"The position was not written, so that program's change is kept; save again to "
-                  L"write the position."}));
+                  L"Another program changed /p/changed.jpg, or had it open for writing, while the "
+                  L"position was being saved. The position was not written, so that program's "
+                  L"work is kept; save again once it is done."}));
 }
 
 // The question speaks of "other files" and offers "Yes to all" only when the save has

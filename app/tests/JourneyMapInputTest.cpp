@@ -169,6 +169,17 @@ protected:
         return true;
     }
 
+    // Waits until photo `position`'s marker shows inside the map; where it shows, on the screen.
+    bool MarkerInView(int position, wxPoint* at)
+    {
+        return JourneyHarness::PumpUntil(
+            [&]
+            {
+                return MarkerOnScreen(Contents()->GetId(position), at) &&
+                       Page()->GetScreenRect().Contains(*at);
+            });
+    }
+
     // The middle of a row of the picture list, on the screen.
     wxPoint RowOnScreen(int row)
     {
@@ -215,12 +226,7 @@ TEST_F(JourneyMapInput, TheMapRingsTheSelectedPictureAloneWhereverItWasSelected)
     // The selection brings its marker to the middle of the map; the next photo's marker,
     // a third of the way along what the map was fitted to, is still in view at any zoom.
     wxPoint marker;
-    ASSERT_TRUE(JourneyHarness::PumpUntil(
-        [&]
-        {
-            return MarkerOnScreen(Contents()->GetId(1), &marker) &&
-                   Page()->GetScreenRect().Contains(marker);
-        }));
+    ASSERT_TRUE(MarkerInView(1, &marker));
     ClickAt(marker);
     ExpectOneRingOn(1, "a click on the second marker");
 
@@ -288,12 +294,7 @@ TEST_F(JourneyMapInput, OnlyTheClickedRowHasTheFocusFrame)
     // The map has followed the selection; the marker clicked next is where it now shows.
     ExpectOneRingOn(2, "a click on the third row");
     wxPoint marker;
-    ASSERT_TRUE(JourneyHarness::PumpUntil(
-        [&]
-        {
-            return MarkerOnScreen(Contents()->GetId(1), &marker) &&
-                   Page()->GetScreenRect().Contains(marker);
-        }));
+    ASSERT_TRUE(MarkerInView(1, &marker));
     ClickAt(marker);
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return list->GetSelectedRow() == 1; }));
     ClickAt(RowOnScreen(3));

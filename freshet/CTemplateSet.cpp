@@ -19,6 +19,9 @@ constexpr uint64_t kMaxFileBytes = 4 * 1024 * 1024;
 // Far beyond the pages and style sheets of any template set; a set that chains more is
 // refused rather than read without end.
 constexpr size_t kMaxFilesRead = 1000;
+// Inline documents (srcdoc) inside inline documents: far beyond what a map page holds; a
+// page that nests deeper is refused rather than read to any depth.
+constexpr int kMaxInlineDepth = 8;
 
 bool ReadWhole(const XpString& path, std::string* text)
 {
@@ -488,7 +491,11 @@ std::vector<std::string> SrcsetAddresses(std::string_view value)
 class PageReader
 {
 public:
-    PageReader(const std::string& page, References& found) : page_(page), found_(found) {}
+    // `unreadable` is set when the page nests inline documents deeper than a reader follows.
+    PageReader(const std::string& page, References& found, bool& unreadable, int depth = 0)
+        : page_(page), found_(found), unreadable_(unreadable), depth_(depth)
+    {
+    }
 
     void Read()
     {
@@ -530,12 +537,25 @@ private:
             at_ += 2;
         else
         {
-            const size_t plain = page_.find("-->", at_);
-            const size_t bang = page_.find("--!>", at_);
-            if (plain != std::string::npos && plain < bang)
-                at_ = plain + 3;
-            else
-                at_ = bang == std::string::npos ? page_.size() : bang + 4;
+            // The first "--" that '>' or "!>" follows ends it.
+            for (size_t dashes = page_.find("--", at_);; dashes = page_.find("--", dashes + 1))
+            {
+                if (dashes == std::string::npos)
+                {
+                    at_ = page_.size();
+                    return;
+                }
+                if (page_.compare(dashes + 2, 1, ">") == 0)
+                {
+                    at_ = dashes + 3;
+                    return;
+                }
+                if (page_.compare(dashes + 2, 2, "!>") == 0)
+                {
+                    at_ = dashes + 4;
+                    return;
+                }
+            }
         }
     }
 
@@ -585,10 +605,10 @@ private:
         TakeAttributes(name, attributes);
         if (foreignDepth_ > 0)
         {
-            // Inside SVG a style element's text is a style sheet and is still read for
-            // tags as well: an HTML tag there ends the SVG.
+            // Inside SVG a style element's text runs to the next tag, and what follows
+            // is read for tags as well: an HTML tag there ends the SVG.
             if (name == "style" && !selfClosing)
-                ReadStyleText(page_.find("</", at_));
+                ReadStyleText(page_.find('<', at_));
             return;
         }
         if (name == "style")
@@ -665,7 +685,10 @@ private:
             {
                 // An inline document: its addresses are the page's own.
                 References inner;
-                PageReader(attribute.value, inner).Read();
+                if (depth_ >= kMaxInlineDepth)
+                    unreadable_ = true;
+                else
+                    PageReader(attribute.value, inner, unreadable_, depth_ + 1).Read();
                 for (Reference& reference : inner)
                     TakeFile(std::move(reference));
             }
@@ -734,6 +757,8 @@ private:
 
     const std::string& page_;
     References& found_;
+    bool& unreadable_;
+    const int depth_;
     size_t at_ = 0;
     int foreignDepth_ = 0;
     bool baseSet_ = false;
@@ -785,7 +810,8 @@ bool ResolveInSet(const std::string& from, const std::string& file, std::string*
 std::vector<std::string> CTemplateSet::LocalReferences(const std::string& page)
 {
     References found;
-    PageReader(page, found).Read();
+    bool unreadable = false;
+    PageReader(page, found, unreadable).Read();
     return Files(found);
 }
 
@@ -814,10 +840,13 @@ bool CTemplateSet::HoldsMapPage(const XpString& folder)
             !ReadWhole(XpPathCombine(folder, relative), &text))
             return false;
         References found;
+        bool unreadable = false;
         if (current.kind == Kind::Page)
-            PageReader(text, found).Read();
+            PageReader(text, found, unreadable).Read();
         else
             StyleReader(text, found).Read();
+        if (unreadable)
+            return false;
         for (const Reference& reference : found)
         {
             std::string path;

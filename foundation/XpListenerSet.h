@@ -8,7 +8,8 @@
 //   listener may add or remove listeners (itself included) or notify again;
 // - no call of a listener starts once its removal has returned, and Remove waits until
 //   no other thread is inside a call of it, so the listener may go away at once. A
-//   listener must therefore never wait for a thread that may be removing it.
+//   listener that adds itself again during the call a removal waits for is taken out
+//   again before the removal returns: the removal came last.
 // - a thread that is inside a notification of the same set, or inside a call of the
 //   same listener object through any set, does not wait in Remove. Two listeners of one
 //   set removing each other would otherwise wait for each other; and a listener that
@@ -16,8 +17,19 @@
 //   when the marker manager reports its removal) may be running under a lock that the
 //   other thread's call needs. Such a caller is inside a call itself, so the listener is
 //   alive; it must not destroy the listener on the strength of that removal.
+// - nor does a removal wait for a thread that is itself waiting, directly or through
+//   others, for this one (two listeners in two sets, each removing the other from inside
+//   its own call on two threads): of the waits that would close such a circle the last
+//   one is not begun. That removal returns while the other thread's call still runs; its
+//   caller is inside a call that the other thread waits for, and must not destroy the
+//   listener on the strength of that removal either. The circle is seen among the sets
+//   of one program or library; a library that keeps its own copy of this header sees its
+//   own sets' waits.
+// - a listener must never wait for a thread that may be removing it.
 // The calls go by pointer value, ascending or descending as the owner asks.
 
+#include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -45,6 +57,106 @@ template <class Listener> const void* Identity(Listener* listener)
     else
         return listener;
 }
+
+// Which threads wait in a removal for which calls on other threads, across every set.
+// A waiter's entry names the calls themselves, and a call's end takes it out at once, so
+// that a thread whose call just ended is never taken for one that is still awaited.
+class Waits
+{
+public:
+    struct Call
+    {
+        std::thread::id thread;
+        const void* set;
+        uint64_t ticket; // of the notification on that thread
+    };
+
+    static Waits& Instance()
+    {
+        static Waits waits;
+        return waits;
+    }
+
+    // Registers `self` as waiting for `calls`, except for those of a thread that already
+    // waits, directly or through others, for `self`: such threads are added to `skipped`
+    // and never waited for. False when nothing is left to wait for.
+    bool Begin(std::thread::id self, const std::vector<Call>& calls,
+               std::set<std::thread::id>& skipped)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<Call> awaited;
+        for (const Call& call : calls)
+        {
+            if (skipped.count(call.thread) != 0 || Reaches(call.thread, self))
+                skipped.insert(call.thread);
+            else
+                awaited.push_back(call);
+        }
+        if (awaited.empty())
+        {
+            Erase(self);
+            return false;
+        }
+        if (waiting_.count(self) == 0)
+            ++waiters_;
+        waiting_[self] = std::move(awaited);
+        return true;
+    }
+
+    void End(std::thread::id self)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        Erase(self);
+    }
+
+    // Called as a listener's call ends, under its set's lock.
+    void CallEnded(const void* set, uint64_t ticket)
+    {
+        if (waiters_.load() == 0)
+            return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& entry : waiting_)
+        {
+            std::vector<Call>& calls = entry.second;
+            calls.erase(std::remove_if(calls.begin(), calls.end(),
+                                       [&](const Call& call)
+                                       { return call.set == set && call.ticket == ticket; }),
+                        calls.end());
+        }
+    }
+
+private:
+    void Erase(std::thread::id self)
+    {
+        if (waiting_.erase(self) != 0)
+            --waiters_;
+    }
+
+    bool Reaches(std::thread::id from, std::thread::id to) const
+    {
+        std::vector<std::thread::id> toVisit = {from};
+        std::set<std::thread::id> visited;
+        while (!toVisit.empty())
+        {
+            const std::thread::id thread = toVisit.back();
+            toVisit.pop_back();
+            if (thread == to)
+                return true;
+            if (!visited.insert(thread).second)
+                continue;
+            const auto found = waiting_.find(thread);
+            if (found == waiting_.end())
+                continue;
+            for (const Call& call : found->second)
+                toVisit.push_back(call.thread);
+        }
+        return false;
+    }
+
+    std::mutex mutex_;
+    std::map<std::thread::id, std::vector<Call>> waiting_;
+    std::atomic<int> waiters_{0};
+};
 
 inline bool IsInsideCallOf(const void* identity)
 {
@@ -95,28 +207,31 @@ public:
         const std::thread::id self = std::this_thread::get_id();
         if (insideItsCall || IsNotifying(self))
             return;
-        callEnded_.wait(lock, [&] { return !OtherThreadCalls(listener, self); });
+        WaitUntilNotCalled(lock, {listener}, self);
     }
 
     // Removes every listener, as Remove does each.
     void Clear()
     {
         std::unique_lock<std::mutex> lock(mutex_);
+        std::vector<Listener*> cleared(members_.begin(), members_.end());
         members_.clear();
         const std::thread::id self = std::this_thread::get_id();
         if (IsNotifying(self))
             return;
         // No call starts any more; those running elsewhere are of live listeners.
-        std::vector<Listener*> awaited;
         for (const auto& entry : running_)
         {
-            Listener* listener = entry.second.listener;
-            if (listener != nullptr && entry.second.thread != self &&
-                !XpListenerSetCalls::IsInsideCallOf(XpListenerSetCalls::Identity(listener)))
+            if (entry.second.listener != nullptr)
+                cleared.push_back(entry.second.listener);
+        }
+        std::vector<Listener*> awaited;
+        for (Listener* listener : cleared)
+        {
+            if (!XpListenerSetCalls::IsInsideCallOf(XpListenerSetCalls::Identity(listener)))
                 awaited.push_back(listener);
         }
-        for (Listener* listener : awaited)
-            callEnded_.wait(lock, [&] { return !OtherThreadCalls(listener, self); });
+        WaitUntilNotCalled(lock, awaited, self);
     }
 
     bool Contains(Listener* listener) const
@@ -202,6 +317,7 @@ private:
             XpListenerSetCalls::OnThisThread().pop_back();
             std::lock_guard<std::mutex> lock(set_.mutex_);
             set_.running_[ticket_].listener = nullptr;
+            XpListenerSetCalls::Waits::Instance().CallEnded(&set_, ticket_);
             set_.callEnded_.notify_all();
         }
 
@@ -235,14 +351,32 @@ private:
         return false;
     }
 
-    bool OtherThreadCalls(Listener* listener, std::thread::id self) const
+    // Under the lock: until no other thread is inside a call of the listeners, except a
+    // thread that waits for this one. Each time the listeners are taken out again, as one
+    // of them may have added itself back from inside the call that was waited for.
+    void WaitUntilNotCalled(std::unique_lock<std::mutex>& lock,
+                            const std::vector<Listener*>& listeners, std::thread::id self)
     {
-        for (const auto& entry : running_)
+        XpListenerSetCalls::Waits& waits = XpListenerSetCalls::Waits::Instance();
+        std::set<std::thread::id> skipped;
+        for (;;)
         {
-            if (entry.second.listener == listener && entry.second.thread != self)
-                return true;
+            for (Listener* listener : listeners)
+                members_.erase(listener);
+            std::vector<XpListenerSetCalls::Waits::Call> calling;
+            for (const auto& entry : running_)
+            {
+                const RunningCall& call = entry.second;
+                if (call.listener != nullptr && call.thread != self &&
+                    skipped.count(call.thread) == 0 &&
+                    std::find(listeners.begin(), listeners.end(), call.listener) != listeners.end())
+                    calling.push_back({call.thread, this, entry.first});
+            }
+            if (calling.empty() || !waits.Begin(self, calling, skipped))
+                break;
+            callEnded_.wait(lock);
+            waits.End(self);
         }
-        return false;
     }
 
     const Order order_;

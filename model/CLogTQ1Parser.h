@@ -3,8 +3,7 @@
 // stop reasons as CLogVer1CommonParser, with these differences in the sentences: RMC and
 // VTG fields are counted without the empty ones (as GGA, GSA and GSV are), a second of 60
 // is not taken as 59 (the time is then not a valid date and reads as 0), and a GSV line
-// whose satellites run out ends the satellite set at once. All reading state lives on
-// the stack of one call.
+// whose satellites run out ends the satellite set at once.
 
 #include "model/CLogVer1CommonParser.h"
 
@@ -16,5 +15,5 @@ public:
     int GetVersion() override { return kVersion; }
 
 protected:
-    LogReadReport ReadSentences(LogLineReader& lines, std::vector<GPSLogPoint>& points) override;
+    SentenceRules Rules() const override;
 };

@@ -15,8 +15,8 @@ namespace
 {
 
 // hhmmss(.sss) and ddmmyy to a UTC day number; 0 when they form no valid date. The
-// fraction of a second is dropped and a leap second counts as 59.
-double PointTime(double timeValue, int64_t ddmmyy)
+// fraction of a second is dropped; a leap second counts as 59 when the rules say so.
+double PointTime(double timeValue, int64_t ddmmyy, bool leapSecondAs59)
 {
     const int64_t hhmmss = static_cast<int64_t>(timeValue);
     // Beyond six digits the hour or day alone is already impossible.
@@ -28,7 +28,8 @@ double PointTime(double timeValue, int64_t ddmmyy)
     XpDateTime time;
     if (!time.SetParts(static_cast<int>(ddmmyy % 100) + 2000, static_cast<int>(ddmmyy / 100 % 100),
                        static_cast<int>(ddmmyy / 10000), static_cast<int>(hhmmss / 10000),
-                       static_cast<int>(hhmmss % 10000 / 100), second >= 60 ? 59 : second))
+                       static_cast<int>(hhmmss % 10000 / 100),
+                       second >= 60 && leapSecondAs59 ? 59 : second))
     {
         return 0.0;
     }
@@ -72,8 +73,10 @@ int DopPlace(std::string_view line, std::string_view fix, std::string_view dop)
 class PointReading
 {
 public:
-    PointReading(LogLineReader& lines, std::vector<GPSLogPoint>& points)
-        : lines_(lines), points_(points)
+    using Rules = CLogVer1CommonParser::SentenceRules;
+
+    PointReading(LogLineReader& lines, std::vector<GPSLogPoint>& points, const Rules& rules)
+        : lines_(lines), points_(points), rules_(rules)
     {
     }
 
@@ -90,9 +93,16 @@ private:
     void CollectSatellites(std::string_view line, int64_t lineCount, int64_t inView);
     // Reads field `index` as a number; when it holds none, remembers the field's place.
     bool Number(std::string_view line, const NmeaTokens& fields, std::size_t index, double& value);
+    // The fields of RMC and VTG, by the rules' count.
+    NmeaTokens RmcOrVtgFields(std::string_view line) const
+    {
+        return rules_.rmcAndVtgSkipEmpty ? NmeaTokens::SkippingEmpty(line)
+                                         : NmeaTokens::ByPosition(line);
+    }
 
     LogLineReader& lines_;
     std::vector<GPSLogPoint>& points_;
+    const Rules rules_;
     GPSLogPoint point_;
     std::string satellites_;
     std::wstring wideSatellites_;
@@ -202,7 +212,8 @@ bool PointReading::ReadGsv(std::string_view line)
 
 // A satellite set spans up to the announced number of GSV lines of four satellites each.
 // Only a complete set replaces the point's text. A set that ends short is dropped, and
-// the line after it is left for the main loop, so a fix's RMC is never swallowed.
+// the line after it is left for the main loop, so a fix's RMC is never swallowed. A line
+// that runs out of satellites before its fourth ends the set there when the rules say so.
 void PointReading::CollectSatellites(std::string_view line, int64_t lineCount, int64_t inView)
 {
     constexpr std::size_t kFirstSatelliteField = 4; // after name, lines, line number, in view
@@ -229,6 +240,10 @@ void PointReading::CollectSatellites(std::string_view line, int64_t lineCount, i
                 return;
             }
         }
+        if (onLine < kSatellitesPerLine && rules_.shortGsvLineEndsSet)
+        {
+            return;
+        }
         if (lineNumber >= lineCount || lines_.Next(line) != LogLineReader::Result::Line)
         {
             return;
@@ -243,7 +258,7 @@ void PointReading::CollectSatellites(std::string_view line, int64_t lineCount, i
 
 bool PointReading::ReadRmc(std::string_view line)
 {
-    const NmeaTokens fields = NmeaTokens::ByPosition(line);
+    const NmeaTokens fields = RmcOrVtgFields(line);
     double time = 0.0;
     double latitude = 0.0;
     double longitude = 0.0;
@@ -255,16 +270,19 @@ bool PointReading::ReadRmc(std::string_view line)
     GPSLogPosition& position = point_.position;
     SetCoordinate(latitude, fields[4], 'N', 'S', position.latitude, position.south);
     SetCoordinate(longitude, fields[6], 'E', 'W', position.longitude, position.west);
-    position.time = PointTime(time, NmeaNumber::LeadingInteger(fields[9]));
+    position.time = PointTime(time, NmeaNumber::LeadingInteger(fields[9]), rules_.leapSecondAs59);
     return true;
 }
 
 bool PointReading::ReadVtg(std::string_view line)
 {
-    const NmeaTokens fields = NmeaTokens::ByPosition(line);
+    const NmeaTokens fields = RmcOrVtgFields(line);
+    // Counted without the empty fields, the speed in km/h moves up a place.
+    const std::size_t speedField = rules_.rmcAndVtgSkipEmpty ? 6 : 7;
     double course = 0.0;
     double speed = 0.0;
-    if ((!fields[1].empty() && !Number(line, fields, 1, course)) || !Number(line, fields, 7, speed))
+    if ((!fields[1].empty() && !Number(line, fields, 1, course)) ||
+        !Number(line, fields, speedField, speed))
     {
         return false;
     }
@@ -275,12 +293,6 @@ bool PointReading::ReadVtg(std::string_view line)
 }
 
 } // namespace
-
-LogReadReport CLogVer1CommonParser::ReadSentences(LogLineReader& lines,
-                                                  std::vector<GPSLogPoint>& points)
-{
-    return PointReading(lines, points).Run();
-}
 
 HRESULT CLogVer1CommonParser::CheckFile(const XpString& path, LogHeader* header)
 {
@@ -319,7 +331,7 @@ int CLogVer1CommonParser::ReadPoints(const XpString& path, std::vector<GPSLogPoi
         where.line = 1;
         return kLogReadNotALog;
     }
-    where = ReadSentences(lines, *points);
+    where = PointReading(lines, *points, Rules()).Run();
     switch (where.stop)
     {
     case LogReadStop::EndOfFile:

@@ -4,8 +4,6 @@
 
 #include "model/ILogVersionParser.h"
 
-class LogLineReader;
-
 class CLogVer1CommonParser : public ILogVersionParser
 {
 public:
@@ -17,8 +15,19 @@ public:
     int ReadPoints(const XpString& path, std::vector<GPSLogPoint>* points,
                    LogReadReport* report) override;
 
+    // The rules in which readers of this file format differ; everything else (the header,
+    // the stop reasons, the number rule, the fields of GGA and GSA) they share.
+    struct SentenceRules
+    {
+        // RMC and VTG fields counted without the empty ones, as GGA, GSA and GSV are.
+        bool rmcAndVtgSkipEmpty = false;
+        // A second of 60 read as 59; otherwise the time is no valid date and reads as 0.
+        bool leapSecondAs59 = true;
+        // A GSV line that runs out of satellites before its fourth ends the set there;
+        // otherwise the set goes on with the next GSV line.
+        bool shortGsvLineEndsSet = false;
+    };
+
 protected:
-    // The sentences after the header line, into points: where reading stopped. A reader
-    // of the same file format with other sentence rules replaces only this.
-    virtual LogReadReport ReadSentences(LogLineReader& lines, std::vector<GPSLogPoint>& points);
+    virtual SentenceRules Rules() const { return SentenceRules(); }
 };

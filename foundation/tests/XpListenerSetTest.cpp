@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -16,6 +18,15 @@ using namespace std::chrono_literals;
 
 // Only ends a hung test; no verdict depends on it.
 constexpr auto kDeadline = 30s;
+
+// A thread that hangs cannot be joined: the test ends the process and says why.
+void FinishesOrEnd(std::future<void>& done, const char* what)
+{
+    if (done.wait_for(kDeadline) == std::future_status::ready)
+        return;
+    std::fprintf(stderr, "hung: %s\n", what);
+    std::_Exit(1);
+}
 
 struct Listener
 {
@@ -146,6 +157,98 @@ TEST(XpListenerSetTest, ListenerLeavingAnotherSetFromInsideItsCallDoesNotWait)
     events.join();
     EXPECT_TRUE(selectionGotTheLock) << "the removal waited for a call that waited for it";
     EXPECT_FALSE(item.Contains(&model));
+}
+
+// Two listeners in two sets, each removing the other from inside its own call while the
+// other's call runs on another thread: each removal would wait for the other's call, which
+// waits in its own removal. One of them must go on.
+TEST(XpListenerSetTest, ListenersRemovingEachOtherFromTwoSetsOnTwoThreadsDoNotWait)
+{
+    XpListenerSet<Listener> firstSet;
+    XpListenerSet<Listener> secondSet;
+    std::promise<void> firstEntered;
+    std::promise<void> secondEntered;
+    std::shared_future<void> firstIn = firstEntered.get_future().share();
+    std::shared_future<void> secondIn = secondEntered.get_future().share();
+    struct Remover : Listener
+    {
+        Remover(std::promise<void>& in, std::shared_future<void> otherIn)
+            : in_(in), otherIn_(otherIn)
+        {
+        }
+        void Hear() override
+        {
+            in_.set_value();
+            if (otherIn_.wait_for(kDeadline) == std::future_status::ready)
+                otherSet_->Remove(other_);
+        }
+        std::promise<void>& in_;
+        std::shared_future<void> otherIn_;
+        XpListenerSet<Listener>* otherSet_ = nullptr;
+        Listener* other_ = nullptr;
+    };
+    Remover first(firstEntered, secondIn);
+    Remover second(secondEntered, firstIn);
+    first.otherSet_ = &secondSet;
+    first.other_ = &second;
+    second.otherSet_ = &firstSet;
+    second.other_ = &first;
+    firstSet.Add(&first);
+    secondSet.Add(&second);
+
+    const auto fire = [](XpListenerSet<Listener>& set) {
+        return std::async(std::launch::async, [&set] { set.Fire([](Listener* l) { l->Hear(); }); });
+    };
+    std::future<void> firstDone = fire(firstSet);
+    std::future<void> secondDone = fire(secondSet);
+    FinishesOrEnd(firstDone, "the first listener's removal of the second never returned");
+    FinishesOrEnd(secondDone, "the second listener's removal of the first never returned");
+    EXPECT_FALSE(firstSet.Contains(&first));
+    EXPECT_FALSE(secondSet.Contains(&second));
+}
+
+// A listener that adds itself back during the call a removal on another thread waits for:
+// once the removal has returned the listener is no member and is never called again, as
+// its owner destroys it then.
+TEST(XpListenerSetTest, ListenerAddingItselfBackDuringARemovalStaysRemoved)
+{
+    struct Rejoiner : Listener
+    {
+        void Hear() override
+        {
+            if (removalReturned)
+            {
+                calledAfterRemoval = true;
+                return;
+            }
+            if (rejoined.exchange(true))
+                return;
+            entered.set_value();
+            // Back in once the removal has taken it out, while the removal waits.
+            const auto giveUp = std::chrono::steady_clock::now() + kDeadline;
+            while (set->Contains(this) && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+            set->Add(this);
+        }
+        XpListenerSet<Listener>* set = nullptr;
+        std::promise<void> entered;
+        std::atomic<bool> rejoined{false};
+        std::atomic<bool> removalReturned{false};
+        std::atomic<bool> calledAfterRemoval{false};
+    };
+    XpListenerSet<Listener> set;
+    Rejoiner listener;
+    listener.set = &set;
+    set.Add(&listener);
+    std::future<void> events =
+        std::async(std::launch::async, [&set] { set.Fire([](Listener* l) { l->Hear(); }); });
+    ASSERT_EQ(listener.entered.get_future().wait_for(kDeadline), std::future_status::ready);
+    set.Remove(&listener);
+    listener.removalReturned = true;
+    FinishesOrEnd(events, "the call that added itself back never ended");
+    EXPECT_FALSE(set.Contains(&listener));
+    set.Fire([](Listener* l) { l->Hear(); });
+    EXPECT_FALSE(listener.calledAfterRemoval);
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 namespace
 {
 
-// The template text is cut like the original control's buffer.
+// At most this many characters of the text control's template are used as the format.
 constexpr int kMaxTemplateText = 1024;
 
 } // namespace

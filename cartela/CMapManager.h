@@ -30,9 +30,9 @@ namespace Cartela::Map::MapView
 // The map library's views: the map page and the guide page, the page protocol both
 // ways, and the map-view listeners.
 //
-// The view thread of the design is the UI thread here: it creates the map view when
-// Create is called there, and page commands from other threads wait in the map view's
-// queue until the UI thread runs them.
+// The views live on the UI thread, the only thread the toolkit draws on: it creates the
+// map view when Create is called there, and page commands from other threads wait in the
+// map view's queue until the UI thread runs them.
 class CMapManager : public IMapManager, public IInternalMapManager, public IThreadMonitor
 {
 public:

@@ -85,7 +85,7 @@ int32_t CMarkerManager::CreateMarker(IMarker** out, MarkerCreateInfo* info,
     Lock lock(lock_);
     // The first marker also makes the hidden current marker, which takes the next id.
     if (!ReserveIds(current_ ? 1 : 2))
-        return kMapNotFound;
+        return kMapIdsUsedUp;
     CRefPtr<CMarker> marker;
     try
     {
@@ -93,15 +93,21 @@ int32_t CMarkerManager::CreateMarker(IMarker** out, MarkerCreateInfo* info,
         kept.id = NextId();
         marker = new CMarker(*this, kept, *position, false);
         markers_.emplace(kept.id, marker);
+        EnsureCurrentMarker(kept, *position);
         info->id = kept.id;
-        EnsureCurrentMarker(*info, *position);
+    }
+    catch (const std::bad_alloc&)
+    {
+        if (marker)
+            markers_.erase(marker->Id());
+        return kMapOutOfMemory;
     }
     catch (...)
     {
         XpReportSwallowed("marker creation");
         if (marker)
             markers_.erase(marker->Id());
-        return kMapNotFound;
+        return kMapFail;
     }
     LinkToRelation(*marker, relations_ != nullptr ? relations_->Find(logTrackId) : nullptr);
     *out = marker.Get();

@@ -20,8 +20,10 @@ public:
     virtual ~IMarkerManager() = default;
     virtual int32_t AddListener(IMarkerManagerEvent* listener) = 0;
     virtual int32_t RemoveListener(IMarkerManagerEvent* listener) = 0;
-    // Writes the new id into info and *marker; 1 when no marker can be made (also once
-    // every id of the kind has been handed out).
+    // Writes the new id into info and *marker. 1 for a null argument; kMapIdsUsedUp once
+    // every id of the kind has been handed out (no later call can succeed);
+    // kMapOutOfMemory or kMapFail when this marker could not be made (a later one may).
+    // Nothing of a refused marker is kept, and info keeps the id it came with.
     virtual int32_t CreateMarker(IMarker** marker, MarkerCreateInfo* info,
                                  const GeoPosition* position, int32_t logTrackId) = 0;
     virtual int32_t RemoveAllMarkers() = 0;

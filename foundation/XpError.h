@@ -103,8 +103,8 @@ inline bool XpFailed(XpError code)
 // True for the values of the table above; every other value is never produced.
 bool XpIsKnownError(XpError code);
 
-// Win32 error number (as GetLastError would give it) to result code; unknown numbers
-// give XP_E_GENERIC. See XpWin32Error.h for the numbers and the errno shim.
+// Error number of the file code's numbering to result code; unknown numbers give
+// XP_E_GENERIC. See XpWin32Error.h for the numbers and the errno shim.
 XpError XpWin32ErrorToXpError(uint32_t win32Error);
 
 // The general errno map used after the C library's open calls; XpErrnoToXpError reads

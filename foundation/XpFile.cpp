@@ -456,7 +456,7 @@ XpError XpFile::WriteTimes(const XpDateTime*, const XpDateTime* modification,
     const int failure = XpFileSys::Stat(native, &info);
     if (failure != 0)
         return XpFileSys::ErrorOf(failure, native);
-    // Changing times needs the file opened for writing where the system came from.
+    // Changing a file's times is a write to it: a folder or a read-only file refuses it.
     if (S_ISDIR(info.st_mode) || XpFileSys::IsReadOnlyMode(info.st_mode))
         return XP_E_ACCESS_DENIED;
     struct timespec times[2];
@@ -466,7 +466,8 @@ XpError XpFile::WriteTimes(const XpDateTime*, const XpDateTime* modification,
         times[0].tv_nsec = UTIME_OMIT;
     if (modification == nullptr || !modification->ToFileTimeUtc(&times[1]))
         times[1].tv_nsec = UTIME_OMIT;
-    // As with the original call, a failure to set the times is not reported.
+    // The times are a courtesy: a file system that refuses them leaves the file itself
+    // complete, so the failure is not reported.
     XpFileSys::SetTimes(native, times);
     return XP_S_OK;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A file on disk as an XpAbstractFile. Every descriptor is close-on-exec. A file whose
 // owner write bit is clear is read-only, also for root: opening it for writing fails
-// with XP_E_ACCESS_DENIED as it would where the system came from. Folders and special
-// files (pipes, devices) are refused by Open.
+// with XP_E_ACCESS_DENIED, so a file its owner protected is never written. Folders and
+// special files (pipes, devices) are refused by Open.
 //
 // Flush forces the written data to the disk (fsync), so "write a temporary file, flush,
 // rename it over the target" is a safe save.

@@ -138,7 +138,7 @@ private:
     bool committed_ = false;
 };
 
-// Windows refuses to replace a read-only file or a folder with a copy.
+// A copy never replaces a read-only file or a folder: both are refused as access denied.
 int CheckDestination(const std::string& destination)
 {
     struct stat info

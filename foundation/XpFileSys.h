@@ -26,7 +26,7 @@ std::string Native(const XpString& path);
 XpString FromNative(const char* path);
 
 // The result code of a failed call on `path`. ENOENT tells "file not found" from "path
-// not found" by whether the path's folder exists, as the Win32 calls do.
+// not found" by whether the path's folder exists, so that the error says which is gone.
 XpError ErrorOf(int errnoValue, const std::string& path);
 bool ParentFolderExists(const std::string& path);
 

@@ -1,7 +1,7 @@
 #pragma once
 // The mount table of this process: what stands in for the drive letters. Every mount
 // point is a "drive root"; the volumes are the mounts of real file systems (kernel and
-// memory file systems are left out, as Windows lists no drive for them).
+// memory file systems are left out: they hold no files a user picks).
 //
 // The table is read from /proc/self/mountinfo, or from the file named by the
 // environment variable TRAILMARK_MOUNTINFO, so tests can describe any set of drives.

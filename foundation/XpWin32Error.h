@@ -1,6 +1,7 @@
 #pragma once
-// The Win32 error numbers the file code speaks in, and the shim that turns the errno of
-// a failed POSIX call into the number Windows would have reported for the same failure.
+// The error numbers the file code speaks in (the Win32 numbering, which the result code
+// map and the strings file's file errors follow), and the shim that turns the errno of a
+// failed POSIX call into the number for the same failure.
 
 #include <cstdint>
 

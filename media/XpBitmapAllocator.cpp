@@ -45,7 +45,7 @@ uint8_t* XpBitmapAllocator::Allocate(int width, int height)
     header_->biWidth = width;
     header_->biHeight = -height;
     header_->biSizeImage = static_cast<uint32_t>(bytes);
-    // Zeroed, so the padding of 24-bit rows reads as it would in a DIB section.
+    // Zeroed, so the padding at the end of each 24-bit row always reads as 0.
     bits_ = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes), 1));
     (void)useDibSection_;
     return bits_;

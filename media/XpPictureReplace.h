@@ -24,10 +24,10 @@ class XpAbstractFile;
 // `source` (open read-only), and checks what it wrote.
 using XpPictureWriter = std::function<XpError(XpAbstractFile& source, XpAbstractFile& target)>;
 
-// XP_E_ACCESS_DENIED for a picture whose owner write bit is clear (refused as the
-// platform the system came from refuses to replace a read-only file); XP_E_SOURCE_CHANGED
-// when another program changed, replaced or removed the picture while the new file was
-// written (the new file is dropped, the other program's change stays). A folder that
+// XP_E_ACCESS_DENIED for a picture whose owner write bit is clear (a read-only picture is
+// never replaced); XP_E_SOURCE_CHANGED when another program changed, replaced or removed
+// the picture while the new file was written (the new file is dropped, the other
+// program's change stays). A folder that
 // cannot be flushed after the rename gives its error although the picture was replaced:
 // the new name may not survive a crash. A save that writes many pictures passes its gate
 // (XpCommitGate.h), which may flush each folder once at its end instead. The picture's

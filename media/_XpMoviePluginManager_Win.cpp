@@ -14,8 +14,8 @@ namespace
 
 bool IsPluginFileName(const XpString& name)
 {
-    // "MP*.so", compared without regard to case as the plug-in folders of the system's
-    // other platform were.
+    // "MP*.so", compared without regard to case: a plug-in keeps its name however a
+    // copy or an archive spelled it.
     const std::wstring_view text = name.View();
     if (text.size() < 5)
         return false;

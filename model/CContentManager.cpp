@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cwctype>
 #include <iterator>
 
@@ -70,6 +71,17 @@ GeoPosition SignedPosition(const GPSLogPoint* point)
         return GeoPosition();
     }
     return point->position.ToGeoPosition();
+}
+
+// The message names the picture; the diagnostic output adds what the map said.
+void ReportNoMarker(const XpString& path, int mapResult)
+{
+    if (mapResult == Cartela::Map::kMapOutOfMemory)
+        std::fprintf(stderr, "trailmark: %s was not added: no memory for its map marker\n",
+                     path.ToNarrow().GetString());
+    else
+        std::fprintf(stderr, "trailmark: %s was not added: the map refused its marker (0x%X)\n",
+                     path.ToNarrow().GetString(), static_cast<unsigned>(mapResult));
 }
 
 bool HasPosition(int status)
@@ -272,6 +284,7 @@ void CContentManager::AddFilesWithMonitor(const std::vector<XpString>& paths,
         case kAddNotFound:
         case kAddFolder:
         case kAddOverLimit:
+        case kAddNoMarker:
             refused.push_back({path, result});
             bits |= result;
             break;
@@ -347,12 +360,17 @@ int CContentManager::AddFile(const XpString& path, Prepared* prepared)
     int match = MatchWithRetry(data, &logId, &monitor, &cancelled);
     content->SetMatchedLogId(logId);
     content->SetCaptureTime(data->captureTime);
-    const int markerId = CreateMarkerForContent(content.get(), logId);
-    if (markerId == -1)
+    int markerId = -1;
+    const int marked = CreateMarkerForContent(content.get(), logId, &markerId);
+    if (marked == Cartela::Map::kMapIdsUsedUp)
     {
-        // With valid arguments the map refuses a marker only when its ids are used up:
-        // it numbers at most 65,535 pictures in one run of the program.
+        // The map numbers at most 65,535 pictures in one run of the program.
         return kAddOverLimit;
+    }
+    if (marked != Cartela::Map::kMapOk)
+    {
+        ReportNoMarker(path, marked);
+        return kAddNoMarker;
     }
     if (keys_.Has(markerId) || contents_.GetIndex(markerId) != -1)
     {
@@ -478,14 +496,15 @@ bool CContentManager::CompareContents(IContentFile* added, IContentFile* listed)
     return ComparePathsNoCase(b->path.c_str(), a->path.c_str()) > 0;
 }
 
-int CContentManager::CreateMarkerForContent(IContentFile* content, int logId)
+int CContentManager::CreateMarkerForContent(IContentFile* content, int logId, int* markerId)
 {
     IMarkerManager* markers = Markers();
     if (markers == nullptr)
     {
         // Without the map library the pictures are still listed, matched and saved; the
         // list only needs an id of its own for each.
-        return nextUnmarkedId_++;
+        *markerId = nextUnmarkedId_++;
+        return Cartela::Map::kMapOk;
     }
     ContentData* data = content->GetData();
     MarkerCreateInfo info;
@@ -506,12 +525,17 @@ int CContentManager::CreateMarkerForContent(IContentFile* content, int logId)
         position = SignedPosition(data->matchedPoint.get());
     }
     IMarker* marker = nullptr;
-    if (markers->CreateMarker(&marker, &info, &position, logId) != Cartela::Map::kMapOk ||
-        marker == nullptr)
+    const int result = markers->CreateMarker(&marker, &info, &position, logId);
+    if (result != Cartela::Map::kMapOk)
     {
-        return -1;
+        return result;
     }
-    return info.id;
+    if (marker == nullptr)
+    {
+        return Cartela::Map::kMapFail;
+    }
+    *markerId = info.id;
+    return Cartela::Map::kMapOk;
 }
 
 void CContentManager::GpsTagToArcMinutes(const XpGPSRational3& value, const XpGPSRef& reference,

@@ -65,11 +65,13 @@ public:
         kAddUnsupported = ContentAddRefusal::kNotSupported,
         kAddLogEnd = 0x10,
         // Refusals that name their file (OnContentAddRefused): the path names nothing, or
-        // a folder; the map numbers no more pictures in this run.
+        // a folder; the map numbers no more pictures in this run; the map could not make
+        // this picture's marker.
         kAddNotFound = ContentAddRefusal::kNotFound,
         kAddFolder = ContentAddRefusal::kFolder,
         kAddLogFailed = 0x80,
         kAddOverLimit = ContentAddRefusal::kOverLimit,
+        kAddNoMarker = ContentAddRefusal::kNoMarker,
     };
 
     // Reasons of a matching pass, also the change kind of its data-changed events.
@@ -214,7 +216,8 @@ private:
     bool HasContents();
     int MatchWithRetry(ContentData* record, int* logId, IMatchingMonitor* monitor, bool* cancelled);
     bool IsLastLog(int logId);
-    int CreateMarkerForContent(IContentFile* content, int logId);
+    // The map's result; on success *markerId is the new marker's id.
+    int CreateMarkerForContent(IContentFile* content, int logId, int* markerId);
     static bool CompareContents(IContentFile* a, IContentFile* b);
 
     void SelectById(int id, bool scroll, bool tellMarkerManager);

@@ -66,6 +66,8 @@ const ErrorBox kErrors[] = {
     {34, L"Errors/Normal/025FilesNotAdded", true, MessageBoxIcon::Exclamation},
     {35, L"Errors/Normal/027PicturesOverLimit", true, MessageBoxIcon::Exclamation,
      L"Errors/Normal/027PictureOverLimit"},
+    // One picture the map could not make a marker for, while it could for others.
+    {36, L"Errors/Normal/029PictureWithoutMarker", true, MessageBoxIcon::Exclamation},
 };
 
 struct MessageBox

@@ -27,7 +27,7 @@ public:
     KfThemeBinder(const KfThemeBinder&) = delete;
     KfThemeBinder& operator=(const KfThemeBinder&) = delete;
 
-    // Whether themed drawing can be had at all (the library of the original design).
+    // Whether themed drawing can be had at all (off when the native renderer is switched off).
     bool HasLibrary() const { return library_; }
     // Opens the theme of the class list for the window, closing the open one first, and
     // remembers both for ReopenTheme; null (nothing remembered) without the library.

@@ -2,11 +2,9 @@
 // The framework's transaction list. The program opens no transaction; the manager exists
 // with the framework object and holds whatever is added until it goes.
 
-#include <mutex>
-#include <vector>
-
 #include "foundation/XpSharedPtr.h"
-#include "shell/XfObject.h"
+#include "shell/XfSharedList.h"
+#include "shell/XfTransaction.h"
 
 class XfTransactionManager
 {
@@ -16,18 +14,9 @@ public:
     XfTransactionManager(const XfTransactionManager&) = delete;
     XfTransactionManager& operator=(const XfTransactionManager&) = delete;
 
-    void Add(const XpSharedPtr<XfObject>& transaction)
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        transactions_.push_back(transaction);
-    }
-    size_t GetCount()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return transactions_.size();
-    }
+    void Add(const XpSharedPtr<XfTransaction>& transaction) { transactions_.Add(transaction); }
+    size_t GetCount() { return transactions_.GetCount(); }
 
 private:
-    std::vector<XpSharedPtr<XfObject>> transactions_;
-    std::mutex mutex_;
+    XfSharedList<XfTransaction> transactions_;
 };

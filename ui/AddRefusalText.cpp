@@ -14,6 +14,7 @@ constexpr int kErrorNotFound = 26;
 constexpr int kErrorFolder = 33;
 constexpr int kErrorList = 34;
 constexpr int kErrorOverLimit = 35;
+constexpr int kErrorNoMarker = 36;
 
 } // namespace
 
@@ -63,6 +64,8 @@ AddRefusalText::Box AddRefusalText::One(const ContentAddRefusal& refusal)
         return {kErrorNotFound, refusal.path};
     case ContentAddRefusal::kFolder:
         return {kErrorFolder, refusal.path};
+    case ContentAddRefusal::kNoMarker:
+        return {kErrorNoMarker, refusal.path};
     default:
         return {kErrorNotSupported, refusal.path};
     }
@@ -81,6 +84,9 @@ XpString AddRefusalText::ListLine(const ContentAddRefusal& refusal)
         break;
     case ContentAddRefusal::kFolder:
         key = L"Strings/AddRefused/Folder";
+        break;
+    case ContentAddRefusal::kNoMarker:
+        key = L"Strings/AddRefused/NoMarker";
         break;
     default:
         break;

@@ -10,7 +10,8 @@
 
 class wxWindow;
 
-// The flags the callers pass (values of the original file dialog record).
+// The flags the callers pass, bits of one word: ask before replacing a file, leave out
+// the read-only choice, let several files be chosen.
 constexpr int kFileOverwritePrompt = 0x00000002;
 constexpr int kFileHideReadOnly = 0x00000004;
 constexpr int kFileAllowMultiSelect = 0x00000200;

@@ -252,7 +252,8 @@ TEST(MarkerIdsTest, CreationIsRefusedOnceEveryIdHasBeenHandedOut)
     }
     EXPECT_EQ(info.id, 0x1FFFF);
     info.id = 0;
-    EXPECT_EQ(markers.CreateMarker(&marker, &info, &kTokyo, -1), 1);
+    // Told apart from a marker that could not be made: no later creation can succeed.
+    EXPECT_EQ(markers.CreateMarker(&marker, &info, &kTokyo, -1), Cartela::Map::kMapIdsUsedUp);
     EXPECT_EQ(marker, nullptr);
     EXPECT_EQ(info.id, 0);
 }

@@ -6,10 +6,12 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
 
+#include "cartela/MapResult.h"
 #include "foundation/XpDateTime.h"
 #include "model/IContentAddMonitor.h"
 #include "model/IContentReader.h"
@@ -314,6 +316,83 @@ TEST_F(ContentManagerTest, PicturesBeyondTheMapsNumberingAreRefusedAsOverTheLimi
     EXPECT_EQ("/p/65535.jpg 256", refused[0]);
     EXPECT_EQ("/p/65537.jpg 256", refused[2]);
     EXPECT_EQ("AddEnd " + std::to_string(0x04 | 0x100), bench.Calls().back());
+}
+
+// The map's own marker manager, except that it refuses the markers of chosen pictures
+// (by capture second) with a chosen result, as the map does when one creation fails.
+class RefusingMarkers : public Cartela::Map::Marker::IMarkerManager
+{
+public:
+    using IMarker = Cartela::Map::Marker::IMarker;
+    using IMarkerManagerEvent = Cartela::Map::Marker::IMarkerManagerEvent;
+
+    explicit RefusingMarkers(IMarkerManager& map) : map_(map) {}
+
+    std::map<int, int32_t> refuseAtSecond;
+
+    int32_t AddListener(IMarkerManagerEvent* l) override { return map_.AddListener(l); }
+    int32_t RemoveListener(IMarkerManagerEvent* l) override { return map_.RemoveListener(l); }
+    int32_t CreateMarker(IMarker** marker, MarkerCreateInfo* info, const GeoPosition* position,
+                         int32_t logTrackId) override
+    {
+        XpDateTime time(info->filePosition.time);
+        const auto refused = refuseAtSecond.find(time.GetSecond());
+        if (refused != refuseAtSecond.end())
+            return refused->second;
+        return map_.CreateMarker(marker, info, position, logTrackId);
+    }
+    int32_t RemoveAllMarkers() override { return map_.RemoveAllMarkers(); }
+    int32_t RemoveMarker(IMarker* marker) override { return map_.RemoveMarker(marker); }
+    int32_t RemoveMarkerById(int32_t id) override { return map_.RemoveMarkerById(id); }
+    int32_t SelectMarker(int32_t id, bool scroll) override { return map_.SelectMarker(id, scroll); }
+    int32_t GetCount(int32_t* count) override { return map_.GetCount(count); }
+    int32_t GetAt(uint32_t index, IMarker** marker) override { return map_.GetAt(index, marker); }
+    int32_t Find(int32_t id, IMarker** marker) override { return map_.Find(id, marker); }
+    int32_t SetLogTrack(int32_t markerId, int32_t logTrackId) override
+    {
+        return map_.SetLogTrack(markerId, logTrackId);
+    }
+    int32_t SetMarkerTimes(double time) override { return map_.SetMarkerTimes(time); }
+    int32_t ShowCurrentMarker(int32_t markerId, bool show) override
+    {
+        return map_.ShowCurrentMarker(markerId, show);
+    }
+    int32_t SetScope(const GeoPosition* northWest, const GeoPosition* southEast) override
+    {
+        return map_.SetScope(northWest, southEast);
+    }
+    int32_t RefreshMarker(int32_t id, int32_t ignored) override
+    {
+        return map_.RefreshMarker(id, ignored);
+    }
+
+private:
+    IMarkerManager& map_;
+};
+
+// A marker the map could not make is not a map out of numbers: that picture is named
+// with its own reason and the add goes on with the rest, whatever the map's failure.
+TEST_F(ContentManagerTest, APictureWhoseMarkerFailsIsNamedAndTheRestAreStillAdded)
+{
+    RefusingMarkers refusing(*bench.markers);
+    refusing.refuseAtSecond = {{1, Cartela::Map::kMapFail}, {3, Cartela::Map::kMapOutOfMemory}};
+    bench.contents->SetMarkerManager(nullptr);
+    bench.contents->SetMarkerManager(&refusing);
+    std::vector<XpString> paths;
+    for (int i = 0; i < 5; ++i)
+    {
+        const std::wstring path = L"/p/" + std::to_wstring(i) + L".jpg";
+        bench.files.Add(path, At(10, 2, i));
+        paths.emplace_back(path.c_str());
+    }
+
+    bench.contents->AddFiles(paths);
+
+    EXPECT_EQ("/p/0.jpg /p/2.jpg /p/4.jpg", bench.Paths());
+    EXPECT_EQ((Strings{"/p/1.jpg 512", "/p/3.jpg 512"}), bench.listener.Refused());
+    EXPECT_EQ("AddEnd " + std::to_string(0x04 | 0x200), bench.Calls().back());
+    bench.contents->SetMarkerManager(nullptr);
+    bench.contents->SetMarkerManager(bench.markers);
 }
 
 TEST_F(ContentManagerTest, EqualCaptureTimesAreOrderedByPathIgnoringCase)

@@ -29,6 +29,7 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
     <key>NotSupported</key><string>%s: not supported</string>
     <key>NotFound</key><string>%s: missing</string>
     <key>Folder</key><string>%s: folder</string>
+    <key>NoMarker</key><string>%s: no marker</string>
     <key>More</key><string>and %d more</string>
   </dict>
 </dict>
@@ -42,6 +43,7 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
   <key>026FolderNotPicture</key><string>%s is a folder</string>
   <key>027PicturesOverLimit</key><string>%s over the limit</string>
   <key>027PictureOverLimit</key><string>one over the limit</string>
+  <key>029PictureWithoutMarker</key><string>%s has no marker</string>
 </dict></dict>
 </dict></plist>)";
 
@@ -206,7 +208,8 @@ TEST_F(JpegListCtrlTest, AddedContentsBecomeRowsAndErrorsFollowInOrder)
 
 // What an add left out is told by name and reason: one file in its own words, several in
 // one list (bounded, the rest counted), and the pictures past the map's limit once with
-// their count; the unnamed texts stay for refusals that name no file.
+// their count, apart from a picture the map could not make a marker for; the unnamed
+// texts stay for refusals that name no file.
 TEST_F(JpegListCtrlTest, FilesLeftOutOfAnAddAreNamedWithTheirReasons)
 {
     using R = ContentAddRefusal;
@@ -248,6 +251,13 @@ TEST_F(JpegListCtrlTest, FilesLeftOutOfAnAddAreNamedWithTheirReasons)
          {{L"/p/a.jpg", R::kOverLimit}},
          R::kOverLimit,
          {L"one over the limit"}},
+        {"no marker", {{L"/p/m.jpg", R::kNoMarker}}, R::kNoMarker, {L"/p/m.jpg has no marker"}},
+        {"no marker and over the limit",
+         {{L"/p/m.jpg", R::kNoMarker},
+          {L"/p/x.txt", R::kNotSupported},
+          {L"/p/a.jpg", R::kOverLimit}},
+         R::kNoMarker | R::kNotSupported | R::kOverLimit,
+         {L"Not added:\n/p/m.jpg: no marker\n/p/x.txt: not supported", L"one over the limit"}},
         {"nothing named", {}, R::kNoCaptureTime, {L"no capture time"}},
     };
     for (const auto& c : cases)

@@ -1,5 +1,5 @@
-// Its own program: it replaces the global allocation functions so that one chosen
-// allocation on the test's thread fails.
+// Tracks and markers made while memory runs out. Its own program: it replaces the global
+// allocation functions so that one chosen allocation on the test's thread fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +8,9 @@
 
 #include "cartela/CLogTrackManager.h"
 #include "cartela/CMapManager.h"
+#include "cartela/CMarkerManager.h"
 #include "cartela/ILogTrack.h"
+#include "cartela/IMarker.h"
 #include "cartela/MapResult.h"
 
 namespace
@@ -117,6 +119,41 @@ TEST(LogTrackManagerOutOfMemoryTest, AFailedAllocationIsReportedAsSuchAndKeepsNo
     ASSERT_EQ(track->GetId(&id), 0);
     EXPECT_EQ(id, 2 << 16);
     tracks.RemoveLogTrack(track);
+}
+
+// Each allocation of a creation fails in turn, until one is let through whole: every
+// refusal says the memory ran out, which a later creation may find again, and keeps
+// nothing of the marker, not even its id in the caller's record.
+TEST(MarkerManagerOutOfMemoryTest, AFailedAllocationIsReportedAsSuchAndKeepsNothing)
+{
+    Cartela::Map::Marker::CMarkerManager markers;
+    Cartela::Map::MapView::CMapManager page; // never created: its page never loads
+    markers.SetMapManager(&page);
+    const GeoPosition where(8340.25, 2100.5);
+    Cartela::Map::Marker::IMarker* marker = nullptr;
+    MarkerCreateInfo info;
+    int32_t result = -1;
+    for (int before = 0; result != Cartela::Map::kMapOk; ++before)
+    {
+        ASSERT_LT(before, 20) << "the creation never came through";
+        SCOPED_TRACE(before);
+        info.id = 7;
+        t_allocationsBeforeFailure = before;
+        result = markers.CreateMarker(&marker, &info, &where, -1);
+        t_allocationsBeforeFailure = -1;
+        if (result == Cartela::Map::kMapOk)
+            break;
+        EXPECT_EQ(result, Cartela::Map::kMapOutOfMemory);
+        EXPECT_EQ(marker, nullptr);
+        EXPECT_EQ(info.id, 7);
+        int32_t count = -1;
+        ASSERT_EQ(markers.GetCount(&count), 0);
+        EXPECT_EQ(count, 0);
+    }
+    Cartela::Map::Marker::IMarker* found = nullptr;
+    ASSERT_EQ(markers.Find(info.id, &found), 0);
+    EXPECT_EQ(found, marker);
+    markers.RemoveMarker(marker);
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "shell/XfNotificationError.h"
 #include "shell/XfRegistryAccess.h"
 #include "shell/XfStrings.h"
+#include "ui/RecentFilesWrites.h"
 
 namespace
 {
@@ -80,6 +81,8 @@ int CMurexWinApp::OnRun()
 int CMurexWinApp::OnExit()
 {
     CMessageQueue::DiscardAll();
+    // What the file dialogs filed in the recently-used list is written before the end.
+    FlushRecentFilesWrites();
     if (guard_)
         guard_->Release();
     return wxApp::OnExit();

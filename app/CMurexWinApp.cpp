@@ -30,7 +30,6 @@
 #include "shell/XfNotificationError.h"
 #include "shell/XfRegistryAccess.h"
 #include "shell/XfStrings.h"
-#include "ui/RecentFilesWrites.h"
 
 namespace
 {
@@ -81,8 +80,6 @@ int CMurexWinApp::OnRun()
 int CMurexWinApp::OnExit()
 {
     CMessageQueue::DiscardAll();
-    // What the file dialogs filed in the recently-used list is written before the end.
-    FlushRecentFilesWrites();
     if (guard_)
         guard_->Release();
     return wxApp::OnExit();

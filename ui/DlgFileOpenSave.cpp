@@ -9,7 +9,6 @@
 #include "shell/CMessageQueue.h"
 #include "shell/WxText.h"
 #include "shell/XfStrings.h"
-#include "ui/RecentFilesWrites.h"
 
 namespace
 {
@@ -137,9 +136,6 @@ std::vector<XpString> DlgFileOpenSave::RunNative(const XpString& folder, const X
         return chooser_(folder, name);
     if (ProgramChooser())
         return ProgramChooser()(folder, name);
-    // The dialog files what is chosen in the recently-used list: thousands of pictures
-    // must not rewrite that list thousands of times while they are being added.
-    HoldRecentFilesWrites();
     long style = open_ ? wxFD_OPEN | wxFD_FILE_MUST_EXIST : wxFD_SAVE;
     if (open_ && (flags_ & kFileAllowMultiSelect) != 0)
         style |= wxFD_MULTIPLE;

@@ -297,11 +297,11 @@ std::vector<wxWindow*> CMapFormView::FocusStops() const
     return stops;
 }
 
-void CMapFormView::FocusEntryControl(bool fromEnd)
+bool CMapFormView::FocusEntryControl(bool fromEnd)
 {
     const std::vector<wxWindow*> stops = FocusStops();
     if (stops.empty())
-        return;
+        return false;
     wxWeakRef<wxWindow> target(fromEnd ? stops.back() : stops.front());
     CallAfter(
         [target]
@@ -309,6 +309,7 @@ void CMapFormView::FocusEntryControl(bool fromEnd)
             if (target)
                 target->SetFocus();
         });
+    return true;
 }
 
 XpString CMapFormView::LogDisplayName(const wchar_t* name, const wchar_t* path)

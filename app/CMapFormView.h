@@ -108,8 +108,9 @@ public:
     CDlgTimeFinetune* GetTimePanel() const { return timePanel_; }
     CDlgTimeZoneFinetune* GetTimeZonePanel() const { return zonePanel_; }
     bool HasEnabledNavControl() const;
-    // Gives the focus to the pane's first stop (its page), or from the end to its last.
-    void FocusEntryControl(bool fromEnd);
+    // Gives the focus to the pane's first stop (its page), or from the end to its last;
+    // false when the pane has no stop (no page on show, every button off).
+    bool FocusEntryControl(bool fromEnd);
 
     // Footer and buttons as the selected log dictates (UI thread).
     void UpdateLogButtons();

@@ -967,8 +967,8 @@ void DlgMurexMain::MoveFocus(int pane, bool backward)
     case kContentPane:
         if (backward)
         {
-            if (mapPane_ != nullptr)
-                mapPane_->FocusEntryControl(true);
+            if (mapPane_ == nullptr || !mapPane_->FocusEntryControl(true))
+                FocusStop(Control(wxID_HELP));
         }
         else if (log != nullptr)
         {
@@ -1054,8 +1054,8 @@ void DlgMurexMain::OnCharHook(wxKeyEvent& event)
     {
         if (focusId == wxID_HELP)
         {
-            if (mapPane_ != nullptr)
-                mapPane_->FocusEntryControl(false);
+            if (mapPane_ == nullptr || !mapPane_->FocusEntryControl(false))
+                MoveFocus(kMapPane, false);
             return;
         }
         if (focusId == kSaveButtonId || (focusId == kLogListButtonId && !saveEnabled))

@@ -1,5 +1,8 @@
 #include "app/CMapFormView.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <wx/dcclient.h>
 #include <wx/weakref.h>
 
@@ -274,25 +277,39 @@ bool CMapFormView::HasEnabledNavControl() const
     return previousLog_->IsEnabled() || nextLog_->IsEnabled() || correction_->IsEnabled();
 }
 
-void CMapFormView::FocusEntryControl(bool fromEnd)
+// The pane's stops, forwards: the page on show (the map or the guide), then the buttons
+// that can take the focus.
+std::vector<wxWindow*> CMapFormView::FocusStops() const
 {
-    wxWindow* fromEndOrder[3] = {correction_, nextLog_, previousLog_};
-    wxWindow* fromStartOrder[3] = {previousLog_, nextLog_, correction_};
-    wxWindow** order = fromEnd ? fromEndOrder : fromStartOrder;
-    for (int i = 0; i < 3; ++i)
+    std::vector<wxWindow*> stops;
+    for (wxWindow* child : mapFrame_->GetChildren())
     {
-        if (order[i]->IsEnabled())
+        if (child->IsShown() && child->IsEnabled())
         {
-            wxWeakRef<wxWindow> target(order[i]);
-            CallAfter(
-                [target]
-                {
-                    if (target)
-                        target->SetFocus();
-                });
-            return;
+            stops.push_back(child);
+            break;
         }
     }
+    const std::initializer_list<wxWindow*> buttons = {previousLog_, nextLog_, correction_};
+    for (wxWindow* button : buttons)
+        if (button->IsShown() && button->IsEnabled())
+            stops.push_back(button);
+    return stops;
+}
+
+bool CMapFormView::FocusEntryControl(bool fromEnd)
+{
+    const std::vector<wxWindow*> stops = FocusStops();
+    if (stops.empty())
+        return false;
+    wxWeakRef<wxWindow> target(fromEnd ? stops.back() : stops.front());
+    CallAfter(
+        [target]
+        {
+            if (target)
+                target->SetFocus();
+        });
+    return true;
 }
 
 XpString CMapFormView::LogDisplayName(const wchar_t* name, const wchar_t* path)
@@ -784,21 +801,33 @@ void CMapFormView::OnCharHook(wxKeyEvent& event)
     {
     case WXK_TAB:
     {
+        // Tab and Shift+Tab go from stop to stop inside the pane and leave it from its
+        // last or first stop; the toolkit's own order would also stop at windows that
+        // are only drawn (the splitter below the pane).
         const bool backward = event.ShiftDown();
-        wxWindow* const previous = previousLog_;
-        wxWindow* const next = nextLog_;
-        wxWindow* const correction = correction_;
-        wxWindow* stop = nullptr;
-        if (backward)
-            stop = previous->IsEnabled() ? previous : (next->IsEnabled() ? next : correction);
-        else
-            stop = correction->IsEnabled() ? correction : (next->IsEnabled() ? next : previous);
-        if (focus == stop && services_ != nullptr)
+        const std::vector<wxWindow*> stops = FocusStops();
+        const auto at =
+            std::find_if(stops.begin(), stops.end(),
+                         [focus](const wxWindow* stop)
+                         {
+                             for (const wxWindow* w = focus; w != nullptr; w = w->GetParent())
+                                 if (w == stop)
+                                     return true;
+                             return false;
+                         });
+        if (at == stops.end())
         {
-            services_->MoveFocus(0, backward);
+            event.Skip();
             return;
         }
-        event.Skip();
+        const bool leaving = backward ? at == stops.begin() : at + 1 == stops.end();
+        if (leaving)
+        {
+            if (services_ != nullptr)
+                services_->MoveFocus(0, backward);
+            return;
+        }
+        (backward ? *(at - 1) : *(at + 1))->SetFocus();
         return;
     }
     case WXK_RETURN:

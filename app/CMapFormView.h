@@ -14,6 +14,8 @@
 // they got and carry it out on the UI thread, where everything else of the pane runs.
 #include <string>
 
+#include <vector>
+
 #include <wx/panel.h>
 
 #include "app/MapPageState.h"
@@ -106,7 +108,9 @@ public:
     CDlgTimeFinetune* GetTimePanel() const { return timePanel_; }
     CDlgTimeZoneFinetune* GetTimeZonePanel() const { return zonePanel_; }
     bool HasEnabledNavControl() const;
-    void FocusEntryControl(bool fromEnd);
+    // Gives the focus to the pane's first stop (its page), or from the end to its last;
+    // false when the pane has no stop (no page on show, every button off).
+    bool FocusEntryControl(bool fromEnd);
 
     // Footer and buttons as the selected log dictates (UI thread).
     void UpdateLogButtons();
@@ -153,6 +157,7 @@ public:
     static XpString BuildMapPagePath();
 
 private:
+    std::vector<wxWindow*> FocusStops() const;
     void CreateControls();
     void InitButtons();
     void CaptureLayout();

@@ -848,11 +848,7 @@ void DlgMurexMain::UpdateSaveButton()
 {
     if (saveButton_ == nullptr || contentProvider_ == nullptr)
         return;
-    bool savable = false;
-    const int count = contentProvider_->GetCount();
-    for (int i = 0; i < count && !savable; ++i)
-        savable = IsSavable(contentProvider_->GetContentDataAt(i));
-    ShowSaveState(savable);
+    ShowSaveState(HasPositionsToLose());
 }
 
 void DlgMurexMain::ShowSaveState(bool savable)
@@ -952,22 +948,46 @@ void DlgMurexMain::FocusStop(wxWindow* window)
         });
 }
 
+// The stops of the window, forwards: help button, map pane (its page, then its buttons),
+// content pane, log pane (while shown), log list button, save button. A pane is entered
+// at its start going forwards and at its end going backwards, so Shift+Tab walks the
+// same stops as Tab.
 void DlgMurexMain::MoveFocus(int pane, bool backward)
 {
     wxWindow* log = views_[kLogPane];
+    auto* content = dynamic_cast<CContentFormView*>(views_[kContentPane]);
     switch (pane)
     {
     case kMapPane:
-        FocusStop(backward ? Control(wxID_HELP) : views_[kContentPane]);
+        if (backward)
+            FocusStop(Control(wxID_HELP));
+        else if (content != nullptr)
+            content->FocusEntryControl(false);
         break;
     case kContentPane:
         if (backward)
-            FocusStop(views_[kMapPane]);
+        {
+            if (mapPane_ == nullptr || !mapPane_->FocusEntryControl(true))
+                FocusStop(Control(wxID_HELP));
+        }
         else if (log != nullptr)
-            FocusStop(log->IsShown() ? log : Control(kLogListButtonId));
+        {
+            if (log->IsShown() && logPane_ != nullptr)
+                logPane_->FocusEntryControl(false);
+            else
+                FocusStop(Control(kLogListButtonId));
+        }
         break;
     case kLogPane:
-        FocusStop(backward ? views_[kContentPane] : Control(kLogListButtonId));
+        if (backward)
+        {
+            if (content != nullptr)
+                content->FocusEntryControl(true);
+        }
+        else
+        {
+            FocusStop(Control(kLogListButtonId));
+        }
         break;
     default:
         break;
@@ -1017,8 +1037,10 @@ void DlgMurexMain::OnCharHook(wxKeyEvent& event)
         if (focusId == kLogListButtonId)
         {
             wxWindow* log = views_[kLogPane];
-            if (log != nullptr)
-                FocusStop(log->IsShown() ? log : views_[kContentPane]);
+            if (log != nullptr && log->IsShown() && logPane_ != nullptr)
+                logPane_->FocusEntryControl(true);
+            else if (log != nullptr)
+                MoveFocus(kLogPane, true);
             return;
         }
         if (focusId == wxID_HELP)
@@ -1032,7 +1054,8 @@ void DlgMurexMain::OnCharHook(wxKeyEvent& event)
     {
         if (focusId == wxID_HELP)
         {
-            FocusStop(views_[kMapPane]);
+            if (mapPane_ == nullptr || !mapPane_->FocusEntryControl(false))
+                MoveFocus(kMapPane, false);
             return;
         }
         if (focusId == kSaveButtonId || (focusId == kLogListButtonId && !saveEnabled))
@@ -1113,7 +1136,7 @@ bool DlgMurexMain::CanClose()
         contentEventsOn_ = false;
     }
     CMessageQueue::SetBusy(true);
-    if (contentProvider_ != nullptr && contentProvider_->GetCount() > 0)
+    if (HasPositionsToLose())
     {
         // No is the default: Enter must not drop the list.
         const MessageBoxAnswer answer = CMessageQueue::ShowBox(
@@ -1131,6 +1154,20 @@ bool DlgMurexMain::CanClose()
     }
     SavePlacement();
     return true;
+}
+
+// The question says the pictures' positions are not saved: it is asked only when a listed
+// picture has one to write. The list is read now; the save button's state may still wait
+// for a posted update.
+bool DlgMurexMain::HasPositionsToLose() const
+{
+    if (contentProvider_ == nullptr)
+        return false;
+    const int count = contentProvider_->GetCount();
+    for (int i = 0; i < count; ++i)
+        if (IsSavable(contentProvider_->GetContentDataAt(i)))
+            return true;
+    return false;
 }
 
 void DlgMurexMain::SaveForSessionEnd()

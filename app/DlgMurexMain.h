@@ -113,9 +113,11 @@ public:
     bool HasAutoImport() const { return autoImport_; }
     const std::vector<XpString>& GetStartupFiles() const { return startupFiles_; }
 
-    // Whether closing may go on: asks when contents are still listed; stores the
-    // placement when it may.
+    // Whether closing may go on: asks when a listed picture has a position that is not
+    // written yet; stores the placement when it may.
     bool CanClose();
+    // Whether a listed picture has a position to write (what the save button saves).
+    bool HasPositionsToLose() const;
     // The session is ending and the process with it, without a question: keeps what
     // would otherwise be lost, the window placement and the log list.
     void SaveForSessionEnd();

@@ -137,5 +137,9 @@ MessageBoxAnswer CWxMessageBoxPresenter::Present(const MessageBoxRequest& reques
     // draws it from the icon theme, so a warning looks like one.
     wxGenericMessageDialog dialog(ResolveOwner(request.owner), BoxText(WxText::ToWx(request.text)),
                                   WxText::ToWx(request.caption), StyleOf(request));
+    // Escape and the close box answer a box without Cancel with its affirmative button
+    // by default; a question is turned down by them, so nothing is lost by a slip.
+    if (request.buttons == MessageBoxButtons::YesNo)
+        dialog.SetEscapeId(wxID_NO);
     return AnswerOf(dialog.ShowModal());
 }

@@ -1,7 +1,6 @@
 #include "ui/AddRefusalText.h"
 
-#include <string>
-
+#include "shell/NumberText.h"
 #include "shell/XfStrings.h"
 
 namespace
@@ -42,15 +41,14 @@ std::vector<AddRefusalText::Box> AddRefusalText::Boxes(const ContentAddRefusals&
             lines += ListLine(*named[i]);
         }
         if (named.size() > kNamedInList)
-            lines += L"\n" + XfFormatString(L"Strings/AddRefused/More",
-                                            static_cast<int>(named.size() - kNamedInList));
+            lines += L"\n" +
+                     XfFormatString(L"Strings/AddRefused/More",
+                                    CountText(static_cast<int64_t>(named.size() - kNamedInList)));
         boxes.push_back({kErrorList, lines});
     }
     // The text for one picture counts none: an empty argument selects it.
     if (overLimit > 0)
-        boxes.push_back({kErrorOverLimit, overLimit == 1
-                                              ? XpString()
-                                              : XpString(std::to_wstring(overLimit).c_str())});
+        boxes.push_back({kErrorOverLimit, overLimit == 1 ? XpString() : CountText(overLimit)});
     return boxes;
 }
 

@@ -75,6 +75,12 @@ public:
                  owner_->OnBodyKeyUp(e.GetKeyCode());
                  e.Skip();
              });
+        Bind(wxEVT_SET_FOCUS,
+             [this](wxFocusEvent& e)
+             {
+                 owner_->OnBodySetFocus();
+                 e.Skip();
+             });
         Bind(wxEVT_KILL_FOCUS,
              [this](wxFocusEvent& e)
              {
@@ -470,6 +476,8 @@ void CHeaderListCtrl::OnBodyKeyDown(int keyCode, int, bool& handled)
 }
 
 void CHeaderListCtrl::OnBodyKeyUp(int) {}
+
+void CHeaderListCtrl::OnBodySetFocus() {}
 
 void CHeaderListCtrl::OnBodyKillFocus() {}
 

@@ -90,6 +90,7 @@ protected:
     virtual void OnBodyRightDown(const wxPoint& point);
     virtual void OnBodyKeyDown(int keyCode, int modifiers, bool& handled);
     virtual void OnBodyKeyUp(int keyCode);
+    virtual void OnBodySetFocus();
     virtual void OnBodyKillFocus();
     virtual void OnColumnResizeEnd();
 

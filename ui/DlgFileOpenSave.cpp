@@ -9,6 +9,7 @@
 #include "shell/CMessageQueue.h"
 #include "shell/WxText.h"
 #include "shell/XfStrings.h"
+#include "ui/RecentFilings.h"
 
 namespace
 {
@@ -144,6 +145,9 @@ std::vector<XpString> DlgFileOpenSave::RunNative(const XpString& folder, const X
         style |= wxFD_OVERWRITE_PROMPT;
     wxFileDialog dialog(parent_, WxText::ToWx(caption_), WxText::ToWx(folder), WxText::ToWx(name),
                         WxText::ToWx(ToDialogFilter(filter_)), style);
+    // Thousands of chosen pictures must not be filed one by one in the recently-used list
+    // on the UI thread while they are being added.
+    const RecentFilings filings(dialog.GetHandle());
     if (dialog.ShowModal() != wxID_OK)
         return {};
     wxArrayString paths;

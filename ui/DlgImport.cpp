@@ -6,6 +6,7 @@
 
 #include "foundation/XpDir.h"
 #include "foundation/XpPathStatus.h"
+#include "shell/NumberText.h"
 #include "shell/TimeZoneLists.h"
 #include "shell/WxText.h"
 #include "ui/DialogEnd.h"
@@ -43,19 +44,16 @@ DlgImport::DlgImport(wxWindow* parent)
 
 DlgImport::~DlgImport() = default;
 
+// "84% (213 GB of 252 GB)": how much of the logger is free, then its free and whole size.
 XpString DlgImport::FormatDriveSpace(uint64_t freeBytes, uint64_t totalBytes)
 {
     if (totalBytes == 0)
         return XpString();
     const int percent =
         static_cast<int>(static_cast<double>(freeBytes) / static_cast<double>(totalBytes) * 100.0);
-    wxString text = wxString::Format(wxT("%d%%("), percent);
-    if (freeBytes < 1048576)
-        text += wxString::Format(wxT("%dKB"), static_cast<int>(freeBytes / 1024));
-    else
-        text += wxString::Format(wxT("%.1fMB"), static_cast<double>(freeBytes) / 1048576.0);
-    text += wxString::Format(wxT("/%.1fMB)"), static_cast<double>(totalBytes) / 1048576.0);
-    return WxText::FromWx(text);
+    XpString text;
+    text.Format(L"%d%% (%s of %s)", percent, SizeText(freeBytes), SizeText(totalBytes));
+    return text;
 }
 
 void DlgImport::InitControls()

@@ -7,6 +7,7 @@
 #include <wx/control.h>
 #include <wx/dc.h>
 #include <wx/dcscreen.h>
+#include <wx/renderer.h>
 #include <wx/settings.h>
 #include <wx/thread.h>
 
@@ -377,6 +378,8 @@ void LogListCtrl::DrawRow(wxDC& dc, int row, const wxRect& rect)
                      wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL);
         x += cell.width;
     }
+    if (row == FocusFrameRow())
+        wxRendererNative::Get().DrawFocusRect(GetBody(), dc, wxRect(rect).Deflate(1), 0);
 }
 
 void LogListCtrl::OnBodyLeftDown(const wxPoint& point)
@@ -398,11 +401,27 @@ void LogListCtrl::OnBodyRightDown(const wxPoint& point)
     OnSelectionChanged(SelectedRowData());
 }
 
+// The keys that move the selection tell the model once they are let go, and only when
+// the selection did move: the key that brought the focus here (Tab), or an arrow at the
+// end of the list, must not select the log again, which would show it whole on the map
+// in place of the view the user had.
 void LogListCtrl::OnBodyKeyUp(int keyCode)
 {
-    if (GetNextSelectedItem() >= 0 &&
-        (keyCode == WXK_TAB || keyCode == WXK_UP || keyCode == WXK_DOWN))
-        OnSelectionChanged(SelectedRowData());
+    if (keyCode != WXK_UP && keyCode != WXK_DOWN && keyCode != WXK_HOME && keyCode != WXK_END)
+        return;
+    const int logId = SelectedRowData();
+    if (logId != -1 && logId != selectedLogId_)
+        OnSelectionChanged(logId);
+}
+
+// The list with the keyboard shows it: the selected row in the highlight colour, and a
+// focus frame around the row the keys act on.
+void LogListCtrl::OnBodySetFocus()
+{
+    const int row = GetNextSelectedItem();
+    if (row >= 0)
+        SetItemState(row, kSelectedFocused, kSelectedFocused);
+    RefreshAll();
 }
 
 void LogListCtrl::OnBodyKillFocus()
@@ -410,4 +429,13 @@ void LogListCtrl::OnBodyKillFocus()
     const int row = GetNextSelectedItem();
     if (row >= 0)
         SetItemState(row, kStateSelected, kSelectedFocused);
+    RefreshAll();
+}
+
+int LogListCtrl::FocusFrameRow() const
+{
+    if (!BodyHasFocus() || GetItemCount() == 0)
+        return -1;
+    const int row = GetNextSelectedItem();
+    return row >= 0 ? row : 0;
 }

@@ -73,6 +73,7 @@ protected:
     void OnBodyLeftUp(const wxPoint& point) override;
     void OnBodyRightDown(const wxPoint& point) override;
     void OnBodyKeyUp(int keyCode) override;
+    void OnBodySetFocus() override;
     void OnBodyKillFocus() override;
     void OnRowsChanged() override;
 
@@ -81,6 +82,9 @@ private:
     void ApplySetUpdate(int kind);
     bool SetRowTexts(int row, const LogHeader& header);
     int SelectedRowData() const;
+    // The row the focus frame is drawn around: the selected one, else the first; -1 while
+    // the list does not have the keyboard.
+    int FocusFrameRow() const;
     void OnAppMessage(AppMessageEvent& event);
 
     ILogDataProvider* provider_ = nullptr;

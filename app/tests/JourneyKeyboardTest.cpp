@@ -23,6 +23,7 @@
 #include "app/CContentFormView.h"
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
+#include "app/tests/support/JourneySteps.h"
 #include "foundation/tests/support/XpFakeVolumes.h"
 #include "model/IContentProvider.h"
 #include "shell/CWxMessageBoxPresenter.h"
@@ -183,6 +184,11 @@ protected:
 TEST_F(JourneyKeyboard, EnterOnTheCloseQuestionKeepsTheWindowAndItsList)
 {
     ASSERT_NO_FATAL_FAILURE(StartWithAPhoto());
+    // A log gives the photo a position: the question is asked only when one would be lost.
+    ASSERT_NO_FATAL_FAILURE(
+        journey::AddLogs(program_, journey::WriteWalks(program_, {{"walk.log", 9}})));
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return program_.Dialog()->IsSaveEnabled(); }));
+    FocusMainWindow();
     // The question is the real box; the user answers it with Enter.
     int asked = 0;
     bool iconShown = false;

@@ -1,6 +1,6 @@
 // The program started on a fresh home: its folders and settings are made, a photo named
 // on the command line is listed once the log database has been read, and closing with
-// a listed photo asks first.
+// only that photo, which has no position to lose, asks nothing.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,6 @@
 #include "app/tests/support/JourneyHarness.h"
 #include "foundation/XpRegistry.h"
 #include "shell/XfRegistryAccess.h"
-#include "shell/XfStrings.h"
 #include "shell/tests/support/GuiLeakSuppressions.h"
 #include "shell/tests/support/WxTestEnvironment.h"
 
@@ -24,7 +23,7 @@ namespace
 const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
     new WxTestEnvironment("app_JourneyStartupTest", WxTestEnvironment::WxChecks::LeaveToWx));
 
-TEST(JourneyStartup, FreshHomeListsTheCommandLinePhotoAndAsksBeforeClosing)
+TEST(JourneyStartup, FreshHomeListsTheCommandLinePhotoAndClosesWithoutAQuestion)
 {
     if (!WxTestEnvironment::Ready())
         GTEST_SKIP() << "no display";
@@ -49,11 +48,11 @@ TEST(JourneyStartup, FreshHomeListsTheCommandLinePhotoAndAsksBeforeClosing)
     IContentProvider* contents = program.Model()->GetContentManager();
     ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return contents->GetCount() == 1; }));
 
-    const XpString question = XfGetString(L"Messages/Normal/006Close");
+    // No log gives the photo a position: "positions are not saved" would be untrue.
     const size_t asked = program.Boxes().texts.size();
-    program.Stop();
-    ASSERT_EQ(program.Boxes().texts.size(), asked + 1);
-    EXPECT_EQ(program.Boxes().texts.back(), question);
+    EXPECT_TRUE(program.Dialog()->Close());
+    EXPECT_FALSE(program.Dialog()->IsShown());
+    EXPECT_EQ(program.Boxes().texts.size(), asked);
 }
 
 // The main window closes while a modal run is going on inside the main loop; once that

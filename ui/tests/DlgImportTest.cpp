@@ -28,7 +28,7 @@ std::wstring W(const XpString& text)
     return std::wstring(text.GetString(), static_cast<size_t>(text.GetLength()));
 }
 
-TEST(DlgImportSpace, FreeSpaceTextUsesKilobytesBelowOneMegabyte)
+TEST(DlgImportSpace, FreeSpaceReadsAsPercentFreeThenFreeOfWholeSize)
 {
     struct Case
     {
@@ -37,10 +37,13 @@ TEST(DlgImportSpace, FreeSpaceTextUsesKilobytesBelowOneMegabyte)
         const wchar_t* text;
     };
     const Case cases[] = {
-        {524288, 33554432, L"1%(512KB/32.0MB)"},
-        {921600, 16777216, L"5%(900KB/16.0MB)"},
-        {1572864, 16777216, L"9%(1.5MB/16.0MB)"},
-        {16777216, 16777216, L"100%(16.0MB/16.0MB)"},
+        {524288, 33554432, L"1% (512 KB of 32 MB)"},
+        {921600, 16777216, L"5% (900 KB of 16 MB)"},
+        {1572864, 16777216, L"9% (1.5 MB of 16 MB)"},
+        {16777216, 16777216, L"100% (16 MB of 16 MB)"},
+        // A card of about 252 GB, 84% free.
+        {228717019546ULL, 270553382502ULL, L"84% (213 GB of 252 GB)"},
+        {uint64_t(1) << 40, uint64_t(1) << 41, L"50% (1.0 TB of 2.0 TB)"},
         // A pseudo file system reports no size: no text rather than a division by zero.
         {0, 0, L""},
     };

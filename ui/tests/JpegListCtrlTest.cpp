@@ -30,7 +30,7 @@ const char kStrings[] = R"(<?xml version="1.0" encoding="utf-8"?>
     <key>NotFound</key><string>%s: missing</string>
     <key>Folder</key><string>%s: folder</string>
     <key>NoMarker</key><string>%s: no marker</string>
-    <key>More</key><string>and %d more</string>
+    <key>More</key><string>and %s more</string>
   </dict>
 </dict>
 <key>Errors</key><dict><key>Normal</key><dict>

@@ -22,9 +22,11 @@ constexpr size_t kBufferSize = 65536;
 // must not reach the terminal.
 void OutputMessage(j_common_ptr) {}
 
+// Every warning but those about a segment's own fields (a JFIF version, an Adobe
+// transform code) says the compressed data was not read as it stands.
 bool LosesData(int code)
 {
-    return code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC || code == JWRN_HUFF_BAD_CODE;
+    return code != JWRN_JFIF_MAJOR && code != JWRN_ADOBE_XFORM;
 }
 
 void EmitMessage(j_common_ptr info, int level)
@@ -34,7 +36,10 @@ void EmitMessage(j_common_ptr info, int level)
     auto* error = reinterpret_cast<XpJpegErrorManager*>(info->err);
     ++error->pub.num_warnings;
     if (error->dataFault == 0 && LosesData(error->pub.msg_code))
+    {
         error->dataFault = error->pub.msg_code;
+        error->pub.format_message(info, error->dataFaultText);
+    }
 }
 
 void InitErrorManager(XpJpegErrorManager* error)
@@ -44,6 +49,7 @@ void InitErrorManager(XpJpegErrorManager* error)
     error->pub.output_message = OutputMessage;
     error->pub.emit_message = EmitMessage;
     error->dataFault = 0;
+    error->dataFaultText[0] = 0;
     error->failed = false;
 }
 

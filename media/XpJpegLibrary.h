@@ -21,11 +21,14 @@ struct XpJpegErrorManager
 {
     jpeg_error_mgr pub;
     jmp_buf jump;
-    // The first warning that says the compressed data could not be read whole (a scan
-    // cut by a stray or misplaced marker, a code its tables do not define); 0 when none.
-    // The library decodes on with blank or guessed blocks, so a copy made from what it
-    // read is not the picture.
+    // The first warning that says the compressed data could not be read whole or clean (a
+    // scan cut by a stray or misplaced marker, a code its tables do not define, bytes it
+    // had to pass over, a scan out of order or the file's end); 0 when none. The library
+    // decodes on with blank or guessed blocks, so a copy made from what it read is not the
+    // picture.
     int dataFault;
+    // The library's words for that warning.
+    char dataFaultText[JMSG_LENGTH_MAX];
     // The library raised an error; pub's message fields still say which.
     bool failed;
 };

@@ -15,6 +15,7 @@
 #include "foundation/XpMemoryFile.h"
 #include "media/XpJpegCoefficientCheck.h"
 #include "media/XpJpegLibrary.h"
+#include "media/XpJpegTranscodeBudget.h"
 #include "media/XpTiffInPlace.h"
 #include "media/XpTiffTagData.h"
 #include "media/XpTiffTagDataIFD.h"
@@ -56,11 +57,6 @@ void Put32(uint8_t* p, uint32_t v, bool little)
 {
     for (int i = 0; i < 4; ++i)
         p[i] = uint8_t(little ? v >> (8 * i) : v >> (8 * (3 - i)));
-}
-
-bool IsMpf(const jpeg_saved_marker_ptr m)
-{
-    return XpJpegMarkerIs(m, JPEG_APP0 + 2, kMpfId, kMpfIdLength);
 }
 
 XpError WriteAt(XpAbstractFile& file, int64_t position, const void* bytes, size_t count)
@@ -105,7 +101,7 @@ struct Rewritten
     int64_t targetEnd = 0; // first byte after the new picture's EOI
     XpJpegMpIndex mpIndex;
     bool hasMpIndex = false;
-    bool fastPath = false;
+    bool carried = false; // the frame and scans went over as they stand
 };
 
 XpError WriteMarker(XpJpegEncoder& encoder, int code, const uint8_t* data, size_t length)
@@ -127,6 +123,21 @@ void ReportPictureFault(XpAbstractFile& source, const std::string& what)
                  source.GetPath().ToNarrow().GetString(), what.c_str());
 }
 
+// The library's message says what it could not take.
+XpError RefuseForTheLibrary(XpAbstractFile& source, const char* message)
+{
+    ReportPictureFault(source, std::string("cannot be taken by the JPEG library (") +
+                                   (message[0] != 0 ? message : "no reason given") + ")");
+    return XP_E_IMAGE_DATA;
+}
+
+// Sizes come from the file; the same bound as for any decoded picture.
+bool TooLarge(const jpeg_decompress_struct* in)
+{
+    return uint64_t(in->image_width) * in->image_height * uint64_t(in->num_components) >
+           uint64_t(std::numeric_limits<int32_t>::max());
+}
+
 // A library error that no read or write failure explains is the picture's own: the
 // library's message says what it could not take.
 XpError FailureOf(XpAbstractFile& source, XpJpegDecoder& decoder, XpJpegEncoder& encoder)
@@ -142,9 +153,7 @@ XpError FailureOf(XpAbstractFile& source, XpJpegDecoder& decoder, XpJpegEncoder&
         raised.pub.format_message(inDecoder ? reinterpret_cast<j_common_ptr>(&decoder.info)
                                             : reinterpret_cast<j_common_ptr>(&encoder.info),
                                   message);
-    ReportPictureFault(source, std::string("cannot be taken by the JPEG library (") +
-                                   (message[0] != 0 ? message : "no reason given") + ")");
-    return XP_E_IMAGE_DATA;
+    return RefuseForTheLibrary(source, message);
 }
 
 // One segment to write after SOI, in order.
@@ -155,84 +164,41 @@ struct PlannedMarker
     size_t length;
 };
 
+bool Is(const PlannedMarker& m, int code, const char* identifier, size_t length)
+{
+    return m.code == code && m.length >= length && std::memcmp(m.data, identifier, length) == 0;
+}
+
 // The segments of the new file: the new EXIF first, the MPF segments next, then every
-// other saved segment in the source's order (the old EXIF left out, and a JFIF or Adobe
+// other segment of the source in its order (the old EXIF left out, and a JFIF or Adobe
 // segment the library writes itself).
-std::vector<PlannedMarker> PlanMarkers(jpeg_decompress_struct* in, jpeg_compress_struct* out,
+std::vector<PlannedMarker> PlanMarkers(const std::vector<PlannedMarker>& segments,
+                                       bool libraryWritesJfif, bool libraryWritesAdobe,
                                        const std::string& exif, Rewritten* r)
 {
     std::vector<PlannedMarker> plan;
     if (!exif.empty())
         plan.push_back({JPEG_APP0 + 1, reinterpret_cast<const uint8_t*>(exif.data()), exif.size()});
-    for (jpeg_saved_marker_ptr m = in->marker_list; m != nullptr; m = m->next)
+    for (const PlannedMarker& m : segments)
     {
-        if (!IsMpf(m))
+        if (!Is(m, JPEG_APP0 + 2, kMpfId, kMpfIdLength))
             continue;
-        plan.push_back({m->marker, m->data, m->data_length});
+        plan.push_back(m);
         if (!r->hasMpIndex)
-            r->hasMpIndex = XpJpegParseMpIndex(m->data, m->data_length, &r->mpIndex);
+            r->hasMpIndex = XpJpegParseMpIndex(m.data, m.length, &r->mpIndex);
     }
-    for (jpeg_saved_marker_ptr m = in->marker_list; m != nullptr; m = m->next)
+    for (const PlannedMarker& m : segments)
     {
-        if (IsMpf(m) || XpJpegMarkerIs(m, JPEG_APP0 + 1, kExifId, kExifIdLength))
+        if (Is(m, JPEG_APP0 + 2, kMpfId, kMpfIdLength) ||
+            Is(m, JPEG_APP0 + 1, kExifId, kExifIdLength))
             continue;
-        if (out->write_JFIF_header && XpJpegMarkerIs(m, JPEG_APP0, kJfifId, 5))
+        if (libraryWritesJfif && Is(m, JPEG_APP0, kJfifId, 5))
             continue;
-        if (out->write_Adobe_marker && XpJpegMarkerIs(m, JPEG_APP0 + 14, kAdobeId, 5))
+        if (libraryWritesAdobe && Is(m, JPEG_APP0 + 14, kAdobeId, 5))
             continue;
-        plan.push_back({m->marker, m->data, m->data_length});
+        plan.push_back(m);
     }
     return plan;
-}
-
-// ---- The fast path: the scan copied as it stands --------------------------------------
-//
-// For a baseline picture in one interleaved scan whose Huffman tables are the ones the
-// library would write, re-encoding the copied coefficients gives back the source's own
-// entropy-coded bytes (an encoder emits one canonical code per block). So the headers are
-// written here exactly as the library writes them and the scan is copied, which saves
-// the Huffman decode and encode. Even a source whose encoder chose other (valid) codes
-// stays lossless: its bytes are decoded with the same table contents as before.
-
-constexpr int kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-                             12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-                             35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-                             58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
-
-bool SameTable(const JHUFF_TBL* a, const JHUFF_TBL* b)
-{
-    if (a == nullptr || b == nullptr || std::memcmp(a->bits + 1, b->bits + 1, 16) != 0)
-        return false;
-    int count = 0;
-    for (int i = 1; i <= 16; ++i)
-        count += a->bits[i];
-    return count <= 256 && std::memcmp(a->huffval, b->huffval, size_t(count)) == 0;
-}
-
-bool FastPathApplies(const jpeg_decompress_struct* in, const jpeg_compress_struct* out)
-{
-    if (in->progressive_mode || in->arith_code || in->data_precision != 8 || out->optimize_coding ||
-        out->write_JFIF_header || out->write_Adobe_marker ||
-        out->restart_interval != in->restart_interval)
-        return false;
-    if (in->comps_in_scan != in->num_components || in->num_components != out->num_components ||
-        in->Ss != 0 || in->Se != 63 || in->Ah != 0 || in->Al != 0)
-        return false;
-    for (int c = 0; c < in->num_components; ++c)
-    {
-        const jpeg_component_info* src = in->cur_comp_info[c];
-        const jpeg_component_info& dst = out->comp_info[c];
-        if (src != &in->comp_info[c] || src->dc_tbl_no < 0 || src->dc_tbl_no >= NUM_HUFF_TBLS ||
-            src->ac_tbl_no < 0 || src->ac_tbl_no >= NUM_HUFF_TBLS)
-            return false;
-        if (!SameTable(in->dc_huff_tbl_ptrs[src->dc_tbl_no],
-                       out->dc_huff_tbl_ptrs[dst.dc_tbl_no]) ||
-            !SameTable(in->ac_huff_tbl_ptrs[src->ac_tbl_no], out->ac_huff_tbl_ptrs[dst.ac_tbl_no]))
-            return false;
-        if (out->quant_tbl_ptrs[dst.quant_tbl_no] == nullptr)
-            return false;
-    }
-    return true;
 }
 
 void Put16(std::string& s, unsigned v)
@@ -247,190 +213,293 @@ void PutMarker(std::string& s, int code)
     s.push_back(char(code));
 }
 
-// DQT, SOF, DHT, DRI and SOS as the library writes them for this compressor.
-std::string FrameAndScanHeaders(const jpeg_compress_struct* out)
+// ---- The carried path: the picture's own tables and scans, byte for byte ---------------
+//
+// Everything from the first marker after the APPn and COM segments up to the EOI (the
+// quantisation and Huffman tables, the frame, every scan and the tables between scans)
+// is copied as it stands, and only the segments in front of it change. A decoder reads
+// the same coefficients from the same bytes whatever the tables, progressive or
+// arithmetic-coded, and a progressive picture that ends early decodes as it did. Damage
+// inside a scan stays as it was, so the bytes after it are not lost and nothing the
+// library could not read is replaced by its guesses; the damage can still be repaired
+// later. Where the layout cannot be followed to its EOI with certainty, the library
+// rewrites the picture instead, and refuses what it cannot read clean.
+
+enum class Walk
 {
-    std::string s;
-    bool sentQuant[NUM_QUANT_TBLS] = {};
-    bool anyWide = false;
-    for (int c = 0; c < out->num_components; ++c)
+    Ended,   // the EOI was met: the picture is carried whole
+    Unclear, // a layout the walk does not follow: the library decides
+    Cut,     // the file ends (or cannot be read) before its EOI
+};
+
+// Reads the source from a position on and copies every byte it passes over to the
+// target as whole chunks, so the picture's frame and scans go over in one pass.
+class CarryReader
+{
+public:
+    CarryReader(XpAbstractFile& source, XpAbstractFile& target) : source_(source), target_(target)
     {
-        const int index = out->comp_info[c].quant_tbl_no;
-        const JQUANT_TBL* table = out->quant_tbl_ptrs[index];
-        bool wide = false;
-        for (int i = 0; i < 64; ++i)
-            wide |= table->quantval[i] > 255;
-        anyWide |= wide;
-        if (sentQuant[index])
-            continue;
-        sentQuant[index] = true;
-        PutMarker(s, 0xDB);
-        Put16(s, wide ? 64 * 2 + 3 : 64 + 3);
-        s.push_back(char(index + (wide ? 16 : 0)));
-        for (int i = 0; i < 64; ++i)
+    }
+
+    XpError Start(int64_t position)
+    {
+        buffer_.reset(new (std::nothrow) uint8_t[kCopyChunk]);
+        if (!buffer_)
+            return XP_E_OUT_OF_MEMORY;
+        at_ = position;
+        return source_.Seek(position, XP_SEEK_BEGIN);
+    }
+
+    // Makes `count` bytes (at most a chunk) from the current one readable; false at the
+    // file's end or on a failure (then in Error()).
+    bool Need(size_t count)
+    {
+        if (held_ - pos_ >= count)
+            return true;
+        if (error_ != XP_S_OK || (error_ = Pass()) != XP_S_OK)
+            return false;
+        std::memmove(buffer_.get(), buffer_.get() + pos_, held_ - pos_);
+        held_ -= pos_;
+        at_ += int64_t(pos_);
+        pos_ = 0;
+        copied_ = 0;
+        while (held_ < count)
         {
-            const unsigned value = table->quantval[kZigzag[i]];
-            if (wide)
-                s.push_back(char(value >> 8));
-            s.push_back(char(value & 0xFF));
+            uint64_t got = 0;
+            const XpError error = source_.Read(buffer_.get() + held_, kCopyChunk - held_, &got);
+            if (error != XP_S_OK && error != XP_E_END_OF_DATA)
+                error_ = error;
+            if (got == 0 || error_ != XP_S_OK)
+                return false;
+            held_ += size_t(got);
         }
+        return true;
     }
-    bool baseline = !anyWide;
-    for (int c = 0; c < out->num_components; ++c)
-        baseline &= out->comp_info[c].dc_tbl_no <= 1 && out->comp_info[c].ac_tbl_no <= 1;
-    PutMarker(s, baseline ? 0xC0 : 0xC1);
-    Put16(s, unsigned(3 * out->num_components + 8));
-    s.push_back(char(8));
-    Put16(s, out->image_height);
-    Put16(s, out->image_width);
-    s.push_back(char(out->num_components));
-    for (int c = 0; c < out->num_components; ++c)
+    const uint8_t* Here() const { return buffer_.get() + pos_; }
+    size_t Available() const { return held_ - pos_; }
+    void Skip(size_t count) { pos_ += count; }
+    int64_t Position() const { return at_ + int64_t(pos_); }
+    XpError Error() const { return error_; }
+    // Copies what was passed over and not yet copied.
+    XpError Pass()
     {
-        const jpeg_component_info& comp = out->comp_info[c];
-        s.push_back(char(comp.component_id));
-        s.push_back(char((comp.h_samp_factor << 4) + comp.v_samp_factor));
-        s.push_back(char(comp.quant_tbl_no));
+        const XpError error =
+            pos_ > copied_ ? target_.Write(buffer_.get() + copied_, pos_ - copied_) : XP_S_OK;
+        copied_ = 0;
+        if (error == XP_S_OK)
+            copied_ = pos_;
+        return error;
     }
-    bool sentDc[NUM_HUFF_TBLS] = {}, sentAc[NUM_HUFF_TBLS] = {};
-    auto emitTable = [&s](const JHUFF_TBL* table, int index)
-    {
-        int count = 0;
-        for (int i = 1; i <= 16; ++i)
-            count += table->bits[i];
-        PutMarker(s, 0xC4);
-        Put16(s, unsigned(count + 19));
-        s.push_back(char(index));
-        s.append(reinterpret_cast<const char*>(table->bits + 1), 16);
-        s.append(reinterpret_cast<const char*>(table->huffval), size_t(count));
-    };
-    for (int c = 0; c < out->num_components; ++c)
-    {
-        const jpeg_component_info& comp = out->comp_info[c];
-        if (!sentDc[comp.dc_tbl_no])
-        {
-            sentDc[comp.dc_tbl_no] = true;
-            emitTable(out->dc_huff_tbl_ptrs[comp.dc_tbl_no], comp.dc_tbl_no);
-        }
-        if (!sentAc[comp.ac_tbl_no])
-        {
-            sentAc[comp.ac_tbl_no] = true;
-            emitTable(out->ac_huff_tbl_ptrs[comp.ac_tbl_no], comp.ac_tbl_no + 0x10);
-        }
-    }
-    if (out->restart_interval != 0)
-    {
-        PutMarker(s, 0xDD);
-        Put16(s, 4);
-        Put16(s, out->restart_interval);
-    }
-    PutMarker(s, 0xDA);
-    Put16(s, unsigned(2 * out->num_components + 6));
-    s.push_back(char(out->num_components));
-    for (int c = 0; c < out->num_components; ++c)
-    {
-        const jpeg_component_info& comp = out->comp_info[c];
-        s.push_back(char(comp.component_id));
-        s.push_back(char((comp.dc_tbl_no << 4) + comp.ac_tbl_no));
-    }
-    s.push_back(char(0));
-    s.push_back(char(63));
-    s.push_back(char(0));
-    return s;
+
+private:
+    XpAbstractFile& source_;
+    XpAbstractFile& target_;
+    std::unique_ptr<uint8_t[]> buffer_;
+    int64_t at_ = 0;    // the file position of buffer_[0]
+    size_t held_ = 0;   // bytes in the buffer
+    size_t pos_ = 0;    // the next byte to read
+    size_t copied_ = 0; // bytes of the buffer already copied
+    XpError error_ = XP_S_OK;
+};
+
+bool IsFrameHeader(uint8_t code)
+{
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
 }
 
-// Markers that would begin or define another scan, or set the frame's height: after the
-// frame's one scan they need the library. Any other marker there (TEM, a reserved code, a
-// stray segment code) is damage inside the scan, which a camera or a bad copy left; the
-// copy keeps those bytes as they are, so the picture decodes exactly as the source does
-// and nothing after the damage is lost.
-bool StartsAnotherScan(uint8_t code)
+// Tables (DHT, DAC, DQT), a restart interval, a DNL, a comment or an application segment:
+// what may stand before the frame, between its scans and after them.
+bool IsTableOrMisc(uint8_t code)
 {
-    return code == 0xDA || code == 0xDC || code == 0xC4 || code == 0xDB || code == 0xDD;
+    return code == 0xC4 || code == 0xCC || code == 0xDB || code == 0xDD || code == 0xDC ||
+           code == 0xFE || (code >= 0xE0 && code <= 0xEF);
 }
 
-// The position in `bytes` where the scan ends (its EOI), or where a marker that needs the
-// library starts (*other set); n when neither comes before the last byte, which alone
-// cannot tell a marker. The caller copies the frame's only scan.
-size_t ScanEnd(const uint8_t* bytes, size_t n, bool* other)
+uint16_t LengthAt(const uint8_t* marker)
 {
-    *other = false;
-    size_t i = 0;
-    while (i + 1 < n)
+    return uint16_t(marker[2] << 8 | marker[3]);
+}
+
+// A scan header whose length fits its component count.
+bool IsScanHeader(const uint8_t* marker, size_t length)
+{
+    const unsigned components = marker[4];
+    return components >= 1 && components <= 4 && length == 6 + 2 * components;
+}
+
+// The segments the new head carries itself: an EXIF or MPF segment behind the frame's
+// start would be a second one in the new file.
+bool BelongsToTheHead(const uint8_t* marker, size_t length)
+{
+    const uint8_t* data = marker + 4;
+    const size_t size = length - 2;
+    return (marker[1] == 0xE1 && size >= kExifIdLength &&
+            std::memcmp(data, kExifId, kExifIdLength) == 0) ||
+           (marker[1] == 0xE2 && size >= kMpfIdLength &&
+            std::memcmp(data, kMpfId, kMpfIdLength) == 0);
+}
+
+// Passes over entropy-coded data (stuffed bytes, restart markers, fill bytes) up to the
+// next other marker, left at Here(). False at the file's end.
+bool PassEntropyCoded(CarryReader& in)
+{
+    for (;;)
     {
-        const void* hit = std::memchr(bytes + i, 0xFF, n - i - 1);
+        if (!in.Need(2))
+            return false;
+        const uint8_t* bytes = in.Here();
+        const size_t n = in.Available();
+        // The last byte alone cannot tell a marker: it waits for the next chunk.
+        const void* hit = std::memchr(bytes, 0xFF, n - 1);
         if (hit == nullptr)
-            return n;
-        i = size_t(static_cast<const uint8_t*>(hit) - bytes);
-        const uint8_t next = bytes[i + 1];
-        if (next == 0xD9)
-            return i;
-        if (StartsAnotherScan(next))
         {
-            *other = true;
-            return i;
+            in.Skip(n - 1);
+            continue;
         }
-        i += next == 0xFF ? 1 : 2;
+        const size_t i = size_t(static_cast<const uint8_t*>(hit) - bytes);
+        const uint8_t next = bytes[i + 1];
+        if (next == 0x00 || (next >= 0xD0 && next <= 0xD7))
+            in.Skip(i + 2);
+        else if (next == 0xFF)
+            in.Skip(i + 1);
+        else
+        {
+            in.Skip(i);
+            return true;
+        }
     }
-    return n;
 }
 
-// Copies the entropy-coded bytes of the only scan to the target a chunk at a time, up to
-// the EOI that must end it. False when anything else (another scan, a DNL, the end of the
-// file) comes first: the caller takes back what was copied. A failure is in *error.
-bool CopyScan(XpAbstractFile& source, const XpJpegDecoder& decoder, XpAbstractFile& target,
-              int64_t* sourceEnd, XpError* error)
+// Whether the marker at Here(), met inside a scan's data, ends the scan: the EOI, or a
+// whole table, segment or scan header that a marker follows (a scan's data after it).
+// Anything else is damage inside the scan, which a bad card or copy left, and which the
+// copy keeps as it is.
+bool EndsScan(CarryReader& in)
 {
-    const int64_t resume = source.Tell();
-    const int64_t start = resume - int64_t(decoder.source.pub.bytes_in_buffer);
-    *error = XP_S_OK;
-    if (start < 0 || source.GetSize() <= start)
+    const uint8_t code = in.Here()[1];
+    if (code == 0xD9)
+        return true;
+    if ((code != 0xDA && !IsTableOrMisc(code)) || !in.Need(4))
         return false;
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCopyChunk]);
-    if (!buffer)
+    const size_t length = LengthAt(in.Here());
+    if (length < 2 || !in.Need(2 + length + 1))
+        return false;
+    if (code == 0xDA)
+        return IsScanHeader(in.Here(), length);
+    return in.Here()[2 + length] == 0xFF;
+}
+
+// Walks and copies the frame from its first marker to its EOI.
+Walk CarryFrame(CarryReader& in)
+{
+    bool frame = false, scanned = false;
+    for (;;)
     {
-        *error = XP_E_OUT_OF_MEMORY;
-        return false;
+        if (!in.Need(2))
+            return Walk::Cut;
+        const uint8_t* marker = in.Here();
+        const uint8_t code = marker[1];
+        if (marker[0] != 0xFF)
+            return Walk::Unclear;
+        if (code == 0xFF)
+        {
+            in.Skip(1);
+            continue;
+        }
+        if (code == 0xD9)
+        {
+            if (!scanned)
+                return Walk::Unclear;
+            in.Skip(2);
+            return Walk::Ended;
+        }
+        const bool header = IsFrameHeader(code) && !frame;
+        const bool scan = code == 0xDA && frame;
+        if (!header && !scan && !IsTableOrMisc(code))
+            return Walk::Unclear;
+        if (!in.Need(4))
+            return Walk::Cut;
+        const size_t length = LengthAt(in.Here());
+        if (length < 2)
+            return Walk::Unclear;
+        if (!in.Need(2 + length))
+            return Walk::Cut;
+        if (BelongsToTheHead(in.Here(), length) || (scan && !IsScanHeader(in.Here(), length)))
+            return Walk::Unclear;
+        frame |= header;
+        in.Skip(2 + length);
+        if (!scan)
+            continue;
+        scanned = true;
+        for (;;)
+        {
+            if (!PassEntropyCoded(in))
+                return Walk::Cut;
+            if (EndsScan(in))
+                break;
+            in.Skip(2);
+        }
     }
-    bool ended = false;
-    int64_t at = start; // the file position of buffer[0]
-    size_t held = 0;    // a 0xFF kept from the chunk before: its next byte decides what it is
-    *error = source.Seek(start, XP_SEEK_BEGIN);
+}
+
+// The APPn and COM segments after SOI, in file order, and where the frame's first marker
+// lies; false where they do not follow one another.
+bool ReadHead(XpAbstractFile& source, std::string* bytes, std::vector<PlannedMarker>* segments,
+              int64_t* frameStart, XpError* error)
+{
+    *error = source.Seek(0, XP_SEEK_BEGIN);
+    int64_t at = 2;
+    std::vector<std::pair<int, size_t>> found; // code, offset of the data in *bytes
+    std::vector<size_t> lengths;
     while (*error == XP_S_OK)
     {
+        uint8_t marker[4];
         uint64_t got = 0;
-        *error = source.Read(buffer.get() + held, kCopyChunk - held, &got);
-        if (*error == XP_E_END_OF_DATA)
-            *error = XP_S_OK;
-        if (*error != XP_S_OK || got == 0)
-            break;
-        const size_t n = held + size_t(got);
-        bool other = false;
-        const size_t end = ScanEnd(buffer.get(), n, &other);
-        if (other)
-            break;
-        held = end == n && buffer[n - 1] == 0xFF ? 1 : 0;
-        const size_t take = end < n ? end : n - held;
-        if (take > 0 && (*error = target.Write(buffer.get(), take)) != XP_S_OK)
-            break;
-        if (end < n)
+        if ((*error = source.Seek(at, XP_SEEK_BEGIN)) != XP_S_OK ||
+            (*error = source.Read(marker, 4, &got)) != XP_S_OK || got != 4)
         {
-            *sourceEnd = at + int64_t(end) + 2;
-            ended = true;
+            if (*error == XP_E_END_OF_DATA)
+                *error = XP_S_OK;
+            return false;
+        }
+        if (marker[0] != 0xFF)
+            return false;
+        if (marker[1] == 0xFF)
+        {
+            ++at;
+            continue;
+        }
+        if (marker[1] != 0xFE && (marker[1] < 0xE0 || marker[1] > 0xEF))
+        {
+            *frameStart = at;
             break;
         }
-        buffer[0] = 0xFF;
-        at += int64_t(take);
+        const size_t length = LengthAt(marker);
+        if (length < 2)
+            return false;
+        const size_t offset = bytes->size();
+        bytes->resize(offset + length - 2);
+        if ((*error = source.Read(bytes->data() + offset, length - 2, &got)) != XP_S_OK ||
+            got != length - 2)
+        {
+            if (*error == XP_E_END_OF_DATA)
+                *error = XP_S_OK;
+            return false;
+        }
+        found.push_back({marker[1], offset});
+        lengths.push_back(length - 2);
+        at += int64_t(2 + length);
     }
-    // The library's source manager reads on from where it stopped.
-    const XpError back = source.Seek(resume, XP_SEEK_BEGIN);
-    if (*error == XP_S_OK)
-        *error = back;
-    return ended && *error == XP_S_OK;
+    if (*error != XP_S_OK)
+        return false;
+    const auto* base = reinterpret_cast<const uint8_t*>(bytes->data());
+    for (size_t i = 0; i < found.size(); ++i)
+        segments->push_back({found[i].first, base + found[i].second, lengths[i]});
+    return true;
 }
 
-// SOI, the planned segments and the frame and scan headers, as the library writes them.
-XpError WriteHead(XpAbstractFile& target, const std::vector<PlannedMarker>& plan,
-                  const jpeg_compress_struct* out)
+// SOI and the planned segments.
+XpError WriteHead(XpAbstractFile& target, const std::vector<PlannedMarker>& plan)
 {
     std::string head;
     PutMarker(head, 0xD8);
@@ -442,59 +511,109 @@ XpError WriteHead(XpAbstractFile& target, const std::vector<PlannedMarker>& plan
         Put16(head, unsigned(m.length + 2));
         head.append(reinterpret_cast<const char*>(m.data), m.length);
     }
-    head += FrameAndScanHeaders(out);
     return target.Write(head.data(), head.size());
 }
 
-// The fast path: true when the picture was written with the scan's own bytes; false
-// with the target as it was when the scan cannot be copied (the library writes it then).
-bool WriteFast(XpAbstractFile& source, const XpJpegDecoder& decoder, XpAbstractFile& target,
-               const std::vector<PlannedMarker>& plan, const jpeg_compress_struct* out,
-               Rewritten* r, XpError* error)
+// The carried path: true when the picture was written with its own frame and scans, or
+// refused; false, with the target as it was, when the library must decide.
+bool Carry(XpAbstractFile& source, XpAbstractFile& target, const std::string& exif, Rewritten* r,
+           XpError* error)
 {
     const int64_t targetStart = target.Tell();
-    if ((*error = WriteHead(target, plan, out)) != XP_S_OK)
-        return false;
-    if (CopyScan(source, decoder, target, &r->sourceEnd, error))
+    std::string headBytes;
+    std::vector<PlannedMarker> segments;
+    int64_t frameStart = 0;
+    if (!ReadHead(source, &headBytes, &segments, &frameStart, error))
+        return *error != XP_S_OK;
+    const std::vector<PlannedMarker> plan = PlanMarkers(segments, false, false, exif, r);
+    if ((*error = WriteHead(target, plan)) != XP_S_OK)
+        return true;
+    CarryReader in(source, target);
+    if ((*error = in.Start(frameStart)) != XP_S_OK)
+        return true;
+    const Walk walk = CarryFrame(in);
+    if (walk == Walk::Ended)
     {
-        if ((*error = target.Write("\xFF\xD9", 2)) != XP_S_OK)
-            return false;
+        *error = in.Pass();
+        r->sourceEnd = in.Position();
         r->targetEnd = target.Tell();
-        r->fastPath = true;
+        r->carried = true;
         return true;
     }
-    if (*error == XP_S_OK && (*error = target.SetSize(targetStart)) == XP_S_OK)
+    if ((*error = in.Error()) != XP_S_OK)
+        return true;
+    if (walk == Walk::Cut)
+    {
+        ReportPictureFault(source, "ends inside its compressed data");
+        *error = XP_E_IMAGE_DATA;
+        return true;
+    }
+    *r = Rewritten();
+    if ((*error = target.SetSize(targetStart)) == XP_S_OK)
         *error = target.Seek(targetStart, XP_SEEK_BEGIN);
-    return false;
+    return *error != XP_S_OK;
 }
 
-// Where the library could not read the compressed data whole (the file ends inside it, a
-// stray marker cuts a scan, a code no table defines), it completes the picture with blank
-// or guessed blocks: a copy of that is damage, and the bytes it could not read would be
-// lost with the source, so the picture is refused.
+// ---- The library's rewrite ----------------------------------------------------------------
+
+// Where the library could not read the compressed data whole or clean (the file ends
+// inside it, a stray marker cuts a scan, a code no table defines, bytes it passed over),
+// it completes the picture with blank or guessed blocks: a copy of that is damage, and the
+// bytes it could not read would be lost with the source. A progressive picture whose
+// scans stop before every coefficient is known decodes with the missing ones estimated,
+// which a sequential copy would not repeat. Such pictures are refused.
 XpError RefuseDamagedData(XpAbstractFile& source, const XpJpegDecoder& decoder)
 {
-    const char* what = nullptr;
+    std::string what;
     if (decoder.source.hitEnd)
         what = "ends inside its compressed data";
     else if (decoder.error.dataFault == JWRN_HUFF_BAD_CODE)
         what = "holds a code its Huffman tables do not define";
-    else if (decoder.error.dataFault != 0)
+    else if (decoder.error.dataFault == JWRN_HIT_MARKER ||
+             decoder.error.dataFault == JWRN_MUST_RESYNC)
         what = "is cut by a marker inside its compressed data";
-    if (what == nullptr)
+    else if (decoder.error.dataFault != 0)
+        what = std::string("cannot be read clean (") + decoder.error.dataFaultText + ")";
+    else if (decoder.info.progressive_mode && decoder.info.coef_bits != nullptr)
+    {
+        for (int c = 0; c < decoder.info.num_components && what.empty(); ++c)
+            for (int k = 0; k < DCTSIZE2 && what.empty(); ++k)
+                if (decoder.info.coef_bits[c][k] != 0)
+                    what = "holds only part of its progressive scans";
+    }
+    if (what.empty())
         return XP_S_OK;
     ReportPictureFault(source, what);
     return XP_E_IMAGE_DATA;
 }
 
-// Steps 1 to 10 of the rewrite: the coefficients are copied (by the library, or as the
-// scan's own bytes where that is the same), the segments go around them.
-XpError CopyPicture(XpAbstractFile& source, XpAbstractFile& target, std::string_view segment,
-                    XpJpegTranscodeMode mode, Rewritten* out)
+// What the rewrite holds: the source's coefficients and the new scan's read back, each
+// every block of every component, padded to whole MCUs.
+uint64_t CoefficientBytes(const jpeg_decompress_struct* in)
+{
+    uint64_t blocks = 0;
+    for (int c = 0; c < in->num_components; ++c)
+    {
+        const jpeg_component_info& comp = in->comp_info[c];
+        const uint64_t wide = (uint64_t(comp.width_in_blocks) + comp.h_samp_factor - 1) /
+                              comp.h_samp_factor * comp.h_samp_factor;
+        const uint64_t high = (uint64_t(comp.height_in_blocks) + comp.v_samp_factor - 1) /
+                              comp.v_samp_factor * comp.v_samp_factor;
+        blocks += wide * high;
+    }
+    return blocks * sizeof(JBLOCK);
+}
+
+// Steps 1 to 10 of the rewrite through the library: the coefficients are read and
+// written by it, and the new scan must read back as the same.
+XpError RewriteThroughLibrary(XpAbstractFile& source, XpAbstractFile& target,
+                              const std::string& exif, Rewritten* out)
 {
     XpError error = source.Seek(0, XP_SEEK_BEGIN);
     if (error != XP_S_OK)
         return error;
+    // Given back after the library objects below are gone.
+    XpJpegTranscodeBudget::Share share;
     XpJpegDecoder decoder;
     if ((error = XpJpegCreateDecompress(source, &decoder)) != XP_S_OK)
         return error;
@@ -515,36 +634,29 @@ XpError CopyPicture(XpAbstractFile& source, XpAbstractFile& target, std::string_
         return FailureOf(source, decoder, encoder);
     if (result != JPEG_HEADER_OK)
         return XP_E_IMAGE_DATA;
-    // Sizes come from the file; the same bound as for any decoded picture.
-    if (uint64_t(in->image_width) * in->image_height * uint64_t(in->num_components) >
-        uint64_t(std::numeric_limits<int32_t>::max()))
+    if (TooLarge(in))
         return XP_E_OUT_OF_MEMORY;
     if (!XpJpegGuarded(encoder.error,
                        [in, outInfo] { jpeg_copy_critical_parameters(in, outInfo); }))
         return FailureOf(source, decoder, encoder);
     outInfo->restart_interval = in->restart_interval;
     bool sourceHasAdobe = false;
+    std::vector<PlannedMarker> segments;
     for (jpeg_saved_marker_ptr m = in->marker_list; m != nullptr; m = m->next)
+    {
         sourceHasAdobe |= XpJpegMarkerIs(m, JPEG_APP0 + 14, kAdobeId, 5);
+        segments.push_back({m->marker, m->data, m->data_length});
+    }
     // The source's own Adobe segment is carried in order below; the new EXIF segment
     // must follow SOI directly.
     if (sourceHasAdobe)
         outInfo->write_Adobe_marker = FALSE;
-    if (!segment.empty())
+    if (!exif.empty())
         outInfo->write_JFIF_header = FALSE;
-    std::string exif(segment);
-    if (exif.size() % 2 != 0)
-        exif.push_back(char(0xFF));
-    const std::vector<PlannedMarker> plan = PlanMarkers(in, outInfo, exif, out);
+    const std::vector<PlannedMarker> plan =
+        PlanMarkers(segments, outInfo->write_JFIF_header, outInfo->write_Adobe_marker, exif, out);
 
-    if (mode != XpJpegTranscodeMode::LibraryOnly && FastPathApplies(in, outInfo))
-    {
-        if (WriteFast(source, decoder, target, plan, outInfo, out, &error))
-            return XP_S_OK;
-        if (error != XP_S_OK)
-            return error;
-    }
-
+    share = XpJpegTranscodeBudget::Process().Take(2 * CoefficientBytes(in));
     const int64_t targetStart = target.Tell();
     jvirt_barray_ptr* coefficients = nullptr;
     if (!XpJpegGuarded(decoder.error,
@@ -577,6 +689,63 @@ XpError CopyPicture(XpAbstractFile& source, XpAbstractFile& target, std::string_
     out->sourceEnd = source.Tell() - int64_t(decoder.source.pub.bytes_in_buffer);
     out->targetEnd = target.Tell();
     return XP_S_OK;
+}
+
+// The library must take the picture's header (frame, tables, first scan header) on either
+// path: what it refuses there is refused with its reason.
+XpError CheckHeader(XpAbstractFile& source)
+{
+    XpError error = source.Seek(0, XP_SEEK_BEGIN);
+    if (error != XP_S_OK)
+        return error;
+    XpJpegDecoder decoder;
+    if ((error = XpJpegCreateDecompress(source, &decoder)) != XP_S_OK)
+        return error;
+    jpeg_decompress_struct* in = &decoder.info;
+    int result = 0;
+    if (!XpJpegGuarded(decoder.error, [in, &result] { result = jpeg_read_header(in, TRUE); }))
+    {
+        if (decoder.source.readError != XP_S_OK)
+            return decoder.source.readError;
+        char message[JMSG_LENGTH_MAX] = {};
+        decoder.error.pub.format_message(reinterpret_cast<j_common_ptr>(in), message);
+        return RefuseForTheLibrary(source, message);
+    }
+    if (result != JPEG_HEADER_OK)
+        return XP_E_IMAGE_DATA;
+    if (TooLarge(in))
+        return XP_E_OUT_OF_MEMORY;
+    // The library would stop at the first scan on a quantisation table nobody defined;
+    // such a picture cannot be shown, and a write does not make it look whole.
+    for (int i = 0; i < in->comps_in_scan; ++i)
+    {
+        const int table = in->cur_comp_info[i]->quant_tbl_no;
+        if (table >= 0 && table < NUM_QUANT_TBLS && in->quant_tbl_ptrs[table] != nullptr)
+            continue;
+        char message[JMSG_LENGTH_MAX] = {};
+        decoder.error.pub.msg_code = JERR_NO_QUANT_TABLE;
+        decoder.error.pub.msg_parm.i[0] = table;
+        decoder.error.pub.format_message(reinterpret_cast<j_common_ptr>(in), message);
+        return RefuseForTheLibrary(source, message);
+    }
+    return XP_S_OK;
+}
+
+// The new file up to its EOI: the picture's frame and scans carried as they stand where
+// their layout can be followed, else rewritten by the library.
+XpError CopyPicture(XpAbstractFile& source, XpAbstractFile& target, std::string_view segment,
+                    XpJpegTranscodeMode mode, Rewritten* out)
+{
+    std::string exif(segment);
+    if (exif.size() % 2 != 0)
+        exif.push_back(char(0xFF));
+    if (mode != XpJpegTranscodeMode::LibraryOnly)
+    {
+        XpError error = CheckHeader(source);
+        if (error != XP_S_OK || Carry(source, target, exif, out, &error))
+            return error;
+    }
+    return RewriteThroughLibrary(source, target, exif, out);
 }
 
 // File position of the target's TIFF header, or -1.
@@ -973,12 +1142,12 @@ XpTiffTagIFD* XpJpegPrepareExifForWrite(XpTiffTagManager& tree)
 
 XpError XpJpegTranscode(XpAbstractFile& source, XpAbstractFile& target, std::string_view segment,
                         const XpTiffTagManager* tree, int64_t sourceTiffHeader,
-                        XpJpegTranscodeMode mode, bool* usedFastPath)
+                        XpJpegTranscodeMode mode, bool* carried)
 {
     Rewritten r;
     XpError error = CopyPicture(source, target, segment, mode, &r);
-    if (usedFastPath != nullptr)
-        *usedFastPath = r.fastPath;
+    if (carried != nullptr)
+        *carried = r.carried;
     if (error != XP_S_OK)
         return error;
     const int64_t sourceSize = source.GetSize();

@@ -1,11 +1,18 @@
 #pragma once
-// The lossless rewrite of a JPEG file with a new EXIF segment: the coefficients are
-// copied by the JPEG library (never decoded to pixels), the other APPn and COM segments
-// are carried over, and whatever follows the picture (multi-picture images, a maker's
-// preview block, appended data) is copied unchanged with its pointers corrected. A scan
-// the library re-encodes is read back and must hold the source's coefficients; a source
-// whose compressed data the library cannot read whole is refused (XP_E_IMAGE_DATA, the
-// reason on the diagnostic output).
+// The lossless rewrite of a JPEG file with a new EXIF segment: the picture's compressed
+// data is never decoded to pixels, the other APPn and COM segments are carried over, and
+// whatever follows the picture (multi-picture images, a maker's preview block, appended
+// data) is copied unchanged with its pointers corrected.
+//
+// The picture's own tables, frame and scans go over byte for byte wherever their layout
+// can be followed to the EOI: whatever the tables, progressive or arithmetic-coded, and
+// with any damage inside a scan kept as it was. Only where it cannot be followed (an EXIF
+// or MPF segment inside the frame, a marker that belongs nowhere between segments) does
+// the JPEG library read and write the coefficients; then the new scan is read back and
+// must hold the source's coefficients, a source the library cannot read whole and clean
+// (or a progressive one whose scans stop early) is refused, and the process-wide
+// XpJpegTranscodeBudget bounds what such rewrites hold at once. A refusal is
+// XP_E_IMAGE_DATA with the reason on the diagnostic output.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -48,8 +55,8 @@ XpTiffTagIFD* XpJpegPrepareExifForWrite(XpTiffTagManager& tree);
 
 enum class XpJpegTranscodeMode
 {
-    Auto,        // copy the scan's own bytes where the library would write the same
-    LibraryOnly, // always let the library decode and encode the coefficients
+    Auto,        // carry the frame and scans as they stand where their layout allows it
+    LibraryOnly, // always let the library read and write the coefficients
 };
 
 // Writes the target from the source with `segment` (the new EXIF APP1 data, may be
@@ -59,4 +66,4 @@ enum class XpJpegTranscodeMode
 XpError XpJpegTranscode(XpAbstractFile& source, XpAbstractFile& target, std::string_view segment,
                         const XpTiffTagManager* tree, int64_t sourceTiffHeader,
                         XpJpegTranscodeMode mode = XpJpegTranscodeMode::Auto,
-                        bool* usedFastPath = nullptr);
+                        bool* carried = nullptr);

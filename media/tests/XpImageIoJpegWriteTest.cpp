@@ -654,7 +654,7 @@ TEST_F(JpegWriteTest, AFailureAtAnyStepLeavesTheOriginalAndNoTemporaryFile)
     ASSERT_GT(original.size(), 3u * 65536u);
     const FaultCase cases[] = {
         {"disk full at once", XpFileCall::Write, ENOSPC, "/.trailmark-", 0},
-        {"disk full later", XpFileCall::Write, ENOSPC, "/.trailmark-", 2},
+        {"disk full later", XpFileCall::Write, ENOSPC, "/.trailmark-", 1},
         {"flush fails", XpFileCall::Sync, EIO, "/.trailmark-", 0},
         {"permission bits fail", XpFileCall::Chmod, EPERM, "/.trailmark-", 0},
         {"rename fails", XpFileCall::Rename, EXDEV, "pic.jpg", 0},
@@ -769,37 +769,27 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
     }
 }
 
-// Where the library cannot read a picture's compressed data whole, it completes the
-// picture with blank or guessed blocks, and a copy of that would replace the picture's
-// own bytes: such a picture is refused, stays as it was, and the diagnostic output says
-// why. The library's path is the one taken for these (progressive, optimised tables, or
-// a scan the fast copy cannot end).
+// A picture that ends inside its compressed data has no EOI to tell where the picture
+// ends and what follows it: it is refused, stays as it was, and the diagnostic output says
+// why.
 TEST_F(JpegWriteTest, APictureWhoseDataCannotBeReadWholeIsRefused)
 {
     JpegSpec baseline;
     baseline.width = 200;
     baseline.height = 120;
     baseline.markers = {{0xE1, ExifSegment({})}};
-    const std::string good = EncodeJpeg(baseline);
     JpegSpec progressive = baseline;
     progressive.progressive = true;
-    JpegSpec optimised = baseline;
-    optimised.optimize = true;
-    const std::string cutByMarker = " is cut by a marker inside its compressed data";
+    const std::string good = EncodeJpeg(baseline);
+    const std::string goodProgressive = EncodeJpeg(progressive);
     const struct Case
     {
         const char* name;
         std::string bytes;
-        std::string reason;
     } cases[] = {
-        {"cut inside the scan", good.substr(0, good.size() - 200),
-         " ends inside its compressed data"},
-        {"a restart marker cuts a later progressive scan",
-         WithStrayMarker(EncodeJpeg(progressive), 2, 0xD3), cutByMarker},
-        {"an application segment marker cuts the first progressive scan",
-         WithStrayMarker(EncodeJpeg(progressive), 0, 0xE5), cutByMarker},
-        {"a marker cuts the scan of a baseline picture with its own tables",
-         WithStrayMarker(EncodeJpeg(optimised), 0, 0x01), cutByMarker},
+        {"cut inside the scan", good.substr(0, good.size() - 200)},
+        {"cut inside a later progressive scan",
+         goodProgressive.substr(0, goodProgressive.size() - 200)},
     };
     for (const Case& c : cases)
     {
@@ -808,74 +798,97 @@ TEST_F(JpegWriteTest, APictureWhoseDataCannotBeReadWholeIsRefused)
         testing::internal::CaptureStderr();
         EXPECT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_E_IMAGE_DATA);
         EXPECT_EQ(testing::internal::GetCapturedStderr(),
-                  "trailmark: the picture data of " + path + c.reason + ", so it is not written\n");
+                  "trailmark: the picture data of " + path +
+                      " ends inside its compressed data, so it is not written\n");
         EXPECT_TRUE(ReadBytes(path) == c.bytes);
         EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.jpg"});
     }
 }
 
-// A baseline picture whose one scan carries the standard tables is copied byte for byte:
-// damage inside its scan (a stray TEM or reserved marker, as a bad copy leaves) goes into
-// the new file as it was, so the picture decodes exactly as before and the bytes after the
-// damage stay. Nothing is refused for it.
-TEST_F(JpegWriteTest, DamageInsideABaselineScanIsCarriedOverAsItIs)
+// A picture's tables, frame and scans go into the new file byte for byte, also where a
+// scan holds damage the library would read past or stop at: a stray marker (as a bad card
+// or copy leaves), a flipped bit, a progressive picture whose scans stop early. The new
+// picture decodes exactly as the old one, the bytes after the damage stay, and the damage
+// can still be repaired from them. Nothing is refused for it.
+TEST_F(JpegWriteTest, DamageInsideAScanIsCarriedOverAsItIs)
 {
     JpegSpec baseline;
     baseline.width = 200;
     baseline.height = 120;
     baseline.markers = {{0xE1, ExifSegment({})}};
-    for (const int marker : {0x01, 0x9F, 0xE5})
+    JpegSpec progressive = baseline;
+    progressive.progressive = true;
+    JpegSpec optimised = baseline;
+    optimised.optimize = true;
+    const struct Case
     {
-        SCOPED_TRACE(marker);
-        const std::string source = WithStrayMarker(EncodeJpeg(baseline), 0, marker);
-        const size_t sos = source.find("\xFF\xDA");
-        ASSERT_NE(sos, std::string::npos);
-        const std::string scan = source.substr(sos);
-        const std::string path = Put("pic.jpg", source);
+        std::string name;
+        std::string bytes;
+        bool decodes = true; // libjpeg stops at a reserved marker: no picture, before or after
+    } cases[] = {
+        {"TEM in a baseline scan", WithStrayMarker(EncodeJpeg(baseline), 0, 0x01)},
+        {"reserved marker in a baseline scan", WithStrayMarker(EncodeJpeg(baseline), 0, 0x9F),
+         false},
+        {"APP5 in a baseline scan", WithStrayMarker(EncodeJpeg(baseline), 0, 0xE5)},
+        {"a restart marker in a later progressive scan",
+         WithStrayMarker(EncodeJpeg(progressive), 2, 0xD3)},
+        {"APP5 in the first progressive scan", WithStrayMarker(EncodeJpeg(progressive), 0, 0xE5)},
+        {"TEM in a scan with its own tables", WithStrayMarker(EncodeJpeg(optimised), 0, 0x01)},
+        {"arithmetic-stray-marker.jpg", FixtureBytes("arithmetic-stray-marker.jpg")},
+        {"extraneous-bytes.jpg", FixtureBytes("extraneous-bytes.jpg")},
+        {"progressive-cut.jpg", FixtureBytes("progressive-cut.jpg")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.bytes.empty());
+        size_t frame = 2; // behind SOI and the APPn and COM segments
+        for (const auto& segment : ListSegments(c.bytes))
+            frame += 4 + segment.second.size();
+        const std::string frameAndScans = c.bytes.substr(frame);
+        const std::string path = Put("pic.jpg", c.bytes);
         testing::internal::CaptureStderr();
         ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         const std::string written = ReadBytes(path);
-        ASSERT_GE(written.size(), scan.size());
-        EXPECT_TRUE(written.compare(written.size() - scan.size(), scan.size(), scan) == 0);
+        ASSERT_GE(written.size(), frameAndScans.size());
+        EXPECT_TRUE(written.compare(written.size() - frameAndScans.size(), frameAndScans.size(),
+                                    frameAndScans) == 0);
+        const DecodedJpeg before = DecodeJpeg(c.bytes);
+        EXPECT_EQ(before.rgb.empty(), !c.decodes);
+        EXPECT_TRUE(DecodeJpeg(written).rgb == before.rgb);
         XpGPSInfo back;
         EXPECT_EQ(jpeg.ReadGPSInfo(Wide(path), back), XP_S_OK);
     }
 }
 
-// A scan the library re-encodes is written only when it reads back as the source's
-// coefficients. The fixture's AC tables hold symbols of sizes the standard tables lack, so
-// its re-encoded scan would not; pictures the standard tables can carry are written.
-TEST_F(JpegWriteTest, AReEncodedScanMustReadBackAsTheSourcesCoefficients)
+// The written picture reads as the source's coefficients, whatever its tables: the
+// fixture's AC tables hold symbols of sizes the standard tables lack (re-encoded with
+// those, its scan would read back as other values), and its own tables go over with it.
+TEST_F(JpegWriteTest, AWrittenPictureReadsBackAsTheSourcesCoefficients)
 {
     const std::string oversize = FixtureBytes("oversize-ac-symbols.jpg");
     ASSERT_EQ(oversize.size(), 1246u);
     ASSERT_FALSE(ReadJpegCoefficients(oversize).values.empty());
     ASSERT_EQ(ReadJpegCoefficients(oversize).warnings, 0);
+    struct Source
     {
-        const std::string path = Put("pic.jpg", oversize);
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_E_IMAGE_DATA);
-        const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.rfind("trailmark: the picture data of " + path +
-                                 " would not read back the same once re-encoded (",
-                             0),
-                  0u)
-            << said;
-        EXPECT_TRUE(ReadBytes(path) == oversize);
-        EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.jpg"});
-    }
+        std::string name;
+        std::string bytes;
+    };
+    std::vector<Source> sources = {{"oversize-ac-symbols.jpg", oversize}};
     for (const CorpusCase& c : Corpus())
+        sources.push_back({c.name, EncodeJpeg(c.spec)});
+    for (const Source& source : sources)
     {
-        SCOPED_TRACE(c.name);
-        const std::string source = EncodeJpeg(c.spec);
-        const std::string path = Put("pic.jpg", source);
+        SCOPED_TRACE(source.name);
+        const std::string path = Put("pic.jpg", source.bytes);
         testing::internal::CaptureStderr();
         ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         const JpegCoefficients written = ReadJpegCoefficients(ReadBytes(path));
         EXPECT_EQ(written.warnings, 0);
-        EXPECT_TRUE(written.values == ReadJpegCoefficients(source).values);
+        EXPECT_TRUE(written.values == ReadJpegCoefficients(source.bytes).values);
     }
 }
 

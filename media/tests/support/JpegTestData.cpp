@@ -209,39 +209,6 @@ std::string EncodeJpeg(const JpegSpec& spec)
     return bytes;
 }
 
-DecodedJpeg DecodeJpeg(const std::string& bytes, int scaleDenominator)
-{
-    DecodedJpeg out;
-    jpeg_decompress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    error.output_message = [](j_common_ptr) {};
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
-    info.dct_method = JDCT_ISLOW;
-    if (scaleDenominator > 1)
-    {
-        info.scale_num = 1;
-        info.scale_denom = unsigned(scaleDenominator);
-        info.do_fancy_upsampling = FALSE;
-        info.do_block_smoothing = FALSE;
-    }
-    jpeg_start_decompress(&info);
-    out.width = int(info.output_width);
-    out.height = int(info.output_height);
-    out.rgb.resize(size_t(out.width) * size_t(out.height) * 3);
-    while (info.output_scanline < info.output_height)
-    {
-        JSAMPROW row = out.rgb.data() + size_t(info.output_scanline) * size_t(out.width) * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return out;
-}
-
 std::vector<std::pair<int, std::string>> ListSegments(const std::string& jpeg)
 {
     std::vector<std::pair<int, std::string>> out;
@@ -266,6 +233,17 @@ struct JumpingError
     jpeg_error_mgr pub;
     jmp_buf jump;
 };
+
+// A decompressor whose errors jump back to the caller's setjmp and whose warnings are
+// only counted.
+void CreateQuietDecompress(jpeg_decompress_struct* info, JumpingError* error)
+{
+    info->err = jpeg_std_error(&error->pub);
+    error->pub.output_message = [](j_common_ptr) {};
+    error->pub.error_exit = [](j_common_ptr common)
+    { longjmp(reinterpret_cast<JumpingError*>(common->err)->jump, 1); };
+    jpeg_create_decompress(info);
+}
 
 // The library calls of ReadJpegCoefficients: `out` lives in the caller's frame, so what
 // was stored in it is still there after an error jumps back.
@@ -293,6 +271,38 @@ bool ReadCoefficientsInto(jpeg_decompress_struct* info, JumpingError* error,
     return true;
 }
 
+// The library calls of DecodeJpeg: `out` lives in the caller's frame (see
+// ReadCoefficientsInto).
+bool DecodeInto(jpeg_decompress_struct* info, JumpingError* error, const std::string& bytes,
+                int scaleDenominator, DecodedJpeg* out)
+{
+    if (setjmp(error->jump) != 0)
+        return false;
+    jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK)
+        return false;
+    info->out_color_space = JCS_RGB;
+    info->dct_method = JDCT_ISLOW;
+    if (scaleDenominator > 1)
+    {
+        info->scale_num = 1;
+        info->scale_denom = unsigned(scaleDenominator);
+        info->do_fancy_upsampling = FALSE;
+        info->do_block_smoothing = FALSE;
+    }
+    jpeg_start_decompress(info);
+    out->width = int(info->output_width);
+    out->height = int(info->output_height);
+    out->rgb.resize(size_t(out->width) * size_t(out->height) * 3);
+    while (info->output_scanline < info->output_height)
+    {
+        JSAMPROW row = out->rgb.data() + size_t(info->output_scanline) * size_t(out->width) * 3;
+        jpeg_read_scanlines(info, &row, 1);
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
 // Where the entropy-coded data that starts at `at` ends: the first marker that is
 // neither a stuffed zero nor a restart marker.
 size_t ScanDataEnd(const std::string& jpeg, size_t at)
@@ -314,14 +324,22 @@ JpegCoefficients ReadJpegCoefficients(const std::string& bytes)
     JpegCoefficients out;
     jpeg_decompress_struct info;
     JumpingError error;
-    info.err = jpeg_std_error(&error.pub);
-    error.pub.output_message = [](j_common_ptr) {};
-    error.pub.error_exit = [](j_common_ptr common)
-    { longjmp(reinterpret_cast<JumpingError*>(common->err)->jump, 1); };
-    jpeg_create_decompress(&info);
+    CreateQuietDecompress(&info, &error);
     if (!ReadCoefficientsInto(&info, &error, bytes, &out))
         out.values.clear();
     out.warnings = error.pub.num_warnings;
+    jpeg_destroy_decompress(&info);
+    return out;
+}
+
+DecodedJpeg DecodeJpeg(const std::string& bytes, int scaleDenominator)
+{
+    DecodedJpeg out;
+    jpeg_decompress_struct info;
+    JumpingError error;
+    CreateQuietDecompress(&info, &error);
+    if (!DecodeInto(&info, &error, bytes, scaleDenominator, &out))
+        out = DecodedJpeg();
     jpeg_destroy_decompress(&info);
     return out;
 }

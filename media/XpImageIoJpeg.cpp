@@ -571,11 +571,14 @@ struct Thumbnail
 {
     uint32_t offset = 0;
     uint32_t length = 0;
+    bool inPlace = false; // among the bytes another maker's note keeps where they were
 };
 
 // Re-points IFD1 at a thumbnail right behind the TIFF data, or drops IFD1 when the
-// source has no thumbnail. Returns the TIFF data's expected size (0 when the tree cannot
-// be written).
+// source has no thumbnail. A thumbnail among the bytes another maker's note keeps in
+// place (cameras put it between the note and the note's preview) stays there, pointed at
+// as before, and takes no second place in the segment. Returns the TIFF data's expected
+// size (0 when the tree cannot be written).
 uint64_t PrepareThumbnail(XpTiffTagManager& tree, Thumbnail* thumb)
 {
     XpTiffTagIFD* ifd1 = tree.GetIFD(1);
@@ -599,10 +602,13 @@ uint64_t PrepareThumbnail(XpTiffTagManager& tree, Thumbnail* thumb)
         ifd1->SetLong(kTagThumbnailLength, thumb->length);
         ifd1->SetLong(kTagThumbnailOffset, 0);
     }
+    const XpByteRange held = tree.GetForeignNoteHeld();
+    thumb->inPlace = ifd1 != nullptr && held.length > 0 && thumb->offset >= held.offset &&
+                     uint64_t(thumb->offset) + thumb->length <= held.End();
     // The offset is a value inside IFD1: setting it changes no size.
     const uint64_t size = tree.GetStoreSize();
     if (ifd1 != nullptr)
-        ifd1->SetLong(kTagThumbnailOffset, uint32_t(size));
+        ifd1->SetLong(kTagThumbnailOffset, thumb->inPlace ? thumb->offset : uint32_t(size));
     return size;
 }
 
@@ -662,7 +668,7 @@ XpError AssembleSegment(XpAbstractFile& source, XpTiffTagManager& tree, int64_t 
         return error;
     if (tree.Store(*segment) != expectedTiffSize)
         return XP_E_IMAGE_DATA;
-    if (thumb.length == 0)
+    if (thumb.length == 0 || thumb.inPlace)
         return XP_S_OK;
     int64_t segmentEnd = 0;
     if ((error = ExifSegmentEnd(source, tiffHeader, &segmentEnd)) != XP_S_OK)

@@ -269,10 +269,10 @@ TEST(XpMakerNoteReach, NamesTheOffsetThatLeadsToEachValue)
     EXPECT_TRUE(walk.bigEndian);
     EXPECT_EQ(walk.directory, kNoteAt + 12);
     const std::vector<XpNoteValue> expected = {
-        {{kNoteAt + 12, 30}, -1},
-        {{kNoteAt + 42, 12}, kNoteAt + 12 + 2 + 8},
-        {{kNoteAt + 54, 18}, kNoteAt + 12 + 2 + 12 + 8},
-        {{kNoteAt + 72, 8}, kNoteAt + 54 + 2 + 8},
+        {{kNoteAt + 12, 30}, -1, kNoteAt},
+        {{kNoteAt + 42, 12}, kNoteAt + 12 + 2 + 8, kNoteAt},
+        {{kNoteAt + 54, 18}, kNoteAt + 12 + 2 + 12 + 8, kNoteAt},
+        {{kNoteAt + 72, 8}, kNoteAt + 54 + 2 + 8, kNoteAt},
     };
     EXPECT_EQ(walk.values, expected);
 }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "foundation/XpCommitGate.h"
 #include "foundation/XpFileOperation.h"
@@ -720,6 +722,50 @@ XpError VerifyWritten(XpAbstractFile& source, XpAbstractFile& target)
     return target.Seek(0, XP_SEEK_END);
 }
 
+// What keeps the segments in front of the picture's frame from being read one after the
+// other: bytes where the next marker should begin, or a length that cannot be. Empty when
+// they read (or the file ends among them: then the EXIF segment was cut short).
+std::string SegmentFault(XpAbstractFile& file)
+{
+    const auto hex = [](unsigned value)
+    {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X", value);
+        return std::string(text);
+    };
+    int64_t at = 2;
+    std::string after = "the start-of-image marker";
+    for (;;)
+    {
+        uint8_t marker[4];
+        if (XpTiffIo::ReadAt(file, at, marker, 2) != XP_S_OK)
+            return {};
+        if (marker[0] != 0xFF)
+        {
+            // Count the stray bytes up to the next 0xFF, as far as a segment reaches.
+            int64_t stray = 0;
+            uint8_t byte = marker[0];
+            while (byte != 0xFF && stray < 0xFFFF &&
+                   XpTiffIo::ReadAt(file, at + stray, &byte, 1) == XP_S_OK && byte != 0xFF)
+                ++stray;
+            return std::to_string(stray) + " stray byte" + (stray == 1 ? "" : "s") + " follow " +
+                   after + " at byte " + std::to_string(at) +
+                   ", where the next marker should begin";
+        }
+        if (marker[1] < 0xE0 || marker[1] > 0xEF)
+            return {};
+        if (XpTiffIo::ReadAt(file, at + 2, marker + 2, 2) != XP_S_OK)
+            return {};
+        const unsigned length = unsigned(marker[2]) << 8 | marker[3];
+        if (length < 2)
+            return "its APP" + std::to_string(marker[1] - 0xE0) + " segment at byte " +
+                   std::to_string(at) + " gives the impossible length " + std::to_string(length);
+        after = "its APP" + std::to_string(marker[1] - 0xE0) + " segment (marker FF" +
+                hex(marker[1]) + ")";
+        at += 2 + int64_t(length);
+    }
+}
+
 // The GPS write found no tag tree it can read. A JPEG (no EXIF, cut inside its EXIF
 // segment, a broken IFD0) has no tags to put a position beside: XP_E_IMAGE_ITEM_MISSING. A file
 // that does not even start like a JPEG is not one: XP_E_IMAGE_DATA.
@@ -735,6 +781,11 @@ XpError GpsWriteWithoutTree(XpAbstractFile& source)
     if (got < 2 || soi[0] != 0xFF || soi[1] != 0xD8)
     {
         XpReportWriteRefusal(source.GetPath(), "it does not begin as a JPEG file");
+        return XP_E_IMAGE_DATA;
+    }
+    if (const std::string fault = SegmentFault(source); !fault.empty())
+    {
+        XpReportWriteRefusal(source.GetPath(), fault);
         return XP_E_IMAGE_DATA;
     }
     XpReportWriteRefusal(source.GetPath(),

@@ -313,6 +313,44 @@ TEST_F(JpegWriteTest, ExifVersionIsRaisedButNeverLowered)
     }
 }
 
+// A file without ExifVersion gets the version its tags were first named in, never an
+// earlier one that would make readers call them out of place.
+TEST_F(JpegWriteTest, AnAddedExifVersionIsNoEarlierThanTheTagsItCarries)
+{
+    ASSERT_TRUE(HaveExiftool());
+    const struct
+    {
+        const char* name;
+        uint16_t tag, type;
+        std::string value;
+        const char* written;
+    } cases[] = {
+        {"time offset", 0x9010, 2, std::string("+02:00", 7), "0231"},
+        {"lens model", 0xa434, 2, std::string("Zoom 1", 7), "0230"},
+        {"composite image", 0xa460, 3, std::string("\2\0", 2), "0232"},
+        {"tags of the writer's own version", 0x9003, 2, std::string("2009:03:07 14:05:09", 20),
+         "0221"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TiffBytes block;
+        block.Header().U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, 26).U32(0);
+        const uint32_t count = c.type == 3 ? 1 : uint32_t(c.value.size());
+        if (c.value.size() <= 4)
+            block.U16(1).InlineEntry(c.tag, c.type, count, {c.value.begin(), c.value.end()}).U32(0);
+        else
+            block.U16(1).Entry(c.tag, c.type, count, 44).U32(0).Text(c.value);
+        JpegSpec spec;
+        spec.markers = {{0xE1, std::string("Exif\0\0", 6) +
+                                   std::string(block.Bytes().begin(), block.Bytes().end())}};
+        const std::string path = Put("pic.jpg", EncodeJpeg(spec));
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        EXPECT_EQ(RunExiftool("-s -s -s -ExifVersion '" + path + "'"),
+                  std::string(c.written) + "\n");
+    }
+}
+
 // A camera block that leaves room before another maker's note, as some cameras do, so
 // that the note lies far behind the directories: "Exif\0\0" and the block.
 std::string ExifWithForeignNoteAt(uint32_t noteAt)
@@ -713,6 +751,14 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
     std::string badExif = good; // IFD0 reads, its Exif IFD lies far behind the segment
     badExif.replace(badExif.find(std::string("\x69\x87\x04\x00\x01\x00\x00\x00", 8)) + 8, 4,
                     "\x7F\x7F\x7F\x7F");
+    // Two stray bytes behind the XMP segment that follows the EXIF segment.
+    JpegSpec withXmp;
+    withXmp.markers = {{0xE1, ExifSegment({})}, {0xE1, XmpSegment()}};
+    std::string stray = EncodeJpeg(withXmp);
+    size_t strayAt = 2;
+    for (int segment = 0; segment < 2; ++segment)
+        strayAt += 2 + (uint8_t(stray[strayAt + 2]) << 8 | uint8_t(stray[strayAt + 3]));
+    stray.insert(strayAt, std::string("\0\0", 2));
     struct Case
     {
         const char* name;
@@ -749,6 +795,9 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
          XP_E_IMAGE_FAILED,
          " is not written: the new EXIF segment would outgrow 64 KiB around the maker note, "
          "which has to keep its place\n"},
+        {"stray bytes behind a segment", stray, 0644, XP_E_IMAGE_DATA,
+         " is not written: 2 stray bytes follow its APP1 segment (marker FFE1) at byte " +
+             std::to_string(strayAt) + ", where the next marker should begin\n"},
         {"tags that cannot be read whole", badExif, 0644, XP_E_IMAGE_DATA,
          " cannot be read whole, so it is not written: IFD0/Exif: the IFD lies beyond the "
          "block's end\n",

@@ -588,6 +588,139 @@ TEST_F(JpegWriteTest, WhatANoteReachesBehindThePictureMovesWithItsOffsetCorrecte
     }
 }
 
+// Notes that point at a preview behind the picture in other ways than a directory's
+// neighbouring start and length: at fixed places of a note that is no directory, its
+// offset counted from the file's first byte ("STMN"), or at the maker's own tags, the
+// preview's first byte 0x00 in place of 0xFF (Make "Minolta").
+enum class PreviewWay
+{
+    FixedPlaces,
+    MakersTags,
+};
+
+struct PreviewBehind
+{
+    std::string jpeg;
+    std::string preview;
+    size_t pointerAt = 0; // file position of the note's offset to the preview
+    int64_t base = 0;     // file position the offset counts from
+};
+
+PreviewBehind PictureWithPreviewBehind(PreviewWay way, bool big)
+{
+    PreviewBehind result;
+    JpegSpec small;
+    small.width = 32;
+    small.height = 24;
+    small.seed = 5;
+    std::string preview = EncodeJpeg(small);
+    const std::string make =
+        way == PreviewWay::FixedPlaces ? "Samsung Techwin" : "Minolta Co., Ltd.";
+    if (way == PreviewWay::MakersTags)
+        preview[0] = '\0';
+    const auto build = [&](uint32_t previewAt)
+    {
+        TiffBytes b(big);
+        const uint32_t makeLength = uint32_t(make.size() + 1);
+        const uint32_t exifAt = 38 + ((makeLength + 1) & ~1u);
+        const uint32_t noteAt = exifAt + 18;
+        const uint32_t tiffHeader = 12;
+        TiffBytes note(big);
+        if (way == PreviewWay::FixedPlaces)
+            note.Text("STMN0100").U32(previewAt).U32(uint32_t(preview.size())).PadTo(32);
+        else
+            note.U16(3)
+                .InlineEntry(0x0000, 7, 4, {'M', 'L', 'T', '0'})
+                .Entry(0x0088, 4, 1, previewAt - tiffHeader)
+                .Entry(0x0089, 4, 1, uint32_t(preview.size()))
+                .U32(0);
+        b.Header().U16(2).Entry(271, 2, makeLength, 38).Entry(XP_TAG_EXIF_IFD, 4, 1, exifAt).U32(0);
+        b.Text(make).U8(0).PadTo(exifAt);
+        b.U16(1)
+            .Entry(XP_TAG_MAKER_NOTE, 7, uint32_t(note.Size()), noteAt)
+            .U32(0)
+            .Raw(note.Bytes());
+        JpegSpec spec;
+        spec.markers = {
+            {0xE1, std::string("Exif\0\0", 6) + std::string(b.Bytes().begin(), b.Bytes().end())}};
+        return EncodeJpeg(spec);
+    };
+    const std::string first = build(0);
+    const uint32_t at = uint32_t((first.size() + 1) & ~size_t(1));
+    const std::string picture = build(at);
+    EXPECT_EQ(picture.size(), first.size());
+    result.jpeg = picture + std::string(at - picture.size(), '\xFF') + preview;
+    result.preview = preview;
+    const size_t noteAt = 12 + 38 + ((make.size() + 2) & ~size_t(1)) + 18;
+    result.pointerAt = way == PreviewWay::FixedPlaces ? noteAt + 8 : noteAt + 2 + 12 + 8;
+    result.base = way == PreviewWay::FixedPlaces ? 0 : 12;
+    return result;
+}
+
+// The preview the note's offset leads to in `file`.
+std::string PreviewThroughTheNote(const std::string& file, const PreviewBehind& source, bool big)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(file.data()) + source.pointerAt;
+    const uint32_t offset = big ? uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]
+                                : uint32_t(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+    const size_t at = size_t(source.base) + offset;
+    return at < file.size() ? file.substr(at, source.preview.size()) : std::string();
+}
+
+TEST_F(JpegWriteTest, APreviewBehindThePictureIsRepointedHoweverTheNoteGivesIt)
+{
+    ASSERT_TRUE(HaveExiftool());
+    for (const PreviewWay way : {PreviewWay::FixedPlaces, PreviewWay::MakersTags})
+    {
+        for (const bool big : {false, true})
+        {
+            SCOPED_TRACE(
+                std::string(way == PreviewWay::FixedPlaces ? "fixed places" : "maker's tags") +
+                (big ? ", big-endian" : ", little-endian"));
+            const PreviewBehind source = PictureWithPreviewBehind(way, big);
+            const std::string path = Put("pic.jpg", source.jpeg);
+            const std::string tags = MakerNoteTagsWithoutOffsets(path);
+            const std::string warnings = Warnings(path);
+            ASSERT_EQ(PreviewThroughTheNote(source.jpeg, source, big), source.preview);
+            ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+            const std::string written = ReadBytes(path);
+            EXPECT_GT(written.size(), source.jpeg.size());
+            EXPECT_EQ(PreviewThroughTheNote(written, source, big), source.preview);
+            EXPECT_EQ(MakerNoteTagsWithoutOffsets(path), tags);
+            EXPECT_EQ(Warnings(path), warnings);
+        }
+    }
+}
+
+// A trailer some programs append behind the picture ("AXS!" big-endian, "AXS*"
+// little-endian) whose offsets count from the file's first byte: when the picture grows
+// it moves, and its offsets move with it, so readers find its entries where they are.
+TEST_F(JpegWriteTest, AnAppendedTrailerWithOffsetsFromTheFilesStartIsRepointed)
+{
+    ASSERT_TRUE(HaveExiftool());
+    JpegSpec spec;
+    spec.markers = {{0xE1, ExifSegment({})}};
+    const std::string picture = EncodeJpeg(spec);
+    for (const bool big : {true, false})
+    {
+        SCOPED_TRACE(big ? "AXS!" : "AXS*");
+        const std::string tag = big ? "AXS!" : "AXS*";
+        const std::string text = "a caption behind the picture";
+        const uint32_t start = uint32_t(picture.size());
+        TiffBytes t(big);
+        t.Text(tag).U16(1).U16(1).U32(0);                               // header, one entry
+        t.Text("TEXT").U32(uint32_t(text.size())).U32(start + 12 + 12); // the entry
+        t.Text(text).Text(tag).U32(start).U32(0);                       // its text, the footer
+        const std::string path =
+            Put("pic.jpg", picture + std::string(t.Bytes().begin(), t.Bytes().end()));
+        ASSERT_EQ(RunExiftool("-s -s -s -AFCP:Text '" + path + "'"), text + "\n");
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        EXPECT_GT(ReadBytes(path).size(), picture.size() + t.Size());
+        EXPECT_EQ(RunExiftool("-s -s -s -AFCP:Text '" + path + "'"), text + "\n");
+        EXPECT_EQ(Warnings(path), "");
+    }
+}
+
 // A block a reader takes only as far as it goes: an old GPS IFD whose entry has an
 // unknown type (the write puts a new GPS IFD in its place), an IFD after IFD1 that cannot
 // be read (the write drops every IFD after IFD1), a thumbnail declared a few bytes longer

@@ -692,6 +692,39 @@ TEST_F(JpegWriteTest, APreviewBehindThePictureIsRepointedHoweverTheNoteGivesIt)
     }
 }
 
+// A segment nearly full: another maker's note, the thumbnail, and the note's preview
+// behind the thumbnail, which keeps them all in place with the note. The thumbnail stays
+// where it is, pointed at as before, instead of taking a second place the segment has no
+// room for.
+TEST_F(JpegWriteTest, AThumbnailAmongTheBytesANoteKeepsStaysInPlace)
+{
+    ASSERT_TRUE(HaveExiftool());
+    const std::string thumbnail = ThumbnailJpeg();
+    const uint32_t thumbAt = 122, previewAt = uint32_t(thumbAt + thumbnail.size() + 2) & ~1u;
+    const uint32_t previewLength = 64000 - previewAt;
+    TiffBytes b;
+    b.Header().U16(2).Entry(271, 2, 6, 38).Entry(XP_TAG_EXIF_IFD, 4, 1, 44).U32(92);
+    b.Text(std::string("Canon", 6));
+    b.U16(1).Entry(XP_TAG_MAKER_NOTE, 7, 30, 62).U32(0);
+    b.U16(2).Entry(0x0201, 4, 1, previewAt).Entry(0x0202, 4, 1, previewLength).U32(0);
+    b.U16(2).Entry(513, 4, 1, thumbAt).Entry(514, 4, 1, uint32_t(thumbnail.size())).U32(0);
+    b.Text(thumbnail).PadTo(previewAt);
+    b.Text(std::string("\xFF\xD8", 2) + std::string(previewLength - 4, 'p') + "\xFF\xD9");
+    JpegSpec spec;
+    spec.markers = {
+        {0xE1, std::string("Exif\0\0", 6) + std::string(b.Bytes().begin(), b.Bytes().end())}};
+    const std::string path = Put("pic.jpg", EncodeJpeg(spec));
+    const std::string tags = MakerNoteTagsWithoutOffsets(path);
+    ASSERT_EQ(RunExiftool("-b -ThumbnailImage '" + path + "'"), thumbnail);
+    ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+    EXPECT_EQ(RunExiftool("-b -ThumbnailImage '" + path + "'"), thumbnail);
+    EXPECT_EQ(MakerNoteTagsWithoutOffsets(path), tags);
+    const std::string written = ReadBytes(path);
+    EXPECT_EQ(written.substr(12 + previewAt, previewLength),
+              std::string(b.Bytes().begin() + previewAt, b.Bytes().end()));
+    EXPECT_NEAR(ExiftoolNumber(path, "GPSLatitude"), 35 + 39 / 60.0 + 29.16 / 3600, 1e-6);
+}
+
 // A trailer some programs append behind the picture ("AXS!" big-endian, "AXS*"
 // little-endian) whose offsets count from the file's first byte: when the picture grows
 // it moves, and its offsets move with it, so readers find its entries where they are.

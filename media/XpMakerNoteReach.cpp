@@ -264,10 +264,12 @@ private:
         if (at < tableEnd - 4 && at + int64_t(e.size) > from)
             return false;
         // The values of a note's first directory lie in the block it was read from; only a
-        // picture (a preview the camera put behind the main one) lies beyond. Bytes of a
-        // note that is no directory, read as one, point anywhere: into the picture's other
-        // segments or its scan, or with counts no value of a segment has.
-        if (depth == 0 && ((limit_ > 0 && at + int64_t(e.size) > limit_ && !PictureAt(at, true)) ||
+        // picture (a preview the camera put behind the main one) or a block holding a
+        // directory lies beyond. Bytes of a note that is no directory, read as one, point
+        // anywhere: into the picture's other segments or its scan, or with counts no value
+        // of a segment has.
+        if (depth == 0 && ((limit_ > 0 && at + int64_t(e.size) > limit_ && !PictureAt(at, true) &&
+                            !EntryTableAt(at, e.size)) ||
                            (e.count & kImplausibleCount) != 0))
             return false;
         if (depth == 0)
@@ -350,6 +352,25 @@ private:
             !PictureAt(at, named))
             return false;
         found->push_back({{uint64_t(at), length.field}, field, base_ - tiffHeader_});
+        return true;
+    }
+
+    // Whether the `size` bytes at `at` begin with a directory's entry table: a count a
+    // maker writes, and entries of known types, all inside those bytes.
+    bool EntryTableAt(int64_t at, uint64_t size) const
+    {
+        uint8_t countBytes[2];
+        if (size < kSmallestIfd || XpTiffIo::ReadAt(file_, at, countBytes, 2) != XP_S_OK)
+            return false;
+        const uint32_t n = XpTiffIo::Get16(countBytes, bigEndian_);
+        if (n == 0 || n > kMaxNoteEntries || 2 + 12 * uint64_t(n) > size)
+            return false;
+        std::vector<uint8_t> table(12 * n);
+        if (XpTiffIo::ReadAt(file_, at + 2, table.data(), table.size()) != XP_S_OK)
+            return false;
+        for (uint32_t i = 0; i < n; ++i)
+            if (XpTiffTagDataBase::TypeSizeOf(Decode(&table[12 * i]).type) == 0)
+                return false;
         return true;
     }
 

@@ -692,6 +692,55 @@ TEST_F(JpegWriteTest, APreviewBehindThePictureIsRepointedHoweverTheNoteGivesIt)
     }
 }
 
+// A note whose block of bytes lies behind the picture and counts the offsets inside it
+// from its own first byte: when the picture grows the block moves, the note's offset to
+// it is corrected, and the block's own offsets, which moved with it, stay as they are.
+TEST_F(JpegWriteTest, ABlockBehindThePictureKeepsTheOffsetsCountedFromItself)
+{
+    for (const bool big : {false, true})
+    {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        TiffBytes block(big);
+        block.U16(1).Entry(0x0001, 2, 8, 18).U32(0).Text(std::string("SERIAL1", 8));
+        const auto build = [&](uint32_t blockAt)
+        {
+            TiffBytes b(big);
+            b.Header().U16(2).Entry(271, 2, 22, 38).Entry(XP_TAG_EXIF_IFD, 4, 1, 60).U32(0);
+            b.Text(std::string("EASTMAN KODAK COMPANY", 22));
+            b.U16(1).Entry(XP_TAG_MAKER_NOTE, 7, 30, 78).U32(0);
+            b.U16(2).InlineEntry(0x0001, 7, 4, {'0', '1', '0', '0'});
+            b.Entry(0xfc05, 7, uint32_t(block.Size()), blockAt - 12).U32(0);
+            JpegSpec spec;
+            spec.markers = {{0xE1, std::string("Exif\0\0", 6) +
+                                       std::string(b.Bytes().begin(), b.Bytes().end())}};
+            return EncodeJpeg(spec);
+        };
+        const std::string first = build(0);
+        const uint32_t at = uint32_t((first.size() + 1) & ~size_t(1));
+        const std::string picture = build(at);
+        const std::string path =
+            Put("pic.jpg", picture + std::string(at - picture.size(), '\xFF') +
+                               std::string(block.Bytes().begin(), block.Bytes().end()));
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        // Through the note's offset (in its second entry's field) to the block, and through
+        // the block's offset to its text.
+        const std::string written = ReadBytes(path);
+        const auto get32 = [&](size_t p)
+        {
+            const auto* q = reinterpret_cast<const uint8_t*>(written.data()) + p;
+            return big ? uint32_t(q[0]) << 24 | q[1] << 16 | q[2] << 8 | q[3]
+                       : uint32_t(q[3]) << 24 | q[2] << 16 | q[1] << 8 | q[0];
+        };
+        const size_t blockAt = 12 + size_t(get32(12 + 78 + 2 + 12 + 8));
+        ASSERT_GT(blockAt, size_t(at));
+        ASSERT_LE(blockAt + block.Size(), written.size());
+        EXPECT_EQ(written.substr(blockAt, block.Size()),
+                  std::string(block.Bytes().begin(), block.Bytes().end()));
+    }
+}
+
 // A segment nearly full: another maker's note, the thumbnail, and the note's preview
 // behind the thumbnail, which keeps them all in place with the note. The thumbnail stays
 // where it is, pointed at as before, instead of taking a second place the segment has no

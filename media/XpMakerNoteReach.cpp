@@ -63,8 +63,22 @@ const MakerPreviewTags kMakerPreviewTags[] = {
     {"RICOH IMAGING", {{0x0004, 0x0003}}},
 };
 
-std::vector<std::pair<uint16_t, uint16_t>> PreviewTagsOf(std::string_view make)
+// Notes whose signature names the maker's layout, whatever the Make says (other makers'
+// cameras built on the same one).
+const MakerPreviewTags kSignaturePreviewTags[] = {
+    {"AOC", {{0x0004, 0x0003}}},     // "AOC\0"
+    {"PENTAX ", {{0x0004, 0x0003}}}, // "PENTAX \0"
+};
+
+std::vector<std::pair<uint16_t, uint16_t>> PreviewTagsOf(std::string_view make, const uint8_t* head,
+                                                         size_t length)
 {
+    for (const MakerPreviewTags& m : kSignaturePreviewTags)
+    {
+        const size_t n = std::strlen(m.make);
+        if (length > n && std::memcmp(head, m.make, n) == 0 && head[n] == 0)
+            return m.tags;
+    }
     for (const MakerPreviewTags& m : kMakerPreviewTags)
     {
         const std::string_view prefix(m.make);
@@ -551,12 +565,12 @@ XpNoteWalk XpMakerNoteReach::Walk(XpAbstractFile& file, int64_t tiffHeader, bool
     none.declared = {noteOffset, noteLength};
     none.bigEndian = bigEndian;
     none.limit = limit;
-    none.previewTags = PreviewTagsOf(make);
     const int64_t noteStart = tiffHeader + int64_t(noteOffset);
     const size_t probe = std::min<size_t>(noteLength, kSignatureReach + 8);
     std::vector<uint8_t> head(probe);
     if (probe < kSmallestIfd || XpTiffIo::ReadAt(file, noteStart, head.data(), probe) != XP_S_OK)
         return none;
+    none.previewTags = PreviewTagsOf(make, head.data(), probe);
     // A note that is no directory is never read as one.
     if (IsFixedPreviewNote(head.data(), probe))
     {

@@ -193,6 +193,15 @@ uint32_t PreviewStartBeforeTheModelId(TiffBytes& b)
     return 42;
 }
 
+// The same behind the signature of that maker's layout, in another maker's camera.
+uint32_t PreviewStartBeforeTheModelIdBehindASignature(TiffBytes& b)
+{
+    b.Text(std::string("AOC\0MM", 6)).U16(3).Entry(0x0003, 4, 1, 6);
+    b.Entry(0x0004, 4, 1, kNoteAt + 48).Entry(0x0005, 4, 1, 8);
+    b.U32(0).Text(std::string("\xFF\xD8\xFF\xD9\0\0", 6));
+    return 48;
+}
+
 // A note that is no directory: "STMN" and three digits, then the preview's offset (from
 // the file's first byte) and length at fixed places.
 uint32_t FixedPlacePreview(TiffBytes& b)
@@ -310,6 +319,12 @@ TEST(XpMakerNoteReach, FindsWhatTheNoteReaches)
          true,
          0,
          "PENTAX Corporation"},
+        {"preview start followed by the model id, behind the layout's signature",
+         PreviewStartBeforeTheModelIdBehindASignature,
+         {{kNoteAt, 48}, {kNoteAt + 6, 42}, {kNoteAt + 48, 6}},
+         true,
+         0,
+         "SAMSUNG TECHWIN"},
         {"preview at fixed places of a note that is no directory",
          FixedPlacePreview,
          {{kNoteAt, 40}, {kNoteAt + 40, 4}}},

@@ -3,9 +3,11 @@
 // A developer's check, not a benchmark: writes a GPS position into copies of real camera
 // pictures through the program's own GPS writer and compares, before and after, what
 // exiftool reads of each maker note (unknown tags too), the preview picture read through
-// the note's pointer, and exiftool's warnings. Prints one line per picture and a count
-// per make: written clean, refused (with the reason the writer gave on the diagnostic
-// output) and damaged (with what changed).
+// the note's pointer, the decoded pixels (ImageMagick's signature of them) and
+// exiftool's warnings. Prints one line per picture and a count per make: written clean,
+// refused (with the reason the writer gave on the diagnostic output) and damaged (with
+// what changed). With MAKERNOTE_CHECK_KEEP naming a folder, each written copy is kept
+// there under the picture's name, for a closer look.
 //
 //   makernote_check FILE-OR-FOLDER...
 //
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -124,9 +127,12 @@ bool IsPointerTag(const std::string& line)
     return false;
 }
 
+// As exiftool prints them, and as plain numbers: the printed form cuts long lists short.
 std::vector<std::string> MakerNoteLines(const std::string& path)
 {
     std::vector<std::string> lines = Lines(Exiftool("-a -G1 -s -u -MakerNotes:all", path));
+    for (const std::string& line : Lines(Exiftool("-n -a -G1 -s -u -MakerNotes:all", path)))
+        lines.push_back("(as numbers) " + line);
     std::erase_if(lines, IsPointerTag);
     return lines;
 }
@@ -203,6 +209,7 @@ Verdict Check(const std::string& original, const std::string& work)
     const std::vector<std::string> notesBefore = MakerNoteLines(copy);
     const std::string previewBefore = Exiftool("-b -PreviewImage", copy);
     const std::set<std::string> warningsBefore = Warnings(copy);
+    const std::string pixelsBefore = Run("identify -format '%#' " + Quote(copy));
 
     XpGPSInfo gps;
     gps.GPSVersionID.Set(2, 3, 0, 0);
@@ -215,6 +222,9 @@ Verdict Check(const std::string& original, const std::string& work)
     CapturedDiagnostics diagnostics(work + "/stderr.txt");
     const XpError error = jpeg.WriteGPSInfo(XpFileSys::FromNative(copy.c_str()), gps, true);
     const std::string said = diagnostics.Text();
+    if (const char* keep = std::getenv("MAKERNOTE_CHECK_KEEP"); keep != nullptr && error == XP_S_OK)
+        bench::WriteFile(std::string(keep) + "/" + original.substr(original.rfind('/') + 1),
+                         ReadAll(copy));
     if (error != XP_S_OK)
     {
         char code[16];
@@ -225,6 +235,8 @@ Verdict Check(const std::string& original, const std::string& work)
         return {"damaged", "maker note " + lost};
     if (Exiftool("-b -PreviewImage", copy) != previewBefore)
         return {"damaged", "the preview read through the note differs"};
+    if (pixelsBefore.empty() || Run("identify -format '%#' " + Quote(copy)) != pixelsBefore)
+        return {"damaged", "the decoded pixels differ"};
     for (const std::string& warning : Warnings(copy))
         if (warningsBefore.count(warning) == 0)
             return {"damaged", "new warning" + warning};

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "foundation/XpCommitGate.h"
 #include "foundation/XpFileOperation.h"
@@ -571,11 +573,14 @@ struct Thumbnail
 {
     uint32_t offset = 0;
     uint32_t length = 0;
+    bool inPlace = false; // among the bytes another maker's note keeps where they were
 };
 
 // Re-points IFD1 at a thumbnail right behind the TIFF data, or drops IFD1 when the
-// source has no thumbnail. Returns the TIFF data's expected size (0 when the tree cannot
-// be written).
+// source has no thumbnail. A thumbnail among the bytes another maker's note keeps in
+// place (cameras put it between the note and the note's preview) stays there, pointed at
+// as before, and takes no second place in the segment. Returns the TIFF data's expected
+// size (0 when the tree cannot be written).
 uint64_t PrepareThumbnail(XpTiffTagManager& tree, Thumbnail* thumb)
 {
     XpTiffTagIFD* ifd1 = tree.GetIFD(1);
@@ -599,10 +604,13 @@ uint64_t PrepareThumbnail(XpTiffTagManager& tree, Thumbnail* thumb)
         ifd1->SetLong(kTagThumbnailLength, thumb->length);
         ifd1->SetLong(kTagThumbnailOffset, 0);
     }
+    const XpByteRange held = tree.GetForeignNoteHeld();
+    thumb->inPlace = ifd1 != nullptr && held.length > 0 && thumb->offset >= held.offset &&
+                     uint64_t(thumb->offset) + thumb->length <= held.End();
     // The offset is a value inside IFD1: setting it changes no size.
     const uint64_t size = tree.GetStoreSize();
     if (ifd1 != nullptr)
-        ifd1->SetLong(kTagThumbnailOffset, uint32_t(size));
+        ifd1->SetLong(kTagThumbnailOffset, thumb->inPlace ? thumb->offset : uint32_t(size));
     return size;
 }
 
@@ -662,7 +670,7 @@ XpError AssembleSegment(XpAbstractFile& source, XpTiffTagManager& tree, int64_t 
         return error;
     if (tree.Store(*segment) != expectedTiffSize)
         return XP_E_IMAGE_DATA;
-    if (thumb.length == 0)
+    if (thumb.length == 0 || thumb.inPlace)
         return XP_S_OK;
     int64_t segmentEnd = 0;
     if ((error = ExifSegmentEnd(source, tiffHeader, &segmentEnd)) != XP_S_OK)
@@ -714,6 +722,50 @@ XpError VerifyWritten(XpAbstractFile& source, XpAbstractFile& target)
     return target.Seek(0, XP_SEEK_END);
 }
 
+// What keeps the segments in front of the picture's frame from being read one after the
+// other: bytes where the next marker should begin, or a length that cannot be. Empty when
+// they read (or the file ends among them: then the EXIF segment was cut short).
+std::string SegmentFault(XpAbstractFile& file)
+{
+    const auto hex = [](unsigned value)
+    {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X", value);
+        return std::string(text);
+    };
+    int64_t at = 2;
+    std::string after = "the start-of-image marker";
+    for (;;)
+    {
+        uint8_t marker[4];
+        if (XpTiffIo::ReadAt(file, at, marker, 2) != XP_S_OK)
+            return {};
+        if (marker[0] != 0xFF)
+        {
+            // Count the stray bytes up to the next 0xFF, as far as a segment reaches.
+            int64_t stray = 0;
+            uint8_t byte = marker[0];
+            while (byte != 0xFF && stray < 0xFFFF &&
+                   XpTiffIo::ReadAt(file, at + stray, &byte, 1) == XP_S_OK && byte != 0xFF)
+                ++stray;
+            return std::to_string(stray) + " stray byte" + (stray == 1 ? "" : "s") + " follow " +
+                   after + " at byte " + std::to_string(at) +
+                   ", where the next marker should begin";
+        }
+        if (marker[1] < 0xE0 || marker[1] > 0xEF)
+            return {};
+        if (XpTiffIo::ReadAt(file, at + 2, marker + 2, 2) != XP_S_OK)
+            return {};
+        const unsigned length = unsigned(marker[2]) << 8 | marker[3];
+        if (length < 2)
+            return "its APP" + std::to_string(marker[1] - 0xE0) + " segment at byte " +
+                   std::to_string(at) + " gives the impossible length " + std::to_string(length);
+        after = "its APP" + std::to_string(marker[1] - 0xE0) + " segment (marker FF" +
+                hex(marker[1]) + ")";
+        at += 2 + int64_t(length);
+    }
+}
+
 // The GPS write found no tag tree it can read. A JPEG (no EXIF, cut inside its EXIF
 // segment, a broken IFD0) has no tags to put a position beside: XP_E_IMAGE_ITEM_MISSING. A file
 // that does not even start like a JPEG is not one: XP_E_IMAGE_DATA.
@@ -729,6 +781,11 @@ XpError GpsWriteWithoutTree(XpAbstractFile& source)
     if (got < 2 || soi[0] != 0xFF || soi[1] != 0xD8)
     {
         XpReportWriteRefusal(source.GetPath(), "it does not begin as a JPEG file");
+        return XP_E_IMAGE_DATA;
+    }
+    if (const std::string fault = SegmentFault(source); !fault.empty())
+    {
+        XpReportWriteRefusal(source.GetPath(), fault);
         return XP_E_IMAGE_DATA;
     }
     XpReportWriteRefusal(source.GetPath(),

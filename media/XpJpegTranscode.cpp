@@ -13,6 +13,7 @@
 
 #include "foundation/XpAbstractFile.h"
 #include "foundation/XpMemoryFile.h"
+#include "media/XpAfcpTrailer.h"
 #include "media/XpJpegCoefficientCheck.h"
 #include "media/XpJpegLibrary.h"
 #include "media/XpJpegTranscodeBudget.h"
@@ -896,23 +897,27 @@ XpError PlaceTrailer(XpAbstractFile& source, XpAbstractFile& target, const XpTif
 
 // Corrects, in the target, every offset of another maker's note that leads to a value
 // that moved with the trailer by `shift`. The offset itself lies in the EXIF segment,
-// where the note kept its place, or in the trailer, where it moved too.
+// where the note kept its place, or in the trailer, where it moved too. It changes by as
+// far as the value moved away from the place it counts from: that place moved with the
+// EXIF segment, with the trailer (a block there counting from its own start), or not at
+// all (the file's first byte).
 XpError RepointForeignNote(XpAbstractFile& source, XpAbstractFile& target,
                            const XpTiffTagManager* tree, int64_t sourceTiffHeader, int64_t shift)
 {
     if (tree == nullptr || tree->GetForeignNoteTrailerValues().empty())
         return XP_S_OK;
     const int64_t targetHeader = TiffHeaderOfTarget(target);
-    const int64_t delta = shift - (targetHeader - sourceTiffHeader);
-    if (delta == 0)
-        return XP_S_OK;
     const bool big = tree->GetForeignNoteWalk().bigEndian;
     const int64_t blockLength = int64_t(tree->GetForeignNoteBlockLength());
     const int64_t end = target.Tell();
     std::set<int64_t> corrected; // an offset that leads to two readings moves once
     for (const XpNoteValue& value : tree->GetForeignNoteTrailerValues())
     {
-        if (value.pointerAt < 0 || !corrected.insert(value.pointerAt).second)
+        const int64_t baseMoved = value.base >= blockLength ? shift
+                                  : value.base >= 0         ? targetHeader - sourceTiffHeader
+                                                            : 0;
+        const int64_t delta = shift - baseMoved;
+        if (delta == 0 || value.pointerAt < 0 || !corrected.insert(value.pointerAt).second)
             continue;
         const int64_t at = value.pointerAt < blockLength
                                ? targetHeader + value.pointerAt
@@ -994,17 +999,46 @@ XpError VerifyForeignNote(XpAbstractFile& source, XpAbstractFile& target,
     return target.Seek(end, XP_SEEK_BEGIN);
 }
 
-// A file that claims a later EXIF version than the one this writer marks (and may hold
-// tags of that version) must not be made to contradict itself.
-bool HasLaterExifVersion(const XpTiffTagIFD& exif)
+constexpr char kOwnExifVersion[] = "0221";
+
+// The EXIF version the Exif IFD's tags need: this writer's own, or the later one that
+// first named a tag the picture carries.
+std::string ExifVersionOfTags(const XpTiffTagIFD& exif)
+{
+    struct Since
+    {
+        uint16_t first, last;
+        const char* version;
+    };
+    static const Since kSince[] = {
+        {0xa460, 0xa462, "0232"}, // composite image
+        {0x9010, 0x9012, "0231"}, // time offsets
+        {0x9400, 0x9405, "0231"}, // shooting conditions
+        {0x8830, 0x8835, "0230"}, // sensitivity
+        {0xa430, 0xa435, "0230"}, // owner, body and lens
+        {0xa500, 0xa500, "0230"}, // gamma
+    };
+    std::string version = kOwnExifVersion;
+    for (size_t i = 0; i < exif.GetEntryCount(); ++i)
+    {
+        const uint16_t tag = exif.GetEntry(i)->GetTag();
+        for (const Since& s : kSince)
+            if (tag >= s.first && tag <= s.last && version < s.version)
+                version = s.version;
+    }
+    return version;
+}
+
+// The version the file claims, when it is one (four digits), else empty.
+std::string ClaimedExifVersion(const XpTiffTagIFD& exif)
 {
     const XpTiffTagDataBase* version = exif.FindTag(kTagExifVersion, false);
-    if (version == nullptr || version->GetDataSize() < 4)
-        return false;
+    if (version == nullptr || version->GetDataSize() < 4 || version->GetBytes() == nullptr)
+        return {};
     const uint8_t* digits = version->GetBytes();
     if (!std::all_of(digits, digits + 4, [](uint8_t c) { return c >= '0' && c <= '9'; }))
-        return false;
-    return std::memcmp(digits, "0221", 4) > 0;
+        return {};
+    return std::string(digits, digits + 4);
 }
 
 } // namespace
@@ -1108,8 +1142,11 @@ XpTiffTagIFD* XpJpegPrepareExifForWrite(XpTiffTagManager& tree)
             std::memcpy(date->GetBytes() + 6, now.GetString(), 20);
     }
     ifd0->SetAscii(kTagDateTime, now.GetString());
-    if (XpTiffTagIFD* exif = tree.GetExifIFD(); exif != nullptr && !HasLaterExifVersion(*exif))
-        exif->SetUndefined(kTagExifVersion, "0221", 4);
+    // A version this writer's own or later stays as the file claims it; a missing or
+    // earlier one becomes this writer's, or the later one the file's tags need.
+    if (XpTiffTagIFD* exif = tree.GetExifIFD();
+        exif != nullptr && ClaimedExifVersion(*exif) < kOwnExifVersion)
+        exif->SetUndefined(kTagExifVersion, ExifVersionOfTags(*exif).c_str(), 4);
     XpTiffTagIFD* ifd1 = tree.GetIFD(1);
     if (ifd1 != nullptr && ifd1->FindTag(kTagDateTime, false) != nullptr)
         ifd1->SetAscii(kTagDateTime, now.GetString());
@@ -1161,6 +1198,8 @@ XpError XpJpegTranscode(XpAbstractFile& source, XpAbstractFile& target, std::str
     if ((error = CopyRange(source, r.sourceEnd, trailer, target)) != XP_S_OK)
         return error;
     if ((error = RepointForeignNote(source, target, tree, sourceTiffHeader, shift)) != XP_S_OK)
+        return error;
+    if ((error = XpAfcpRepoint(source, target, r.sourceEnd, shift)) != XP_S_OK)
         return error;
     const bool hasPrimary = r.hasMpIndex && r.mpIndex.HasPrimary();
     if (hasPrimary && (error = RepointMpIndex(source, target, r, shift, sourceSize)) != XP_S_OK)

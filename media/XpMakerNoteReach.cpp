@@ -1,6 +1,8 @@
 #include "media/XpMakerNoteReach.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -34,9 +36,77 @@ constexpr uint32_t kMaxSegmentEntries = (65535 - 2 - 4) / 12;
 // declared bytes, where cameras put one; anywhere else a few bytes say nothing.
 constexpr int64_t kEmptyIfdReach = 256;
 // Some cameras write their preview's first byte as 0x02 in place of the 0xFF of its
-// start-of-image marker; readers take it as one.
+// start-of-image marker; readers take it as one. Others write 0x00 there: taken only at
+// the maker's own preview tags, where nothing else is looked for.
 constexpr uint8_t kPreviewFirstBytes[] = {0xFF, 0x02};
+constexpr uint8_t kNamedPreviewFirstBytes[] = {0xFF, 0x02, 0x00};
 constexpr uint32_t kSmallestPicture = 4; // its start and end markers
+// The most entries a maker's directory holds, and counts no value of its own reaches;
+// either says the bytes are no directory.
+constexpr uint32_t kMaxNoteEntries = 255;
+constexpr uint32_t kImplausibleCount = 0xFF000000;
+
+// Where makers keep a preview's start and length in their notes' directories, by the
+// first letters of the picture's Make.
+struct MakerPreviewTags
+{
+    const char* make;
+    std::vector<std::pair<uint16_t, uint16_t>> tags; // start, length
+};
+const MakerPreviewTags kMakerPreviewTags[] = {
+    {"MINOLTA", {{0x0088, 0x0089}}},
+    {"KONICA MINOLTA", {{0x0088, 0x0089}}},
+    {"OLYMPUS", {{0x0088, 0x0089}, {0x0102, 0x0103}}},
+    {"OM DIGITAL", {{0x0088, 0x0089}, {0x0102, 0x0103}}},
+    {"PENTAX", {{0x0004, 0x0003}}},
+    {"ASAHI", {{0x0004, 0x0003}}},
+    {"RICOH IMAGING", {{0x0004, 0x0003}}},
+};
+
+// Notes whose signature names the maker's layout, whatever the Make says (other makers'
+// cameras built on the same one).
+const MakerPreviewTags kSignaturePreviewTags[] = {
+    {"AOC", {{0x0004, 0x0003}}},     // "AOC\0"
+    {"PENTAX ", {{0x0004, 0x0003}}}, // "PENTAX \0"
+};
+
+std::vector<std::pair<uint16_t, uint16_t>> PreviewTagsOf(std::string_view make, const uint8_t* head,
+                                                         size_t length)
+{
+    for (const MakerPreviewTags& m : kSignaturePreviewTags)
+    {
+        const size_t n = std::strlen(m.make);
+        if (length > n && std::memcmp(head, m.make, n) == 0 && head[n] == 0)
+            return m.tags;
+    }
+    for (const MakerPreviewTags& m : kMakerPreviewTags)
+    {
+        const std::string_view prefix(m.make);
+        if (make.size() >= prefix.size() &&
+            std::equal(prefix.begin(), prefix.end(), make.begin(),
+                       [](char a, char b)
+                       { return a == std::toupper(static_cast<unsigned char>(b)); }))
+            return m.tags;
+    }
+    return {};
+}
+
+// A note that is no directory: "STMN" and three digits, then the preview's offset (from
+// the file's first byte) and length as 32-bit numbers at bytes 8 and 12.
+constexpr size_t kFixedPreviewHead = 16;
+bool IsFixedPreviewNote(const uint8_t* head, size_t length)
+{
+    return length >= kFixedPreviewHead && std::memcmp(head, "STMN", 4) == 0 &&
+           std::all_of(head + 4, head + 7, [](uint8_t c) { return c >= '0' && c <= '9'; });
+}
+
+bool StartsAsPicture(const uint8_t soi[2], bool named)
+{
+    const uint8_t* first =
+        named ? std::begin(kNamedPreviewFirstBytes) : std::begin(kPreviewFirstBytes);
+    const uint8_t* last = named ? std::end(kNamedPreviewFirstBytes) : std::end(kPreviewFirstBytes);
+    return soi[1] == 0xD8 && std::find(first, last, soi[0]) != last;
+}
 
 // Values that start at the directory's end, or in place of a next-directory offset the
 // maker left out, or after a few bytes of padding.
@@ -51,18 +121,21 @@ class NoteWalker
 {
 public:
     NoteWalker(XpAbstractFile& file, int64_t tiffHeader, int64_t base, bool bigEndian,
-               int64_t noteStart, int64_t noteEnd, int64_t limit, int& noteTries)
-        : file_(file), fileSize_(XpTiffIo::Size(file)), blockStart_(tiffHeader + kTiffHeaderSize),
-          base_(base), bigEndian_(bigEndian), noteStart_(noteStart), noteEnd_(noteEnd),
-          limit_(limit), noteTries_(noteTries)
+               int64_t noteStart, int64_t noteEnd, int64_t limit,
+               const std::vector<std::pair<uint16_t, uint16_t>>& previewTags, int& noteTries)
+        : file_(file), fileSize_(XpTiffIo::Size(file)), tiffHeader_(tiffHeader),
+          blockStart_(tiffHeader + kTiffHeaderSize), base_(base), bigEndian_(bigEndian),
+          noteStart_(noteStart), noteEnd_(noteEnd), limit_(limit), previewTags_(previewTags),
+          noteTries_(noteTries)
     {
     }
 
     // The directory at `at` (reached through the offset at `pointerAt`, -1 for the note's
-    // first) and all it reaches; false when the bytes there do not read as a directory of
-    // this note counted this way.
-    bool Directory(int64_t at, int depth, int64_t pointerAt, std::vector<XpNoteValue>* out,
-                   bool badCountAllowed = true)
+    // first, which counts from `pointerBase`) and all it reaches; false when the bytes
+    // there do not read as a directory of this note counted this way.
+    // `markAt`: where the byte-order mark in front of the directory lies, -1 for none.
+    bool Directory(int64_t at, int depth, int64_t pointerAt, int64_t pointerBase,
+                   std::vector<XpNoteValue>* out, bool badCountAllowed = true, int64_t markAt = -1)
     {
         if (depth > kMaxDepth || ifdCount_ >= kMaxIfds || ++tries_ > kMaxTries ||
             ++noteTries_ > kMaxTriesPerNote || visited_.count(at) != 0 || at < noteStart_)
@@ -70,17 +143,43 @@ public:
         uint8_t countBytes[2];
         if (XpTiffIo::ReadAt(file_, at, countBytes, 2) != XP_S_OK)
             return false;
+        // Some makers put a byte-order mark ("II" or "MM") in front of a sub-directory,
+        // whose numbers are then in that order and whose offsets count from the mark (or,
+        // failing that, as the note's); no directory holds that many entries.
+        if (depth > 0 && markAt < 0 && countBytes[0] == countBytes[1] &&
+            (countBytes[0] == 'I' || countBytes[0] == 'M'))
+        {
+            const bool order = bigEndian_;
+            const int64_t noteBase = base_;
+            bigEndian_ = countBytes[0] == 'M';
+            bool read = false;
+            for (const int64_t base : {at, noteBase})
+            {
+                base_ = base;
+                if (!read)
+                    read =
+                        Directory(at + 2, depth, pointerAt, pointerBase, out, badCountAllowed, at);
+            }
+            bigEndian_ = order;
+            base_ = noteBase;
+            if (read)
+                return true;
+        }
         const uint32_t n = XpTiffIo::Get16(countBytes, bigEndian_);
         if (n == 0 || (n > kMaxSegmentEntries && badCountAllowed))
-            return depth > 0 && DirectoryAtNoteEnd(at, n, pointerAt, out);
+            return depth > 0 && DirectoryAtNoteEnd(at, n, pointerAt, pointerBase, out);
         const int64_t tableEnd = at + 2 + 12 * int64_t(n) + 4;
-        // The note's own directory lies within its declared bytes; what it reaches may not.
-        if (n > kMaxEntries || (depth == 0 && tableEnd > noteEnd_))
+        // The note's own directory lies within its declared bytes and holds no more
+        // entries than makers write; what it reaches may lie elsewhere.
+        if (n > kMaxEntries || (depth == 0 && (tableEnd > noteEnd_ || n > kMaxNoteEntries)))
             return false;
         std::vector<uint8_t> table(12 * n + 4);
         if (XpTiffIo::ReadAt(file_, at + 2, table.data(), table.size()) != XP_S_OK)
             return false;
-        std::vector<XpNoteValue> found = {{{uint64_t(at), 2 + table.size()}, pointerAt}};
+        const int64_t from = markAt >= 0 ? markAt : at;
+        std::vector<XpNoteValue> found = {{{uint64_t(from), uint64_t(at - from) + 2 + table.size()},
+                                           pointerAt,
+                                           pointerBase - tiffHeader_}};
         for (uint32_t i = 0; i < n; ++i)
         {
             if (!Value(&table[12 * i], at + 2 + 12 * int64_t(i) + 8, at, tableEnd, depth, &found))
@@ -88,20 +187,24 @@ public:
         }
         visited_.insert(at);
         ++ifdCount_;
+        // The maker's own preview tags first: their entries pair with nothing else.
+        std::vector<bool> named = FollowNamedPreviews(table.data(), n, at, &found);
         bool pairedBefore = false;
         for (uint32_t i = 0; i < n; ++i)
         {
             const uint8_t* entry = &table[12 * i];
             const int64_t field = at + 2 + 12 * int64_t(i) + 8;
-            const bool pairedAfter = i + 1 < n && IsPair(entry, entry + 12);
-            FollowDirectory(at, entry, field, depth, !pairedBefore && !pairedAfter, &found);
+            const bool pairedAfter =
+                i + 1 < n && !named[i] && !named[i + 1] && IsPair(entry, entry + 12);
+            FollowDirectory(at, entry, field, depth, !pairedBefore && !pairedAfter && !named[i],
+                            &found);
             if (pairedAfter)
                 FollowPreview(entry, entry + 12, field, &found);
             pairedBefore = pairedAfter;
         }
         const uint32_t next = XpTiffIo::Get32(&table[12 * n], bigEndian_);
         if (next != 0)
-            Directory(base_ + next, depth + 1, tableEnd - 4, &found);
+            Directory(base_ + next, depth + 1, tableEnd - 4, base_, &found);
         out->insert(out->end(), found.begin(), found.end());
         return true;
     }
@@ -139,7 +242,7 @@ private:
     // directory offset at bytes whose count no EXIF segment can hold (readers call it a bad
     // directory). Either reads the same only where those bytes stay: the empty
     // directory's six, or the count's two.
-    bool DirectoryAtNoteEnd(int64_t at, uint32_t n, int64_t pointerAt,
+    bool DirectoryAtNoteEnd(int64_t at, uint32_t n, int64_t pointerAt, int64_t pointerBase,
                             std::vector<XpNoteValue>* out)
     {
         const uint64_t length = n == 0 ? kEmptyIfd : 2;
@@ -151,7 +254,7 @@ private:
         if (n == 0 && std::any_of(bytes, bytes + kEmptyIfd, [](uint8_t b) { return b != 0; }))
             return false;
         visited_.insert(at);
-        out->push_back({{uint64_t(at), length}, pointerAt});
+        out->push_back({{uint64_t(at), length}, pointerAt, pointerBase - tiffHeader_});
         return true;
     }
 
@@ -174,9 +277,18 @@ private:
         const int64_t from = depth == 0 ? noteStart_ : table;
         if (at < tableEnd - 4 && at + int64_t(e.size) > from)
             return false;
+        // The values of a note's first directory lie in the block it was read from; only a
+        // picture (a preview the camera put behind the main one) or a block holding a
+        // directory lies beyond. Bytes of a note that is no directory, read as one, point
+        // anywhere: into the picture's other segments or its scan, or with counts no value
+        // of a segment has.
+        if (depth == 0 && ((limit_ > 0 && at + int64_t(e.size) > limit_ && !PictureAt(at, true) &&
+                            !EntryTableAt(at, e.size)) ||
+                           (e.count & kImplausibleCount) != 0))
+            return false;
         if (depth == 0)
             firstValueGap_ = std::min(firstValueGap_.value_or(INT64_MAX), at - tableEnd);
-        found->push_back({{uint64_t(at), e.size}, field});
+        found->push_back({{uint64_t(at), e.size}, field, base_ - tiffHeader_});
         return true;
     }
 
@@ -191,7 +303,7 @@ private:
             return;
         if ((e.type == kTypeLong || e.type == kTypeIfd) && e.count == 1)
         {
-            Directory(at, depth + 1, field, found, badCountAllowed);
+            Directory(at, depth + 1, field, base_, found, badCountAllowed);
         }
         else if (e.type == kTypeUndefined && e.size >= kSmallestIfd)
         {
@@ -200,7 +312,7 @@ private:
             const int64_t noteBase = base_;
             if (!ValuesRightBehind(at, noteBase) && ValuesRightBehind(at, at))
                 base_ = at;
-            Directory(at, depth + 1, field, found, badCountAllowed);
+            Directory(at, depth + 1, field, noteBase, found, badCountAllowed);
             base_ = noteBase;
         }
     }
@@ -246,29 +358,80 @@ private:
     }
 
     bool Preview(const uint8_t* startEntry, const uint8_t* lengthEntry, int64_t field,
-                 std::vector<XpNoteValue>* found)
+                 std::vector<XpNoteValue>* found, bool named = false)
     {
         const Entry start = Decode(startEntry), length = Decode(lengthEntry);
         const int64_t at = base_ + int64_t(start.field);
-        uint8_t soi[2];
         if (length.field < kSmallestPicture || !InNoteReach(at, length.field) ||
-            XpTiffIo::ReadAt(file_, at, soi, 2) != XP_S_OK ||
-            std::find(std::begin(kPreviewFirstBytes), std::end(kPreviewFirstBytes), soi[0]) ==
-                std::end(kPreviewFirstBytes) ||
-            soi[1] != 0xD8)
+            !PictureAt(at, named))
             return false;
-        found->push_back({{uint64_t(at), length.field}, field});
+        found->push_back({{uint64_t(at), length.field}, field, base_ - tiffHeader_});
         return true;
+    }
+
+    // Whether the `size` bytes at `at` begin with a directory's entry table: a count a
+    // maker writes, and entries of known types, all inside those bytes.
+    bool EntryTableAt(int64_t at, uint64_t size) const
+    {
+        uint8_t countBytes[2];
+        if (size < kSmallestIfd || XpTiffIo::ReadAt(file_, at, countBytes, 2) != XP_S_OK)
+            return false;
+        const uint32_t n = XpTiffIo::Get16(countBytes, bigEndian_);
+        if (n == 0 || n > kMaxNoteEntries || 2 + 12 * uint64_t(n) > size)
+            return false;
+        std::vector<uint8_t> table(12 * n);
+        if (XpTiffIo::ReadAt(file_, at + 2, table.data(), table.size()) != XP_S_OK)
+            return false;
+        for (uint32_t i = 0; i < n; ++i)
+            if (XpTiffTagDataBase::TypeSizeOf(Decode(&table[12 * i]).type) == 0)
+                return false;
+        return true;
+    }
+
+    bool PictureAt(int64_t at, bool named) const
+    {
+        uint8_t soi[2];
+        return XpTiffIo::ReadAt(file_, at, soi, 2) == XP_S_OK && StartsAsPicture(soi, named);
+    }
+
+    // The previews at the maker's own start and length tags (single LONG entries, wherever
+    // they sit in the directory); which entries they took.
+    std::vector<bool> FollowNamedPreviews(const uint8_t* table, uint32_t n, int64_t at,
+                                          std::vector<XpNoteValue>* found)
+    {
+        std::vector<bool> named(n, false);
+        for (const auto& [startTag, lengthTag] : previewTags_)
+        {
+            std::optional<uint32_t> start, length;
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const Entry e = Decode(&table[12 * i]);
+                if (e.type != kTypeLong || e.count != 1)
+                    continue;
+                if (e.tag == startTag)
+                    start = i;
+                else if (e.tag == lengthTag)
+                    length = i;
+            }
+            if (!start || !length)
+                continue;
+            named[*start] = named[*length] = true;
+            Preview(&table[12 * *start], &table[12 * *length], at + 2 + 12 * int64_t(*start) + 8,
+                    found, true);
+        }
+        return named;
     }
 
     XpAbstractFile& file_;
     const int64_t fileSize_;
+    const int64_t tiffHeader_;
     const int64_t blockStart_;
-    int64_t base_; // the note's, or a block's whose offsets count from its own start
-    const bool bigEndian_;
+    int64_t base_;   // the note's, or a block's whose offsets count from its own start
+    bool bigEndian_; // of the directory being read
     const int64_t noteStart_;
     const int64_t noteEnd_;
     const int64_t limit_; // file position; 0: none
+    const std::vector<std::pair<uint16_t, uint16_t>>& previewTags_;
     std::set<int64_t> visited_;
     std::optional<int64_t> firstValueGap_;
     int ifdCount_ = 0;
@@ -312,9 +475,10 @@ bool Read(XpAbstractFile& file, int64_t tiffHeader, int& noteTries, Reading* r)
     const int64_t directory = tiffHeader + int64_t(walk->directory);
     NoteWalker walker(file, tiffHeader, tiffHeader + walk->base, walk->bigEndian, noteStart,
                       noteStart + int64_t(walk->declared.length),
-                      walk->limit > 0 ? tiffHeader + int64_t(walk->limit) : 0, noteTries);
+                      walk->limit > 0 ? tiffHeader + int64_t(walk->limit) : 0, walk->previewTags,
+                      noteTries);
     std::vector<XpNoteValue> found;
-    if (!walker.Directory(directory, 0, -1, &found))
+    if (!walker.Directory(directory, 0, -1, tiffHeader + walk->base, &found))
         return false;
     uint8_t count[2] = {};
     XpTiffIo::ReadAt(file, directory, count, 2);
@@ -337,7 +501,36 @@ bool Read(XpAbstractFile& file, int64_t tiffHeader, int& noteTries, Reading* r)
     for (const XpNoteValue& v : found)
         if (!insideAnother(v))
             walk->values.push_back({{v.range.offset - uint64_t(tiffHeader), v.range.length},
-                                    v.pointerAt < 0 ? -1 : v.pointerAt - tiffHeader});
+                                    v.pointerAt < 0 ? -1 : v.pointerAt - tiffHeader,
+                                    v.base});
+    return true;
+}
+
+// A note laid out as a fixed-place preview offset and length: its one value is that
+// preview, when the note gives one that lies in the file and reads as a picture.
+bool ReadFixedPreview(XpAbstractFile& file, int64_t tiffHeader, XpNoteWalk* walk)
+{
+    walk->values.clear();
+    const int64_t noteStart = tiffHeader + int64_t(walk->declared.offset);
+    uint8_t head[kFixedPreviewHead];
+    if (walk->declared.length < kFixedPreviewHead ||
+        XpTiffIo::ReadAt(file, noteStart, head, sizeof head) != XP_S_OK ||
+        !IsFixedPreviewNote(head, sizeof head))
+        return false;
+    const uint32_t start = XpTiffIo::Get32(head + 8, walk->bigEndian);
+    const uint32_t length = XpTiffIo::Get32(head + 12, walk->bigEndian);
+    const int64_t fileSize = XpTiffIo::Size(file);
+    uint8_t soi[2];
+    // The preview lies behind the TIFF header, never over the note.
+    if (length < kSmallestPicture || int64_t(start) < tiffHeader + kTiffHeaderSize ||
+        fileSize < 0 || int64_t(start) + int64_t(length) > fileSize ||
+        (int64_t(start) < noteStart + int64_t(walk->declared.length) &&
+         int64_t(start) + int64_t(length) > noteStart) ||
+        XpTiffIo::ReadAt(file, start, soi, 2) != XP_S_OK || !StartsAsPicture(soi, true))
+        return false;
+    walk->values.push_back({{uint64_t(int64_t(start) - tiffHeader), length},
+                            int64_t(walk->declared.offset) + 8,
+                            -tiffHeader});
     return true;
 }
 
@@ -365,7 +558,8 @@ std::vector<XpByteRange> XpNoteWalk::Ranges() const
 }
 
 XpNoteWalk XpMakerNoteReach::Walk(XpAbstractFile& file, int64_t tiffHeader, bool bigEndian,
-                                  uint32_t noteOffset, uint32_t noteLength, uint64_t limit)
+                                  uint32_t noteOffset, uint32_t noteLength, uint64_t limit,
+                                  std::string_view make)
 {
     XpNoteWalk none;
     none.declared = {noteOffset, noteLength};
@@ -376,6 +570,15 @@ XpNoteWalk XpMakerNoteReach::Walk(XpAbstractFile& file, int64_t tiffHeader, bool
     std::vector<uint8_t> head(probe);
     if (probe < kSmallestIfd || XpTiffIo::ReadAt(file, noteStart, head.data(), probe) != XP_S_OK)
         return none;
+    none.previewTags = PreviewTagsOf(make, head.data(), probe);
+    // A note that is no directory is never read as one.
+    if (IsFixedPreviewNote(head.data(), probe))
+    {
+        XpNoteWalk fixed = none;
+        fixed.layout = XpNoteLayout::FixedPreview;
+        ReadFixedPreview(file, tiffHeader, &fixed);
+        return fixed;
+    }
     size_t own = 0;
     bool ownBigEndian = false;
     if (FindOwnHeader(head.data(), probe, &own, &ownBigEndian))
@@ -416,6 +619,12 @@ XpNoteWalk XpMakerNoteReach::Rewalk(XpAbstractFile& file, int64_t tiffHeader,
 {
     Reading r{source};
     r.walk.values.clear();
+    if (source.layout == XpNoteLayout::FixedPreview)
+    {
+        if (source.Walked())
+            ReadFixedPreview(file, tiffHeader, &r.walk);
+        return r.walk;
+    }
     int noteTries = 0;
     if (source.Walked() && !Read(file, tiffHeader, noteTries, &r))
         r.walk.values.clear();

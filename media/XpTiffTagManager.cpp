@@ -22,6 +22,7 @@ namespace
 constexpr uint16_t kTagMakerPreview = 8193;
 constexpr uint16_t kTagMakerDate = 12288;
 constexpr uint16_t kTagMakerVariant = 4096;
+constexpr uint16_t kTagMake = 271;
 constexpr uint16_t kTagDateTime = 306;
 constexpr uint16_t kTagColorSpace = 40961;
 constexpr uint16_t kTagIccProfile = 34675;
@@ -814,8 +815,10 @@ XpError XpTiffTagManager::HoldForeignNoteExtent(XpAbstractFile& file, int64_t ti
     const uint64_t declaredEnd = start + note->GetDataSize();
     // Walked only for a write, which knows where the block ends: what is only guessed to
     // be the note's right behind it must lie inside.
+    const XpTiffTagIFD* ifd0 = GetIFD(0);
+    const XpStringA make = ifd0 ? TExifTag::FindAscii(*ifd0, kTagMake, false) : XpStringA();
     foreignNoteWalk = XpMakerNoteReach::Walk(file, tiffHeader, bigEndian, foreignMakerNoteOffset,
-                                             note->GetDataSize(), blockLength);
+                                             note->GetDataSize(), blockLength, make.GetString());
     uint64_t end = declaredEnd;
     std::vector<XpByteRange> before;
     for (const XpNoteValue& value : foreignNoteWalk.values)

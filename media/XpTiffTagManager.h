@@ -106,6 +106,12 @@ public:
     XpError HoldForeignNoteExtent(XpAbstractFile& file, int64_t tiffHeader, uint64_t blockLength,
                                   std::string* why = nullptr);
     std::vector<XpByteRange> GetForeignNoteTrailer() const;
+    // The bytes from the note's start that Store keeps in place with it (empty when it
+    // keeps the declared bytes only); whatever else lies among them stays there too.
+    XpByteRange GetForeignNoteHeld() const
+    {
+        return {foreignMakerNoteOffset, foreignNoteExtent.size()};
+    }
     // The values behind the block with the offsets that lead to them.
     const std::vector<XpNoteValue>& GetForeignNoteTrailerValues() const
     {

@@ -313,6 +313,44 @@ TEST_F(JpegWriteTest, ExifVersionIsRaisedButNeverLowered)
     }
 }
 
+// A file without ExifVersion gets the version its tags were first named in, never an
+// earlier one that would make readers call them out of place.
+TEST_F(JpegWriteTest, AnAddedExifVersionIsNoEarlierThanTheTagsItCarries)
+{
+    ASSERT_TRUE(HaveExiftool());
+    const struct
+    {
+        const char* name;
+        uint16_t tag, type;
+        std::string value;
+        const char* written;
+    } cases[] = {
+        {"time offset", 0x9010, 2, std::string("+02:00", 7), "0231"},
+        {"lens model", 0xa434, 2, std::string("Zoom 1", 7), "0230"},
+        {"composite image", 0xa460, 3, std::string("\2\0", 2), "0232"},
+        {"tags of the writer's own version", 0x9003, 2, std::string("2009:03:07 14:05:09", 20),
+         "0221"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TiffBytes block;
+        block.Header().U16(1).Entry(XP_TAG_EXIF_IFD, 4, 1, 26).U32(0);
+        const uint32_t count = c.type == 3 ? 1 : uint32_t(c.value.size());
+        if (c.value.size() <= 4)
+            block.U16(1).InlineEntry(c.tag, c.type, count, {c.value.begin(), c.value.end()}).U32(0);
+        else
+            block.U16(1).Entry(c.tag, c.type, count, 44).U32(0).Text(c.value);
+        JpegSpec spec;
+        spec.markers = {{0xE1, std::string("Exif\0\0", 6) +
+                                   std::string(block.Bytes().begin(), block.Bytes().end())}};
+        const std::string path = Put("pic.jpg", EncodeJpeg(spec));
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        EXPECT_EQ(RunExiftool("-s -s -s -ExifVersion '" + path + "'"),
+                  std::string(c.written) + "\n");
+    }
+}
+
 // A camera block that leaves room before another maker's note, as some cameras do, so
 // that the note lies far behind the directories: "Exif\0\0" and the block.
 std::string ExifWithForeignNoteAt(uint32_t noteAt)
@@ -550,6 +588,221 @@ TEST_F(JpegWriteTest, WhatANoteReachesBehindThePictureMovesWithItsOffsetCorrecte
     }
 }
 
+// Notes that point at a preview behind the picture in other ways than a directory's
+// neighbouring start and length: at fixed places of a note that is no directory, its
+// offset counted from the file's first byte ("STMN"), or at the maker's own tags, the
+// preview's first byte 0x00 in place of 0xFF (Make "Minolta").
+enum class PreviewWay
+{
+    FixedPlaces,
+    MakersTags,
+};
+
+struct PreviewBehind
+{
+    std::string jpeg;
+    std::string preview;
+    size_t pointerAt = 0; // file position of the note's offset to the preview
+    int64_t base = 0;     // file position the offset counts from
+};
+
+PreviewBehind PictureWithPreviewBehind(PreviewWay way, bool big)
+{
+    PreviewBehind result;
+    JpegSpec small;
+    small.width = 32;
+    small.height = 24;
+    small.seed = 5;
+    std::string preview = EncodeJpeg(small);
+    const std::string make =
+        way == PreviewWay::FixedPlaces ? "Samsung Techwin" : "Minolta Co., Ltd.";
+    if (way == PreviewWay::MakersTags)
+        preview[0] = '\0';
+    const auto build = [&](uint32_t previewAt)
+    {
+        TiffBytes b(big);
+        const uint32_t makeLength = uint32_t(make.size() + 1);
+        const uint32_t exifAt = 38 + ((makeLength + 1) & ~1u);
+        const uint32_t noteAt = exifAt + 18;
+        const uint32_t tiffHeader = 12;
+        TiffBytes note(big);
+        if (way == PreviewWay::FixedPlaces)
+            note.Text("STMN0100").U32(previewAt).U32(uint32_t(preview.size())).PadTo(32);
+        else
+            note.U16(3)
+                .InlineEntry(0x0000, 7, 4, {'M', 'L', 'T', '0'})
+                .Entry(0x0088, 4, 1, previewAt - tiffHeader)
+                .Entry(0x0089, 4, 1, uint32_t(preview.size()))
+                .U32(0);
+        b.Header().U16(2).Entry(271, 2, makeLength, 38).Entry(XP_TAG_EXIF_IFD, 4, 1, exifAt).U32(0);
+        b.Text(make).U8(0).PadTo(exifAt);
+        b.U16(1)
+            .Entry(XP_TAG_MAKER_NOTE, 7, uint32_t(note.Size()), noteAt)
+            .U32(0)
+            .Raw(note.Bytes());
+        JpegSpec spec;
+        spec.markers = {
+            {0xE1, std::string("Exif\0\0", 6) + std::string(b.Bytes().begin(), b.Bytes().end())}};
+        return EncodeJpeg(spec);
+    };
+    const std::string first = build(0);
+    const uint32_t at = uint32_t((first.size() + 1) & ~size_t(1));
+    const std::string picture = build(at);
+    EXPECT_EQ(picture.size(), first.size());
+    result.jpeg = picture + std::string(at - picture.size(), '\xFF') + preview;
+    result.preview = preview;
+    const size_t noteAt = 12 + 38 + ((make.size() + 2) & ~size_t(1)) + 18;
+    result.pointerAt = way == PreviewWay::FixedPlaces ? noteAt + 8 : noteAt + 2 + 12 + 8;
+    result.base = way == PreviewWay::FixedPlaces ? 0 : 12;
+    return result;
+}
+
+// The preview the note's offset leads to in `file`.
+std::string PreviewThroughTheNote(const std::string& file, const PreviewBehind& source, bool big)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(file.data()) + source.pointerAt;
+    const uint32_t offset = big ? uint32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]
+                                : uint32_t(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+    const size_t at = size_t(source.base) + offset;
+    return at < file.size() ? file.substr(at, source.preview.size()) : std::string();
+}
+
+TEST_F(JpegWriteTest, APreviewBehindThePictureIsRepointedHoweverTheNoteGivesIt)
+{
+    ASSERT_TRUE(HaveExiftool());
+    for (const PreviewWay way : {PreviewWay::FixedPlaces, PreviewWay::MakersTags})
+    {
+        for (const bool big : {false, true})
+        {
+            SCOPED_TRACE(
+                std::string(way == PreviewWay::FixedPlaces ? "fixed places" : "maker's tags") +
+                (big ? ", big-endian" : ", little-endian"));
+            const PreviewBehind source = PictureWithPreviewBehind(way, big);
+            const std::string path = Put("pic.jpg", source.jpeg);
+            const std::string tags = MakerNoteTagsWithoutOffsets(path);
+            const std::string warnings = Warnings(path);
+            ASSERT_EQ(PreviewThroughTheNote(source.jpeg, source, big), source.preview);
+            ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+            const std::string written = ReadBytes(path);
+            EXPECT_GT(written.size(), source.jpeg.size());
+            EXPECT_EQ(PreviewThroughTheNote(written, source, big), source.preview);
+            EXPECT_EQ(MakerNoteTagsWithoutOffsets(path), tags);
+            EXPECT_EQ(Warnings(path), warnings);
+        }
+    }
+}
+
+// A note whose block of bytes lies behind the picture and counts the offsets inside it
+// from its own first byte: when the picture grows the block moves, the note's offset to
+// it is corrected, and the block's own offsets, which moved with it, stay as they are.
+TEST_F(JpegWriteTest, ABlockBehindThePictureKeepsTheOffsetsCountedFromItself)
+{
+    for (const bool big : {false, true})
+    {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        TiffBytes block(big);
+        block.U16(1).Entry(0x0001, 2, 8, 18).U32(0).Text(std::string("SERIAL1", 8));
+        const auto build = [&](uint32_t blockAt)
+        {
+            TiffBytes b(big);
+            b.Header().U16(2).Entry(271, 2, 22, 38).Entry(XP_TAG_EXIF_IFD, 4, 1, 60).U32(0);
+            b.Text(std::string("EASTMAN KODAK COMPANY", 22));
+            b.U16(1).Entry(XP_TAG_MAKER_NOTE, 7, 30, 78).U32(0);
+            b.U16(2).InlineEntry(0x0001, 7, 4, {'0', '1', '0', '0'});
+            b.Entry(0xfc05, 7, uint32_t(block.Size()), blockAt - 12).U32(0);
+            JpegSpec spec;
+            spec.markers = {{0xE1, std::string("Exif\0\0", 6) +
+                                       std::string(b.Bytes().begin(), b.Bytes().end())}};
+            return EncodeJpeg(spec);
+        };
+        const std::string first = build(0);
+        const uint32_t at = uint32_t((first.size() + 1) & ~size_t(1));
+        const std::string picture = build(at);
+        const std::string path =
+            Put("pic.jpg", picture + std::string(at - picture.size(), '\xFF') +
+                               std::string(block.Bytes().begin(), block.Bytes().end()));
+        testing::internal::CaptureStderr();
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        // Through the note's offset (in its second entry's field) to the block, and through
+        // the block's offset to its text.
+        const std::string written = ReadBytes(path);
+        const auto get32 = [&](size_t p)
+        {
+            const auto* q = reinterpret_cast<const uint8_t*>(written.data()) + p;
+            return big ? uint32_t(q[0]) << 24 | q[1] << 16 | q[2] << 8 | q[3]
+                       : uint32_t(q[3]) << 24 | q[2] << 16 | q[1] << 8 | q[0];
+        };
+        const size_t blockAt = 12 + size_t(get32(12 + 78 + 2 + 12 + 8));
+        ASSERT_GT(blockAt, size_t(at));
+        ASSERT_LE(blockAt + block.Size(), written.size());
+        EXPECT_EQ(written.substr(blockAt, block.Size()),
+                  std::string(block.Bytes().begin(), block.Bytes().end()));
+    }
+}
+
+// A segment nearly full: another maker's note, the thumbnail, and the note's preview
+// behind the thumbnail, which keeps them all in place with the note. The thumbnail stays
+// where it is, pointed at as before, instead of taking a second place the segment has no
+// room for.
+TEST_F(JpegWriteTest, AThumbnailAmongTheBytesANoteKeepsStaysInPlace)
+{
+    ASSERT_TRUE(HaveExiftool());
+    const std::string thumbnail = ThumbnailJpeg();
+    const uint32_t thumbAt = 122, previewAt = uint32_t(thumbAt + thumbnail.size() + 2) & ~1u;
+    const uint32_t previewLength = 64000 - previewAt;
+    TiffBytes b;
+    b.Header().U16(2).Entry(271, 2, 6, 38).Entry(XP_TAG_EXIF_IFD, 4, 1, 44).U32(92);
+    b.Text(std::string("Canon", 6));
+    b.U16(1).Entry(XP_TAG_MAKER_NOTE, 7, 30, 62).U32(0);
+    b.U16(2).Entry(0x0201, 4, 1, previewAt).Entry(0x0202, 4, 1, previewLength).U32(0);
+    b.U16(2).Entry(513, 4, 1, thumbAt).Entry(514, 4, 1, uint32_t(thumbnail.size())).U32(0);
+    b.Text(thumbnail).PadTo(previewAt);
+    b.Text(std::string("\xFF\xD8", 2) + std::string(previewLength - 4, 'p') + "\xFF\xD9");
+    JpegSpec spec;
+    spec.markers = {
+        {0xE1, std::string("Exif\0\0", 6) + std::string(b.Bytes().begin(), b.Bytes().end())}};
+    const std::string path = Put("pic.jpg", EncodeJpeg(spec));
+    const std::string tags = MakerNoteTagsWithoutOffsets(path);
+    ASSERT_EQ(RunExiftool("-b -ThumbnailImage '" + path + "'"), thumbnail);
+    ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+    EXPECT_EQ(RunExiftool("-b -ThumbnailImage '" + path + "'"), thumbnail);
+    EXPECT_EQ(MakerNoteTagsWithoutOffsets(path), tags);
+    const std::string written = ReadBytes(path);
+    EXPECT_EQ(written.substr(12 + previewAt, previewLength),
+              std::string(b.Bytes().begin() + previewAt, b.Bytes().end()));
+    EXPECT_NEAR(ExiftoolNumber(path, "GPSLatitude"), 35 + 39 / 60.0 + 29.16 / 3600, 1e-6);
+}
+
+// A trailer some programs append behind the picture ("AXS!" big-endian, "AXS*"
+// little-endian) whose offsets count from the file's first byte: when the picture grows
+// it moves, and its offsets move with it, so readers find its entries where they are.
+TEST_F(JpegWriteTest, AnAppendedTrailerWithOffsetsFromTheFilesStartIsRepointed)
+{
+    ASSERT_TRUE(HaveExiftool());
+    JpegSpec spec;
+    spec.markers = {{0xE1, ExifSegment({})}};
+    const std::string picture = EncodeJpeg(spec);
+    for (const bool big : {true, false})
+    {
+        SCOPED_TRACE(big ? "AXS!" : "AXS*");
+        const std::string tag = big ? "AXS!" : "AXS*";
+        const std::string text = "a caption behind the picture";
+        const uint32_t start = uint32_t(picture.size());
+        TiffBytes t(big);
+        t.Text(tag).U16(1).U16(1).U32(0);                               // header, one entry
+        t.Text("TEXT").U32(uint32_t(text.size())).U32(start + 12 + 12); // the entry
+        t.Text(text).Text(tag).U32(start).U32(0);                       // its text, the footer
+        const std::string path =
+            Put("pic.jpg", picture + std::string(t.Bytes().begin(), t.Bytes().end()));
+        ASSERT_EQ(RunExiftool("-s -s -s -AFCP:Text '" + path + "'"), text + "\n");
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        EXPECT_GT(ReadBytes(path).size(), picture.size() + t.Size());
+        EXPECT_EQ(RunExiftool("-s -s -s -AFCP:Text '" + path + "'"), text + "\n");
+        EXPECT_EQ(Warnings(path), "");
+    }
+}
+
 // A block a reader takes only as far as it goes: an old GPS IFD whose entry has an
 // unknown type (the write puts a new GPS IFD in its place), an IFD after IFD1 that cannot
 // be read (the write drops every IFD after IFD1), a thumbnail declared a few bytes longer
@@ -713,6 +966,14 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
     std::string badExif = good; // IFD0 reads, its Exif IFD lies far behind the segment
     badExif.replace(badExif.find(std::string("\x69\x87\x04\x00\x01\x00\x00\x00", 8)) + 8, 4,
                     "\x7F\x7F\x7F\x7F");
+    // Two stray bytes behind the XMP segment that follows the EXIF segment.
+    JpegSpec withXmp;
+    withXmp.markers = {{0xE1, ExifSegment({})}, {0xE1, XmpSegment()}};
+    std::string stray = EncodeJpeg(withXmp);
+    size_t strayAt = 2;
+    for (int segment = 0; segment < 2; ++segment)
+        strayAt += 2 + (uint8_t(stray[strayAt + 2]) << 8 | uint8_t(stray[strayAt + 3]));
+    stray.insert(strayAt, std::string("\0\0", 2));
     struct Case
     {
         const char* name;
@@ -749,6 +1010,9 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
          XP_E_IMAGE_FAILED,
          " is not written: the new EXIF segment would outgrow 64 KiB around the maker note, "
          "which has to keep its place\n"},
+        {"stray bytes behind a segment", stray, 0644, XP_E_IMAGE_DATA,
+         " is not written: 2 stray bytes follow its APP1 segment (marker FFE1) at byte " +
+             std::to_string(strayAt) + ", where the next marker should begin\n"},
         {"tags that cannot be read whole", badExif, 0644, XP_E_IMAGE_DATA,
          " cannot be read whole, so it is not written: IFD0/Exif: the IFD lies beyond the "
          "block's end\n",

@@ -20,6 +20,7 @@ struct ReachCase
     std::vector<XpByteRange> expected;
     bool bigEndian = false; // of the block
     uint64_t limit = 0;     // where the block the note was read from ends
+    const char* make = "";  // the picture's Make
 };
 
 // A directory of one LONG entry pointing at a sub-directory behind the count, whose ASCII
@@ -174,6 +175,71 @@ uint32_t PreviewPairs(TiffBytes& b)
     return 54;
 }
 
+// A preview at the maker's own start and length tags whose first byte is 0x00 in place
+// of the 0xFF of its start-of-image marker, as some cameras write it.
+uint32_t PreviewBeginningWithZero(TiffBytes& b)
+{
+    b.U16(2).Entry(0x0088, 4, 1, kNoteAt + 30).Entry(0x0089, 4, 1, 4).U32(0);
+    b.Text(std::string("\x00\xD8\xFF\xD9", 4));
+    return 30;
+}
+
+// The maker's length (0x0003) and start (0x0004) of a preview, followed by the camera's
+// model id (0x0005), a number that is no length though it neighbours the start.
+uint32_t PreviewStartBeforeTheModelId(TiffBytes& b)
+{
+    b.U16(3).Entry(0x0003, 4, 1, 6).Entry(0x0004, 4, 1, kNoteAt + 42).Entry(0x0005, 4, 1, 8);
+    b.U32(0).Text(std::string("\xFF\xD8\xFF\xD9\0\0", 6));
+    return 42;
+}
+
+// The same behind the signature of that maker's layout, in another maker's camera.
+uint32_t PreviewStartBeforeTheModelIdBehindASignature(TiffBytes& b)
+{
+    b.Text(std::string("AOC\0MM", 6)).U16(3).Entry(0x0003, 4, 1, 6);
+    b.Entry(0x0004, 4, 1, kNoteAt + 48).Entry(0x0005, 4, 1, 8);
+    b.U32(0).Text(std::string("\xFF\xD8\xFF\xD9\0\0", 6));
+    return 48;
+}
+
+// A note that is no directory: "STMN" and three digits, then the preview's offset (from
+// the file's first byte) and length at fixed places.
+uint32_t FixedPlacePreview(TiffBytes& b)
+{
+    b.Text("STMN0100").U32(kNoteAt + 40).U32(4).PadTo(kNoteAt + 40);
+    b.Text(std::string("\xFF\xD8\xFF\xD9", 4));
+    return 40;
+}
+
+// A sub-directory behind a byte-order mark of the other order than the block's, its
+// offsets counting from the mark; its value runs past the note's declared count.
+uint32_t SubDirectoryBehindAByteOrderMark(TiffBytes& b, bool blockBigEndian)
+{
+    b.U16(1).Entry(0xfc05, 4, 1, kNoteAt + 18).U32(0);
+    TiffBytes sub(!blockBigEndian);
+    sub.Text(blockBigEndian ? "II" : "MM").U16(1).Entry(0x0047, 8, 4, 20).U32(0);
+    sub.U16(0xFFFF).U16(0xFFFE).U16(0xFFFD).U16(0xFFFE);
+    b.Raw(sub.Bytes());
+    return 18;
+}
+uint32_t LittleEndianSubDirectoryBehindAMark(TiffBytes& b)
+{
+    return SubDirectoryBehindAByteOrderMark(b, true);
+}
+uint32_t BigEndianSubDirectoryBehindAMark(TiffBytes& b)
+{
+    return SubDirectoryBehindAByteOrderMark(b, false);
+}
+
+// A note of unknown layout that is no directory, though a few of its bytes read as one
+// whose value lies beyond the block the note was read from, where the picture goes on.
+uint32_t NoDirectoryThoughItReadsAsOne(TiffBytes& b)
+{
+    b.Text("htcI").U16(1).Entry(0x0001, 7, 64, kNoteAt + 60).U32(0).PadTo(kNoteAt + 40);
+    b.PadTo(kNoteAt + 130);
+    return 40;
+}
+
 // The note's own TIFF header after a signature: its offsets count from that header.
 uint32_t OwnTiffHeader(TiffBytes& b)
 {
@@ -241,6 +307,43 @@ TEST(XpMakerNoteReach, FindsWhatTheNoteReaches)
          {{kNoteAt, 18}, {kNoteAt, 18}, {kNoteAt + 18, 18}}},
         {"preview pair", PreviewPairs, {{kNoteAt, 54}, {kNoteAt, 54}, {kNoteAt + 54, 6}}},
         {"own TIFF header", OwnTiffHeader, {{kNoteAt, 36}, {kNoteAt + 18, 18}, {kNoteAt + 36, 8}}},
+        {"preview beginning 0x00 at the maker's tags",
+         PreviewBeginningWithZero,
+         {{kNoteAt, 30}, {kNoteAt, 30}, {kNoteAt + 30, 4}},
+         false,
+         0,
+         "Minolta Co., Ltd."},
+        {"preview start followed by the model id",
+         PreviewStartBeforeTheModelId,
+         {{kNoteAt, 42}, {kNoteAt, 42}, {kNoteAt + 42, 6}},
+         true,
+         0,
+         "PENTAX Corporation"},
+        {"preview start followed by the model id, behind the layout's signature",
+         PreviewStartBeforeTheModelIdBehindASignature,
+         {{kNoteAt, 48}, {kNoteAt + 6, 42}, {kNoteAt + 48, 6}},
+         true,
+         0,
+         "SAMSUNG TECHWIN"},
+        {"preview at fixed places of a note that is no directory",
+         FixedPlacePreview,
+         {{kNoteAt, 40}, {kNoteAt + 40, 4}}},
+        {"preview at fixed places, big-endian",
+         FixedPlacePreview,
+         {{kNoteAt, 40}, {kNoteAt + 40, 4}},
+         true},
+        {"little-endian sub-directory behind a mark in a big-endian block",
+         LittleEndianSubDirectoryBehindAMark,
+         {{kNoteAt, 18}, {kNoteAt, 18}, {kNoteAt + 18, 20}, {kNoteAt + 38, 8}},
+         true},
+        {"big-endian sub-directory behind a mark in a little-endian block",
+         BigEndianSubDirectoryBehindAMark,
+         {{kNoteAt, 18}, {kNoteAt, 18}, {kNoteAt + 18, 20}, {kNoteAt + 38, 8}}},
+        {"unknown note that is no directory",
+         NoDirectoryThoughItReadsAsOne,
+         {{kNoteAt, 40}},
+         false,
+         kNoteAt + 50},
     };
     for (const ReachCase& c : cases)
     {
@@ -250,9 +353,10 @@ TEST(XpMakerNoteReach, FindsWhatTheNoteReaches)
         const uint32_t declared = c.build(b);
         b.Text("tail");
         TiffMemoryFile memory(b.Bytes());
-        EXPECT_EQ(XpMakerNoteReach::Walk(memory.file, 0, c.bigEndian, kNoteAt, declared, c.limit)
-                      .Ranges(),
-                  c.expected);
+        EXPECT_EQ(
+            XpMakerNoteReach::Walk(memory.file, 0, c.bigEndian, kNoteAt, declared, c.limit, c.make)
+                .Ranges(),
+            c.expected);
     }
 }
 
@@ -269,12 +373,55 @@ TEST(XpMakerNoteReach, NamesTheOffsetThatLeadsToEachValue)
     EXPECT_TRUE(walk.bigEndian);
     EXPECT_EQ(walk.directory, kNoteAt + 12);
     const std::vector<XpNoteValue> expected = {
-        {{kNoteAt + 12, 30}, -1},
-        {{kNoteAt + 42, 12}, kNoteAt + 12 + 2 + 8},
-        {{kNoteAt + 54, 18}, kNoteAt + 12 + 2 + 12 + 8},
-        {{kNoteAt + 72, 8}, kNoteAt + 54 + 2 + 8},
+        {{kNoteAt + 12, 30}, -1, kNoteAt},
+        {{kNoteAt + 42, 12}, kNoteAt + 12 + 2 + 8, kNoteAt},
+        {{kNoteAt + 54, 18}, kNoteAt + 12 + 2 + 12 + 8, kNoteAt},
+        {{kNoteAt + 72, 8}, kNoteAt + 54 + 2 + 8, kNoteAt},
     };
     EXPECT_EQ(walk.values, expected);
+}
+
+// A value that moves is re-pointed by as far as it moved from where its offset counts
+// from, so each value names that place too: the note's base, a block of the note that
+// counts from its own start, or the file's first byte (12 bytes before the TIFF header
+// here).
+TEST(XpMakerNoteReach, NamesWhereEachOffsetCountsFrom)
+{
+    constexpr int64_t kHeader = 12;
+    const struct
+    {
+        const char* name;
+        uint32_t (*build)(TiffBytes& b);
+        std::vector<XpNoteValue> expected;
+    } cases[] = {
+        {"a block counting from its own start",
+         BlockWithOffsetsOfItsOwn,
+         {{{kNoteAt, 18}, -1, 0},
+          {{kNoteAt + 18, 18}, kNoteAt + 10, 0},
+          {{kNoteAt + 18, 18}, kNoteAt + 10, 0},
+          {{kNoteAt + 36, 8}, kNoteAt + 28, kNoteAt + 18}}},
+        {"a preview counted from the file's first byte",
+         [](TiffBytes& b)
+         {
+             const uint32_t declared = FixedPlacePreview(b);
+             b.Patch32(kNoteAt + 8, uint32_t(kHeader + kNoteAt + 40));
+             return declared;
+         },
+         {{{kNoteAt + 40, 4}, kNoteAt + 8, -kHeader}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TiffBytes b;
+        b.Header().PadTo(kNoteAt);
+        const uint32_t declared = c.build(b);
+        b.Text("tail");
+        std::vector<uint8_t> file = b.Bytes();
+        file.insert(file.begin(), size_t(kHeader), 0xEE);
+        TiffMemoryFile memory(file);
+        EXPECT_EQ(XpMakerNoteReach::Walk(memory.file, kHeader, false, kNoteAt, declared).values,
+                  c.expected);
+    }
 }
 
 } // namespace

@@ -20,7 +20,15 @@ constexpr size_t kRandomLength = 8;
 
 std::string RandomPart()
 {
-    thread_local std::mt19937_64 engine{std::random_device{}() ^ (uint64_t(getpid()) << 32)};
+    // Seeded again in a child process, which would otherwise pick the very names its
+    // parent picks next.
+    thread_local pid_t seededFor = 0;
+    thread_local std::mt19937_64 engine;
+    if (seededFor != getpid())
+    {
+        seededFor = getpid();
+        engine.seed(std::random_device{}() ^ (uint64_t(seededFor) << 32));
+    }
     std::string part(kRandomLength, 'x');
     for (char& ch : part)
         ch = kLetters[engine() % (sizeof kLetters - 1)];

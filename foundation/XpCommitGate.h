@@ -47,10 +47,11 @@ public:
     // place among the writers to the next, so the watches of several pictures overlap
     // each other and the writing of the next ones instead of adding up.
     virtual void NamesTraded() = 0;
-    // Asked while the old picture is watched after NamesTraded; waits up to `upTo` for
-    // the save to reach this write. kFinal: it has, the old picture may go once its watch
-    // is over; kWithdrawn: the save stopped before it, the names trade back and the
-    // picture stays as it was; kOpen: neither yet.
+    // Asked while the old picture is watched after NamesTraded: without a wait while the
+    // watch runs, with one (up to `upTo`, for the save to reach this write) once it is
+    // over. kFinal: the save reached it, the old picture may go once its watch is over;
+    // kWithdrawn: the save stopped before it, the names trade back and the picture stays
+    // as it was; kOpen: neither yet.
     enum class Standing
     {
         kOpen,

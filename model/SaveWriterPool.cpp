@@ -33,6 +33,8 @@ struct SaveWriterPool::Job
     // the old picture takes its name back.
     bool reached = false;
     bool withdrawn = false;
+    // Its old picture has been watched long enough: only the walk's reach is missing.
+    bool watched = false;
     // Another write was at work beside this one at some moment.
     bool overlapped = false;
     // The picture the write replaced, closed after the job ended (only its thread uses it).
@@ -80,7 +82,7 @@ private:
 namespace
 {
 // Threads beyond the writers, for the writes whose old pictures are still watched.
-constexpr int kWatchThreads = 4;
+constexpr int kWatchThreads = 8;
 } // namespace
 
 SaveWriterPool::SaveWriterPool(int threads)
@@ -151,11 +153,16 @@ bool SaveWriterPool::WaitForRoom()
     std::unique_lock<std::mutex> lock(mutex_);
     if (threads_.empty() || jobs_.empty())
         return false;
+    const std::shared_ptr<Job> oldest = jobs_.front();
+    // An oldest write that ended, or whose old picture has been watched long enough, is
+    // reported first: it waits only for the walk.
+    const auto ready = [&oldest] { return oldest->state == Job::kEnded || oldest->watched; };
+    if (ready())
+        return false;
     if (AtWork(false) < writers_)
         return true;
     // Every writer is busy: the oldest goes through now, as the walk would let it through
     // next anyway. Room comes once its names traded, or it ends.
-    const std::shared_ptr<Job> oldest = jobs_.front();
     if (oldest->go == Job::kHeld)
         oldest->go = Job::kLetThrough;
     changed_.notify_all();
@@ -165,13 +172,12 @@ bool SaveWriterPool::WaitForRoom()
     // threads, so one let through may find none free: the walk reaches the oldest then.
     bool room = false;
     changed_.wait(lock,
-                  [this, &oldest, &room]
+                  [this, &oldest, &room, &ready]
                   {
                       room = AtWork(false) < writers_;
-                      return room || oldest->state == Job::kEnded ||
-                             (oldest->traded && !TradeUnderWay());
+                      return room || ready() || (oldest->traded && !TradeUnderWay());
                   });
-    return room && oldest->state != Job::kEnded;
+    return room && !ready();
 }
 
 bool SaveWriterPool::TradeUnderWay() const
@@ -187,6 +193,12 @@ IXpCommitGate::Standing SaveWriterPool::AwaitReached(Job* job, std::chrono::micr
 {
     using Standing = IXpCommitGate::Standing;
     std::unique_lock<std::mutex> lock(mutex_);
+    if (upTo.count() > 0 && !job->watched)
+    {
+        // The watch is over: the walk may come for it.
+        job->watched = true;
+        changed_.notify_all();
+    }
     changed_.wait_for(lock, upTo, [job] { return job->reached || job->withdrawn; });
     return job->withdrawn ? Standing::kWithdrawn
                           : (job->reached ? Standing::kFinal : Standing::kOpen);

@@ -1,16 +1,17 @@
 // bench-libs: model media foundation
 //
-// Saves that race another program's appends. Four writers (the save's default) replace
-// pictures over and over, each through the save's writer pool and commit gate, while a
-// second process opens a picture by its name, appends one numbered record, closes it, and
-// goes on to the next picture. When both are done, every file in the folder is read and
-// the records found are counted: a record in no file is an append the saves lost. A
-// record in a file beside the pictures is one kept aside (a new file another program
-// wrote into while the names were traded back).
+// Saves that race another program's appends. Four writers (the save's default) write GPS
+// positions into pictures over and over with the program's own JPEG writer, each through
+// the save's writer pool and commit gate, while a second process opens a picture by its
+// name, appends one numbered record after its end, closes it, and goes on to the next
+// picture. When both are done, every file in the folder is read and the records found are
+// counted: a record in no file is an append the saves lost. A record in a file beside the
+// pictures is one kept aside (a new file another program wrote into while the names were
+// traded back).
 //
-// The writer copies the picture whole and stamps its first bytes, so every record the
-// picture held when it was read is carried into the new file; only the replace step
-// itself can lose one.
+// The JPEG writer carries the bytes after the picture's end into the new file, up to the
+// size the picture had when the save opened it; so every record the picture held when it
+// was read is carried over, and a record appended after that must make the save step back.
 //
 //   save_append_race [appends, default 50000] [seconds, default 60] [pictures, default 8]
 //                    [longest pause between appends in microseconds, default 400]
@@ -33,18 +34,20 @@
 #include <thread>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "bench/support/BenchTools.h"
-#include "foundation/XpAbstractFile.h"
+#include "bench/support/CameraJpeg.h"
 #include "foundation/XpCommitGate.h"
 #include "foundation/XpFileSys.h"
-#include "media/XpPictureReplace.h"
+#include "media/XpGPSInfo.h"
+#include "media/XpImageIoJpeg.h"
 #include "model/SaveWriterPool.h"
 
 namespace
 {
 
 constexpr int kWriters = 4;
-constexpr size_t kPictureBytes = 512 * 1024;
 constexpr char kRecordStart[] = "<A";
 
 std::string PicturePath(const std::string& folder, int index)
@@ -54,29 +57,15 @@ std::string PicturePath(const std::string& folder, int index)
     return folder + name;
 }
 
-// The whole picture copied, its first bytes stamped with the save's number.
-XpError CopyStamped(XpAbstractFile& source, XpAbstractFile& target, unsigned save)
+// A position that changes with every save, so every save writes a new file.
+void SetPosition(XpGPSInfo& gps, unsigned save)
 {
-    std::vector<char> buffer(1 << 16);
-    bool first = true;
-    for (;;)
-    {
-        uint64_t got = 0;
-        const XpError error = source.Read(buffer.data(), buffer.size(), &got);
-        if (first && got >= 16)
-            std::snprintf(buffer.data(), 16, "SAVED %08u", save);
-        first = false;
-        if (got > 0)
-        {
-            uint64_t put = 0;
-            if (target.Write(buffer.data(), got, &put) != XP_S_OK || put != got)
-                return XP_E_CANNOT_WRITE;
-        }
-        if (error == XP_E_END_OF_DATA || got < buffer.size())
-            return XP_S_OK;
-        if (error != XP_S_OK)
-            return error;
-    }
+    gps.GPSVersionID.Set(2, 2, 0, 0);
+    gps.GPSLatitudeRef.Set('N');
+    gps.GPSLatitude.Set(35, 1, 39, 1, save % 6000, 100);
+    gps.GPSLongitudeRef.Set('E');
+    gps.GPSLongitude.Set(139, 1, 44, 1, 2886, 100);
+    gps.GPSMapDatum.Set("WGS-84");
 }
 
 // The other program: appends numbered records by name until the count or the time is
@@ -103,13 +92,15 @@ unsigned AppendRecords(const std::string& folder, int pictures, unsigned count, 
     return made;
 }
 
-// The record numbers in one file.
+// The record numbers in one file: those after the picture's end (its last EOI marker),
+// where the appends go; the compressed data before it is never read as a record.
 void CollectRecords(const std::string& path, std::set<unsigned>* found)
 {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    for (size_t at = bytes.find(kRecordStart); at != std::string::npos;
-         at = bytes.find(kRecordStart, at + 1))
+    const size_t end = bytes.rfind("\xFF\xD9");
+    for (size_t at = bytes.find(kRecordStart, end == std::string::npos ? 0 : end);
+         at != std::string::npos; at = bytes.find(kRecordStart, at + 1))
     {
         unsigned record = 0;
         if (std::sscanf(bytes.c_str() + at, "<A%9u>", &record) == 1)
@@ -149,7 +140,10 @@ int main(int argc, char** argv)
         return 1;
     }
     for (int i = 0; i < pictures; ++i)
-        bench::WriteFile(PicturePath(folder, i), std::string(kPictureBytes, char('a' + i % 26)));
+        bench::WriteFile(PicturePath(folder, i),
+                         bench::Encode(640, 480, unsigned(i + 1),
+                                       {{JPEG_APP0 + 1, bench::ExifWithThumbnail(bench::Encode(
+                                                            160, 120, unsigned(i + 1), {}))}}));
 
     const auto start = bench::Clock::now();
     const auto end = start + std::chrono::seconds(seconds);
@@ -177,14 +171,10 @@ int main(int argc, char** argv)
                 [path, number](IXpCommitGate& gate, XpString* written)
                 {
                     *written = XpFileSys::FromNative(path.c_str());
-                    return XpPictureReplace(
-                        *written,
-                        [&gate, number](XpAbstractFile& source, XpAbstractFile& target)
-                        {
-                            const XpError copied = CopyStamped(source, target, number);
-                            return copied != XP_S_OK ? copied : gate.AwaitCommit(target);
-                        },
-                        gate);
+                    XpGPSInfo gps;
+                    SetPosition(gps, number);
+                    XpImageIoJpeg writer;
+                    return writer.WriteGPSInfo(*written, gps, true, nullptr, gate);
                 });
             if (pool.Pending() >= kWriters)
                 Count(pool.FinishOldest(nullptr), &tally);

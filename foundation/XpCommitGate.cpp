@@ -12,6 +12,8 @@ public:
     bool ClaimLeftoverSweep(const std::string&) override { return true; }
     bool DeferFolderFlush(const std::string&) override { return false; }
     void ReleaseReplaced(std::unique_ptr<XpAbstractFile>) override {}
+    void NamesTraded() override {}
+    Standing AwaitReached(std::chrono::microseconds) override { return Standing::kFinal; }
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 // removing a folder's leftovers, flushing a folder after the renames into it, and closing
 // the replaced pictures (which frees their space) off the path the save waits on.
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -40,6 +41,24 @@ public:
     // content on the disk, which takes a while, so a save's gate closes it once the save
     // has moved on.
     virtual void ReleaseReplaced(std::unique_ptr<XpAbstractFile> replaced) = 0;
+    // The new file that AwaitCommit let through holds the picture's name now; the old
+    // picture is watched a short while longer, and can still take its name back. A save
+    // of many files lets the next write take its place from here on and gives this one's
+    // place among the writers to the next, so the watches of several pictures overlap
+    // each other and the writing of the next ones instead of adding up.
+    virtual void NamesTraded() = 0;
+    // Asked while the old picture is watched after NamesTraded: without a wait while the
+    // watch runs, with one (up to `upTo`, for the save to reach this write) once it is
+    // over. kFinal: the save reached it, the old picture may go once its watch is over;
+    // kWithdrawn: the save stopped before it, the names trade back and the picture stays
+    // as it was; kOpen: neither yet.
+    enum class Standing
+    {
+        kOpen,
+        kFinal,
+        kWithdrawn
+    };
+    virtual Standing AwaitReached(std::chrono::microseconds upTo) = 0;
 };
 
 // The gate of a write on its own: the new file takes effect at once, every write sweeps

@@ -137,6 +137,7 @@ XpError XpFile::CheckOpened()
         return XpFileSys::ErrorOf(failure, openPath_);
     descriptorPos_ = 0;
     size_ = info.st_size;
+    opened_ = info;
     return S_ISREG(info.st_mode) ? XP_S_OK : XP_E_ACCESS_DENIED;
 }
 
@@ -410,6 +411,14 @@ int64_t XpFile::GetSize()
     if (IsOpen())
         size_ = size;
     return size;
+}
+
+bool XpFile::GetOpenedState(struct stat* info) const
+{
+    if (!IsOpen())
+        return false;
+    *info = opened_;
+    return true;
 }
 
 std::string XpFile::GetIdentity()

@@ -16,6 +16,8 @@
 // Times given to SetTimes while the file is open are written when it closes; the file
 // system keeps no settable creation time here, so only modification and access change.
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +76,10 @@ public:
     // file objects of this process (which a change within one tick of the clock would
     // leave the times the same for). Empty when the file is not open or cannot be asked.
     std::string GetIdentity();
+    // What the file was when it opened, from the open descriptor itself: identity, size
+    // and times. The size is the one reads and GetSize go by, so a writer that copies the
+    // file to that size has read exactly this. False when the file is not open.
+    bool GetOpenedState(struct stat* info) const;
 
 private:
     XpError OpenDescriptor(int flags);
@@ -94,6 +100,7 @@ private:
     uint64_t bufferEnd_ = 0;
     int64_t descriptorPos_ = -1; // -1: not known, ask the system
     int64_t size_ = -1;          // -1: not known
+    struct stat opened_ = {};    // the descriptor's state when it opened
     std::optional<XpDateTime> pendingCreation_;
     std::optional<XpDateTime> pendingModification_;
     std::optional<XpDateTime> pendingAccess_;

@@ -5,13 +5,17 @@
 #include <gio/gio.h>
 #include <signal.h>
 #include <spawn.h>
+#include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -106,6 +110,8 @@ public:
         if (fd_ < 0)
             return errno;
         path_ = pattern;
+        // Held while the copy is under way, so a sweep for leftovers passes it by.
+        (void)::flock(fd_, LOCK_EX | LOCK_NB);
         return 0;
     }
 
@@ -137,6 +143,48 @@ private:
     int fd_ = -1;
     bool committed_ = false;
 };
+
+// The name a copy onto `name` is written under while it is under way: a dot, the name, a
+// dot and six letters or digits (mkostemp's random part).
+bool IsCopyTemporaryOf(const std::string& temporary, std::string* name)
+{
+    constexpr size_t kRandom = 6;
+    if (temporary.size() < 1 + 1 + 1 + kRandom || temporary[0] != '.' ||
+        temporary[temporary.size() - kRandom - 1] != '.')
+        return false;
+    for (size_t i = temporary.size() - kRandom; i < temporary.size(); ++i)
+    {
+        if (!std::isalnum(static_cast<unsigned char>(temporary[i])))
+            return false;
+    }
+    *name = temporary.substr(1, temporary.size() - kRandom - 2);
+    return !name->empty();
+}
+
+// True when every byte of the file open at `fd` is at the start of the file at `path`:
+// the file holds nothing that is not kept there.
+bool ContainedAtStart(int fd, const std::string& path)
+{
+    Descriptor kept;
+    if (XpFileSys::Open(path, O_RDONLY | O_NOFOLLOW, 0, &kept.fd) != 0)
+        return false;
+    std::unique_ptr<char[]> mine(new char[kCopyChunk]);
+    std::unique_ptr<char[]> theirs(new char[kCopyChunk]);
+    for (;;)
+    {
+        uint64_t got = 0;
+        if (XpFileSys::ReadFully(fd, path, mine.get(), kCopyChunk, &got) != 0)
+            return false;
+        if (got == 0)
+            return true;
+        uint64_t other = 0;
+        if (XpFileSys::ReadFully(kept.fd, path, theirs.get(), got, &other) != 0 || other != got ||
+            std::memcmp(mine.get(), theirs.get(), got) != 0)
+            return false;
+        if (got < kCopyChunk)
+            return true;
+    }
+}
 
 // A copy never replaces a read-only file or a folder: both are refused as access denied.
 int CheckDestination(const std::string& destination)
@@ -755,4 +803,33 @@ XpError XpFileOperation::WaitForProgram(pid_t process, int* exitCode)
     if (exitCode != nullptr)
         *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return XP_S_OK;
+}
+
+void XpRemoveLeftoverCopies(const XpString& folder, const std::string& extension)
+{
+    const std::string native = XpFileSys::Native(folder);
+    std::vector<std::string> names;
+    if (XpFileSys::ListNames(native, &names) != 0)
+        return;
+    for (const std::string& leftover : names)
+    {
+        std::string name;
+        if (!IsCopyTemporaryOf(leftover, &name) || name.size() <= extension.size() ||
+            strcasecmp(name.c_str() + name.size() - extension.size(), extension.c_str()) != 0)
+            continue;
+        const std::string path = native + "/" + leftover;
+        Descriptor file;
+        if (XpFileSys::Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0, &file.fd) != 0)
+            continue;
+        struct stat info
+        {
+        }, named{};
+        // A regular file no copy under way holds, still under this name, whose bytes the
+        // file of its name begins with: removing it loses nothing.
+        if (::fstat(file.fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            ::flock(file.fd, LOCK_EX | LOCK_NB) == 0 &&
+            ContainedAtStart(file.fd, native + "/" + name) && ::lstat(path.c_str(), &named) == 0 &&
+            named.st_dev == info.st_dev && named.st_ino == info.st_ino)
+            (void)XpFileSys::Unlink(path);
+    }
 }

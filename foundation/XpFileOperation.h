@@ -117,3 +117,10 @@ XpError XpCopyPath(const XpString& source, const XpString& destination, bool thr
                    IXpFileOpProgressObserver* observer);
 XpError XpMovePath(const XpString& source, const XpString& destination, bool throughShell,
                    IXpFileOpProgressObserver* observer);
+// A copy is written beside its destination under a hidden temporary name (".NAME.XXXXXX")
+// and renamed onto it once complete; one killed before the rename leaves that file. This
+// removes such leftovers in `folder` for names ending in `extension` (".log"), but only
+// those whose bytes the file of their name already begins with (the same log, or the one
+// the logger went on writing since): anything else stays, as a file whose bytes are kept
+// nowhere else might be the only copy of them. A copy under way is never touched.
+void XpRemoveLeftoverCopies(const XpString& folder, const std::string& extension);

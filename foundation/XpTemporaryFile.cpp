@@ -20,7 +20,15 @@ constexpr size_t kRandomLength = 8;
 
 std::string RandomPart()
 {
-    thread_local std::mt19937_64 engine{std::random_device{}() ^ (uint64_t(getpid()) << 32)};
+    // Seeded again in a child process, which would otherwise pick the very names its
+    // parent picks next.
+    thread_local pid_t seededFor = 0;
+    thread_local std::mt19937_64 engine;
+    if (seededFor != getpid())
+    {
+        seededFor = getpid();
+        engine.seed(std::random_device{}() ^ (uint64_t(seededFor) << 32));
+    }
     std::string part(kRandomLength, 'x');
     for (char& ch : part)
         ch = kLetters[engine() % (sizeof kLetters - 1)];
@@ -59,6 +67,49 @@ bool MatchesRecord(const struct stat& info, const struct stat& record)
            info.st_mtim.tv_sec == record.st_mtim.tv_sec &&
            info.st_mtim.tv_nsec == record.st_mtim.tv_nsec;
 }
+
+// The files of a folder under their own names (not temporary or parked ones), looked at
+// once, when a sweep first needs them.
+class FolderPictures
+{
+public:
+    FolderPictures(const std::string& folder, const std::vector<std::string>& names)
+        : folder_(folder), names_(names)
+    {
+    }
+    // True when one of them is, unchanged, the picture `record` describes (on `device`).
+    bool Holds(const struct stat& record, dev_t device)
+    {
+        if (!looked_)
+            Look();
+        for (const struct stat& info : files_)
+        {
+            if (info.st_dev == device && MatchesRecord(info, record))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    void Look()
+    {
+        looked_ = true;
+        for (const std::string& name : names_)
+        {
+            struct stat record = {};
+            if (XpIsTemporaryName(name) || XpIsParkedName(name, &record))
+                continue;
+            struct stat info = {};
+            if (::lstat((folder_ + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+                files_.push_back(info);
+        }
+    }
+
+    const std::string& folder_;
+    const std::vector<std::string>& names_;
+    bool looked_ = false;
+    std::vector<struct stat> files_;
+};
 
 } // namespace
 
@@ -152,9 +203,6 @@ XpError XpTemporaryFile::MoveTo(const std::string& path)
 void XpTemporaryFile::Keep()
 {
     path_.clear();
-    if (lockFd_ >= 0)
-        XpFileSys::Close(lockFd_);
-    lockFd_ = -1;
 }
 
 // Shared, so that it never waits for or shuts out another reader of the picture.
@@ -173,6 +221,7 @@ void XpRemoveStaleTemporaries(const std::string& folder)
     std::vector<std::string> names;
     if (XpFileSys::ListNames(folder, &names) != 0)
         return;
+    FolderPictures pictures(folder, names);
     for (const std::string& name : names)
     {
         struct stat record = {};
@@ -186,11 +235,16 @@ void XpRemoveStaleTemporaries(const std::string& folder)
         struct stat info
         {
         };
-        // Only a regular file that no writer holds, and still under this name; under a
-        // parked name only the picture it records, unchanged: anything else there may
-        // hold what another program wrote.
+        // Only a regular file that no writer holds, and still under this name. Under a
+        // parked name: the picture it records, unchanged; or the new file of a write killed
+        // before the names traded, which it is while the recorded picture, unchanged, is
+        // still there under its own name. Anything else there may hold what another
+        // program wrote (the old picture changed after the trade, or the new file written
+        // to while it held the picture's name, and the old picture changed since).
         if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-            (!parked || MatchesRecord(info, record)) && TryLock(fd, false) && StillNamed(fd, path))
+            (!parked || MatchesRecord(info, record) ||
+             (info.st_ino != record.st_ino && pictures.Holds(record, info.st_dev))) &&
+            TryLock(fd, false) && StillNamed(fd, path))
             (void)XpFileSys::Unlink(path);
         ::close(fd);
     }

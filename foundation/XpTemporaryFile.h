@@ -9,7 +9,9 @@
 // the parked name: the temporary name, a dash and what the picture was when it was read
 // (inode, size, modification time; XpParkedPath). The file under a parked name may be
 // another program's (the old picture, which it may still write to), so a sweep removes
-// it only when it is still exactly the picture that was read, and keeps anything else.
+// it only when it is still exactly the picture that was read, or when it is the writer's
+// own new file that never took the picture's place (the recorded picture is still there,
+// unchanged, under its own name), and keeps anything else.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -43,11 +45,13 @@ public:
     // and locks it.
     XpError Create(const std::string& folder, mode_t mode);
     const std::string& Path() const { return path_; }
-    // Open for reading and writing until Keep or the end of this object.
+    // Open for reading and writing until the end of this object.
     int Fd() const { return lockFd_; }
     // Renames the file (to its parked name); it stays ours, locked and open.
     XpError MoveTo(const std::string& path);
-    // The file was renamed into its place: it is no longer ours to remove. The lock goes.
+    // The file was renamed into its place: it is no longer ours to remove. The lock stays
+    // until this object ends, so that no sweep takes the file while its writer still
+    // decides what becomes of it.
     void Keep();
 
 private:
@@ -72,7 +76,8 @@ private:
 };
 
 // Removes the files named as temporary files in `folder` that no writer holds, in this process
-// or another, and those under a parked name that are still the picture they record.
+// or another, and those under a parked name that are still the picture they record or the
+// unfinished new file of that picture.
 // Failures are ignored: a leftover costs only space.
 void XpRemoveStaleTemporaries(const std::string& folder);
 // The folder part of a path ("." for a bare name).

@@ -96,6 +96,10 @@ constexpr std::chrono::milliseconds kSettleHeard{2};
 // the picture's name reach the new file before the names trade back.
 constexpr std::chrono::microseconds kSettleStep{250};
 
+// Added to the parked name of a new file that another program wrote to: a name no sweep
+// removes.
+constexpr char kKeptSuffix[] = "-kept";
+
 // The same file with nothing written to it: identity, size and modification time. A
 // rename changes the change time, so that is compared only where no rename came between
 // (SameChangeTime).
@@ -133,24 +137,47 @@ int MarkWritten(XpTemporaryFile& temporary, struct stat* written)
     return XpFileSys::FStat(temporary.Fd(), temporary.Path(), written);
 }
 
-// Watches the old picture under its parked name for the settle time: false as soon as it
-// is no longer the picture that was read, unchanged since the trade, or another program
-// opens it for writing.
-bool OldStaysUnchanged(const std::string& parked, const struct stat& read,
-                       const struct stat& exchanged, const XpWriteWatch* writers)
+// One look at the old picture under its parked name: true while it is still the picture
+// that was read, unchanged since the trade, and no other program has opened it for writing.
+bool OldUnchanged(const std::string& parked, const struct stat& read, const struct stat& exchanged,
+                  const XpWriteWatch* writers)
 {
+    struct stat old = {};
+    return (writers == nullptr || !writers->WriterSeen()) &&
+           XpFileSys::StatNoFollow(parked, &old) == 0 && SameFile(old, read) &&
+           SameChangeTime(old, exchanged);
+}
+
+// What the watch of the old picture found.
+enum class OldFate
+{
+    kStays,     // unchanged for the settle time, and the save has reached it: it goes
+    kChanged,   // another program came: it takes the picture's name back
+    kWithdrawn, // the save stopped before it: it takes the picture's name back
+};
+
+// Watches the old picture for the settle time, and on until the save reaches the write
+// (IXpCommitGate::AwaitReached); a save of many pictures goes on with the next ones
+// meanwhile (IXpCommitGate::NamesTraded).
+OldFate WatchOld(const std::string& parked, const struct stat& read, const struct stat& exchanged,
+                 const XpWriteWatch* writers, IXpCommitGate& gate)
+{
+    using Standing = IXpCommitGate::Standing;
     const auto end =
         std::chrono::steady_clock::now() + (writers != nullptr ? kSettleHeard : kSettle);
     for (;;)
     {
-        struct stat old = {};
-        if ((writers != nullptr && writers->WriterSeen()) ||
-            XpFileSys::StatNoFollow(parked, &old) != 0 || !SameFile(old, read) ||
-            !SameChangeTime(old, exchanged))
-            return false;
-        if (std::chrono::steady_clock::now() >= end)
-            return true;
-        std::this_thread::sleep_for(kSettleStep);
+        if (!OldUnchanged(parked, read, exchanged, writers))
+            return OldFate::kChanged;
+        const bool settled = std::chrono::steady_clock::now() >= end;
+        const Standing standing =
+            gate.AwaitReached(settled ? kSettleStep : std::chrono::microseconds(0));
+        if (standing == Standing::kWithdrawn)
+            return OldFate::kWithdrawn;
+        if (settled && standing == Standing::kFinal)
+            return OldFate::kStays;
+        if (!settled)
+            std::this_thread::sleep_for(kSettleStep);
     }
 }
 
@@ -173,6 +200,10 @@ XpError TradeBack(const std::string& parked, const std::string& nativePath,
     struct stat back = {};
     if (XpFileSys::StatNoFollow(parked, &back) == 0 && SameFile(back, written))
         (void)XpFileSys::Unlink(parked);
+    else
+        // Another program's write is in it: it leaves the parked name, which a sweep takes
+        // for an unfinished new file while the picture is still the one that was read.
+        (void)XpFileSys::RenameNoReplace(parked, parked + kKeptSuffix);
     return XP_E_SOURCE_CHANGED;
 }
 
@@ -185,7 +216,7 @@ XpError TradeBack(const std::string& parked, const std::string& nativePath,
 // Only a change in the moment between the last check and the trade that keeps size and
 // modification time goes unseen: the trade sets the change time itself.
 XpError TakePlace(XpTemporaryFile& temporary, XpFile& source, const std::string& nativePath,
-                  const struct stat& read, const XpReplaceSeam& seam)
+                  const struct stat& read, IXpCommitGate& gate, const XpReplaceSeam& seam)
 {
     struct stat written = {};
     if (const int failure = MarkWritten(temporary, &written))
@@ -231,13 +262,35 @@ XpError TakePlace(XpTemporaryFile& temporary, XpFile& source, const std::string&
     struct stat exchanged = {};
     if (XpFileSys::FStat(source.Fd(), nativePath, &exchanged) != 0)
         return TradeBack(parked, nativePath, written, seam);
+    // The save may let its next picture take effect while this one's old file is watched.
+    gate.NamesTraded();
     if (seam.afterExchange)
         seam.afterExchange();
-    if (!OldStaysUnchanged(parked, read, exchanged, writers))
+    const OldFate fate = WatchOld(parked, read, exchanged, writers, gate);
+    if (fate != OldFate::kStays)
+    {
+        const XpError back = TradeBack(parked, nativePath, written, seam);
+        return fate == OldFate::kWithdrawn ? XP_E_CANCELLED : back;
+    }
+    if (seam.beforeRemove)
+        seam.beforeRemove();
+    // The last look comes right before the removal, with nothing in between: however long
+    // this thread was held up after the watch, a program that came meanwhile (its open
+    // waits on the lease) gets the old picture back under its name.
+    if (!OldUnchanged(parked, read, exchanged, writers))
         return TradeBack(parked, nativePath, written, seam);
-    // The picture that was read, unchanged: it goes, as any replaced picture does. The
-    // new file holds the picture's name unless another program replaced or removed it.
     (void)XpFileSys::Unlink(parked);
+    // The system leaves one moment open: a program whose open reaches the old picture
+    // between that look and the unlink (it looked the name up before) writes into the
+    // removed file once the lease goes, and nothing can bring that file back. The lease
+    // still tells of it, so the save does not report it as done; where no lease is held,
+    // a program that opened the old picture before the look and writes only now goes
+    // unseen. Both need the other program's open to fall into the few microseconds between
+    // two system calls.
+    if (writers != nullptr && writers->WriterSeen())
+        return XP_E_SOURCE_CHANGED;
+    // The picture that was read, unchanged: it went, as any replaced picture does. The
+    // new file holds the picture's name unless another program replaced or removed it.
     struct stat named = {};
     const bool inPlace = XpFileSys::StatNoFollow(nativePath, &named) == 0 &&
                          named.st_dev == written.st_dev && named.st_ino == written.st_ino;
@@ -288,11 +341,15 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
     XpError error = source->OpenPath(path, XP_FILE_READ);
     if (error != XP_S_OK)
         return error;
-    // What was opened is what is read: its identity, size and time are checked again
-    // just before the new file takes its place.
+    // What was read is what the open file was when it opened: the writer copies it up to
+    // that size, and its identity, size and times are checked again just before the new
+    // file takes its place. A look by name taken any later could already hold another
+    // program's append, which the new file would then be without.
     struct stat read = {};
-    if (const int failure = XpFileSys::Stat(nativePath, &read))
-        return XpFileSys::ErrorOf(failure, nativePath);
+    if (!source->GetOpenedState(&read))
+        return XP_E_FILE_NOT_OPEN;
+    if ((read.st_mode & S_IWUSR) == 0)
+        return XP_E_ACCESS_DENIED;
     // A short name of its own in the picture's folder, so a picture whose name is at the
     // length limit can be replaced too; leftovers of killed writes go first.
     const std::string folder = XpFolderOf(nativePath);
@@ -301,10 +358,10 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
     XpTemporaryFile temporary;
     // The picture's own permission bits from the start, so the copy is never readable by
     // more people than the picture.
-    if ((error = temporary.Create(folder, info.st_mode & 07777)) != XP_S_OK)
+    if ((error = temporary.Create(folder, read.st_mode & 07777)) != XP_S_OK)
         return error;
     const std::string& nativeTemporary = temporary.Path();
-    if (const int failure = XpFileSys::Chmod(nativeTemporary, info.st_mode & 07777))
+    if (const int failure = XpFileSys::Chmod(nativeTemporary, read.st_mode & 07777))
         error = XpFileSys::ErrorOf(failure, nativeTemporary);
     // The user's tags, comments and access list stay with the picture. Any change to
     // them meanwhile shows in the change time checked before the new file takes over.
@@ -323,8 +380,8 @@ XpError XpPictureReplace(const XpString& givenPath, const XpPictureWriter& write
     {
         // Ownership follows where the caller may give it (root); elsewhere it is the
         // caller's own, as for any file the caller writes.
-        (void)XpFileSys::Chown(nativeTemporary, info.st_uid, info.st_gid);
-        error = TakePlace(temporary, *source, nativePath, read, seam);
+        (void)XpFileSys::Chown(nativeTemporary, read.st_uid, read.st_gid);
+        error = TakePlace(temporary, *source, nativePath, read, gate, seam);
     }
     if (error != XP_S_OK)
         return error; // the temporary file goes with `temporary`

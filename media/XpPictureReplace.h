@@ -7,11 +7,14 @@
 //
 // Another program may write the picture at any moment, by its name or through a file it
 // opened earlier. One that holds it open for writing stops the replace; one that opens it
-// for writing while the names trade is heard (XpWriteWatch.h) and waits. The old picture
-// is removed only once it is shown to be still exactly what was read, after the names
-// traded and a short settle; a change seen then trades the names back. After that the new file is
-// removed only when it is shown to be still exactly what was written; anything else stays under a
-// parked name (XpTemporaryFile.h), which no sweep removes, and the save reports the change.
+// for writing while the names trade is heard (XpWriteWatch.h) and waits. "What was read" is
+// the picture as the open file was when it opened (XpFile::GetOpenedState), so an append
+// right after the open is a change. The old picture is removed only once it is shown to be
+// still exactly that, after the names traded and a short settle (a save of many pictures
+// goes on with the next ones meanwhile: IXpCommitGate::NamesTraded), and in a last look
+// right before its removal; a change seen then trades the names back. After that the new
+// file is removed only when it is shown to be still exactly what was written; anything else
+// stays beside the picture under a name no sweep removes, and the save reports the change.
 #include <functional>
 
 #include "foundation/XpError.h"
@@ -44,6 +47,9 @@ struct XpReplaceSeam
     std::function<void()> beforeExchange;
     // The names have traded; the old picture is not yet checked again.
     std::function<void()> afterExchange;
+    // The old picture was watched and found unchanged; its last look and its removal
+    // come next.
+    std::function<void()> beforeRemove;
     // The old picture was changed: just before the names trade back.
     std::function<void()> beforeSwapBack;
     // As where the system does not tell of programs that open the picture for writing

@@ -417,10 +417,18 @@ void LogImporter::CopyFiles(const std::vector<XpString>& accepted)
         std::lock_guard<std::mutex> lock(progressLock_);
         bytes_.Advance();
     }
+    RemoveLeftoverCopies();
     if (sink_ != nullptr)
     {
         sink_->OnImportEnd(imported, bias_);
     }
+}
+
+// A copy killed in its rename left its complete file under a hidden name; once the log
+// of that name holds its bytes, it goes.
+void LogImporter::RemoveLeftoverCopies()
+{
+    XpRemoveLeftoverCopies(GetUserLogFolder(), ".log");
 }
 
 bool LogImporter::DiscardRefusedCopy(const XpString& path)
@@ -533,6 +541,7 @@ void LogImporter::MoveStartupLogs()
             sink_->OnFileImported(i + 1, count);
         }
     }
+    RemoveLeftoverCopies();
     if (sink_ != nullptr)
     {
         sink_->OnImportEnd(imported, 0);

@@ -73,6 +73,7 @@ public:
     void ImportFiles();
     bool CheckFiles(std::vector<XpString>* accepted);
     void CopyFiles(const std::vector<XpString>& accepted);
+    void RemoveLeftoverCopies();
     void MoveStartupLogs();
 
 private:

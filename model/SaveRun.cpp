@@ -215,10 +215,11 @@ bool SaveRun::ReportSettled(SaveWriterPool& pool)
 {
     while (!steps_.empty())
     {
-        // A write in flight is waited for once every writer is busy, or once the walk has
-        // gone so far ahead that the counter would stand still for long.
-        if (steps_.front().kind == Step::kWrite && pool.Pending() < pool.Threads() &&
-            steps_.size() < kStepsAhead)
+        // A write in flight is waited for once it has ended, or once the walk has gone so
+        // far ahead that the counter would stand still for long; until then the walk goes
+        // on as soon as a writer is free.
+        if (steps_.front().kind == Step::kWrite && steps_.size() < kStepsAhead &&
+            pool.WaitForRoom())
             return true;
         if (!ReportOldest(pool))
             return false;

@@ -171,6 +171,58 @@ TEST_F(PictureReplaceTest, AChangeMadeMeanwhileIsKeptAndReported)
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.jpg"});
 }
 
+// Another program appends to the picture right after the save opened it, before anything
+// else looks at it (the hook acts at the first look by its name after the open's own).
+class AppendAfterOpen : public IXpFileFaultHook
+{
+public:
+    explicit AppendAfterOpen(std::string path) : path_(std::move(path))
+    {
+        XpInstallFileFaultHook(this);
+    }
+    ~AppendAfterOpen() override { XpRemoveFileFaultHook(this); }
+    int ErrnoFor(XpFileCall call, const char* path) override
+    {
+        if (path_ != path)
+            return 0;
+        if (call == XpFileCall::Open)
+            looksToPass_ = 1;
+        else if (call == XpFileCall::Stat && looksToPass_ >= 0 && looksToPass_-- == 0)
+            AppendByName(path_, "+appended");
+        return 0;
+    }
+
+private:
+    std::string path_;
+    int looksToPass_ = -1;
+};
+
+// A writer that copies the picture up to the size it had when it was opened, as the JPEG
+// writer carries the bytes after the picture's end.
+XpError CopyToOpenSize(XpAbstractFile& source, XpAbstractFile& target)
+{
+    std::string bytes(static_cast<size_t>(source.GetSize()), '\0');
+    uint64_t got = 0;
+    if (source.Read(bytes.data(), bytes.size(), &got) != XP_S_OK || got != bytes.size())
+        return XP_E_CANNOT_READ;
+    bytes += "+GPS";
+    uint64_t put = 0;
+    return target.Write(bytes.data(), bytes.size(), &put);
+}
+
+// An append right after the open is not in what the writer read: the picture keeps it and
+// the save reports the change.
+TEST_F(PictureReplaceTest, AnAppendRightAfterTheOpenIsKept)
+{
+    const std::string path = Put("pic.jpg", "original");
+    {
+        AppendAfterOpen appender(path);
+        EXPECT_EQ(XpPictureReplace(Wide(path), CopyToOpenSize), XP_E_SOURCE_CHANGED);
+    }
+    EXPECT_EQ(ReadBytes(path), "original+appended");
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"pic.jpg"});
+}
+
 TEST_F(PictureReplaceTest, ANameAtTheLengthLimitIsReplacedToo)
 {
     const std::string name = std::string(251, 'n') + ".jpg"; // 255 bytes, the limit
@@ -257,6 +309,8 @@ struct ScriptedGate : IXpCommitGate
     {
         released = replaced != nullptr;
     }
+    void NamesTraded() override {}
+    Standing AwaitReached(std::chrono::microseconds) override { return Standing::kFinal; }
     bool letThrough = true;
     bool sweep = true;
     bool defer = false;

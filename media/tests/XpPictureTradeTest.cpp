@@ -135,44 +135,67 @@ TEST_F(PictureTradeTest, ASecondChangeBeforeTheNamesTradeBackIsKeptToo)
 }
 
 // A write killed while the names are traded leaves the old picture under its parked
-// name. The next write in the folder sweeps it only when it is still the picture that
-// was read; another program's version stays.
+// name; one killed just before the trade leaves its new file there. The next write in the
+// folder sweeps the old picture only when it is still the picture that was read, and the
+// new file only while the picture under its own name is still that picture; another
+// program's version stays.
 TEST_F(PictureTradeTest, AWriteKilledWhileTheNamesAreTradedLosesNothing)
 {
     struct Case
     {
         const char* when;
-        bool theirChange;
+        std::function<void(XpReplaceSeam&, std::function<void()>)> kill;
+        std::string picture;     // after the kill
+        std::string parked;      // after the kill
+        std::string changeAfter; // appended to the picture before the next write
         std::vector<std::string> keptBySweep;
     };
     const Case cases[] = {
-        {"after another program's change, before trading back", true, {"original+theirs"}},
-        {"just after the trade, nothing changed", false, {}},
+        {"after another program's change, before trading back",
+         [&](XpReplaceSeam& seam, std::function<void()> die)
+         {
+             seam.beforeExchange = [&] { AppendByName(path, "+theirs"); };
+             seam.beforeSwapBack = die;
+         },
+         "original+GPS",
+         "original+theirs",
+         "",
+         {"original+theirs"}},
+        {"just after the trade, nothing changed",
+         [](XpReplaceSeam& seam, std::function<void()> die) { seam.afterExchange = die; },
+         "original+GPS",
+         "original",
+         "",
+         {}},
+        {"just before the trade",
+         [](XpReplaceSeam& seam, std::function<void()> die) { seam.beforeExchange = die; },
+         "original",
+         "original+GPS",
+         "",
+         {}},
+        {"just before the trade, the picture changed since",
+         [](XpReplaceSeam& seam, std::function<void()> die) { seam.beforeExchange = die; },
+         "original",
+         "original+GPS",
+         "+theirs",
+         {"original+GPS"}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.when);
         WriteBytes(path, "original");
         XpReplaceSeam seam;
-        const auto die = [] { kill(getpid(), SIGKILL); };
-        if (c.theirChange)
-        {
-            seam.beforeExchange = [&] { AppendByName(path, "+theirs"); };
-            seam.beforeSwapBack = die;
-        }
-        else
-        {
-            seam.afterExchange = die;
-        }
+        c.kill(seam, [] { kill(getpid(), SIGKILL); });
         const int status = ReplaceInChild(seam);
         ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(ReadBytes(path), "original+GPS");
-        EXPECT_EQ(Others(),
-                  std::vector<std::string>{c.theirChange ? "original+theirs" : "original"});
+        EXPECT_EQ(ReadBytes(path), c.picture);
+        EXPECT_EQ(Others(), std::vector<std::string>{c.parked});
+        if (!c.changeAfter.empty())
+            AppendByName(path, c.changeAfter);
 
         // The next save in the folder sweeps first.
         EXPECT_EQ(XpPictureReplace(Wide(path), CopyWithMark), XP_S_OK);
-        EXPECT_EQ(ReadBytes(path), "original+GPS+GPS");
+        EXPECT_EQ(ReadBytes(path), c.picture + c.changeAfter + "+GPS");
         EXPECT_EQ(Others(), c.keptBySweep);
         for (const std::string& name : FolderNames(folder))
         {
@@ -310,29 +333,53 @@ TEST_F(PictureTradeTest, AProgramHoldingThePictureOpenForWritingKeepsWhatItWrite
     EXPECT_EQ(Others(), std::vector<std::string>{});
 }
 
-// A program whose open of the old picture is under way while the names are traded waits
-// in it; the names trade back and its write lands in the picture.
+// The old picture, beside the new one under the picture's name.
+std::string ParkedIn(const std::string& folder)
+{
+    std::string parked;
+    for (const std::string& name : FolderNames(folder))
+    {
+        if (name != "pic.jpg")
+            parked = folder + "/" + name;
+    }
+    return parked;
+}
+
+// A program whose open of the old picture is under way while the names are traded (it
+// reached the old picture by the picture's name just before the trade), or that comes
+// after the watch of the old picture has ended, just before it is removed, waits in its
+// open; the names trade back and its write lands in the picture.
 TEST_F(PictureTradeTest, AProgramOpeningTheOldPictureDuringTheTradeWritesIntoThePicture)
 {
     if (!LeasesHere(folder))
         GTEST_SKIP() << "no leases where the tests write: " << folder;
-    std::unique_ptr<OtherProgram> opener;
-    XpReplaceSeam seam;
-    seam.afterExchange = [&]
+    for (const bool afterWatch : {false, true})
     {
-        // The old picture is the one file beside the new one; the other program reached
-        // it by the picture's name just before the trade.
-        std::string parked;
-        for (const std::string& name : FolderNames(folder))
+        SCOPED_TRACE(afterWatch ? "after the watch" : "while the names trade");
+        WriteBytes(path, "original");
+        std::unique_ptr<OtherProgram> opener;
+        const auto open = [&]
         {
-            if (name != "pic.jpg")
-                parked = folder + "/" + name;
-        }
-        opener = std::make_unique<OtherProgram>(parked);
-        WaitForBreak(parked);
-    };
-    EXPECT_EQ(Replace(seam, false), XP_E_SOURCE_CHANGED);
-    ASSERT_TRUE(opener->Write());
+            const std::string parked = ParkedIn(folder);
+            opener = std::make_unique<OtherProgram>(parked);
+            WaitForBreak(parked);
+        };
+        XpReplaceSeam seam;
+        (afterWatch ? seam.beforeRemove : seam.afterExchange) = open;
+        EXPECT_EQ(Replace(seam, false), XP_E_SOURCE_CHANGED);
+        ASSERT_TRUE(opener->Write());
+        EXPECT_EQ(ReadBytes(path), "original+late");
+        EXPECT_EQ(Others(), std::vector<std::string>{});
+    }
+}
+
+// Where no lease is held, a write to the old picture after its watch ended, just before it
+// is removed, is seen in its size and times: the names trade back.
+TEST_F(PictureTradeTest, AWriteToTheOldPictureAfterItsWatchTradesTheNamesBack)
+{
+    XpReplaceSeam seam;
+    seam.beforeRemove = [&] { AppendByName(ParkedIn(folder), "+late"); };
+    EXPECT_EQ(Replace(seam), XP_E_SOURCE_CHANGED);
     EXPECT_EQ(ReadBytes(path), "original+late");
     EXPECT_EQ(Others(), std::vector<std::string>{});
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -376,6 +378,68 @@ TEST_F(LogImporterTest, OnlyACopyWhoseSourceStaysIsTakenBackOut)
         EXPECT_FALSE(importer.DiscardRefusedCopy(source));
         EXPECT_EQ(std::filesystem::exists(XpStringA(source).GetString()), !c.deleteSources);
     }
+}
+
+// Kills the process as the copy into the log folder is renamed into place.
+class KillAtRename : public IXpFileFaultHook
+{
+public:
+    KillAtRename() { XpInstallFileFaultHook(this); }
+    ~KillAtRename() override { XpRemoveFileFaultHook(this); }
+    int ErrnoFor(XpFileCall call, const char* path) override
+    {
+        if (call == XpFileCall::Rename &&
+            std::string(path).find("Trailmark/Log/.") != std::string::npos)
+            ::kill(::getpid(), SIGKILL);
+        return 0;
+    }
+};
+
+// The names in the log folder, in order.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// An import killed in its rename leaves the complete copy under a hidden name. Once the
+// log of that name holds its bytes (here: the next import of the same log), it goes; a
+// hidden file whose bytes are kept nowhere else in the folder stays, and so does a name
+// the copies never take.
+TEST_F(LogImporterTest, TheCopyOfAnImportKilledInItsRenameGoesOnceTheLogHoldsIt)
+{
+    const XpString source = Source("trip.log", logText);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        KillAtRename killer;
+        LogImporter importer(nullptr);
+        importer.SetFiles({source}, 0, false);
+        importer.StartImport();
+        importer.Wait();
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::vector<std::string> left = NamesIn(LogFolder());
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(left[0].rfind(".trip.log.", 0), 0u) << left[0];
+    // Not the program's leftovers: another log's hidden copy with bytes of its own, and a
+    // name of another form.
+    folder.Write("home/Documents/Trailmark/Log/other.log", logText);
+    folder.Write("home/Documents/Trailmark/Log/.other.log.Ab12Cd", logText + "merged by hand\n");
+    folder.Write("home/Documents/Trailmark/Log/.trip.log.backup1", "a note\n");
+
+    Import({source});
+    EXPECT_EQ(NamesIn(LogFolder()),
+              (std::vector<std::string>{".other.log.Ab12Cd", ".trip.log.backup1", "other.log",
+                                        "trip.log"}));
+    EXPECT_EQ(logText, ReadBytes(LogFolder() + "/trip.log"));
 }
 
 } // namespace

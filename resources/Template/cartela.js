@@ -786,7 +786,7 @@
       });
       tileLayer.on("tileerror", function (e) {
         var url = e.tile.getAttribute("src");
-        if (tileRounds.get(e.tile) < retryRound) {
+        if (e.tile.parentNode && tileRounds.get(e.tile) < retryRound) {
           requestTileAgain(e.tile, url);
           return;
         }

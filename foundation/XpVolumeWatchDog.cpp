@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/XpMountTable.h"
 #include "foundation/XpSystemInfo.h"
 #include "foundation/XpVolume.h"
 
@@ -40,11 +41,28 @@ XpError XpVolumeWatchDog::RemoveCallback(IXpVolumeWatchDogCallback* callback)
 
 std::vector<XpString> XpVolumeWatchDog::GetReadyDrives() const
 {
-    std::vector<XpString> ready;
-    for (const XpString& root : XpVolume::GetVolumeRoots())
-        if (XpVolume::IsDriveReady(root, false, platformId_))
-            ready.push_back(root);
-    std::sort(ready.begin(), ready.end()); // the order Poll's merge relies on
+    std::vector<XpString> roots;
+    for (const ReadyDrive& drive : ReadReadyDrives())
+        roots.push_back(drive.root);
+    return roots;
+}
+
+std::vector<XpVolumeWatchDog::ReadyDrive> XpVolumeWatchDog::ReadReadyDrives() const
+{
+    // The mounts are taken from one reading of the table, the roots' readiness after it.
+    XpMountTable table;
+    if (XpFailed(table.Load()))
+        return {};
+    std::vector<ReadyDrive> ready;
+    for (const XpString& root : table.VolumeRoots())
+    {
+        const XpMountEntry* mount = table.FindMountPoint(root);
+        if (mount != nullptr && XpVolume::IsDriveReady(root, false, platformId_))
+            ready.push_back({root, mount->mountId, mount->major, mount->minor});
+    }
+    // The order Poll's merge relies on.
+    std::sort(ready.begin(), ready.end(),
+              [](const ReadyDrive& a, const ReadyDrive& b) { return a.root < b.root; });
     return ready;
 }
 
@@ -53,7 +71,7 @@ std::vector<XpString> XpVolumeWatchDog::GetReadyDrives() const
 XpError XpVolumeWatchDog::Prepare()
 {
     tableWatch_.Open();
-    readyDrives_ = GetReadyDrives();
+    readyDrives_ = ReadReadyDrives();
     return XP_S_OK;
 }
 
@@ -75,21 +93,27 @@ bool XpVolumeWatchDog::WaitTick()
 
 void XpVolumeWatchDog::Poll()
 {
-    const std::vector<XpString> current = GetReadyDrives();
+    const std::vector<ReadyDrive> current = ReadReadyDrives();
     auto before = readyDrives_.begin();
     auto now = current.begin();
     while (before != readyDrives_.end() || now != current.end())
     {
-        if (now == current.end() || (before != readyDrives_.end() && *before < *now))
+        if (now == current.end() || (before != readyDrives_.end() && before->root < now->root))
         {
-            NotifyRemoval(*before++);
+            NotifyRemoval((before++)->root);
         }
-        else if (before == readyDrives_.end() || *now < *before)
+        else if (before == readyDrives_.end() || now->root < before->root)
         {
-            NotifyArrival(*now++);
+            NotifyArrival((now++)->root);
         }
         else
         {
+            // The same mount point with another mount: the volume went and came back.
+            if (!before->IsSameMount(*now))
+            {
+                NotifyRemoval(before->root);
+                NotifyArrival(now->root);
+            }
             ++before;
             ++now;
         }

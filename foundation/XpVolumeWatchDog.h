@@ -3,6 +3,12 @@
 // on its worker thread. The worker looks at the mount table every interval (5000 ms) and
 // also as soon as the table changes.
 //
+// A volume is known by its mount point and by the mount that is there: a card pulled and
+// put back between two looks has the same mount point but a new mount, and is reported
+// as gone and arrived, so that whoever offered something for it offers it again. (The
+// kernel may hand a freed mount id out again; a volume that comes back under the same id
+// and device numbers before the worker looks cannot be told from one that stayed.)
+//
 // The callback list is not locked: register callbacks before Start and remove them
 // after Stop.
 
@@ -39,8 +45,24 @@ protected:
     void NotifyRemoval(const XpString& root);
 
 private:
+    // A ready volume: its mount point and the mount seen there.
+    struct ReadyDrive
+    {
+        XpString root;
+        int mountId = 0;
+        unsigned major = 0;
+        unsigned minor = 0;
+
+        bool IsSameMount(const ReadyDrive& other) const
+        {
+            return mountId == other.mountId && major == other.major && minor == other.minor;
+        }
+    };
+    // The ready volumes in text order of their mount points.
+    std::vector<ReadyDrive> ReadReadyDrives() const;
+
     std::vector<IXpVolumeWatchDogCallback*> callbacks_;
     int platformId_ = 0;
-    std::vector<XpString> readyDrives_;
+    std::vector<ReadyDrive> readyDrives_;
     XpMountTableWatch tableWatch_;
 };

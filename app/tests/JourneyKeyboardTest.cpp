@@ -336,14 +336,23 @@ TEST_F(JourneyKeyboard, KeysWorkInTheMainWindowOnceAPulledLoggerClosedTheImportD
         return result;
     };
     std::string root;
+    bool clicked = false;
     bool pulled = false;
     WhileModal user(
         [&]
         {
             if (auto* offer = dynamic_cast<DlgImport*>(runs.Innermost()))
             {
-                wxCommandEvent click(wxEVT_BUTTON, DlgImport::kIdSettings);
-                offer->GetEventHandler()->AddPendingEvent(click);
+                // One click, then the settings open once the offer has handled it,
+                // however long that takes. A second click posted meanwhile would open a
+                // second settings dialog above the first: the offer takes no click from a
+                // person while its settings are open.
+                if (!clicked)
+                {
+                    wxCommandEvent click(wxEVT_BUTTON, DlgImport::kIdSettings);
+                    offer->GetEventHandler()->AddPendingEvent(click);
+                    clicked = true;
+                }
                 return false;
             }
             if (dynamic_cast<DlgTimeZoneSetting*>(runs.Innermost()) != nullptr && !pulled)

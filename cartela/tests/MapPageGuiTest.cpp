@@ -6,14 +6,22 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -581,6 +589,33 @@ TEST_F(MapPageGuiTest, OneSelectedMarkerWhereverTheSelectionWasMade)
     EXPECT_TRUE(PumpUntil([&] { return selected().empty(); })) << selected();
 }
 
+// A tile image of one pixel.
+std::string TilePng()
+{
+    static const unsigned char kPng[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+        0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9c, 0x63, 0x38, 0x71, 0xe7, 0x04, 0x00, 0x04, 0xdc, 0x02, 0x6d, 0x23, 0x66, 0xc0,
+        0xca, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    return std::string(reinterpret_cast<const char*>(kPng), sizeof kPng);
+}
+
+void WriteTile(const fs::path& path)
+{
+    std::ofstream(path, std::ios::binary) << TilePng();
+}
+
+// Points the page at tiles in a folder of the test, empty at first.
+fs::path UseTileFolder(const fs::path& pageFolder)
+{
+    const fs::path tiles = pageFolder / "tiles";
+    std::ofstream(pageFolder / "cartela-config.js")
+        << "window.CARTELA_CONFIG = { tileUrl: \"file://" << tiles.string()
+        << "/{z}/{x}/{y}.png\" };\n";
+    return tiles;
+}
+
 // Tiles that could not be fetched (the network came late, or the server was away) are
 // asked for again when the program draws the map again (it does when the connection
 // comes) and when the map is shown again; before that they stay missing.
@@ -598,9 +633,7 @@ TEST_P(MapPageTileRetry, FailedTilesAreAskedForAgain)
 {
     // Tiles from a folder that is empty at first; the page's connection test asks for
     // the tile 0/0/0, which never comes, so only the program's request brings the others.
-    const fs::path tiles = folder_ / "tiles";
-    std::ofstream(folder_ / "cartela-config.js") << "window.CARTELA_CONFIG = { tileUrl: \"file://"
-                                                 << tiles.string() << "/{z}/{x}/{y}.png\" };\n";
+    const fs::path tiles = UseTileFolder(folder_);
     ASSERT_TRUE(OpenMap());
     auto tileCounts = [&](const char* which)
     { return std::atoi(Evaluate(std::string("JSON.parse(cartelaState()).") + which).c_str()); };
@@ -608,22 +641,14 @@ TEST_P(MapPageTileRetry, FailedTilesAreAskedForAgain)
     ASSERT_TRUE(PumpUntil([&] { return listener_.Heard("connect 1"); }));
 
     // The tiles are there now; the map still shows none of them.
-    static const unsigned char kPng[] = {
-        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
-        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
-        0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
-        0x9c, 0x63, 0x38, 0x71, 0xe7, 0x04, 0x00, 0x04, 0xdc, 0x02, 0x6d, 0x23, 0x66, 0xc0,
-        0xca, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     const int zoom = std::atoi(Evaluate("JSON.parse(cartelaState()).zoom").c_str());
     ASSERT_GT(zoom, 0);
     for (int x = 0; x < (1 << zoom); ++x)
     {
         fs::create_directories(tiles / std::to_string(zoom) / std::to_string(x));
         for (int y = 0; y < (1 << zoom); ++y)
-            std::ofstream(tiles / std::to_string(zoom) / std::to_string(x) /
-                              (std::to_string(y) + ".png"),
-                          std::ios::binary)
-                .write(reinterpret_cast<const char*>(kPng), sizeof kPng);
+            WriteTile(tiles / std::to_string(zoom) / std::to_string(x) /
+                      (std::to_string(y) + ".png"));
     }
     PumpUntil([] { return false; }, 1s);
     EXPECT_EQ(tileCounts("loadedTiles"), 0);
@@ -649,6 +674,166 @@ const TileRetryCase kTileRetryCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ways, MapPageTileRetry, testing::ValuesIn(kTileRetryCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A tile server on the loopback address whose answers the test decides: no tiles at
+// first; then no tiles, and the first few requests held until the test lets them fail;
+// then the tiles (held requests still fail when let go). The page's connection test is
+// never answered, so that only the program's retries bring tiles. One thread per
+// connection; all are joined when the server goes.
+class HeldTileServer
+{
+public:
+    static constexpr int kHeld = 3;
+    enum class Phase
+    {
+        Missing,
+        Hold,
+        Serve
+    };
+
+    HeldTileServer()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+            ::listen(listener_, 64) == 0 &&
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+            port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] { Accept(); });
+    }
+    ~HeldTileServer()
+    {
+        Release();
+        ::shutdown(listener_, SHUT_RDWR);
+        ::close(listener_);
+        acceptor_.join();
+        for (std::thread& connection : connections_)
+            connection.join();
+    }
+
+    int Port() const { return port_; }
+    void SetPhase(Phase phase)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        phase_ = phase;
+    }
+    // Lets the held requests fail.
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+        }
+        changed_.notify_all();
+    }
+    int Held()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return held_;
+    }
+    int Served()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return served_;
+    }
+
+private:
+    void Accept()
+    {
+        for (;;)
+        {
+            const int connection = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                return;
+            std::lock_guard<std::mutex> lock(mutex_);
+            connections_.emplace_back([this, connection] { Answer(connection); });
+        }
+    }
+    void Answer(int connection)
+    {
+        char request[4096];
+        const ssize_t size = ::recv(connection, request, sizeof request - 1, 0);
+        if (size > 0)
+        {
+            request[size] = '\0';
+            std::unique_lock<std::mutex> lock(mutex_);
+            const bool probe = std::strstr(request, "probe=") != nullptr;
+            const bool serve = !probe && phase_ == Phase::Serve;
+            if (!probe && phase_ == Phase::Hold && held_ < kHeld && !released_)
+            {
+                ++held_;
+                changed_.wait(lock, [&] { return released_; });
+            }
+            served_ += serve ? 1 : 0;
+            lock.unlock();
+            Send(connection, serve ? "200 OK" : "404 Not Found", serve ? TilePng() : "");
+        }
+        ::close(connection);
+    }
+    static void Send(int connection, const char* status, const std::string& body)
+    {
+        const std::string reply = std::string("HTTP/1.1 ") + status +
+                                  "\r\nContent-Type: image/png\r\nCache-Control: no-store\r\n"
+                                  "Connection: close\r\nContent-Length: " +
+                                  std::to_string(body.size()) + "\r\n\r\n" + body;
+        ::send(connection, reply.data(), reply.size(), MSG_NOSIGNAL);
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread acceptor_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::thread> connections_;
+    Phase phase_ = Phase::Missing;
+    int held_ = 0;
+    int served_ = 0;
+    bool released_ = false;
+};
+
+// The tiles are asked for again (the program draws the map) and, while some of those
+// requests are still on their way, once more (the connection came). The requests that
+// fail after the second retry missed it: they are asked for at once, and their tiles
+// show without another redraw.
+TEST_F(MapPageGuiTest, TilesStillOnTheirWayWhenTheyAreRetriedAreAskedForAgain)
+{
+    HeldTileServer server;
+    ASSERT_NE(server.Port(), 0);
+    std::ofstream(folder_ / "cartela-config.js")
+        << "window.CARTELA_CONFIG = { tileUrl: \"http://127.0.0.1:" << server.Port()
+        << "/{z}/{x}/{y}.png\" };\n";
+    ASSERT_TRUE(OpenMap());
+    auto state = [&](const char* which)
+    { return std::atoi(Evaluate(std::string("JSON.parse(cartelaState()).") + which).c_str()); };
+    // All but `held` tiles of the view have failed.
+    const auto failedBut = [&](int held)
+    {
+        return Evaluate("(function () { var n = JSON.parse(cartelaState()).failedTiles;"
+                        " return String(n > 0 && n + " +
+                        std::to_string(held) +
+                        " === document.querySelectorAll('img.leaflet-tile').length); })()") ==
+               "true";
+    };
+    ASSERT_TRUE(PumpUntil([&] { return failedBut(0); }));
+    ASSERT_GT(state("failedTiles"), HeldTileServer::kHeld);
+
+    server.SetPhase(HeldTileServer::Phase::Hold);
+    map_->Redraw();
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        { return server.Held() == HeldTileServer::kHeld && failedBut(HeldTileServer::kHeld); }));
+    server.SetPhase(HeldTileServer::Phase::Serve);
+    map_->Redraw();
+    // A tile served shows that the second retry has run.
+    ASSERT_TRUE(PumpUntil([&] { return server.Served() > 0; }));
+
+    server.Release();
+    EXPECT_TRUE(PumpUntil([&] { return state("loadedTiles") > 0 && state("failedTiles") == 0; }))
+        << state("loadedTiles") << " tiles shown, " << state("failedTiles") << " still missing";
+}
 
 } // namespace
 

@@ -113,4 +113,39 @@ TEST(XpVolumeWatchDogTest, EveryRegisteredCallbackIsTold)
     EXPECT_TRUE(first.Events().empty());
 }
 
+// The rounds of the worker, run by the test: what happens between two looks at the
+// table is up to it.
+class SteppedWatchDog : public XpVolumeWatchDog
+{
+public:
+    using XpVolumeWatchDog::Poll;
+    using XpVolumeWatchDog::Prepare;
+};
+
+// A card pulled and put back before the watch dog looks again is a new mount at the same
+// mount point: it is reported as gone and arrived, while a card that stayed in is not
+// reported at all.
+TEST(XpVolumeWatchDogTest, ACardPulledAndPutBackBetweenTwoLooksIsReportedGoneAndBack)
+{
+    XpFakeVolumes machine;
+    XpFakeVolumeSpec staying;
+    staying.name = "STAYS";
+    staying.minor = 33;
+    machine.Add(staying);
+    const std::string card = machine.Add(XpFakeVolumeSpec());
+    Recorder recorder;
+    SteppedWatchDog watchDog;
+    watchDog.AddCallback(&recorder);
+    ASSERT_EQ(watchDog.Prepare(), XP_S_OK);
+
+    machine.Remove(card);
+    machine.Add(XpFakeVolumeSpec());
+    watchDog.Poll();
+    const std::vector<std::string> told = recorder.Events();
+    EXPECT_EQ(told, (std::vector<std::string>{"-" + card, "+" + card}));
+
+    watchDog.Poll();
+    EXPECT_EQ(recorder.Events(), told) << "an unchanged table was reported again";
+}
+
 } // namespace

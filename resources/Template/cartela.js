@@ -17,6 +17,11 @@
   // Tiles that did not come ({ tile, url }): the browser never asks for them again on its
   // own, so a map that starts before its network stays blank until they are retried.
   var failedTiles = [];
+  // Counts the retries. A tile remembers the retry its request went out after: one that
+  // fails after a later retry was still on its way when that retry came, missed it, and is
+  // asked for again at once instead of waiting for the next.
+  var retryRound = 0;
+  var tileRounds = new WeakMap();
 
   // ---- Page -> program
 
@@ -486,15 +491,21 @@
   // Asks again for every tile that failed and is still on the map; one that fails again
   // is kept for the next retry.
   function retryFailedTiles() {
+    retryRound++;
     var failed = failedTiles;
     failedTiles = [];
     failed.forEach(function (entry) {
       if (entry.tile.parentNode) {
-        // Set again to the same address, the browser would keep the failed answer.
-        entry.tile.removeAttribute("src");
-        entry.tile.src = entry.url;
+        requestTileAgain(entry.tile, entry.url);
       }
     });
+  }
+
+  function requestTileAgain(tile, url) {
+    tileRounds.set(tile, retryRound);
+    // Set again to the same address, the browser would keep the failed answer.
+    tile.removeAttribute("src");
+    tile.src = url;
   }
 
   // The keyboard reaches Leaflet's own handling (arrows pan, + and - zoom) only while the
@@ -770,8 +781,16 @@
     if (config.tileUrl) {
       var tileLayer = L.tileLayer(config.tileUrl, { maxZoom: config.maxZoom || 19,
                                                     attribution: config.attribution || "" });
+      tileLayer.on("tileloadstart", function (e) {
+        tileRounds.set(e.tile, retryRound);
+      });
       tileLayer.on("tileerror", function (e) {
-        failedTiles.push({ tile: e.tile, url: e.tile.getAttribute("src") });
+        var url = e.tile.getAttribute("src");
+        if (e.tile.parentNode && tileRounds.get(e.tile) < retryRound) {
+          requestTileAgain(e.tile, url);
+          return;
+        }
+        failedTiles.push({ tile: e.tile, url: url });
       });
       // A tile the map let go of (panned or zoomed away) is not asked for again.
       tileLayer.on("tileunload", function (e) {

@@ -24,6 +24,7 @@
 #include "app/tests/support/JourneyFiles.h"
 #include "app/tests/support/JourneyHarness.h"
 #include "app/tests/support/JourneySteps.h"
+#include "app/tests/support/JourneyUser.h"
 #include "foundation/tests/support/XpFakeVolumes.h"
 #include "model/IContentProvider.h"
 #include "shell/CWxMessageBoxPresenter.h"
@@ -40,12 +41,10 @@ namespace
 const ::testing::Environment* const kWx = ::testing::AddGlobalTestEnvironment(
     new WxTestEnvironment("app_JourneyKeyboardTest", WxTestEnvironment::WxChecks::LeaveToWx));
 
-// Presses a key as the keyboard does: down and up, through the display server.
-void Press(int key, int modifiers = wxMOD_NONE)
-{
-    wxUIActionSimulator keyboard;
-    keyboard.Char(key, modifiers);
-}
+using journey::FocusIsIn;
+using journey::HangGuard;
+using journey::ModalRuns;
+using journey::Press;
 
 // Runs the step on every tick of a timer while a modal run is going on (the step returns
 // true once it is done), so that a test can act inside it.
@@ -68,58 +67,6 @@ private:
     std::function<bool()> step_;
     wxTimer timer_;
 };
-
-// The dialogs whose modal runs are going on, innermost last; the toolkit's own message
-// boxes among them, which are not in the list of top-level windows.
-class ModalRuns : public wxModalDialogHook
-{
-public:
-    ModalRuns() { Register(); }
-    ~ModalRuns() override { Unregister(); }
-    wxDialog* Innermost() const { return runs_.empty() ? nullptr : runs_.back(); }
-
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        runs_.push_back(dialog);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog* dialog) override { std::erase(runs_, dialog); }
-
-private:
-    std::vector<wxDialog*> runs_;
-};
-
-// Ends a test program whose run hung inside a modal loop that the test cannot leave.
-class HangGuard
-{
-public:
-    explicit HangGuard(const char* what) : what_(what)
-    {
-        timer_.Bind(wxEVT_TIMER,
-                    [this](wxTimerEvent&)
-                    {
-                        fprintf(stderr, "hung: %s\n", what_);
-                        std::_Exit(1);
-                    });
-        timer_.StartOnce(60000);
-    }
-    ~HangGuard() { timer_.Stop(); }
-
-private:
-    const char* what_;
-    wxTimer timer_;
-};
-
-// Whether the keyboard focus is on the window or one of its children.
-bool FocusIsIn(const wxWindow* window)
-{
-    for (const wxWindow* focus = wxWindow::FindFocus(); focus != nullptr;
-         focus = focus->GetParent())
-        if (focus == window)
-            return true;
-    return false;
-}
 
 // The shown top-level window of the kind, or null.
 template <typename Window> Window* ShownTopLevel()

@@ -162,6 +162,8 @@ XpError XpImageIoJpeg::CollectSegments(XpAbstractFile& file, int64_t offset, int
     return XP_S_OK;
 }
 
+// The EXIF segment need not come first: comments, tables and other segments may stand
+// in front of it, as long as the frame has not begun.
 XpError XpImageIoJpeg::SeekTiffHeader(XpAbstractFile& file, int64_t offset)
 {
     XpError error = file.Seek(offset, 0);
@@ -170,35 +172,10 @@ XpError XpImageIoJpeg::SeekTiffHeader(XpAbstractFile& file, int64_t offset)
     error = XpJpegCheckMarkers(file);
     if (error != XP_S_OK)
         return error;
-    error = file.Seek(offset + 2, 0);
-    if (error != XP_S_OK)
+    // "Exif" and its two padding bytes, whatever the second of them holds.
+    if ((error = XpJpegSeekSegment(file, offset, 0xE1, kExifId, 4)) != XP_S_OK)
         return error;
-    for (;;)
-    {
-        uint8_t marker[2];
-        uint64_t got = 0;
-        error = file.Read(marker, 2, &got);
-        if (got < 2)
-            return error != XP_S_OK ? error : XP_E_END_OF_DATA;
-        if (marker[0] != 0xFF || marker[1] < 0xE0 || marker[1] > 0xEF)
-            return XP_E_IMAGE_ITEM_MISSING;
-        uint16_t length = 0;
-        if ((error = file.ReadUInt16(&length, XP_ORDER_BIG)) != XP_S_OK)
-            return error;
-        if (length < 2)
-            return XP_E_IMAGE_DATA;
-        const int64_t dataStart = file.Tell();
-        if (marker[1] == 0xE1 && length >= 2 + kExifIdLength)
-        {
-            char id[4];
-            if ((error = file.Read(id, 4, &got)) != XP_S_OK)
-                return error;
-            if (std::memcmp(id, "Exif", 4) == 0)
-                return file.Seek(dataStart + kExifIdLength, 0);
-        }
-        if ((error = file.Seek(dataStart + length - 2, 0)) != XP_S_OK)
-            return error;
-    }
+    return file.Seek(kExifIdLength - 4, XP_SEEK_CURRENT);
 }
 
 XpError XpImageIoJpeg::ReadSize(XpAbstractFile& file, int64_t offset, XpSize* size, bool asStored)
@@ -752,16 +729,26 @@ std::string SegmentFault(XpAbstractFile& file)
                    after + " at byte " + std::to_string(at) +
                    ", where the next marker should begin";
         }
-        if (marker[1] < 0xE0 || marker[1] > 0xEF)
+        if (marker[1] == 0xFF)
+        {
+            ++at;
+            continue;
+        }
+        if (!XpJpegIsSegmentBeforeFrame(marker[1]))
             return {};
         if (XpTiffIo::ReadAt(file, at + 2, marker + 2, 2) != XP_S_OK)
             return {};
         const unsigned length = unsigned(marker[2]) << 8 | marker[3];
+        const uint8_t code = marker[1];
+        const std::string name = code >= 0xE0 && code <= 0xEF
+                                     ? "APP" + std::to_string(code - 0xE0) + " "
+                                 : code == 0xFE                                 ? "comment "
+                                 : code == 0xDB || code == 0xC4 || code == 0xCC ? "table "
+                                                                                : "";
         if (length < 2)
-            return "its APP" + std::to_string(marker[1] - 0xE0) + " segment at byte " +
-                   std::to_string(at) + " gives the impossible length " + std::to_string(length);
-        after = "its APP" + std::to_string(marker[1] - 0xE0) + " segment (marker FF" +
-                hex(marker[1]) + ")";
+            return "its " + name + "segment at byte " + std::to_string(at) +
+                   " gives the impossible length " + std::to_string(length);
+        after = "its " + name + "segment (marker FF" + hex(code) + ")";
         at += 2 + int64_t(length);
     }
 }
@@ -807,6 +794,24 @@ XpError XpImageIoJpeg::RewriteWith(XpAbstractFile& source, XpAbstractFile& targe
         return GpsWriteWithoutTree(source);
     if (tree.Get() == nullptr)
         return lastError != XP_S_OK ? lastError : XP_E_IMAGE_ITEM_MISSING;
+    // The new EXIF segment takes the place of every old one; a second one (files put
+    // together from several pictures carry them) holds tags the first does not, and
+    // would be lost.
+    // (What the library cannot read in front of the frame is told later, where it is met.)
+    std::vector<XpJpegSegment> app1;
+    if (CollectSegments(source, 0, JPEG_APP0 + 1, &app1) == XP_S_OK &&
+        std::count_if(app1.begin(), app1.end(),
+                      [](const XpJpegSegment& s)
+                      {
+                          return s.data.size() >= kExifIdLength &&
+                                 std::memcmp(s.data.data(), kExifId, kExifIdLength) == 0;
+                      }) > 1)
+    {
+        XpReportWriteRefusal(source.GetPath(),
+                             "it holds more than one EXIF segment, and the write would keep "
+                             "only the first");
+        return XP_E_IMAGE_FAILED;
+    }
     ForgetWhatTheWriteReplaces(*tree, replacesGps);
     XpError error = tree->CanStore();
     if (error != XP_S_OK)

@@ -1,6 +1,7 @@
 #include "media/XpJpegLibrary.h"
 
 #include <cstring>
+#include <string>
 
 #include <jerror.h>
 
@@ -189,6 +190,60 @@ XpError XpJpegCheckMarkers(XpAbstractFile& file)
         error = file.Seek(length - 2, 1);
         if (error != XP_S_OK)
             return error;
+    }
+}
+
+bool XpJpegIsSegmentBeforeFrame(uint8_t code)
+{
+    return (code >= 0xE0 && code <= 0xEF) || code == 0xFE || code == 0xDB || code == 0xC4 ||
+           code == 0xCC || code == 0xDD || code == 0xDC || code == 0xDE || code == 0xDF ||
+           (code >= 0xF0 && code <= 0xFD);
+}
+
+XpError XpJpegSeekSegment(XpAbstractFile& file, int64_t offset, uint8_t code,
+                          const char* identifier, size_t length)
+{
+    uint8_t head[4];
+    uint64_t got = 0;
+    XpError error = file.Seek(offset, 0);
+    if (error == XP_S_OK)
+        error = file.Read(head, 2, &got);
+    if (got < 2)
+        return error != XP_S_OK ? error : XP_E_END_OF_DATA;
+    if (head[0] != 0xFF || head[1] != 0xD8)
+        return XP_E_IMAGE_DATA;
+    int64_t at = offset + 2;
+    std::string id(length, '\0');
+    for (;;)
+    {
+        if ((error = file.Seek(at, 0)) != XP_S_OK)
+            return error;
+        error = file.Read(head, 2, &got);
+        if (got < 2)
+            return error != XP_S_OK ? error : XP_E_END_OF_DATA;
+        if (head[0] != 0xFF)
+            return XP_E_IMAGE_ITEM_MISSING;
+        if (head[1] == 0xFF) // a fill byte
+        {
+            ++at;
+            continue;
+        }
+        if (!XpJpegIsSegmentBeforeFrame(head[1]))
+            return XP_E_IMAGE_ITEM_MISSING;
+        error = file.Read(head + 2, 2, &got);
+        if (got < 2)
+            return error != XP_S_OK ? error : XP_E_END_OF_DATA;
+        const unsigned size = unsigned(head[2]) << 8 | head[3];
+        if (size < 2)
+            return XP_E_IMAGE_DATA;
+        if (head[1] == code && size - 2 >= length)
+        {
+            if ((error = file.Read(id.data(), length, &got)) != XP_S_OK || got < length)
+                return error != XP_S_OK ? error : XP_E_END_OF_DATA;
+            if (std::memcmp(id.data(), identifier, length) == 0)
+                return XP_S_OK;
+        }
+        at += 2 + int64_t(size);
     }
 }
 

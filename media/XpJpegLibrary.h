@@ -95,6 +95,16 @@ constexpr long kXpJpegMemoryLimit = 1L << 30;
 // From the file's position: SOI, then the APPn chain up to the first other marker.
 // 0, XP_E_IMAGE_DATA, or the read error of a truncated header.
 XpError XpJpegCheckMarkers(XpAbstractFile& file);
+// Whether a marker that may stand in front of the frame carries a length: APPn, COM, the
+// tables (DQT, DHT, DAC), DRI, DNL, DHP, EXP and the JPGn extensions.
+bool XpJpegIsSegmentBeforeFrame(uint8_t code);
+// From the SOI at `offset`: walks every segment in front of the frame, bounded by the
+// file, to the first one with the given marker code whose data begins with `identifier`,
+// and leaves the file just behind the identifier. XP_E_IMAGE_ITEM_MISSING where the frame
+// (or any marker that carries no length) comes first; XP_E_IMAGE_DATA for an impossible
+// length; the read error or XP_E_END_OF_DATA where the file ends.
+XpError XpJpegSeekSegment(XpAbstractFile& file, int64_t offset, uint8_t code,
+                          const char* identifier, size_t length);
 // Checks the markers from the file's position (and puts it back), then creates the
 // decompressor with its source manager over the file.
 XpError XpJpegCreateDecompress(XpAbstractFile& file, XpJpegDecoder* decoder);

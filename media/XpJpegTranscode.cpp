@@ -1097,33 +1097,7 @@ bool XpJpegParseMpIndex(const uint8_t* data, size_t length, XpJpegMpIndex* index
 
 XpError XpJpegSeekMpf(XpAbstractFile& file)
 {
-    XpError error = file.Seek(0, XP_SEEK_BEGIN);
-    uint8_t soi[2];
-    uint64_t got = 0;
-    if (error != XP_S_OK || (error = file.Read(soi, 2, &got)) != XP_S_OK)
-        return error;
-    if (soi[0] != 0xFF || soi[1] != 0xD8)
-        return XP_E_IMAGE_DATA;
-    for (;;)
-    {
-        uint8_t head[8];
-        error = file.Read(head, 4, &got);
-        if (got < 4 || head[0] != 0xFF || head[1] < 0xE0 || head[1] > 0xEF)
-            return XP_E_IMAGE_ITEM_MISSING;
-        const int length = head[2] << 8 | head[3];
-        if (length < 2)
-            return XP_E_IMAGE_DATA;
-        const int64_t dataStart = file.Tell();
-        if (head[1] == 0xE2 && length >= 2 + int(kMpfIdLength))
-        {
-            if ((error = file.Read(head + 4, 4, &got)) != XP_S_OK)
-                return error;
-            if (std::memcmp(head + 4, kMpfId, kMpfIdLength) == 0)
-                return file.Seek(dataStart + kMpfIdLength, XP_SEEK_BEGIN);
-        }
-        if ((error = file.Seek(dataStart + length - 2, XP_SEEK_BEGIN)) != XP_S_OK)
-            return error;
-    }
+    return XpJpegSeekSegment(file, 0, 0xE2, kMpfId, kMpfIdLength);
 }
 
 XpTiffTagIFD* XpJpegPrepareExifForWrite(XpTiffTagManager& tree)

@@ -20,6 +20,10 @@ constexpr uint16_t kTypeIfd = 13;
 // Makers put a signature of a few bytes before the note's directory; it is looked for
 // this far into the note.
 constexpr uint32_t kSignatureReach = 20;
+// The fewest letters that name a block of a note in front of its directory, and how far
+// into the block its directory (behind the name and its padding) is looked for.
+constexpr size_t kSmallestBlockName = 4;
+constexpr size_t kBlockNameReach = 32;
 constexpr uint32_t kMaxEntries = 512;
 constexpr int kMaxDepth = 4;
 constexpr int kMaxIfds = 64;
@@ -271,6 +275,10 @@ private:
         if (e.size <= 4)
             return true;
         const int64_t at = base_ + int64_t(e.field);
+        // Some cameras point an entry into the TIFF header itself (readers call the offset
+        // suspicious and read the header's bytes): nothing of the note lies there to keep.
+        if (base_ == tiffHeader_ && at >= tiffHeader_ && at < blockStart_)
+            return true;
         if (at < blockStart_ || fileSize_ < 0 || uint64_t(at) + e.size > uint64_t(fileSize_))
             return false;
         // Some makers leave out the next-directory offset; values then start in its place.
@@ -312,9 +320,46 @@ private:
             const int64_t noteBase = base_;
             if (!ValuesRightBehind(at, noteBase) && ValuesRightBehind(at, at))
                 base_ = at;
-            Directory(at, depth + 1, field, noteBase, found, badCountAllowed);
+            const bool read = Directory(at, depth + 1, field, noteBase, found, badCountAllowed);
             base_ = noteBase;
+            if (!read)
+                DirectoryBehindText(at, e.size, depth, field, found, badCountAllowed);
         }
+    }
+
+    // Some makers begin such a block with a few bytes of text that name it ("[Camera
+    // Info]" and the like, perhaps padded with zeros), and its directory follows. Its
+    // offsets count as the note's, or from the block's first byte, or from the directory.
+    // Two bytes of text read as a count are far more entries than a directory holds, so
+    // only where the text ends can a directory begin.
+    bool DirectoryBehindText(int64_t block, uint64_t size, int depth, int64_t field,
+                             std::vector<XpNoteValue>* found, bool badCountAllowed)
+    {
+        uint8_t head[kBlockNameReach];
+        const size_t length = size_t(std::min<uint64_t>(size, kBlockNameReach));
+        if (XpTiffIo::ReadAt(file_, block, head, length) != XP_S_OK)
+            return false;
+        size_t text = 0;
+        while (text < length && head[text] >= 0x20 && head[text] < 0x7F)
+            ++text;
+        if (text < kSmallestBlockName)
+            return false;
+        const int64_t noteBase = base_;
+        for (size_t k = text; k <= length && k + kSmallestIfd <= size; ++k)
+        {
+            if (k > text && head[k - 1] != 0)
+                break;
+            const int64_t at = block + int64_t(k);
+            for (const int64_t base : {block, at})
+                if (!ValuesRightBehind(at, base_) && ValuesRightBehind(at, base))
+                    base_ = base;
+            const bool read =
+                Directory(at, depth + 1, field, noteBase, found, badCountAllowed, block);
+            base_ = noteBase;
+            if (read)
+                return true;
+        }
+        return false;
     }
 
     // Whether the first out-of-line value of the directory at `at`, its offsets counted

@@ -229,6 +229,57 @@ TEST_F(JpegWriteTest, ThumbnailIsCarriedAndRepointed)
     EXPECT_EQ(written.substr(size_t(offset), exif.thumbnail.size()), exif.thumbnail);
 }
 
+// Cameras put a comment, or the picture's own tables, in front of the EXIF segment. The
+// tags are still read (the capture time with them), and the GPS write keeps the comment
+// and every other segment.
+TEST_F(JpegWriteTest, ExifBehindACommentOrTablesIsReadAndWritten)
+{
+    ASSERT_TRUE(HaveExiftool());
+    JpegSpec commented;
+    commented.markers = {{0xFE, "hello"}, {0xE1, ExifSegment({})}};
+    JpegSpec plain;
+    plain.markers = {{0xE1, ExifSegment({})}, {0xE1, XmpSegment()}};
+    // The first quantisation table and the XMP segment moved in front of the EXIF segment.
+    std::string tablesFirst = EncodeJpeg(plain);
+    const size_t dqt = tablesFirst.find("\xFF\xDB");
+    const size_t dqtLength =
+        2 + (uint8_t(tablesFirst[dqt + 2]) << 8 | uint8_t(tablesFirst[dqt + 3]));
+    const std::string table = tablesFirst.substr(dqt, dqtLength);
+    tablesFirst.erase(dqt, dqtLength);
+    const size_t xmp = 4 + (uint8_t(tablesFirst[4]) << 8 | uint8_t(tablesFirst[5]));
+    const std::string xmpSegment = tablesFirst.substr(xmp, dqt - xmp);
+    tablesFirst.erase(xmp, xmpSegment.size());
+    tablesFirst.insert(2, table + xmpSegment);
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* comment;
+    } cases[] = {
+        {"comment first", EncodeJpeg(commented), "hello"},
+        {"table and XMP first", tablesFirst, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = Put("pic.jpg", c.bytes);
+        const std::string reference = Put("reference.jpg", c.bytes);
+        {
+            XpFile file(Wide(path));
+            ASSERT_EQ(file.Open(XP_FILE_READ), XP_S_OK);
+            XpSharedPtr<XpTiffTagManager> tree = jpeg.GetTagManagerFromFile(file, 0);
+            ASSERT_NE(tree.Get(), nullptr);
+            EXPECT_NE(tree->GetIFD(0)->FindTag(36867, true), nullptr); // DateTimeOriginal
+        }
+        ASSERT_EQ(jpeg.WriteGPSInfo(Wide(path), gps, true), XP_S_OK);
+        EXPECT_NEAR(ExiftoolNumber(path, "GPSLatitude"), 35 + 39 / 60.0 + 29.16 / 3600, 1e-6);
+        EXPECT_EQ(ExiftoolTagsKeptByAGpsWrite(path), ExiftoolTagsKeptByAGpsWrite(reference));
+        EXPECT_EQ(RunExiftool("-s -s -s -Comment '" + path + "'"),
+                  *c.comment ? c.comment + std::string("\n") : "");
+        EXPECT_TRUE(DecodeJpeg(ReadBytes(path)).rgb == DecodeJpeg(c.bytes).rgb);
+    }
+}
+
 TEST_F(JpegWriteTest, EveryMultiPictureImageTravelsAndIsRepointed)
 {
     JpegSpec primary;
@@ -974,6 +1025,10 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
     for (int segment = 0; segment < 2; ++segment)
         strayAt += 2 + (uint8_t(stray[strayAt + 2]) << 8 | uint8_t(stray[strayAt + 3]));
     stray.insert(strayAt, std::string("\0\0", 2));
+    // A second EXIF segment, behind the picture's tables, as files put together carry it.
+    std::string twoExif = good;
+    const std::string exifSegment = twoExif.substr(2, 4 + ExifSegment({}).size());
+    twoExif.insert(twoExif.find("\xFF\xC0"), exifSegment);
     struct Case
     {
         const char* name;
@@ -1013,6 +1068,9 @@ TEST_F(JpegWriteTest, RefusesWhatItMustNotWrite)
         {"stray bytes behind a segment", stray, 0644, XP_E_IMAGE_DATA,
          " is not written: 2 stray bytes follow its APP1 segment (marker FFE1) at byte " +
              std::to_string(strayAt) + ", where the next marker should begin\n"},
+        {"a second EXIF segment", twoExif, 0644, XP_E_IMAGE_FAILED,
+         " is not written: it holds more than one EXIF segment, and the write would keep "
+         "only the first\n"},
         {"tags that cannot be read whole", badExif, 0644, XP_E_IMAGE_DATA,
          " cannot be read whole, so it is not written: IFD0/Exif: the IFD lies beyond the "
          "block's end\n",

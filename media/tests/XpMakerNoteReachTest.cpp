@@ -137,6 +137,27 @@ uint32_t BlockWithOffsetsOfItsOwn(TiffBytes& b)
     return 40;
 }
 
+// An entry pointing into the TIFF header, as some cameras write one, beside a
+// sub-directory behind the count.
+uint32_t EntryIntoTheTiffHeader(TiffBytes& b)
+{
+    b.U16(2).Entry(0x0003, 4, 4, 3).Entry(0x2010, 4, 1, kNoteAt + 30).U32(0); // 30 declared
+    b.U16(1).Entry(0x0101, 2, 8, kNoteAt + 48).U32(0);
+    b.Text("SERIAL1");
+    b.U8(0);
+    return 30;
+}
+
+// A block of the note that begins with its name in text, its directory behind the name;
+// that directory's value starts inside the note's declared bytes and runs past them.
+uint32_t DirectoryBehindABlocksName(TiffBytes& b)
+{
+    b.U16(1).Entry(0x2001, 7, 30, kNoteAt + 18).U32(0);
+    b.Text("[Maker Info]").U16(1).Entry(0x0010, 7, 8, kNoteAt + 48).U32(0);
+    b.Text("VALUE-8!");
+    return 52;
+}
+
 // A preview given as length, then start, as some makers order the pair; the flag before
 // them is no length.
 uint32_t PreviewLengthThenStart(TiffBytes& b)
@@ -295,6 +316,14 @@ TEST(XpMakerNoteReach, FindsWhatTheNoteReaches)
         {"a block with offsets of its own",
          BlockWithOffsetsOfItsOwn,
          {{kNoteAt, 40}, {kNoteAt, 18}, {kNoteAt + 18, 18}, {kNoteAt + 18, 18}, {kNoteAt + 36, 8}}},
+        {"an entry pointing into the TIFF header",
+         EntryIntoTheTiffHeader,
+         {{kNoteAt, 30}, {kNoteAt, 30}, {kNoteAt + 30, 18}, {kNoteAt + 48, 8}},
+         true},
+        {"a directory behind a block's name",
+         DirectoryBehindABlocksName,
+         {{kNoteAt, 52}, {kNoteAt, 18}, {kNoteAt + 18, 30}, {kNoteAt + 18, 30}, {kNoteAt + 48, 8}},
+         true},
         {"no next-directory offset",
          NoNextDirectoryOffset,
          {{kNoteAt, 22}, {kNoteAt, 18}, {kNoteAt + 14, 8}}},

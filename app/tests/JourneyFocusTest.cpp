@@ -69,6 +69,24 @@ protected:
             return nullptr;
         return wxWindow::FindFocus();
     }
+    // The map page is a stop of the round once it has loaded and is on show; on a busy
+    // machine that comes after the logs are listed.
+    bool MapPageOnShow()
+    {
+        if (program_.MapPane()->GetPageState() != kMapPageLoaded)
+            return false;
+        std::function<bool(wxWindow*)> shownPage = [&](wxWindow* window)
+        {
+            if (dynamic_cast<wxWebView*>(window) != nullptr && window->IsShownOnScreen() &&
+                window->IsEnabled())
+                return true;
+            for (wxWindow* child : window->GetChildren())
+                if (shownPage(child))
+                    return true;
+            return false;
+        };
+        return shownPage(program_.MapPane());
+    }
     CContentFormView* ContentPane()
     {
         return dynamic_cast<CContentFormView*>(
@@ -95,6 +113,7 @@ TEST_F(JourneyFocus, ShiftTabWalksTheRoundBackwardsThroughTheMapPage)
     logs->SelectLog(first);
     ASSERT_TRUE(
         JourneyHarness::PumpUntil([&] { return program_.MapPane()->HasEnabledNavControl(); }));
+    ASSERT_TRUE(JourneyHarness::PumpUntil([&] { return MapPageOnShow(); }));
     ASSERT_NO_FATAL_FAILURE(journey::FocusMainWindow(program_));
 
     DlgMurexMain* dialog = program_.Dialog();

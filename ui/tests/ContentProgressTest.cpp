@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 
 #include <wx/app.h>
 
@@ -172,6 +173,10 @@ TEST_F(ContentProgressTest, TheWindowPaintsWhileAnAddMayStillEndWithoutItsDialog
     auto* panel = new wxPanel(frame_.Get());
     int paints = 0;
     bool dialogBeforePaint = false;
+    // The panel's paint handler reads this test's locals: the panel goes before they do,
+    // so a paint while the frame is taken down finds no handler.
+    const std::unique_ptr<wxPanel, void (*)(wxPanel*)> panelGoesFirst(panel, [](wxPanel* p)
+                                                                      { p->Destroy(); });
     panel->Bind(wxEVT_PAINT,
                 [&](wxPaintEvent&)
                 {
